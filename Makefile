@@ -1,0 +1,35 @@
+# Entry points: make run, make test, make bench, make check-asan.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FILES ?=
+
+.PHONY: deps build run test bench check-asan clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ]; then \
+		echo "No DISPLAY: starting Corvale under xvfb-run"; \
+		xvfb-run -a $(BUILD)/corvale $(FILES); \
+	else \
+		$(BUILD)/corvale $(FILES); \
+	fi
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@if [ -x $(BUILD)/bench/corvale_bench ]; then $(BUILD)/bench/corvale_bench; else echo "No benchmark built"; fi
+
+check-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVALE_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) build-asan
