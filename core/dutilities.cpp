@@ -1,0 +1,403 @@
+#include "core/dutilities.h"
+
+#include "core/ddocument.h"
+#include "core/dsettings.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextStream>
+
+namespace {
+
+const QChar tab = QLatin1Char('\t');
+const QChar lineFeed = QLatin1Char('\n');
+const QChar quote = QLatin1Char('"');
+const QChar comma = QLatin1Char(',');
+
+// Blanks that take a tab at a visual column to the next tab stop.
+int tabWidth(int column, int tabStop)
+{
+    return tabStop - column % tabStop;
+}
+
+// The visual width of a text that starts at column 0.
+int visualWidth(const QString &text, int tabStop)
+{
+    int column = 0;
+    for (const QChar c : text)
+        column += c == tab ? tabWidth(column, tabStop) : 1;
+    return column;
+}
+
+// The CSV record state machine: states 0 unquoted field, 1 after a separator, 2 quote opened,
+// 3 inside quotes, 4 quote inside quotes; -1 ends the record, -2 ends it inside quotes.
+class CsvRecordReader
+{
+public:
+    enum Input { Comma, Quote, LineFeed, Other, End };
+
+    explicit CsvRecordReader(QStringList &fields) : fields(fields) { fields.clear(); }
+
+    // Feeds one input; false once the record has ended.
+    bool feed(Input input, QChar c = QChar())
+    {
+        static const int transitions[5][5] = {
+            {1, 2, -1, 0, -1}, {1, 2, -1, 0, -1}, {3, 4, 3, 3, -2}, {3, 4, 3, 3, -2}, {1, 3, -1, 0, -1},
+        };
+        state = transitions[state][input];
+        switch (state) {
+        case 0:
+        case 3:
+            field.append(c);
+            break;
+        case 1:
+        case -1:
+            fields.append(field);
+            field.clear();
+            break;
+        case -2:
+            field.clear();
+            break;
+        default:
+            break;
+        }
+        return state >= 0;
+    }
+
+    static Input classify(QChar c)
+    {
+        if (c == comma)
+            return Comma;
+        if (c == quote)
+            return Quote;
+        if (c == lineFeed)
+            return LineFeed;
+        return Other;
+    }
+
+    bool endedInsideQuotes() const { return state == -2; }
+
+    // Ends the record at the end of the input; a field still inside quotes is kept.
+    void finishKeepingOpenField()
+    {
+        if (state == 2 || state == 3)
+            fields.append(field);
+        else
+            feed(End);
+    }
+
+private:
+    QStringList &fields;
+    QString field;
+    int state = 0;
+};
+
+QStringList settingsList(const QString &key)
+{
+    return DSettings().value(key).toStringList();
+}
+
+// "*.f06*" gives "F06* files (*.f06*)"; a pattern whose first "." is its first character, or
+// which has none, gives an empty string.
+QString patternEntry(const QString &pattern)
+{
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    if (dot < 1)
+        return QString();
+    return DUtilities::tr("%1 files (%2)").arg(pattern.mid(dot + 1).toUpper(), pattern);
+}
+
+} // namespace
+
+DUtilities::DUtilities(QObject *parent) : QObject(parent) { }
+
+int DUtilities::validTabStop(int tabStop)
+{
+    return tabStop < 1 ? 8 : tabStop;
+}
+
+int DUtilities::settingsTabStop()
+{
+    return validTabStop(DSettings().value(QStringLiteral("editor/tabStop"), 8).toInt());
+}
+
+QString DUtilities::expandTabs(const QString &line, int tabStop)
+{
+    if (!line.contains(tab))
+        return line;
+    tabStop = validTabStop(tabStop);
+    QString expanded;
+    expanded.reserve(line.size() + tabStop);
+    for (const QChar c : line) {
+        if (c == tab)
+            expanded.append(QString(tabWidth(expanded.size(), tabStop), QLatin1Char(' ')));
+        else
+            expanded.append(c);
+    }
+    return expanded;
+}
+
+int DUtilities::visualColumn(const QTextCursor &cursor, int tabStop)
+{
+    const int inBlock = cursor.positionInBlock();
+    const QString before = cursor.block().text().left(inBlock);
+    if (!before.contains(tab))
+        return inBlock;
+    return visualWidth(before, validTabStop(tabStop));
+}
+
+int DUtilities::visualColumn(const QTextBlock &block, int tabStop)
+{
+    return visualWidth(block.text(), validTabStop(tabStop)) + 1;
+}
+
+int DUtilities::positionForColumn(const QTextBlock &block, int column, int tabStop)
+{
+    const QString text = block.text();
+    const int n = text.size();
+    if (n == 0)
+        return 0;
+    if (!text.contains(tab))
+        return qMin(column, n);
+    tabStop = validTabStop(tabStop);
+    int extra = 0; // columns added by the tabs passed so far
+    for (int i = 0; i < n; ++i) {
+        if (text.at(i) != tab)
+            continue;
+        const int start = i + extra;
+        const int width = tabWidth(start, tabStop);
+        if (start + width <= column) {
+            extra += width - 1;
+            continue;
+        }
+        if (column < start)
+            return column - extra;
+        return 2 * (column - start) < width ? i : i + 1;
+    }
+    return qMin(column - extra, n);
+}
+
+int DUtilities::trimTrailing(QString &text, bool checkOnly)
+{
+    static const QRegularExpression trailing(QStringLiteral("[ \\t]+$"), QRegularExpression::MultilineOption);
+    if (checkOnly)
+        return trailing.match(text).hasMatch() ? 1 : 0;
+    const int before = text.size();
+    text.remove(trailing);
+    return before - text.size();
+}
+
+int DUtilities::trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
+{
+    const QRegularExpression trailing(QStringLiteral("[ \\t]+$"));
+    int removed = 0;
+    QTextCursor found = document->find(trailing, start);
+    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
+        if (checkOnly)
+            return 1;
+        removed += found.selectionEnd() - found.selectionStart();
+        found.removeSelectedText();
+        found = document->find(trailing, found.position());
+    }
+    return removed;
+}
+
+int DUtilities::trimTrailing(QTextDocument *document, bool checkOnly)
+{
+    if (!document)
+        return 0;
+    return trimTrailingWithCursor(document, 0, nullptr, checkOnly);
+}
+
+int DUtilities::trimTrailing(const QTextCursor &selection, bool checkOnly)
+{
+    QTextDocument *document = selection.document();
+    if (!qobject_cast<DDocument *>(document))
+        return 0;
+    QTextCursor end(document);
+    end.setPosition(selection.selectionEnd());
+    return trimTrailingWithCursor(document, selection.selectionStart(), &end, checkOnly);
+}
+
+bool DUtilities::ensureNewline(QString &text, bool checkOnly)
+{
+    if (text.endsWith(lineFeed))
+        return false;
+    if (!checkOnly)
+        text.append(lineFeed);
+    return true;
+}
+
+bool DUtilities::ensureNewline(QTextDocument *document, bool checkOnly)
+{
+    if (!document || document->lastBlock().text().isEmpty())
+        return false;
+    if (!checkOnly) {
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+    }
+    return true;
+}
+
+int DUtilities::expandTabs(QString &text, bool checkOnly)
+{
+    if (!text.contains(tab))
+        return 0;
+    if (checkOnly)
+        return 1;
+    const int tabStop = settingsTabStop();
+    QString expanded;
+    expanded.reserve(text.size() + text.size() / 8);
+    int lineStart = 0;
+    int count = 0;
+    for (const QChar c : qAsConst(text)) {
+        if (c == tab) {
+            expanded.append(QString(tabWidth(expanded.size() - lineStart, tabStop), QLatin1Char(' ')));
+            ++count;
+        } else {
+            expanded.append(c);
+            if (c == lineFeed)
+                lineStart = expanded.size();
+        }
+    }
+    text = expanded;
+    return count;
+}
+
+int DUtilities::expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
+{
+    const int tabStop = settingsTabStop();
+    int count = 0;
+    QTextCursor found = document->find(QString(tab), start);
+    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
+        if (checkOnly)
+            return 1;
+        // The visual column: a selection may leave earlier tabs of the line unexpanded.
+        const QString before = found.block().text().left(found.selectionStart() - found.block().position());
+        const int column = visualWidth(before, tabStop);
+        found.insertText(QString(tabWidth(column, tabStop), QLatin1Char(' ')));
+        ++count;
+        found = document->find(QString(tab), found.position());
+    }
+    return count;
+}
+
+int DUtilities::expandTabs(QTextDocument *document, bool checkOnly)
+{
+    if (!document)
+        return 0;
+    return expandTabsWithCursor(document, 0, nullptr, checkOnly);
+}
+
+int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
+{
+    QTextDocument *document = selection.document();
+    if (!qobject_cast<DDocument *>(document))
+        return 0;
+    QTextCursor end(document);
+    end.setPosition(selection.selectionEnd());
+    return expandTabsWithCursor(document, selection.selectionStart(), &end, checkOnly);
+}
+
+QString DUtilities::openFileFilters()
+{
+    const QStringList model = settingsList(QStringLiteral("rezave/fileFilterModel"));
+    const QStringList result = settingsList(QStringLiteral("rezave/fileFilterResult"));
+    const QString blank = QStringLiteral(" ");
+    QStringList entries {tr("All files (*)")};
+    if (!model.isEmpty() && !result.isEmpty())
+        entries << tr("Nastran files (%1)").arg(model.join(blank) + blank + result.join(blank));
+    if (!model.isEmpty())
+        entries << tr("Model files (%1)").arg(model.join(blank));
+    if (!result.isEmpty())
+        entries << tr("Result files (%1)").arg(result.join(blank));
+    for (const QString &pattern : model + result) {
+        const QString entry = patternEntry(pattern);
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    entries << tr("Text files (*.txt)");
+    return entries.join(QStringLiteral(";;"));
+}
+
+QStringList DUtilities::fileFilters()
+{
+    return settingsList(QStringLiteral("rezave/fileFilterModel"))
+        + settingsList(QStringLiteral("rezave/fileFilterResult"));
+}
+
+QStringList DUtilities::splitFilter()
+{
+    static const QRegularExpression wildcardTail(QStringLiteral("(\\.[^\\*\\?\\.]*)([\\*\\?\\.].*)"));
+    QStringList patterns = fileFilters();
+    for (QString &pattern : patterns)
+        pattern.replace(wildcardTail, QStringLiteral("\\1"));
+    return patterns;
+}
+
+QString DUtilities::saveFileFilters()
+{
+    QStringList entries {tr("All files (*)")};
+    for (const QString &pattern : splitFilter()) {
+        const QString entry = patternEntry(pattern);
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    entries << tr("Text files (*.txt)");
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString DUtilities::selectedSaveFilter(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix.isEmpty())
+        return tr("All files (*)");
+    if (suffix == QLatin1String("txt"))
+        return tr("Text files (*.txt)");
+    if (splitFilter().contains(QStringLiteral("*.") + suffix))
+        return tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix);
+    return tr("All files (*)");
+}
+
+bool DUtilities::readCsvRecord(QTextStream &stream, QStringList &fields)
+{
+    CsvRecordReader reader(fields);
+    if (stream.atEnd())
+        return false;
+    QChar c;
+    for (;;) {
+        if (stream.atEnd()) {
+            reader.feed(CsvRecordReader::End);
+            break;
+        }
+        stream >> c;
+        if (!reader.feed(CsvRecordReader::classify(c), c))
+            break;
+    }
+    return !reader.endedInsideQuotes();
+}
+
+QStringList DUtilities::fromCsvLine(const QString &line)
+{
+    // A line feed is an ordinary character here. A final field is kept even when empty, as the
+    // record reader does, and a line that ends inside quotes keeps its unfinished last field.
+    QStringList fields;
+    CsvRecordReader reader(fields);
+    for (const QChar c : line)
+        reader.feed(c == lineFeed ? CsvRecordReader::Other : CsvRecordReader::classify(c), c);
+    reader.finishKeepingOpenField();
+    return fields;
+}
+
+QString DUtilities::toCsvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (QString field : fields)
+        quoted << quote + field.replace(quote, QStringLiteral("\"\"")) + quote;
+    return quoted.join(comma);
+}

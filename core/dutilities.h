@@ -1,0 +1,70 @@
+#ifndef DUTILITIES_H
+#define DUTILITIES_H
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
+class QTextStream;
+
+// Stateless text helpers: tab-aware columns and tab expansion, trailing blanks, the final line
+// break, file-dialog filters and CSV records. Every operation is static; a short-lived instance
+// may be built to call them through it.
+class DUtilities : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DUtilities(QObject *parent = nullptr);
+
+    // A tab stop usable as a divisor: values below 1 give 8.
+    static int validTabStop(int tabStop);
+    // "editor/tabStop" from the settings file, made valid.
+    static int settingsTabStop();
+
+    // Tab-aware columns of one line; the tab stop is passed in.
+    static QString expandTabs(const QString &line, int tabStop);
+    static QString expandTabs(QString &line, int tabStop)
+    {
+        return expandTabs(static_cast<const QString &>(line), tabStop);
+    }
+    static int visualColumn(const QTextCursor &cursor, int tabStop);
+    // The block's visual width plus one for its end.
+    static int visualColumn(const QTextBlock &block, int tabStop);
+    static int positionForColumn(const QTextBlock &block, int column, int tabStop);
+
+    // Trailing blanks and tabs of every line; the count of characters removed (1 when checking).
+    static int trimTrailing(QString &text, bool checkOnly);
+    static int trimTrailing(QTextDocument *document, bool checkOnly);
+    static int trimTrailing(const QTextCursor &selection, bool checkOnly);
+
+    // Appends a final line break where it is missing; true when one was (or would be) added.
+    static bool ensureNewline(QString &text, bool checkOnly);
+    static bool ensureNewline(QTextDocument *document, bool checkOnly);
+
+    // Replaces tabs by blanks up to the tab stop of "editor/tabStop"; the count of tabs (1 when checking).
+    static int expandTabs(QString &text, bool checkOnly);
+    static int expandTabs(QTextDocument *document, bool checkOnly);
+    static int expandTabs(const QTextCursor &selection, bool checkOnly);
+
+    // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
+    static QString openFileFilters();
+    static QStringList fileFilters();
+    static QStringList splitFilter();
+    static QString saveFileFilters();
+    static QString selectedSaveFilter(const QString &fileName);
+
+    // CSV records: fields separated by commas, double quotes around fields, "" for one quote.
+    static bool readCsvRecord(QTextStream &stream, QStringList &fields);
+    static QStringList fromCsvLine(const QString &line);
+    static QString toCsvLine(const QStringList &fields);
+
+private:
+    static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
+    static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
+};
+
+#endif // DUTILITIES_H

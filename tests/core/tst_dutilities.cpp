@@ -1,0 +1,306 @@
+#include "core/ddocument.h"
+#include "core/dsettings.h"
+#include "core/dutilities.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextStream>
+#include <QtTest>
+
+class TestDUtilities : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        DSettings settings;
+        settings.setValue("rezave/fileFilterModel", QStringList {"*.nas", "*.dat", "*.bdf"});
+        settings.setValue("rezave/fileFilterResult", QStringList {"*.pch*", "*.f06*", "*.f04*"});
+        settings.setValue("editor/tabStop", 8);
+    }
+
+    void cleanup() { DSettings().setValue("editor/tabStop", 8); }
+
+    void readCsvRecord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("result");
+
+        QTest::newRow("quote inside unquoted field") << "ab\"c,d\"e\n" << QStringList {"abc,de"} << true;
+        QTest::newRow("doubled quote") << "\"a\"\"b\"\n" << QStringList {"a\"b"} << true;
+        QTest::newRow("line feed inside quotes") << "\"x\ny\",z\nnext\n" << QStringList {"x\ny", "z"} << true;
+        QTest::newRow("end without line feed") << "a,b" << QStringList {"a", "b"} << true;
+        QTest::newRow("end inside quotes") << "a,\"b,c\n" << QStringList {"a"} << false;
+        QTest::newRow("only a comma") << ",\n" << QStringList {"", ""} << true;
+        QTest::newRow("empty line") << "\nx\n" << QStringList {""} << true;
+        QTest::newRow("carriage return kept") << "a\r,b\r\n" << QStringList {"a\r", "b\r"} << true;
+        QTest::newRow("stream at end") << "" << QStringList() << false;
+    }
+
+    void readCsvRecord()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, result);
+        QTextStream stream(&text, QIODevice::ReadOnly);
+        QStringList read {"stale"};
+        QCOMPARE(DUtilities::readCsvRecord(stream, read), result);
+        QCOMPARE(read, fields);
+    }
+
+    void readCsvRecordsInSequence()
+    {
+        QString text = "a\n\"b\nc\",d\ne,";
+        QTextStream stream(&text, QIODevice::ReadOnly);
+        QList<QStringList> records;
+        QStringList fields;
+        while (!stream.atEnd()) {
+            QVERIFY(DUtilities::readCsvRecord(stream, fields));
+            records << fields;
+        }
+        QCOMPARE(records, (QList<QStringList> {{"a"}, {"b\nc", "d"}, {"e", ""}}));
+    }
+
+    void fromCsvLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("fields");
+
+        QTest::newRow("trailing empty field kept") << "a,b," << QStringList {"a", "b", ""};
+        QTest::newRow("empty line") << "" << QStringList {""};
+        QTest::newRow("line feed is ordinary") << "x\ny,z" << QStringList {"x\ny", "z"};
+        QTest::newRow("quote inside unquoted field") << "ab\"c,d\"e" << QStringList {"abc,de"};
+        QTest::newRow("open quote keeps field") << "a,\"b,c" << QStringList {"a", "b,c"};
+    }
+
+    void fromCsvLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, fields);
+        QCOMPARE(DUtilities::fromCsvLine(line), fields);
+    }
+
+    void toCsvLineRoundTrip_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+
+        QTest::newRow("quotes and commas") << QStringList {"a\"b", "c,d", "\"\""};
+        QTest::newRow("empty fields") << QStringList {"", "x", ""};
+        QTest::newRow("line feed") << QStringList {"one\ntwo"};
+    }
+
+    void toCsvLineRoundTrip()
+    {
+        QFETCH(QStringList, fields);
+        QString text = DUtilities::toCsvLine(fields) + "\n";
+        QTextStream stream(&text, QIODevice::ReadOnly);
+        QStringList read;
+        QVERIFY(DUtilities::readCsvRecord(stream, read));
+        QCOMPARE(read, fields);
+        QVERIFY(stream.atEnd());
+        QCOMPARE(DUtilities::fromCsvLine(DUtilities::toCsvLine(fields)), fields);
+    }
+
+    void toCsvLine()
+    {
+        QCOMPARE(DUtilities::toCsvLine({"a\"b", "c"}), QString("\"a\"\"b\",\"c\""));
+        QCOMPARE(DUtilities::toCsvLine({}), QString());
+    }
+
+    void visualColumn()
+    {
+        DDocument document;
+        document.setText("\ta\nabc");
+        QTextCursor cursor(&document);
+        cursor.setPosition(2);
+        QCOMPARE(DUtilities::visualColumn(cursor, 8), 9);
+        cursor.setPosition(1);
+        QCOMPARE(DUtilities::visualColumn(cursor, 4), 4);
+        QCOMPARE(DUtilities::visualColumn(document.firstBlock(), 8), 10);
+        QCOMPARE(DUtilities::visualColumn(document.lastBlock(), 8), 4);
+        QCOMPARE(DUtilities::visualColumn(document.firstBlock(), 0), 10);
+    }
+
+    void positionForColumn_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("tabStop");
+        QTest::addColumn<int>("position");
+
+        QTest::newRow("first half of tab") << "\ta" << 3 << 8 << 0;
+        QTest::newRow("second half of tab") << "\ta" << 4 << 8 << 1;
+        QTest::newRow("after tab") << "\ta" << 8 << 8 << 1;
+        QTest::newRow("beyond end") << "\ta" << 20 << 8 << 2;
+        QTest::newRow("before a later tab") << "ab\tc" << 1 << 8 << 1;
+        QTest::newRow("second tab, first half") << "a\tb\tc" << 11 << 8 << 3;
+        QTest::newRow("second tab, second half") << "a\tb\tc" << 13 << 8 << 4;
+        QTest::newRow("narrow tab") << "a\tb" << 2 << 4 << 1;
+        QTest::newRow("no tabs") << "abc" << 2 << 8 << 2;
+        QTest::newRow("no tabs beyond end") << "abc" << 10 << 8 << 3;
+        QTest::newRow("empty") << "" << 5 << 8 << 0;
+        QTest::newRow("tab stop 0 as 8") << "\ta" << 4 << 0 << 1;
+    }
+
+    void positionForColumn()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, column);
+        QFETCH(int, tabStop);
+        QFETCH(int, position);
+        DDocument document;
+        document.setText(line);
+        QCOMPARE(DUtilities::positionForColumn(document.firstBlock(), column, tabStop), position);
+    }
+
+    void expandTabsLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("tabStop");
+        QTest::addColumn<QString>("expanded");
+
+        QTest::newRow("two tabs") << "a\tb\tc" << 8 << "a       b       c";
+        QTest::newRow("tab stop 4") << "ab\tc\t" << 4 << "ab  c   ";
+        QTest::newRow("tab at a stop") << "abcd\tx" << 4 << "abcd    x";
+        QTest::newRow("tab stop 0 as 8") << "\tx" << 0 << "        x";
+        QTest::newRow("no tab") << "plain" << 8 << "plain";
+    }
+
+    void expandTabsLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, tabStop);
+        QFETCH(QString, expanded);
+        QCOMPARE(DUtilities::expandTabs(line, tabStop), expanded);
+    }
+
+    void expandTabsText_data()
+    {
+        QTest::addColumn<int>("tabStop");
+        QTest::addColumn<QString>("expanded");
+
+        QTest::newRow("tab stop 8") << 8 << "a       b       c\n        x";
+        QTest::newRow("tab stop 0 as 8") << 0 << "a       b       c\n        x";
+        QTest::newRow("tab stop 3") << 3 << "a  b  c\n   x";
+    }
+
+    void expandTabsText()
+    {
+        QFETCH(int, tabStop);
+        QFETCH(QString, expanded);
+        DSettings().setValue("editor/tabStop", tabStop);
+        const QString original = "a\tb\tc\n\tx";
+        QString text = original;
+        QCOMPARE(DUtilities::expandTabs(text, true), 1);
+        QCOMPARE(text, original);
+        QCOMPARE(DUtilities::expandTabs(text, false), 3);
+        QCOMPARE(text, expanded);
+
+        DDocument document;
+        document.setText(original);
+        QCOMPARE(DUtilities::expandTabs(&document, false), 3);
+        QCOMPARE(document.toPlainText(), expanded);
+    }
+
+    void expandTabsSelection()
+    {
+        DDocument document;
+        document.setText("a\tb\tc\n\tx");
+        QTextCursor selection(&document);
+        selection.setPosition(2);
+        selection.setPosition(5, QTextCursor::KeepAnchor);
+        QCOMPARE(DUtilities::expandTabs(selection, false), 1);
+        QCOMPARE(document.toPlainText(), QString("a\tb       c\n\tx"));
+
+        QTextDocument plain("a\tb");
+        QTextCursor other(&plain);
+        other.select(QTextCursor::Document);
+        QCOMPARE(DUtilities::expandTabs(other, false), 0);
+        QCOMPARE(DUtilities::trimTrailing(other, false), 0);
+    }
+
+    void trimTrailing()
+    {
+        const QString original = "a  \nb\t\n\nc  ";
+        QString text = original;
+        QCOMPARE(DUtilities::trimTrailing(text, true), 1);
+        QCOMPARE(text, original);
+        QCOMPARE(DUtilities::trimTrailing(text, false), 5);
+        QCOMPARE(text, QString("a\nb\n\nc"));
+        QCOMPARE(DUtilities::trimTrailing(text, true), 0);
+
+        DDocument document;
+        document.setText(original);
+        QCOMPARE(DUtilities::trimTrailing(&document, false), 5);
+        QCOMPARE(document.toPlainText(), QString("a\nb\n\nc"));
+
+        document.setText(original);
+        QTextCursor selection(&document);
+        selection.setPosition(2);
+        selection.setPosition(7, QTextCursor::KeepAnchor); // from inside the first run to the empty line
+        QCOMPARE(DUtilities::trimTrailing(selection, false), 2);
+        QCOMPARE(document.toPlainText(), QString("a \nb\n\nc  "));
+    }
+
+    void ensureNewline()
+    {
+        QString empty;
+        QVERIFY(DUtilities::ensureNewline(empty, false));
+        QCOMPARE(empty, QString("\n"));
+        QVERIFY(!DUtilities::ensureNewline(empty, false));
+        QString text = "a";
+        QVERIFY(DUtilities::ensureNewline(text, true));
+        QCOMPARE(text, QString("a"));
+
+        DDocument document;
+        QVERIFY(!DUtilities::ensureNewline(&document, false));
+        QVERIFY(document.isEmpty());
+        document.setText("a");
+        QVERIFY(DUtilities::ensureNewline(&document, false));
+        QCOMPARE(document.toPlainText(), QString("a\n"));
+        QVERIFY(!DUtilities::ensureNewline(&document, false));
+    }
+
+    void openFileFilters()
+    {
+        QCOMPARE(DUtilities::openFileFilters(),
+                 QString("All files (*);;Nastran files (*.nas *.dat *.bdf *.pch* *.f06* *.f04*)"
+                         ";;Model files (*.nas *.dat *.bdf);;Result files (*.pch* *.f06* *.f04*)"
+                         ";;NAS files (*.nas);;DAT files (*.dat);;BDF files (*.bdf)"
+                         ";;PCH* files (*.pch*);;F06* files (*.f06*);;F04* files (*.f04*)"
+                         ";;Text files (*.txt)"));
+        QCOMPARE(DUtilities::saveFileFilters(),
+                 QString("All files (*);;NAS files (*.nas);;DAT files (*.dat);;BDF files (*.bdf)"
+                         ";;PCH files (*.pch);;F06 files (*.f06);;F04 files (*.f04);;Text files (*.txt)"));
+    }
+
+    void selectedSaveFilter_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("filter");
+
+        QTest::newRow("result suffix in upper case") << "report.F06"
+                                                     << "F06 files (*.f06)";
+        QTest::newRow("text") << "notes.TXT"
+                              << "Text files (*.txt)";
+        QTest::newRow("no suffix") << "/tmp/model"
+                                   << "All files (*)";
+        QTest::newRow("unknown suffix") << "a.xyz"
+                                        << "All files (*)";
+        QTest::newRow("model") << "/x/plate.bdf"
+                               << "BDF files (*.bdf)";
+    }
+
+    void selectedSaveFilter()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, filter);
+        QCOMPARE(DUtilities::selectedSaveFilter(fileName), filter);
+        QVERIFY(DUtilities::saveFileFilters().split(";;").contains(filter));
+    }
+};
+
+QTEST_MAIN(TestDUtilities)
+#include "tst_dutilities.moc"
