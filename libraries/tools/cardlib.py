@@ -1,0 +1,232 @@
+"""Helpers for writing card definitions compactly.
+
+A card is written as card(name, family, description, fields...) where each
+field comes from one of the helpers below. Fields get the next data field
+number automatically (2-9, 12-19, 22-29, ...); at=N places a field at an
+explicit number and nl() moves on to the first data field of the next line.
+"""
+
+import json
+
+# Value types
+INT, REAL, CHAR, DOF = 1, 2, 3, 4
+
+# Families (the number stored in "family" and "foreignFamily")
+SINGLETON, COORD, NODE, ELEMENT, MATERIAL, PROPERTY, LOAD, OTHER = range(1, 9)
+
+# Limit types
+EQ, NE, GT, LT, GE, LE, OPEN, LO_CLOSED, HI_CLOSED, CLOSED = range(1, 11)
+
+CORDS = ["CORD1R", "CORD1C", "CORD1S", "CORD2R", "CORD2C", "CORD2S"]
+GRIDS = ["GRID"]
+POINTS = ["GRID", "SPOINT"]
+DPOINTS = ["GRID", "SPOINT", "EPOINT"]
+MATS = ["MAT1", "MAT2", "MAT3", "MAT4", "MAT5", "MAT8", "MAT9", "MAT10"]
+SHELL_MATS = ["MAT1", "MAT2", "MAT8"]
+SOLID_MATS = ["MAT1", "MAT9", "MAT10"]
+TABLEDS = ["TABLED1", "TABLED2", "TABLED3", "TABLED4"]
+TABLEMS = ["TABLEM1", "TABLEM2", "TABLEM3", "TABLEM4"]
+STATIC_LOADS = ["FORCE", "FORCE1", "FORCE2", "MOMENT", "MOMENT1", "MOMENT2",
+                "PLOAD", "PLOAD1", "PLOAD2", "PLOAD4", "GRAV", "ACCEL",
+                "ACCEL1", "RFORCE", "SPCD"]
+DYNAMIC_LOADS = ["RLOAD1", "RLOAD2", "TLOAD1", "TLOAD2"]
+
+NEXT_LINE = "next-line"
+
+
+class Field(dict):
+    pass
+
+
+def field(name, vt, desc, req=False, pk=False, sk=False, fk=None, cards=None,
+          lim=None, default=None, chars=None, alt=None, altchars=None,
+          thru=False, rep=False, level=0, at=None, ignored=False, ref=None,
+          refname=None):
+    f = Field()
+    f["name"] = name
+    if desc:
+        f["description"] = desc
+    if vt:
+        f["valueType"] = vt
+    if chars:
+        f["charList"] = chars
+    if lim:
+        f["limitType"] = lim[0]
+        f["limitValue"] = lim[1]
+        if len(lim) > 2:
+            f["limitValue2"] = lim[2]
+    if default is not None:
+        f["default"] = default
+    if ignored:
+        f["isIgnored"] = True
+    if req:
+        f["isRequired"] = True
+    if rep:
+        f["isRepeated"] = True
+    if level:
+        f["repeatLevel"] = level
+    if pk:
+        f["isPrimaryKey"] = True
+    if sk:
+        f["isSecondaryKey"] = True
+    if fk or cards:
+        f["isForeignKey"] = True
+        if fk:
+            f["foreignFamily"] = fk
+        if cards:
+            f["foreignCards"] = cards
+    if thru:
+        alt, altchars = CHAR, ["THRU"]
+    if alt:
+        f["hasAlternate"] = True
+        f["altValueType"] = alt
+        if altchars:
+            f["altCharList"] = altchars
+    if ref is not None:
+        f["refIndex"] = ref
+    if refname:
+        f["refName"] = refname
+    f.at = at
+    return f
+
+
+# Limits
+POS = (GT, 0)          # > 0
+NONNEG = (GE, 0)       # >= 0
+COMP = (CLOSED, 0, 6)  # single component 0..6
+
+
+def i(name, desc, **kw):
+    return field(name, INT, desc, **kw)
+
+
+def r(name, desc, **kw):
+    return field(name, REAL, desc, **kw)
+
+
+def c(name, desc, chars=None, **kw):
+    return field(name, CHAR, desc, chars=chars, **kw)
+
+
+def dof(name, desc, **kw):
+    return field(name, DOF, desc, **kw)
+
+
+def text(name, desc, **kw):
+    """A field of no fixed type: any text is accepted."""
+    return field(name, 0, desc, **kw)
+
+
+def blank(**kw):
+    return field("[blank]", 0, "Must stay blank.", **kw)
+
+
+def nl():
+    return NEXT_LINE
+
+
+def ident(name, desc, **kw):
+    """A required, positive, unique identification number."""
+    kw.setdefault("lim", POS)
+    return field(name, INT, desc, req=True, pk=True, **kw)
+
+
+def sid(name="SID", desc="Set identification number", **kw):
+    """A required, positive set ID shared by several cards."""
+    kw.setdefault("lim", POS)
+    return field(name, INT, desc, req=True, sk=True, **kw)
+
+
+def eid(desc="Element identification number", **kw):
+    return ident("EID", desc, **kw)
+
+
+def grid(name, desc, cards=GRIDS, **kw):
+    kw.setdefault("lim", POS)
+    return field(name, INT, desc, fk=NODE, cards=cards, **kw)
+
+
+def cid(name="CID", desc="Coordinate system identification number", **kw):
+    kw.setdefault("lim", NONNEG)
+    kw.setdefault("default", "0")
+    return field(name, INT, desc, fk=COORD, cards=CORDS, **kw)
+
+
+def pid(cards, desc="Property identification number", name="PID", **kw):
+    kw.setdefault("lim", POS)
+    return field(name, INT, desc, fk=PROPERTY, cards=cards, **kw)
+
+
+def mid(name="MID", desc="Material identification number", cards=MATS, **kw):
+    kw.setdefault("lim", POS)
+    return field(name, INT, desc, fk=MATERIAL, cards=cards, **kw)
+
+
+def table(name, desc, cards=TABLEDS, **kw):
+    kw.setdefault("lim", NONNEG)
+    return field(name, INT, desc, fk=OTHER, cards=cards, **kw)
+
+
+def place(items):
+    """Give every field its index and return the list of field objects."""
+    out = []
+    pos = 2
+    for item in items:
+        if item is NEXT_LINE:
+            if pos % 10 != 2:
+                pos = (pos - 2) // 10 * 10 + 12
+            continue
+        if item.at is not None:
+            pos = item.at
+        if pos % 10 in (0, 1):
+            raise ValueError("field %s lands on continuation position %d" % (item["name"], pos))
+        f = {"index": pos}
+        f.update(item)
+        out.append(f)
+        pos += 1
+        if pos % 10 == 0:
+            pos += 2
+    return out
+
+
+def card(name, family, desc, *fields, alt=None):
+    d = {"name": name, "family": family, "description": desc, "fields": place(fields)}
+    if alt:
+        d["altFields"] = place(alt)
+    return d
+
+
+def same(index, **kw):
+    """An alternate-layout field that inherits the main layout's field at index."""
+    f = Field()
+    f["refIndex"] = index
+    f.update(kw)
+    f.at = index
+    return f
+
+
+def dump(library, path):
+    """Write the library with one field object per line."""
+    lines = ["{"]
+    for key in ("version", "description", "revision"):
+        lines.append("  %s: %s," % (json.dumps(key), json.dumps(library[key])))
+    lines.append('  "bulk": [')
+    cards = library["bulk"]
+    for n, cd in enumerate(cards):
+        lines.append("    {")
+        head = [(k, cd[k]) for k in ("name", "family", "description")]
+        for k, v in head:
+            lines.append("      %s: %s," % (json.dumps(k), json.dumps(v, ensure_ascii=False)))
+        layouts = [k for k in ("fields", "altFields") if k in cd]
+        for li, k in enumerate(layouts):
+            lines.append('      "%s": [' % k)
+            fl = cd[k]
+            for fi, f in enumerate(fl):
+                sep = "," if fi + 1 < len(fl) else ""
+                lines.append("        " + json.dumps(f, ensure_ascii=False) + sep)
+            lines.append("      ]" + ("," if li + 1 < len(layouts) else ""))
+        lines.append("    }" + ("," if n + 1 < len(cards) else ""))
+    lines.append("  ]")
+    lines.append("}")
+    with open(path, "w", encoding="utf-8") as out:
+        out.write("\n".join(lines) + "\n")
