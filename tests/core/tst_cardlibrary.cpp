@@ -515,8 +515,7 @@ private slots:
     void shippedLibrary()
     {
         const QString libraries = QCoreApplication::applicationDirPath() + "/libraries";
-        if (!QFile::exists(libraries + "/NX_Nastran_10.cvl"))
-            QSKIP("the NX Nastran 10 library is not built");
+        QVERIFY2(QFile::exists(libraries + "/NX_Nastran_10.cvl"), "the build packs the shipped library");
         setLibrary("./libraries", "NX Nastran 10");
         CardLibrary::rescanFolder();
         QVERIFY(CardLibrary::libraryNames().contains("NX Nastran 10"));
