@@ -118,3 +118,68 @@ QTextCursor DDocument::nextCard(const QTextCursor &cursor) const
 {
     return nextCard(cursor.isNull() ? 0 : cursor.selectionEnd());
 }
+
+QTextCursor DDocument::find(const DRegularExpression &expression, int from, bool backward,
+                            DRegularExpressionMatch *match) const
+{
+    const QString plain = text();
+    DRegularExpressionMatch found;
+    if (!backward) {
+        found = expression.match(plain, from);
+    } else {
+        if (from < 0)
+            from += plain.size();
+        if (from < 0 || !expression.isValid())
+            return QTextCursor();
+        // The plain matches from the start, without overlap, that begin at or before the position;
+        // the last of them whose conditions hold is the result.
+        QVector<QRegularExpressionMatch> candidates;
+        QRegularExpressionMatchIterator it = expression.QRegularExpression::globalMatch(plain);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch candidate = it.next();
+            if (candidate.capturedStart() > from)
+                break;
+            if (expression.conditions.isEmpty())
+                candidates.clear();
+            candidates.append(candidate);
+        }
+        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch(); --i)
+            found = DRegularExpressionMatch(candidates.at(i), expression);
+    }
+    if (!found.hasMatch())
+        return QTextCursor();
+    if (match)
+        *match = found;
+    return cardCursor(found.capturedStart(0), found.capturedEnd(0));
+}
+
+QTextCursor DDocument::find(const DRegularExpression &expression, const QTextCursor &cursor, bool backward,
+                            DRegularExpressionMatch *match) const
+{
+    int from = 0;
+    if (!cursor.isNull())
+        from = backward ? cursor.selectionStart() - 1 : cursor.selectionEnd();
+    return find(expression, from, backward, match);
+}
+
+bool DDocument::contains(const DRegularExpression &expression) const
+{
+    return expression.match(text(), 0).hasMatch();
+}
+
+QPair<QVector<QTextCursor>, QVector<DRegularExpressionMatch>> DDocument::findAll(const DRegularExpression &expression,
+                                                                                 const QTextCursor &range) const
+{
+    QPair<QVector<QTextCursor>, QVector<DRegularExpressionMatch>> found;
+    const int start = range.isNull() ? 0 : range.selectionStart();
+    const int end = range.isNull() ? 0 : range.selectionEnd();
+    DRegularExpressionMatchIterator it = expression.globalMatch(text(), start);
+    while (it.hasNext()) {
+        const DRegularExpressionMatch match = it.next();
+        if (end != 0 && match.capturedEnd() > end)
+            break;
+        found.first.append(cardCursor(match.capturedStart(0), match.capturedEnd(0)));
+        found.second.append(match);
+    }
+    return found;
+}

@@ -1,10 +1,14 @@
 #ifndef DDOCUMENT_H
 #define DDOCUMENT_H
 
+#include "core/dregularexpression.h"
+
 #include <QMutex>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVector>
 
 // The text document of an open file: a plain-text document with a per-revision text cache,
 // the card boundaries of bulk data, and searches with the program's regular expressions.
@@ -29,6 +33,22 @@ public:
     // The first card beginning at or after a position, including its final line break.
     QTextCursor nextCard(int position) const;
     QTextCursor nextCard(const QTextCursor &cursor) const;
+
+    using QTextDocument::find;
+    // The first match at or after a position whose conditions hold; backward, the last plain match
+    // beginning at or before the position (negative: from the end, -1 the last character) whose
+    // conditions hold. The cursor selects the match, or is null; match receives it when found.
+    QTextCursor find(const DRegularExpression &expression, int from, bool backward = false,
+                     DRegularExpressionMatch *match = nullptr) const;
+    // The same from a cursor: forward from the end of its selection, backward from the character
+    // before it; from 0 for a null cursor.
+    QTextCursor find(const DRegularExpression &expression, const QTextCursor &cursor, bool backward = false,
+                     DRegularExpressionMatch *match = nullptr) const;
+    bool contains(const DRegularExpression &expression) const;
+    // The matches from the range's selection start that end at or before its end (an end of 0 means
+    // no limit); the walk stops at the first match that ends beyond it.
+    QPair<QVector<QTextCursor>, QVector<DRegularExpressionMatch>> findAll(const DRegularExpression &expression,
+                                                                          const QTextCursor &range) const;
 
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-DSettings::DSettings(QObject *parent) : QSettings(settingsFilePath(), QSettings::IniFormat, parent) {}
+DSettings::DSettings(QObject *parent) : QSettings(settingsFilePath(), QSettings::IniFormat, parent) { }
 
 QString DSettings::settingsFilePath()
 {

@@ -29,7 +29,8 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("card");
 
-        const QString deck = "$ head\nGRID    1\n+       2\n\n$ note\nG\nGRID*   3\n*       4\nCBAR,1,2\n,3,4\n GRID\nFORCE";
+        const QString deck
+            = "$ head\nGRID    1\n+       2\n\n$ note\nG\nGRID*   3\n*       4\nCBAR,1,2\n,3,4\n GRID\nFORCE";
         QTest::newRow("comment before first card") << deck << 2 << "null";
         QTest::newRow("first line") << deck << 9 << "GRID    1\n+       2\n";
         QTest::newRow("blank line belongs to card") << deck << 26 << "GRID    1\n+       2\n";
@@ -94,7 +95,7 @@ private slots:
         QTextCursor cursor;
         for (cursor = document.nextCard(cursor); !cursor.isNull(); cursor = document.nextCard(cursor))
             names << cardText(cursor).section(QRegularExpression("[ ,]"), 0, 0);
-        QCOMPARE(names, (QStringList{"GRID", "GRID", "CQUAD4", "FORCE"}));
+        QCOMPARE(names, (QStringList {"GRID", "GRID", "CQUAD4", "FORCE"}));
         // The walk from a null cursor starts at position 0.
         QCOMPARE(cardText(document.nextCard(QTextCursor())), "GRID,1\n,2\n\n");
     }
@@ -126,8 +127,8 @@ private slots:
         DDocument document;
         document.setText("0");
         document.text();
-        QSet<QString> published{"0"};
-        std::atomic<bool> stop{false};
+        QSet<QString> published {"0"};
+        std::atomic<bool> stop {false};
         QAtomicInt bad = 0;
         QMutex publishedMutex;
         QList<QThread *> readers;
@@ -160,6 +161,111 @@ private slots:
         }
         QCOMPARE(bad.loadRelaxed(), 0);
         QCOMPARE(document.text().size(), 301);
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+
+        // Text "a1 b22 c333 d4": matches of \d+ at 1, 4-6, 8-11, 13.
+        QTest::newRow("forward from start") << "\\d+" << 0 << false << 1 << 2;
+        QTest::newRow("forward inside a match") << "\\d+" << 5 << false << 5 << 6;
+        QTest::newRow("forward past last match") << "\\d+" << 14 << false << -1 << -1;
+        QTest::newRow("forward with condition") << "(\\d+)~\\1>100~" << 0 << false << 8 << 11;
+        QTest::newRow("backward at match start") << "\\d+" << 8 << true << 8 << 11;
+        QTest::newRow("backward inside match") << "\\d+" << 7 << true << 4 << 6;
+        QTest::newRow("backward from end") << "\\d+" << -1 << true << 13 << 14;
+        QTest::newRow("backward before first") << "\\d+" << 0 << true << -1 << -1;
+        QTest::newRow("backward steps over failing condition") << "(\\d+)~\\1>10~" << -1 << true << 8 << 11;
+        QTest::newRow("backward no valid match") << "(\\d+)~\\1>1000~" << -1 << true << -1 << -1;
+        QTest::newRow("invalid expression") << "~true~" << 0 << false << -1 << -1;
+    }
+
+    void find()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, from);
+        QFETCH(bool, backward);
+        QFETCH(int, start);
+        QFETCH(int, end);
+
+        DDocument document;
+        document.setText(QStringLiteral("a1 b22 c333 d4"));
+        DRegularExpressionMatch match;
+        const QTextCursor cursor = document.find(DRegularExpression(pattern), from, backward, &match);
+        QCOMPARE(cursor.isNull(), start < 0);
+        QCOMPARE(match.hasMatch(), start >= 0);
+        if (start >= 0) {
+            QCOMPARE(cursor.anchor(), start);
+            QCOMPARE(cursor.position(), end);
+            QCOMPARE(match.capturedStart(0), start);
+        }
+    }
+
+    void findFromCursor()
+    {
+        DDocument document;
+        document.setText(QStringLiteral("x1\ny22\nz3"));
+        const DRegularExpression expression(QStringLiteral("\\d+"));
+        QTextCursor cursor = document.find(expression, QTextCursor(), false);
+        QCOMPARE(cursor.selectedText(), QStringLiteral("1"));
+        cursor = document.find(expression, cursor, false);
+        QCOMPARE(cursor.selectedText(), QStringLiteral("22"));
+        cursor = document.find(expression, cursor, false);
+        QCOMPARE(cursor.selectedText(), QStringLiteral("3"));
+        QVERIFY(document.find(expression, cursor, false).isNull());
+        // Backward from a selection at the very beginning wraps to the last match.
+        QTextCursor first(&document);
+        first.setPosition(0);
+        first.setPosition(2, QTextCursor::KeepAnchor);
+        cursor = document.find(expression, first, true);
+        QCOMPARE(cursor.selectedText(), QStringLiteral("3"));
+        cursor = document.find(expression, cursor, true);
+        QCOMPARE(cursor.selectedText(), QStringLiteral("22"));
+        QVERIFY(document.contains(expression));
+        QVERIFY(!document.contains(DRegularExpression(QStringLiteral("(\\d+)~\\1>99~"))));
+    }
+
+    void findAll_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QStringList>("matches");
+
+        // Text "a1 b22 c333 d4 e55".
+        QTest::newRow("null cursor") << -1 << -1 << QStringList {"22", "333", "55"};
+        QTest::newRow("collapsed at 0") << 0 << 0 << QStringList {"22", "333", "55"};
+        QTest::newRow("selection") << 3 << 11 << QStringList {"22", "333"};
+        QTest::newRow("straddling end stops") << 3 << 17 << QStringList {"22", "333"};
+        QTest::newRow("starting inside a match") << 5 << 18 << QStringList {"333", "55"};
+    }
+
+    void findAll()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QStringList, matches);
+
+        DDocument document;
+        document.setText(QStringLiteral("a1 b22 c333 d4 e55"));
+        QTextCursor range;
+        if (start >= 0) {
+            range = QTextCursor(&document);
+            range.setPosition(start);
+            range.setPosition(end, QTextCursor::KeepAnchor);
+        }
+        const auto found = document.findAll(DRegularExpression(QStringLiteral("(\\d+)~\\1>9~")), range);
+        QCOMPARE(found.first.size(), found.second.size());
+        QStringList texts;
+        for (int i = 0; i < found.first.size(); ++i) {
+            texts.append(found.first.at(i).selectedText());
+            QCOMPARE(found.second.at(i).captured(0), texts.last());
+        }
+        QCOMPARE(texts, matches);
     }
 };
 

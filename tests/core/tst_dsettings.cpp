@@ -33,12 +33,12 @@ private slots:
     {
         {
             DSettings writer;
-            writer.setValue("rezave/fileFilterModel", QStringList{"*.nas", "*.dat"});
+            writer.setValue("rezave/fileFilterModel", QStringList {"*.nas", "*.dat"});
             writer.setValue("editor/tabStop", 0);
             writer.setValue("view/currentLineShading", QColor("#e8e8ff"));
         }
         DSettings reader;
-        QCOMPARE(reader.value("rezave/fileFilterModel").toStringList(), (QStringList{"*.nas", "*.dat"}));
+        QCOMPARE(reader.value("rezave/fileFilterModel").toStringList(), (QStringList {"*.nas", "*.dat"}));
         QCOMPARE(reader.value("editor/tabStop", 8).toInt(), 0);
         QCOMPARE(reader.value("view/currentLineShading").value<QColor>(), QColor("#e8e8ff"));
     }

@@ -1,0 +1,133 @@
+#ifndef DREGULAREXPRESSION_H
+#define DREGULAREXPRESSION_H
+
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QRegularExpressionMatchIterator>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+// One reference to a captured group inside a text.
+struct CaptureReference
+{
+    int position = 0; // where the reference begins in the text that holds it
+    int length = 0; // characters it takes there
+    int group = 0; // group number; 0 is the whole match
+};
+
+// One "~" condition of an expression.
+struct ScriptCondition
+{
+    int start = 0; // position of the opening "~" in the source pattern
+    int length = 0; // both "~" included
+    QVector<CaptureReference> references; // positions in the source pattern, in text order
+};
+
+// A script with capture references, filled in per match in the safe form: a reference inside a
+// quoted string gets the captured text escaped for that string; outside quotes a number goes in
+// unchanged and any other text as an escaped string literal. A group that did not take part gives
+// an empty text.
+class CaptureScript
+{
+public:
+    CaptureScript() = default;
+    // references hold positions in a text of which script begins at scriptOffset.
+    CaptureScript(const QString &script, const QVector<CaptureReference> &references, int scriptOffset);
+
+    QString text(const QRegularExpressionMatch &match) const;
+
+    // Whether a captured text goes into a script unquoted: an optional sign, digits with an
+    // optional point and an optional exponent with or without letter, blanks around allowed.
+    static bool isNumber(QStringView text);
+    // The text escaped for a single- or double-quoted script string.
+    static void appendEscaped(QString &script, QStringView text);
+
+private:
+    struct Piece
+    {
+        QString literal; // text before the reference
+        int group = -1; // -1 for the final piece
+        bool quoted = false;
+    };
+    QVector<Piece> pieces;
+};
+
+class DRegularExpressionMatch;
+class DRegularExpressionMatchIterator;
+
+// A Perl-compatible pattern whose parts between "~" are script conditions: a match counts only
+// when every condition, with the captured texts put in, evaluates to the boolean true.
+class DRegularExpression : public QRegularExpression
+{
+public:
+    DRegularExpression();
+    explicit DRegularExpression(const QString &pattern, PatternOptions options = NoPatternOption);
+
+    // Splits the pattern into the remaining pattern (the base's) and its conditions.
+    void setPattern(const QString &pattern);
+
+    bool isValid() const;
+    QString errorString() const;
+    // The error offset in the source pattern, script parts included.
+    int patternErrorOffset() const;
+
+    DRegularExpressionMatch match(const QString &subject, int offset = 0, MatchType matchType = NormalMatch,
+                                  MatchOptions matchOptions = NoMatchOption) const;
+    DRegularExpressionMatch match(const QStringRef &subjectRef, int offset = 0, MatchType matchType = NormalMatch,
+                                  MatchOptions matchOptions = NoMatchOption) const;
+    DRegularExpressionMatchIterator globalMatch(const QString &subject, int offset = 0,
+                                                MatchType matchType = NormalMatch,
+                                                MatchOptions matchOptions = NoMatchOption) const;
+    DRegularExpressionMatchIterator globalMatch(const QStringRef &subjectRef, int offset = 0,
+                                                MatchType matchType = NormalMatch,
+                                                MatchOptions matchOptions = NoMatchOption) const;
+
+    // Evaluates the conditions for a match of the remaining pattern; true when all hold.
+    bool conditionsHold(const QRegularExpressionMatch &match) const;
+
+    QString sourcePattern;
+    bool enhanced = false;
+    QVector<ScriptCondition> conditions;
+
+private:
+    // The scripts of the conditions, shared between copies.
+    QSharedPointer<const QVector<CaptureScript>> scripts;
+};
+
+// One match of a DRegularExpression; it has a match only when its conditions held.
+class DRegularExpressionMatch : public QRegularExpressionMatch
+{
+public:
+    DRegularExpressionMatch() = default;
+    // Evaluates the expression's conditions for the match.
+    DRegularExpressionMatch(const QRegularExpressionMatch &match, const DRegularExpression &expression);
+
+    bool hasMatch() const { return matched; }
+
+    DRegularExpression expression;
+    bool matched = false;
+
+private:
+    friend class DRegularExpression;
+    friend class DRegularExpressionMatchIterator;
+    DRegularExpressionMatch(const QRegularExpressionMatch &match, const DRegularExpression &expression, bool matched);
+};
+
+// A global match that skips the candidates whose conditions fail. A failed candidate's text is not
+// searched again.
+class DRegularExpressionMatchIterator : public QRegularExpressionMatchIterator
+{
+public:
+    DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
+                                    const DRegularExpression &expression);
+
+    bool hasNext();
+    DRegularExpressionMatch next();
+
+    DRegularExpression expression;
+    DRegularExpressionMatch pending;
+    bool hasPending = false;
+};
+
+#endif // DREGULAREXPRESSION_H

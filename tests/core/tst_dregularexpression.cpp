@@ -1,0 +1,231 @@
+#include "core/dregularexpression.h"
+#include "core/dscriptengine.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+QStringList allMatches(const DRegularExpression &expression, const QString &subject)
+{
+    QStringList found;
+    DRegularExpressionMatchIterator it = expression.globalMatch(subject);
+    while (it.hasNext())
+        found.append(it.next().captured(0));
+    return found;
+}
+} // namespace
+
+class TestDRegularExpression : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conditionalMatching_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QStringList>("matches");
+
+        QTest::newRow("escaped tilde") << "a\\~b"
+                                       << "a~b" << QStringList {"a~b"};
+        QTest::newRow("condition before text") << "~true~abc"
+                                               << "xabc abc" << QStringList {"abc", "abc"};
+        QTest::newRow("numeric condition") << "(\\d+)~\\1>5~"
+                                           << "3 7 12" << QStringList {"7", "12"};
+        QTest::newRow("number 1 rejects") << "(\\d+)~1~"
+                                          << "3 7" << QStringList {};
+        QTest::newRow("string true rejects") << "(\\d+)~'true'~"
+                                             << "3 7" << QStringList {};
+        QTest::newRow("error object rejects") << "(\\d+)~\\1+*2~"
+                                              << "3 7" << QStringList {};
+        QTest::newRow("two conditions") << "(\\d+)~\\1>5~~\\1<10~"
+                                        << "3 7 12" << QStringList {"7"};
+        QTest::newRow("non-participating group") << "(a)?(b)~'\\1'==''~"
+                                                 << "b" << QStringList {"b"};
+        QTest::newRow("failed candidate not searched again") << "(a)?(b)~'\\1'==''~"
+                                                             << "ab" << QStringList {};
+        QTest::newRow("non-participating outside quotes") << "(a)?(b)~\\1===''~"
+                                                          << "b" << QStringList {"b"};
+        QTest::newRow("\\10 is group 1 and 0") << "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)~'\\10'=='a0'~"
+                                               << "abcdefghij" << QStringList {"abcdefghij"};
+        QTest::newRow("\\{10} is group 10") << "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)~'\\{10}'=='j'~"
+                                            << "abcdefghij" << QStringList {"abcdefghij"};
+        QTest::newRow("missing group stays as written") << "(a)~'\\5'=='\\5'~"
+                                                        << "a" << QStringList {"a"};
+        QTest::newRow("named reference") << "(?<x>\\d+)~\\{x}>5~"
+                                         << "3 9" << QStringList {"9"};
+        QTest::newRow("bare name") << "(?<x>\\d+)~x>5~"
+                                   << "3 9" << QStringList {"9"};
+        QTest::newRow("bare name in field search") << "(?<x>~get_int('x')==12~.{1,8})"
+                                                   << "   12      5" << QStringList {"   12   "};
+        QTest::newRow("whole match") << "\\w+~'\\0'.length==3~"
+                                     << "ab abc abcd" << QStringList {"abc"};
+        QTest::newRow("quoted capture") << "(\\S+)~'\\1'=='GRID'~"
+                                        << "CBAR GRID" << QStringList {"GRID"};
+        QTest::newRow("double-quoted capture") << "(\\S+)~\"\\1\".length==4~"
+                                               << "ab GRID" << QStringList {"GRID"};
+        QTest::newRow("text outside quotes is a string") << "(\\w+)~\\1=='abc'~"
+                                                         << "ab abc" << QStringList {"abc"};
+        QTest::newRow("number outside quotes") << "(\\S+)~\\1+1==5~"
+                                               << "x 4 44" << QStringList {"4"};
+        QTest::newRow("nastran real outside quotes") << "(\\S+)~\\1<0~"
+                                                     << "1.5-3 2.5" << QStringList {"1.5-3"};
+        QTest::newRow("quote in capture") << "(\\S+)~'\\1'==\"it's\"~"
+                                          << "it's" << QStringList {"it's"};
+        QTest::newRow("backslash in capture") << "(\\S+)~'\\1'.length==3~"
+                                              << "a\\b" << QStringList {"a\\b"};
+        QTest::newRow("capture in comment") << "(\\S+)~/*\\1*/true~"
+                                            << "*/false" << QStringList {"*/false"};
+        QTest::newRow("escaping backslash before name") << "(?<x>\\S+)~'\\x'.length==2~"
+                                                        << "'" << QStringList {"'"};
+        QTest::newRow("capture in regular expression literal") << "(\\S+)~/^\\1$/.test('a/b')~"
+                                                               << "a/b" << QStringList {"a/b"};
+    }
+
+    void conditionalMatching()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, subject);
+        QFETCH(QStringList, matches);
+
+        const DRegularExpression expression(pattern);
+        QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
+        QCOMPARE(allMatches(expression, subject), matches);
+        const DRegularExpressionMatch first = expression.match(subject);
+        QCOMPARE(first.hasMatch(), !matches.isEmpty());
+        if (first.hasMatch())
+            QCOMPARE(first.captured(0), matches.first());
+    }
+
+    void splitting()
+    {
+        const DRegularExpression expression(QStringLiteral("(?<x>~get_int('x')==5~.{1,8})"));
+        QVERIFY(expression.enhanced);
+        QCOMPARE(expression.pattern(), QStringLiteral("(?<x>.{1,8})"));
+        QCOMPARE(expression.conditions.size(), 1);
+        const ScriptCondition condition = expression.conditions.first();
+        QCOMPARE(condition.start, 5);
+        QCOMPARE(condition.length, 17);
+        QCOMPARE(condition.references.size(), 1);
+        QCOMPARE(condition.references.first().position, 15);
+        QCOMPARE(condition.references.first().length, 1);
+        QCOMPARE(condition.references.first().group, 1);
+
+        const DRegularExpression plain(QStringLiteral("a\\~b"));
+        QVERIFY(!plain.enhanced);
+        QVERIFY(plain.conditions.isEmpty());
+    }
+
+    void validity_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("offset");
+
+        QTest::newRow("conditions alone")
+            << "~true~" << false << "Search pattern is empty (cannot search for enhanced expressions alone)" << 0;
+        QTest::newRow("plain invalid") << "ab[" << false << "missing terminating ] for character class" << 3;
+        QTest::newRow("offset after script part")
+            << "ab~x~[" << false << "missing terminating ] for character class" << 6;
+        QTest::newRow("offset before script part") << "a)~x~b" << false << "unmatched closing parenthesis" << 1;
+        QTest::newRow("valid") << "a~x~b" << true << "no error" << -1;
+    }
+
+    void validity()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, valid);
+        QFETCH(QString, error);
+        QFETCH(int, offset);
+
+        const DRegularExpression expression(pattern);
+        QCOMPARE(expression.isValid(), valid);
+        QCOMPARE(expression.errorString(), error);
+        QCOMPARE(expression.patternErrorOffset(), offset);
+        if (!valid)
+            QVERIFY(!expression.match(QStringLiteral("abc")).hasMatch());
+    }
+
+    void nextWithoutHasNext()
+    {
+        const DRegularExpression expression(QStringLiteral("(\\d+)~\\1>5~"));
+        DRegularExpressionMatchIterator it = expression.globalMatch(QStringLiteral("3 7 1 12"));
+        QCOMPARE(it.next().captured(0), QStringLiteral("7"));
+        QCOMPARE(it.next().captured(0), QStringLiteral("12"));
+        QVERIFY(!it.next().hasMatch());
+        QVERIFY(!it.hasNext());
+    }
+
+    void matchFromOffset()
+    {
+        const DRegularExpression expression(QStringLiteral("(\\d+)~\\1>5~"));
+        const QString subject = QStringLiteral("7 3 9");
+        QCOMPARE(expression.match(subject, 1).capturedStart(), 4);
+        QCOMPARE(expression.match(subject.midRef(0, 3)).captured(0), QStringLiteral("7"));
+        QVERIFY(!expression.match(subject.midRef(1, 3)).hasMatch());
+    }
+
+    void hostileCaptures_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QStringList>("matches");
+
+        const QString loop = QStringLiteral("');while(1){}('");
+        QTest::newRow("break out of single quotes") << "(.+)~'\\1'==''~" << loop << QStringList {};
+        QTest::newRow("break out of double quotes") << "(.+)~\"\\1\"==''~"
+                                                    << "\");while(1){}(\"" << QStringList {};
+        QTest::newRow("code outside quotes") << "(\\S+)~\\1!=0~"
+                                             << "1;get_int=0" << QStringList {"1;get_int=0"};
+        QTest::newRow("redefine in quotes") << "(\\S+)~'\\1'!=''~"
+                                            << "';get_int=0;'" << QStringList {"';get_int=0;'"};
+        QTest::newRow("line break in capture") << "([\\s\\S]+)~'\\1'.length==3~"
+                                               << "a\nb" << QStringList {"a\nb"};
+        QTest::newRow("separator in capture")
+            << "(.+)~'\\1'.length==1~" << QString(QChar(0x2028)) << QStringList {QString(QChar(0x2028))};
+        QTest::newRow("close comment") << "(.+)~/*\\1*/true~"
+                                       << "*/while(1){}/*" << QStringList {"*/while(1){}/*"};
+    }
+
+    void hostileCaptures()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, subject);
+        QFETCH(QStringList, matches);
+
+        QCOMPARE(allMatches(DRegularExpression(pattern), subject), matches);
+        // Later evaluations see the natives unchanged.
+        QCOMPARE(DScriptEngine::evaluateText(QStringLiteral("get_int('5')")), QStringLiteral("5"));
+    }
+
+    void concurrentConditions()
+    {
+        QString subject;
+        for (int i = 0; i < 400; ++i)
+            subject += QString::number(i) + QLatin1Char(' ');
+        std::atomic<int> wrong {0};
+        QVector<QThread *> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.append(QThread::create([t, &subject, &wrong] {
+                const int threshold = 50 * t;
+                const DRegularExpression expression(QStringLiteral("(\\d+)~\\1>=%1~").arg(threshold));
+                for (int round = 0; round < 3; ++round) {
+                    if (allMatches(expression, subject).size() != 400 - threshold)
+                        ++wrong;
+                }
+            }));
+        }
+        for (QThread *thread : threads)
+            thread->start();
+        for (QThread *thread : threads) {
+            thread->wait();
+            delete thread;
+        }
+        QCOMPARE(wrong.load(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDRegularExpression)
+#include "tst_dregularexpression.moc"
