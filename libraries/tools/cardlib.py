@@ -128,13 +128,15 @@ def nl():
 def ident(name, desc, **kw):
     """A required, positive, unique identification number."""
     kw.setdefault("lim", POS)
-    return field(name, INT, desc, req=True, pk=True, **kw)
+    kw.setdefault("req", True)
+    return field(name, INT, desc, pk=True, **kw)
 
 
 def sid(name="SID", desc="Set identification number", **kw):
     """A required, positive set ID shared by several cards."""
     kw.setdefault("lim", POS)
-    return field(name, INT, desc, req=True, sk=True, **kw)
+    kw.setdefault("req", True)
+    return field(name, INT, desc, sk=True, **kw)
 
 
 def eid(desc="Element identification number", **kw):
@@ -179,7 +181,7 @@ def place(items):
         if item.at is not None:
             pos = item.at
         if pos % 10 in (0, 1):
-            raise ValueError("field %s lands on continuation position %d" % (item["name"], pos))
+            raise ValueError("field %s lands on continuation position %d" % (item.get("name", item.get("refIndex")), pos))
         f = {"index": pos}
         f.update(item)
         out.append(f)
@@ -196,12 +198,13 @@ def card(name, family, desc, *fields, alt=None):
     return d
 
 
-def same(index, **kw):
-    """An alternate-layout field that inherits the main layout's field at index."""
+def same(index, at=None, **kw):
+    """An alternate-layout field that inherits the main layout's field at index,
+    placed at the same index unless at says otherwise."""
     f = Field()
     f["refIndex"] = index
     f.update(kw)
-    f.at = index
+    f.at = index if at is None else at
     return f
 
 
