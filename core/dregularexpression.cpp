@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 namespace {
 
 const QRegularExpression &scriptPartExpression()
@@ -20,7 +24,7 @@ const QRegularExpression &conditionReferenceExpression()
     return expression;
 }
 
-enum class Context {
+enum class ScanState {
     Code,
     SingleQuoted,
     DoubleQuoted,
@@ -42,7 +46,29 @@ bool slashStartsRegularExpression(QChar previous)
 
 CaptureScript::CaptureScript(const QString &script, const QVector<CaptureReference> &references, int scriptOffset)
 {
+    struct StringSpan
+    {
+        int open;
+        int close = -1;
+        QChar quote;
+        bool hasReferences = false;
+    };
+    struct Edit
+    {
+        int position;
+        int length;
+        QString text;
+    };
+    QVector<StringSpan> strings;
+    QVector<Edit> edits;
+    bool variablesFit = true;
+    const auto isWordLike = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.')
+            || c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('"');
+    };
+
     Context context = Context::Code;
+    ScanState state = ScanState::Code;
     QChar previous; // last significant character of code; a reference counts as an operand
     int literalStart = 0;
     int next = 0;
@@ -51,21 +77,40 @@ CaptureScript::CaptureScript(const QString &script, const QVector<CaptureReferen
         = [&](int i) { return next < references.size() && references.at(next).position - scriptOffset == i; };
     for (int i = 0; i < size;) {
         if (isReferenceAt(i)) {
+            const int length = references.at(next).length;
+            const QString variable = QStringLiteral("(__capture%1)").arg(next);
             Piece piece;
             piece.literal = script.mid(literalStart, i - literalStart);
             piece.group = references.at(next).group;
-            piece.quoted = context != Context::Code;
-            // An escaping backslash of a string directly before the reference escapes itself, so
-            // the inserted text cannot pair with it.
-            if (piece.quoted && !piece.literal.isEmpty() && piece.literal.endsWith(QLatin1Char('\\'))) {
+            piece.context = context;
+            if (state == ScanState::SingleQuoted || state == ScanState::DoubleQuoted) {
+                // An escaping backslash of a string directly before the reference escapes itself, so
+                // the inserted text cannot pair with it.
                 int backslashes = 0;
                 for (int k = piece.literal.size() - 1; k >= 0 && piece.literal.at(k) == QLatin1Char('\\'); --k)
                     ++backslashes;
-                if (backslashes % 2)
+                if (backslashes % 2) {
                     piece.literal += QLatin1Char('\\');
+                    variablesFit = false;
+                }
+                StringSpan &span = strings.last();
+                span.hasReferences = true;
+                edits.append({i, length, span.quote + QLatin1Char('+') + variable + QLatin1Char('+') + span.quote});
+            } else if (state == ScanState::Code) {
+                const QChar before = i > 0 ? script.at(i - 1) : QChar();
+                const QChar after = i + length < size ? script.at(i + length) : QChar();
+                piece.afterSign = before == QLatin1Char('+') || before == QLatin1Char('-');
+                if (isWordLike(before) || isWordLike(after)
+                    || (next + 1 < references.size() && references.at(next + 1).position - scriptOffset == i + length))
+                    variablesFit = false;
+                edits.append({i, length, variable});
+            } else if (state == ScanState::LineComment || state == ScanState::BlockComment) {
+                edits.append({i, length, QString()});
+            } else {
+                variablesFit = false;
             }
             pieces.append(piece);
-            i += references.at(next).length;
+            i += length;
             literalStart = i;
             previous = QLatin1Char('0');
             ++next;
@@ -73,59 +118,185 @@ CaptureScript::CaptureScript(const QString &script, const QVector<CaptureReferen
         }
         const QChar c = script.at(i);
         const QChar following = i + 1 < size ? script.at(i + 1) : QChar();
-        switch (context) {
-        case Context::Code:
-            if (c == QLatin1Char('\'')) {
-                context = Context::SingleQuoted;
-            } else if (c == QLatin1Char('"')) {
-                context = Context::DoubleQuoted;
+        switch (state) {
+        case ScanState::Code:
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                state = c == QLatin1Char('\'') ? ScanState::SingleQuoted : ScanState::DoubleQuoted;
+                StringSpan span;
+                span.open = i;
+                span.quote = c;
+                strings.append(span);
             } else if (c == QLatin1Char('/') && following == QLatin1Char('/')) {
-                context = Context::LineComment;
+                state = ScanState::LineComment;
                 ++i;
             } else if (c == QLatin1Char('/') && following == QLatin1Char('*')) {
-                context = Context::BlockComment;
+                state = ScanState::BlockComment;
                 ++i;
             } else if (c == QLatin1Char('/') && slashStartsRegularExpression(previous)) {
-                context = Context::RegularExpression;
+                state = ScanState::RegularExpression;
             } else if (!c.isSpace()) {
                 previous = c;
             }
-            if (context != Context::Code)
+            if (state != ScanState::Code)
                 previous = QLatin1Char('0');
             break;
-        case Context::SingleQuoted:
-        case Context::DoubleQuoted:
-        case Context::RegularExpression:
-        case Context::RegularExpressionClass:
+        case ScanState::SingleQuoted:
+        case ScanState::DoubleQuoted:
+        case ScanState::RegularExpression:
+        case ScanState::RegularExpressionClass:
             if (c == QLatin1Char('\\')) {
                 if (!isReferenceAt(i + 1))
                     ++i;
-            } else if (context == Context::RegularExpression && c == QLatin1Char('[')) {
-                context = Context::RegularExpressionClass;
-            } else if (context == Context::RegularExpressionClass && c == QLatin1Char(']')) {
-                context = Context::RegularExpression;
-            } else if ((context == Context::SingleQuoted && c == QLatin1Char('\''))
-                       || (context == Context::DoubleQuoted && c == QLatin1Char('"'))
-                       || (context == Context::RegularExpression && c == QLatin1Char('/'))) {
-                context = Context::Code;
+            } else if (state == ScanState::RegularExpression && c == QLatin1Char('[')) {
+                state = ScanState::RegularExpressionClass;
+            } else if (state == ScanState::RegularExpressionClass && c == QLatin1Char(']')) {
+                state = ScanState::RegularExpression;
+            } else if ((state == ScanState::SingleQuoted && c == QLatin1Char('\''))
+                       || (state == ScanState::DoubleQuoted && c == QLatin1Char('"'))) {
+                strings.last().close = i;
+                state = ScanState::Code;
+            } else if (state == ScanState::RegularExpression && c == QLatin1Char('/')) {
+                state = ScanState::Code;
             }
             break;
-        case Context::LineComment:
+        case ScanState::LineComment:
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029))
-                context = Context::Code;
+                state = ScanState::Code;
             break;
-        case Context::BlockComment:
+        case ScanState::BlockComment:
             if (c == QLatin1Char('*') && following == QLatin1Char('/')) {
-                context = Context::Code;
+                state = ScanState::Code;
                 ++i;
             }
             break;
         }
+        context = state == ScanState::Code                                           ? Context::Code
+            : (state == ScanState::SingleQuoted || state == ScanState::DoubleQuoted) ? Context::String
+                                                                                     : Context::Other;
         ++i;
     }
     Piece last;
     last.literal = script.mid(literalStart);
     pieces.append(last);
+
+    // The program with variables: a string holding references becomes a parenthesized concatenation.
+    for (const StringSpan &span : qAsConst(strings)) {
+        if (!span.hasReferences)
+            continue;
+        if (span.close < 0) {
+            variablesFit = false;
+            break;
+        }
+        const QChar before = span.open > 0 ? script.at(span.open - 1) : QChar();
+        int after = span.close + 1;
+        while (after < size && script.at(after).isSpace())
+            ++after;
+        if (isWordLike(before) || before == QLatin1Char(')') || before == QLatin1Char(']')
+            || (after < size && script.at(after) == QLatin1Char(':')))
+            variablesFit = false;
+        edits.append({span.open, 0, QStringLiteral("(")});
+        edits.append({span.close + 1, 0, QStringLiteral(")")});
+    }
+    if (!variablesFit)
+        return;
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.position < b.position; });
+    int copied = 0;
+    for (const Edit &edit : qAsConst(edits)) {
+        variableProgram += script.midRef(copied, edit.position - copied);
+        variableProgram += edit.text;
+        copied = edit.position + edit.length;
+    }
+    variableProgram += script.midRef(copied);
+}
+
+namespace {
+
+// A number whose text means its value wherever a number may stand: no octal-looking leading zero
+// and no exponent without letter. Sets signed when it has a sign.
+bool readPlainNumber(QStringView text, double *value, bool *hasSign)
+{
+    int begin = 0, end = int(text.size());
+    while (begin < end && (text.at(begin) == QLatin1Char(' ') || text.at(begin) == QLatin1Char('\t')))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    if (end - begin > 64)
+        return false;
+    char buffer[72];
+    int out = 0;
+    *hasSign = false;
+    int i = begin;
+    bool negative = false;
+    if (i < end && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        *hasSign = true;
+        ++i;
+    }
+    if (i + 1 < end && text.at(i) == QLatin1Char('0') && text.at(i + 1).isDigit())
+        return false;
+    for (; i < end; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == '+' || c == '-') {
+            if (out == 0 || (buffer[out - 1] != 'e' && buffer[out - 1] != 'E'))
+                return false; // an exponent without letter
+        } else if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E')) {
+            return false;
+        }
+        buffer[out++] = char(c);
+    }
+    if (out > 0 && buffer[0] == '.') {
+        std::memmove(buffer + 1, buffer, size_t(out));
+        buffer[0] = '0';
+        ++out;
+    }
+    double result = 0;
+    const auto [last, error] = std::from_chars(buffer, buffer + out, result);
+    if (last != buffer + out || (error != std::errc() && error != std::errc::result_out_of_range))
+        return false;
+    if (error == std::errc::result_out_of_range)
+        return false;
+    *value = negative ? -result : result;
+    return true;
+}
+
+} // namespace
+
+bool CaptureScript::captureValues(const QRegularExpressionMatch &match, QVector<DScriptEngine::Capture> &values) const
+{
+    values.resize(pieces.size() - 1);
+    for (int k = 0; k + 1 < pieces.size(); ++k) {
+        const Piece &piece = pieces.at(k);
+        DScriptEngine::Capture &value = values[k];
+        if (piece.context == Context::Other)
+            continue;
+        const QStringRef captured = match.capturedRef(piece.group);
+        value.isNumber = false;
+        if (piece.context == Context::Code && isNumber(captured)) {
+            bool hasSign = false;
+            if (!readPlainNumber(captured, &value.number, &hasSign) || (hasSign && piece.afterSign))
+                return false;
+            value.isNumber = true;
+        } else {
+            value.text = captured.toString();
+        }
+    }
+    return true;
+}
+
+bool CaptureScript::holds(const QRegularExpressionMatch &match) const
+{
+    QVector<DScriptEngine::Capture> values;
+    if (!variableProgram.isEmpty() && captureValues(match, values))
+        return DScriptEngine::evaluateCondition(variableProgram, values);
+    return DScriptEngine::evaluateCondition(text(match));
+}
+
+QString CaptureScript::evaluate(const QRegularExpressionMatch &match, bool *ok) const
+{
+    QVector<DScriptEngine::Capture> values;
+    if (!variableProgram.isEmpty() && captureValues(match, values))
+        return DScriptEngine::evaluateText(variableProgram, values, ok);
+    return DScriptEngine::evaluateText(text(match), ok);
 }
 
 bool CaptureScript::isNumber(QStringView text)
@@ -203,7 +374,7 @@ QString CaptureScript::text(const QRegularExpressionMatch &match) const
         if (piece.group < 0)
             continue;
         const QStringRef captured = match.capturedRef(piece.group);
-        if (piece.quoted) {
+        if (piece.context != Context::Code) {
             appendEscaped(script, captured);
         } else if (isNumber(captured)) {
             script += captured;
@@ -325,7 +496,7 @@ bool DRegularExpression::conditionsHold(const QRegularExpressionMatch &match) co
     if (!scripts)
         return true;
     for (const CaptureScript &script : *scripts) {
-        if (!DScriptEngine::evaluateCondition(script.text(match)))
+        if (!script.holds(match))
             return false;
     }
     return true;

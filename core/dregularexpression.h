@@ -1,6 +1,8 @@
 #ifndef DREGULAREXPRESSION_H
 #define DREGULAREXPRESSION_H
 
+#include "core/dscriptengine.h"
+
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 #include <QRegularExpressionMatchIterator>
@@ -35,7 +37,12 @@ public:
     // references hold positions in a text of which script begins at scriptOffset.
     CaptureScript(const QString &script, const QVector<CaptureReference> &references, int scriptOffset);
 
+    // The script with the captured texts of the match put in.
     QString text(const QRegularExpressionMatch &match) const;
+    // Evaluates the script for a match on the shared engine: true only for the boolean true.
+    bool holds(const QRegularExpressionMatch &match) const;
+    // Evaluates the script for a match; ok false when it does not parse or throws.
+    QString evaluate(const QRegularExpressionMatch &match, bool *ok) const;
 
     // Whether a captured text goes into a script unquoted: an optional sign, digits with an
     // optional point and an optional exponent with or without letter, blanks around allowed.
@@ -44,13 +51,22 @@ public:
     static void appendEscaped(QString &script, QStringView text);
 
 private:
+    enum class Context { Code, String, Other };
     struct Piece
     {
         QString literal; // text before the reference
         int group = -1; // -1 for the final piece
-        bool quoted = false;
+        Context context = Context::Code;
+        bool afterSign = false; // directly after "+" or "-" in code
     };
+    // The captured texts as values of the program with variables, or false when a capture must go
+    // in as text for the script to mean the same.
+    bool captureValues(const QRegularExpressionMatch &match, QVector<DScriptEngine::Capture> &values) const;
+
     QVector<Piece> pieces;
+    // The same script compiled once, the references read from variables; empty when the script
+    // cannot be written so.
+    QString variableProgram;
 };
 
 class DRegularExpressionMatch;

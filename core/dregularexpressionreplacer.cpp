@@ -263,7 +263,7 @@ bool DRegularExpressionReplacer::appendReplacement(QString &result, const QRegul
             copyTo(part.position);
             if (part.isScript) {
                 bool ok = true;
-                const QString value = DScriptEngine::evaluateText(scripts.at(script++).text(match), &ok);
+                const QString value = scripts.at(script++).evaluate(match, &ok);
                 if (!ok) {
                     noteError(value);
                     return false;

@@ -350,10 +350,39 @@ void DScriptEngine::registerNatives()
                            QScriptValue::KeepExistingFlags);
 }
 
+namespace {
+
+// Sets the captures as globals of the shared engine; call with the engine lock held.
+void setCaptures(DScriptEngine *shared, const QVector<DScriptEngine::Capture> &captures)
+{
+    static QVector<QScriptString> names;
+    static DScriptEngine *namedFor = nullptr;
+    if (namedFor != shared) {
+        names.clear();
+        namedFor = shared;
+    }
+    while (names.size() < captures.size())
+        names.append(shared->toStringHandle(QStringLiteral("__capture%1").arg(names.size())));
+    QScriptValue global = shared->globalObject();
+    for (int i = 0; i < captures.size(); ++i) {
+        const DScriptEngine::Capture &capture = captures.at(i);
+        global.setProperty(names.at(i), capture.isNumber ? QScriptValue(capture.number) : QScriptValue(capture.text));
+    }
+}
+
+} // namespace
+
 bool DScriptEngine::evaluateCondition(const QString &source)
+{
+    return evaluateCondition(source, {});
+}
+
+bool DScriptEngine::evaluateCondition(const QString &source, const QVector<Capture> &captures)
 {
     QMutexLocker locker(&engineLock());
     DScriptEngine *shared = engine();
+    if (!captures.isEmpty())
+        setCaptures(shared, captures);
     const QScriptValue result = shared->evaluate(program(source));
     if (shared->hasUncaughtException()) {
         shared->clearExceptions();
@@ -364,8 +393,15 @@ bool DScriptEngine::evaluateCondition(const QString &source)
 
 QString DScriptEngine::evaluateText(const QString &source, bool *ok)
 {
+    return evaluateText(source, {}, ok);
+}
+
+QString DScriptEngine::evaluateText(const QString &source, const QVector<Capture> &captures, bool *ok)
+{
     QMutexLocker locker(&engineLock());
     DScriptEngine *shared = engine();
+    if (!captures.isEmpty())
+        setCaptures(shared, captures);
     const QScriptValue result = shared->evaluate(program(source));
     const bool failed = shared->hasUncaughtException();
     const QString text = result.toString();

@@ -4,6 +4,7 @@
 #include <QScriptEngine>
 #include <QString>
 #include <QStringView>
+#include <QVector>
 
 // The script engine of search conditions and replacement templates, with the natives "get_int",
 // "get_real", "get_char", "put_int", "put_real", "put_char" and "check_id", and the Nastran field
@@ -30,6 +31,17 @@ public:
     // Evaluates a program as global code of the shared engine and returns its result as a string.
     // When the program does not parse or throws, ok is set false and the error's text is returned.
     static QString evaluateText(const QString &program, bool *ok = nullptr);
+
+    // A value that a program reads as the global "__capture" followed by its index.
+    struct Capture
+    {
+        QString text;
+        double number = 0;
+        bool isNumber = false;
+    };
+    // The same evaluations with the captures set as globals first, under the same lock.
+    static bool evaluateCondition(const QString &program, const QVector<Capture> &captures);
+    static QString evaluateText(const QString &program, const QVector<Capture> &captures, bool *ok = nullptr);
 
     // A decimal integer in the C locale with optional white space around it and an optional sign;
     // 0 with ok false for anything else, also for a value beyond 32 bits.

@@ -71,6 +71,18 @@ private slots:
                                                << "x 4 44" << QStringList {"4"};
         QTest::newRow("nastran real outside quotes") << "(\\S+)~\\1<0~"
                                                      << "1.5-3 2.5" << QStringList {"1.5-3"};
+        QTest::newRow("signed number after minus") << "(\\S+)~10-\\1==15~"
+                                                   << "-5" << QStringList {};
+        QTest::newRow("signed number after blank") << "(\\S+)~10 - \\1==15~"
+                                                   << "-5 5" << QStringList {"-5"};
+        QTest::newRow("number as string operand") << "(\\S+)~('' + \\1).length==3~"
+                                                  << "1.5 12 ab1" << QStringList {"1.5", "ab1"};
+        QTest::newRow("adjacent references") << "(\\d)(\\d)~\\1\\2==34~"
+                                             << "12 34" << QStringList {"34"};
+        QTest::newRow("several references in one string") << "(\\w)(\\w)~'<\\2\\1>'=='<ba>'~"
+                                                          << "ab ba" << QStringList {"ab"};
+        QTest::newRow("var declaration is global") << "(\\d+)~var lastSeen = \\1; lastSeen > 5~"
+                                                   << "3 7" << QStringList {"7"};
         QTest::newRow("quote in capture") << "(\\S+)~'\\1'==\"it's\"~"
                                           << "it's" << QStringList {"it's"};
         QTest::newRow("backslash in capture") << "(\\S+)~'\\1'.length==3~"
