@@ -1,0 +1,1034 @@
+#include "core/dcard.h"
+
+#include "core/cardlibrary.h"
+
+#include <QCoreApplication>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+inline bool isTrimmedChar(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Blanks, tabs and line ends off both ends.
+QStringRef trimmedField(const QStringRef &text)
+{
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    while (begin < end && isTrimmedChar(begin->unicode()))
+        ++begin;
+    while (end > begin && isTrimmedChar((end - 1)->unicode()))
+        --end;
+    return text.mid(int(begin - text.constData()), int(end - begin));
+}
+
+inline bool isAsciiLetter(ushort c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+inline bool isLetterStart(QChar c)
+{
+    return isAsciiLetter(c.unicode()) || (c.unicode() > 127 && c.isLetter());
+}
+
+// Reads a real in C syntax ("1", "-2.5", "1.5e3", also "1.5d3"); a Nastran form without exponent
+// letter ("1.5-3") gets its "e" first when nastran is set. Reals of single precision must fit a float.
+bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *result)
+{
+    const int size = text.size();
+    if (size == 0 || size > 60)
+        return false;
+    char buffer[64];
+    int length = 0;
+    int point = -1;
+    bool exponent = false;
+    bool dExponent = false;
+    for (int i = 0; i < size; ++i) {
+        const ushort c = text.at(i).unicode();
+        char out;
+        if (c >= '0' && c <= '9')
+            out = char(c);
+        else if (c == '.')
+            out = '.';
+        else if (c == '+' || c == '-')
+            out = char(c);
+        else if (c == 'e' || c == 'E')
+            out = 'e';
+        else if (c == 'd' || c == 'D')
+            out = 'e';
+        else
+            return false;
+        if (out == '.' && point < 0)
+            point = length;
+        if (out == 'e') {
+            exponent = true;
+            dExponent |= (c == 'd' || c == 'D');
+        }
+        buffer[length++] = out;
+    }
+    if (nastran) {
+        if (point < 0)
+            return false;
+        if (!exponent) {
+            int sign = -1;
+            for (int i = point + 1; i < length && sign < 0; ++i) {
+                if (buffer[i] == '+')
+                    sign = i;
+            }
+            for (int i = point + 1; i < length && sign < 0; ++i) {
+                if (buffer[i] == '-')
+                    sign = i;
+            }
+            if (sign >= 0) {
+                std::memmove(buffer + sign + 1, buffer + sign, size_t(length - sign));
+                buffer[sign] = 'e';
+                ++length;
+            }
+        }
+    }
+    const char *first = buffer;
+    const char *last = buffer + length;
+    bool negative = false;
+    if (first < last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    if (first == last || *first == '+' || *first == '-')
+        return false;
+    double value = 0;
+    const auto parsed = std::from_chars(first, last, value, std::chars_format::general);
+    if (parsed.ec != std::errc() || parsed.ptr != last)
+        return false;
+    if (negative)
+        value = -value;
+    if (dExponent)
+        *isDouble = true;
+    if (!*isDouble && std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return false;
+    *result = value;
+    return true;
+}
+
+// A limit value compared with an Int: truncated toward zero, clamped to the int range.
+int intLimit(float limit)
+{
+    if (std::isnan(limit))
+        return 0;
+    if (limit >= 2147483647.0f)
+        return std::numeric_limits<int>::max();
+    if (limit <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return int(limit);
+}
+
+template<typename T> bool passesLimit(int limitType, T v, T lo, T hi)
+{
+    switch (limitType) {
+    case 3:
+        return v > lo;
+    case 4:
+        return v < lo;
+    case 5:
+        return v >= lo;
+    case 6:
+        return v <= lo;
+    case 7:
+        return lo < v && v < hi;
+    case 8:
+        return lo <= v && v < hi;
+    case 9:
+        return lo < v && v <= hi;
+    case 10:
+        return lo <= v && v <= hi;
+    default:
+        return true;
+    }
+}
+
+bool nearlyEqual(float v, float limit)
+{
+    const double a = double(v) + 1.0;
+    const double b = double(limit) + 1.0;
+    return std::fabs(a - b) * 100000.0 <= std::min(std::fabs(a), std::fabs(b));
+}
+
+quint8 problemKind(const FieldValue &value)
+{
+    if (value.failure & 0x7f)
+        return CardProblem::FieldNotResolved;
+    if (value.failure == FieldValue::NotBlank)
+        return CardProblem::FieldNotBlank;
+    return CardProblem::UnknownError;
+}
+
+inline bool isContinuation(int field)
+{
+    const int last = field % 10;
+    return last == 0 || last == 1;
+}
+
+} // namespace
+
+// FieldValue
+
+bool FieldValue::parseInt(const QStringRef &text)
+{
+    clearType();
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    for (const QChar *p = c; p < end; ++p) {
+        if (p->unicode() == '.')
+            return false;
+    }
+    flags |= IntValue;
+    intValue = 0;
+    bool negative = false;
+    if (c < end && (c->unicode() == '+' || c->unicode() == '-')) {
+        negative = c->unicode() == '-';
+        ++c;
+    }
+    if (c == end)
+        return false;
+    qint64 value = 0;
+    for (; c < end; ++c) {
+        const ushort digit = c->unicode() - '0';
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+        if (value > 2147483648LL)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max())
+        return false;
+    intValue = int(value);
+    return true;
+}
+
+bool FieldValue::parseReal(const QStringRef &text)
+{
+    clearType();
+    flags |= RealValue;
+    bool isDouble = flags & DoublePrecision;
+    double value = 0;
+    const bool ok = readReal(text, false, &isDouble, &value);
+    if (isDouble)
+        flags |= DoublePrecision;
+    if (!ok)
+        value = 0;
+    if (flags & DoublePrecision)
+        doubleValue = value;
+    else
+        floatValue = float(value);
+    return ok;
+}
+
+bool FieldValue::parseNastranReal(const QStringRef &text)
+{
+    clearType();
+    if (!text.contains(QLatin1Char('.')))
+        return false;
+    flags |= RealValue;
+    bool isDouble = flags & DoublePrecision;
+    double value = 0;
+    const bool ok = readReal(text, true, &isDouble, &value);
+    if (isDouble)
+        flags |= DoublePrecision;
+    if (!ok)
+        value = 0;
+    if (flags & DoublePrecision)
+        doubleValue = value;
+    else
+        floatValue = float(value);
+    return ok;
+}
+
+bool FieldValue::parseChar(const QStringRef &text)
+{
+    clearType();
+    if (text.isEmpty() || text.size() > 8 || !isLetterStart(text.at(0)))
+        return false;
+    std::memset(charValue, 0, sizeof charValue);
+    for (int i = 0; i < text.size(); ++i)
+        charValue[i] = text.at(i).toLatin1();
+    flags |= CharValue;
+    return true;
+}
+
+bool FieldValue::parseIntDof(const QStringRef &text)
+{
+    clearType();
+    uint value = 0;
+    bool digits = false;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        if (c.unicode() < '1' || c.unicode() > '6')
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+        digits = true;
+    }
+    if (!digits)
+        return false;
+    intValue = int(value);
+    flags |= IntDofValue;
+    return true;
+}
+
+float FieldValue::toFloat() const
+{
+    if (!(flags & RealValue))
+        return 0;
+    return (flags & DoublePrecision) ? float(doubleValue) : floatValue;
+}
+
+double FieldValue::toDouble() const
+{
+    if (!(flags & RealValue))
+        return 0;
+    return (flags & DoublePrecision) ? doubleValue : double(floatValue);
+}
+
+QString FieldValue::toChar() const
+{
+    if (!(flags & CharValue))
+        return QString();
+    return QString::fromLatin1(charValue, int(qstrnlen(charValue, sizeof charValue)));
+}
+
+bool FieldValue::isWithinLimit(const FieldDefinition *definition, bool alternateUsed) const
+{
+    if (alternateUsed || !definition || definition->limitType == 0)
+        return true;
+    const int type = definition->limitType;
+    if (flags & IntValue) {
+        const int v = intValue;
+        const int lo = intLimit(definition->limitValue);
+        if (type == 1)
+            return v == lo;
+        if (type == 2)
+            return v != lo;
+        return passesLimit<int>(type, v, lo, intLimit(definition->limitValue2));
+    }
+    if (flags & RealValue) {
+        const float v = toFloat();
+        if (type == 1)
+            return nearlyEqual(v, definition->limitValue);
+        if (type == 2)
+            return !nearlyEqual(v, definition->limitValue);
+        return passesLimit<float>(type, v, definition->limitValue, definition->limitValue2);
+    }
+    return true;
+}
+
+// CardProblem
+
+QString CardProblem::warningText() const
+{
+    if (kind == NoProblem || (kind & ~(CardNotFound | CardIncomplete)))
+        return QString();
+    const QString name = card ? card->name() : QString();
+    if (kind & CardNotFound)
+        return QCoreApplication::translate("DCard", "'%1' card reference not found in library").arg(name);
+    return QCoreApplication::translate("DCard", "'%1' card reference is incomplete").arg(name);
+}
+
+QString CardProblem::errorText() const
+{
+    if (!(kind & ~(CardNotFound | CardIncomplete)))
+        return QString();
+    const QString name = card ? card->name() : QString();
+    const QString number = QString::number(field);
+    if (kind & FieldsEmpty)
+        return QCoreApplication::translate("DCard", "'%1' fields are all empty").arg(name);
+    if (kind & FieldNotBlank)
+        return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' should be blank.")
+            .arg(name, number, fieldText);
+    if (kind & FieldNotResolved) {
+        const FieldValue value = card ? card->values.value(field) : FieldValue();
+        const FieldDefinition *definition = card ? card->fieldDefinition(value) : nullptr;
+        if (!definition) {
+            if (field == 0)
+                return QCoreApplication::translate("DCard", "Unknown problem reporting 'field not resolved' error");
+            return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' is unable to be resolved.")
+                .arg(name, number, fieldText);
+        }
+        if (value.failure & FieldValue::RequiredEmpty)
+            return QCoreApplication::translate("DCard", "'%1' field #%2 is empty but a '%3' is required")
+                .arg(name, number, definition->typeText());
+        if (value.failure & (FieldValue::NotInt | FieldValue::NotReal | FieldValue::NotChar | FieldValue::NotIntDof))
+            return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' cannot be resolved to '%4'")
+                .arg(name, number, fieldText, definition->typeText());
+        if (value.failure & FieldValue::BeyondLimit)
+            return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' is beyond the specified limit '%4'")
+                .arg(name, number, fieldText, definition->limitText());
+        if (value.failure & FieldValue::NotInCharList)
+            return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' is not in the permitted char list '%4'")
+                .arg(name, number, fieldText, definition->charListText(definition->valueType != FieldDefinition::Char));
+        return QCoreApplication::translate("DCard", "Unknown problem reporting 'field not resolved' error");
+    }
+    if (detail == IdRangeTooLarge)
+        return QCoreApplication::translate("DCard", "'%1' field #%2 '%3': the ID range is too large")
+            .arg(name, number, fieldText);
+    return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' caused an unknown error")
+        .arg(name, number, fieldText);
+}
+
+// DCard
+
+DCard::DCard()
+{
+    std::memset(storedName, 0, sizeof storedName);
+    definition = nullptr;
+}
+
+DCard::DCard(const QStringRef &text) : DCard()
+{
+    parse(text);
+}
+
+bool DCard::parse(const QStringRef &text, CardProblem *problem)
+{
+    values.clear();
+    rawTexts.clear();
+    flags = 0;
+    id = 0;
+    parseName(text);
+    const QVector<FieldSlice> slices = splitFields(text);
+    return validate(text, slices, problem);
+}
+
+bool DCard::parse(const QString *text, CardProblem *problem)
+{
+    if (!text) {
+        const QString empty;
+        return parse(QStringRef(&empty), problem);
+    }
+    return parse(QStringRef(text), problem);
+}
+
+QString DCard::parseName(const QStringRef &text)
+{
+    flags &= ~Resolved;
+    std::memset(storedName, 0, sizeof storedName);
+    // "^[A-Za-z][^ \t,*\n]{1,7}"
+    int length = 0;
+    if (!text.isEmpty() && isAsciiLetter(text.at(0).unicode())) {
+        length = 1;
+        while (length < 8 && length < text.size()) {
+            const ushort c = text.at(length).unicode();
+            if (c == ' ' || c == '\t' || c == ',' || c == '*' || c == '\n')
+                break;
+            ++length;
+        }
+        if (length < 2)
+            length = 0;
+    }
+    for (int i = 0; i < length; ++i)
+        storedName[i] = text.at(i).toUpper().toLatin1();
+    return name();
+}
+
+QString DCard::name() const
+{
+    if (flags & Resolved) {
+        const QByteArray &name = definition->name;
+        return QString::fromLatin1(name.constData(), std::min(name.size(), 8));
+    }
+    return QString::fromLatin1(storedName, int(qstrnlen(storedName, sizeof storedName)));
+}
+
+namespace {
+
+// Column regions of the fixed-field line kinds: field numbers (within a logical line, 0 = ignored)
+// and the first column of each region; the last region runs to the end of the line.
+struct LineLayout
+{
+    int regions;
+    int field[10];
+    int column[10];
+};
+
+const LineLayout smallLine = {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 8, 16, 24, 32, 40, 48, 56, 64, 72}};
+const LineLayout largeFirstLine = {6, {1, 2, 3, 4, 5, 0}, {0, 8, 24, 40, 56, 72}};
+const LineLayout largeSecondLine = {6, {0, 6, 7, 8, 9, 10}, {0, 8, 24, 40, 56, 72}};
+
+// Splits one fixed-field line [begin, end) of text into slices[base + field].
+void splitFixedLine(const QChar *text, int begin, int end, const LineLayout &layout, FieldSlice *slices)
+{
+    int starts[11];
+    int region = 0;
+    starts[0] = begin;
+    int column = 0;
+    for (int i = begin; i < end; ++i) {
+        while (region + 1 < layout.regions && column >= layout.column[region + 1])
+            starts[++region] = i;
+        column = text[i].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    }
+    while (region + 1 < layout.regions)
+        starts[++region] = end;
+    starts[layout.regions] = end;
+    for (int r = 0; r < layout.regions; ++r) {
+        if (layout.field[r])
+            slices[layout.field[r]] = {starts[r], starts[r + 1] - starts[r]};
+    }
+}
+
+// Splits one free-field line: parts[0..count) get the comma-separated texts of [begin, end),
+// the last one taking the rest of the line.
+void splitFreeLine(const QChar *text, int begin, int end, int count, FieldSlice *parts)
+{
+    int start = begin;
+    int part = 0;
+    for (int i = begin; i < end && part < count - 1; ++i) {
+        if (text[i].unicode() == ',') {
+            parts[part++] = {start, i - start};
+            start = i + 1;
+        }
+    }
+    if (part < count) {
+        parts[part++] = {start, end - start};
+        while (part < count)
+            parts[part++] = {end, 0};
+    }
+}
+
+bool isBlankRange(const QChar *text, int begin, int end)
+{
+    for (int i = begin; i < end; ++i) {
+        if (!isTrimmedChar(text[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The end of a fixed-field line's first field (columns 0-7, tabs stopping at multiples of 8).
+int firstFieldEnd(const QChar *text, int begin, int end)
+{
+    int column = 0;
+    int i = begin;
+    for (; i < end && column < 8; ++i)
+        column = text[i].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    return i;
+}
+
+bool hasStar(const QChar *text, int begin, int end)
+{
+    for (int i = begin; i < end; ++i) {
+        if (text[i].unicode() == '*')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
+{
+    flags &= ~(FreeField | LargeField | Split | Validated);
+    const QChar *data = text.constData();
+    const int size = text.size();
+
+    // Lines with their "$" comments cut: [begin, end).
+    QVarLengthArray<QPair<int, int>, 16> lines;
+    for (int begin = 0;;) {
+        int end = begin;
+        while (end < size && data[end].unicode() != '\n')
+            ++end;
+        int cut = begin;
+        while (cut < end && data[cut].unicode() != '$')
+            ++cut;
+        lines.append({begin, cut});
+        if (end >= size)
+            break;
+        begin = end + 1;
+    }
+    if (isBlankRange(data, lines.last().first, lines.last().second))
+        lines.removeLast();
+
+    bool free = false;
+    if (!lines.isEmpty()) {
+        const int begin = lines.first().first;
+        const int end = std::min(lines.first().second, begin + 9);
+        for (int i = begin; i < end && !free; ++i)
+            free = data[i].unicode() == ',';
+    }
+    if (free)
+        flags |= FreeField;
+
+    QVector<FieldSlice> slices;
+    slices.reserve(1 + 10 * lines.size());
+    slices.append(FieldSlice());
+    for (int l = 0; l < lines.size(); ++l) {
+        const int begin = lines[l].first;
+        const int end = lines[l].second;
+        const int base = slices.size() - 1;
+        slices.resize(base + 11);
+        FieldSlice *line = slices.data() + base;
+        bool large;
+        if (free) {
+            int firstEnd = begin;
+            while (firstEnd < end && data[firstEnd].unicode() != ',')
+                ++firstEnd;
+            large = hasStar(data, begin, firstEnd);
+            if (!large) {
+                splitFreeLine(data, begin, end, 10, line + 1);
+            } else {
+                FieldSlice parts[6];
+                splitFreeLine(data, begin, end, 6, parts);
+                std::copy(parts, parts + 5, line + 1);
+            }
+        } else {
+            large = hasStar(data, begin, firstFieldEnd(data, begin, end));
+            splitFixedLine(data, begin, end, large ? largeFirstLine : smallLine, line);
+        }
+        if (!large)
+            continue;
+        flags |= LargeField;
+        if (l + 1 >= lines.size()) {
+            slices.resize(base + 6);
+            break;
+        }
+        ++l;
+        const int secondBegin = lines[l].first;
+        const int secondEnd = lines[l].second;
+        if (free) {
+            FieldSlice parts[6];
+            splitFreeLine(data, secondBegin, secondEnd, 6, parts);
+            std::copy(parts + 1, parts + 6, line + 6);
+        } else {
+            splitFixedLine(data, secondBegin, secondEnd, largeSecondLine, line);
+        }
+    }
+    flags |= Split;
+    return slices;
+}
+
+const FieldDefinition *DCard::definitionFor(int index, bool searchForward, bool alternate) const
+{
+    if (!(flags & Resolved) || !definition)
+        return nullptr;
+    const QMap<int, FieldDefinition> &layout = alternate ? definition->altFields : definition->fields;
+    auto found = layout.constFind(index);
+    if (found != layout.constEnd() && !found->isIgnored)
+        return &found.value();
+    if (!searchForward)
+        return nullptr;
+    for (found = layout.upperBound(index); found != layout.constEnd(); ++found) {
+        if (!found->isIgnored)
+            return &found.value();
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool convert(FieldValue &value, int valueType, const QStringRef &text, bool lenient, quint8 *failure)
+{
+    switch (valueType) {
+    case FieldDefinition::Int:
+        *failure = FieldValue::NotInt;
+        return value.parseInt(text);
+    case FieldDefinition::Real:
+        *failure = FieldValue::NotReal;
+        return lenient ? value.parseReal(text) : value.parseNastranReal(text);
+    case FieldDefinition::Char:
+        *failure = FieldValue::NotChar;
+        return value.parseChar(text);
+    case FieldDefinition::IntDof:
+        *failure = FieldValue::NotIntDof;
+        return value.parseIntDof(text);
+    default:
+        *failure = 0;
+        return true;
+    }
+}
+
+bool inCharList(const QStringRef &text, const QList<QByteArray> &list)
+{
+    char upper[64];
+    if (text.size() > int(sizeof upper))
+        return false;
+    for (int i = 0; i < text.size(); ++i)
+        upper[i] = text.at(i).toUpper().toLatin1();
+    for (const QByteArray &entry : list) {
+        if (entry.size() == text.size() && std::memcmp(entry.constData(), upper, size_t(entry.size())) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FieldValue DCard::resolveField(const FieldDefinition *definition, const QStringRef &text, bool lenient)
+{
+    FieldValue value;
+    if (!definition)
+        return value;
+    value.index = quint16(definition->index);
+    if (text.size() > 8)
+        value.flags |= FieldValue::DoublePrecision;
+    const QStringRef trimmed = trimmedField(text);
+    if (trimmed.isEmpty()) {
+        value.flags |= FieldValue::Blank;
+        if (definition->isRequired)
+            value.failure = FieldValue::RequiredEmpty;
+        return value;
+    }
+    if (definition->mustBeBlank) {
+        value.failure = FieldValue::NotBlank;
+        return value;
+    }
+    quint8 failure = 0;
+    if (!convert(value, definition->valueType, trimmed, lenient, &failure)) {
+        if (!definition->hasAlternate) {
+            value.failure = failure;
+            return value;
+        }
+        FieldValue alternate = value;
+        quint8 alternateFailure = 0;
+        if (definition->altValueType == FieldDefinition::NoValueType
+            || !convert(alternate, definition->altValueType, trimmed, lenient, &alternateFailure)) {
+            value.failure = failure;
+            return value;
+        }
+        value = alternate;
+        value.flags |= FieldValue::Alternate;
+    }
+    const bool alternateUsed = value.flags & FieldValue::Alternate;
+    if (value.flags & (FieldValue::IntValue | FieldValue::RealValue)) {
+        if (!value.isWithinLimit(definition, alternateUsed)) {
+            value.failure = FieldValue::BeyondLimit;
+            return value;
+        }
+    } else if (value.flags & FieldValue::CharValue) {
+        const QList<QByteArray> &list = alternateUsed ? definition->altCharList : definition->charList;
+        if (!list.isEmpty() && !inCharList(trimmed, list)) {
+            value.failure = FieldValue::NotInCharList;
+            return value;
+        }
+    }
+    if ((value.flags & FieldValue::IntValue) && value.intValue != 0
+        && definition->keyKind == FieldDefinition::ForeignKey)
+        value.flags |= FieldValue::ForeignRef;
+    return value;
+}
+
+const FieldDefinition *DCard::fieldDefinition(const FieldValue &value) const
+{
+    if (!(flags & Resolved) || !definition)
+        return nullptr;
+    const QMap<int, FieldDefinition> &layout = (flags & AlternateLayout) ? definition->altFields : definition->fields;
+    const auto found = layout.constFind(value.index);
+    return found == layout.constEnd() ? nullptr : &found.value();
+}
+
+struct DCard::PassResult
+{
+    bool ok = true;
+    int field = 0;
+    quint8 kind = CardProblem::NoProblem;
+    FieldSlice slice;
+};
+
+DCard::PassResult DCard::runPass(const QStringRef &text, const QVector<FieldSlice> &slices, bool alternate,
+                                 QMap<int, FieldValue> &passValues, QMap<int, QString> &passTexts) const
+{
+    const bool lenient = flags & Lenient;
+    const QMap<int, FieldDefinition> &layout = alternate ? definition->altFields : definition->fields;
+    PassResult result;
+    int d = 2;
+    QVarLengthArray<const FieldDefinition *, 8> group;
+    int p = 0;
+    bool resync = false;
+    bool pending = false;
+    FieldValue v;
+
+    auto store = [&](int n, const FieldValue &value, const FieldDefinition *def, const QStringRef &trimmed) {
+        if ((value.flags & FieldValue::Blank) && !value.failure)
+            return;
+        passValues.insert(n, value);
+        if (!value.failure && !(value.flags & FieldValue::TypeBits) && def
+            && (def->valueType < FieldDefinition::Int || def->valueType > FieldDefinition::IntDof))
+            passTexts.insert(n, trimmed.toString());
+    };
+    auto fail = [&](int n, quint8 kind) {
+        result.ok = false;
+        result.field = n;
+        result.kind = kind;
+        result.slice = slices.at(n);
+        return result;
+    };
+
+    for (int n = 2; n < slices.size(); ++n) {
+        if (isContinuation(n)) {
+            if (group.isEmpty() && !resync)
+                ++d;
+            continue;
+        }
+        const FieldSlice &slice = slices.at(n);
+        const QStringRef t = text.mid(slice.position, slice.length);
+        const QStringRef trimmed = trimmedField(t);
+        const bool empty = trimmed.isEmpty();
+
+        if (!group.isEmpty()) {
+            const FieldDefinition *member = group[p];
+            if (member->isNestedRepeat) {
+                v = resolveField(member, t, lenient);
+                if (!v.failure) {
+                    store(n, v, member, trimmed);
+                    continue;
+                }
+                p = (p + 1) % group.size();
+                member = group[p];
+            }
+            v = resolveField(member, t, lenient);
+            p = (p + 1) % group.size();
+            if (!v.failure) {
+                store(n, v, member, trimmed);
+                continue;
+            }
+            if ((v.failure & FieldValue::RequiredEmpty) && group.size() == 1)
+                continue;
+            group.clear();
+            resync = true;
+            pending = true;
+        }
+
+        const FieldDefinition *def = definitionFor(d, resync, alternate);
+        if (!def) {
+            if (empty) {
+                ++d;
+                continue;
+            }
+            if (pending) {
+                passValues.insert(n, v);
+                return fail(n, problemKind(v));
+            }
+            return fail(n, CardProblem::FieldNotBlank);
+        }
+        d = def->index;
+        if (resync && empty) {
+            if (def->mustBeBlank)
+                ++d;
+            continue;
+        }
+        v = resolveField(def, t, lenient);
+        if (resync && v.failure) {
+            for (const FieldDefinition *next = definitionFor(d + 1, true, alternate); next;
+                 next = definitionFor(next->index + 1, true, alternate)) {
+                const FieldValue candidate = resolveField(next, t, lenient);
+                if (!candidate.failure) {
+                    def = next;
+                    v = candidate;
+                    d = next->index;
+                    break;
+                }
+            }
+        }
+        store(n, v, def, trimmed);
+        if (v.failure)
+            return fail(n, problemKind(v));
+        if (def->isRepeated) {
+            auto member = layout.constFind(def->index);
+            for (; member != layout.constEnd() && member->isRepeated; ++member)
+                group.append(&member.value());
+            d = group.last()->index + 1;
+            p = group.size() > 1 ? 1 : 0;
+        } else {
+            ++d;
+        }
+        pending = false;
+    }
+    return result;
+}
+
+bool DCard::validate(const QStringRef &text, const QVector<FieldSlice> &slices, CardProblem *problem)
+{
+    flags &= ~(Validated | AlternateLayout);
+    if (problem) {
+        problem->card = this;
+        problem->fieldText.clear();
+        problem->kind = CardProblem::NoProblem;
+        problem->field = 0;
+        problem->detail = CardProblem::NoDetail;
+    }
+    auto early = [problem](quint8 kind) {
+        if (problem)
+            problem->kind = kind;
+        return false;
+    };
+    if (!(flags & Resolved)) {
+        const CardDefinition *found = CardLibrary::cardDefinition(name());
+        if (!found)
+            return early(CardProblem::CardNotFound);
+        definition = found;
+        flags |= Resolved;
+    }
+    if (definition->fields.isEmpty())
+        return early(CardProblem::CardIncomplete);
+    if (slices.isEmpty())
+        return early(CardProblem::FieldsEmpty);
+
+    QMap<int, FieldValue> mainValues;
+    QMap<int, QString> mainTexts;
+    PassResult result = runPass(text, slices, false, mainValues, mainTexts);
+    if (!result.ok && !definition->altFields.isEmpty()) {
+        QMap<int, FieldValue> altValues;
+        QMap<int, QString> altTexts;
+        const PassResult altResult = runPass(text, slices, true, altValues, altTexts);
+        if (altResult.ok || altResult.field > result.field) {
+            result = altResult;
+            mainValues.swap(altValues);
+            mainTexts.swap(altTexts);
+            flags |= AlternateLayout;
+        }
+    }
+    values.swap(mainValues);
+    rawTexts.swap(mainTexts);
+
+    flags |= Validated;
+    int keyIndex = 0;
+    if (definition->primaryKeyIndex > 0) {
+        keyIndex = definition->primaryKeyIndex;
+        flags |= PrimaryKeyId;
+    } else if (definition->secondaryKeyIndex > 0) {
+        keyIndex = definition->secondaryKeyIndex;
+        flags |= SecondaryKeyId;
+    }
+    if (keyIndex > 0) {
+        const auto key = values.constFind(keyIndex);
+        id = (key != values.constEnd() && (key->flags & (FieldValue::IntValue | FieldValue::IntDofValue)))
+            ? key->intValue
+            : 0;
+        if (definition->hasMultipleKeys && key != values.constEnd() && !(flags & AlternateLayout)) {
+            const auto keyDefinition = definition->fields.constFind(key->index);
+            if (keyDefinition != definition->fields.constEnd()
+                && (keyDefinition->keyKind == FieldDefinition::PrimaryKey
+                    || keyDefinition->keyKind == FieldDefinition::SecondaryKey))
+                flags |= MultipleIds;
+        }
+    }
+    if (definition->hasForeignKey) {
+        for (const FieldValue &value : qAsConst(values)) {
+            if (value.flags & FieldValue::ForeignRef) {
+                flags |= ForeignRefs;
+                break;
+            }
+        }
+    }
+    if (problem && !result.ok) {
+        problem->kind = result.kind;
+        problem->field = result.field;
+        problem->fieldText = text.mid(result.slice.position, result.slice.length).toString();
+    }
+    return result.ok;
+}
+
+bool DCard::parseDelimited(const QStringRef &row, QChar delimiter, bool lenient, CardProblem *problem)
+{
+    values.clear();
+    rawTexts.clear();
+    flags = FreeField | (lenient ? Lenient : 0);
+    id = 0;
+    std::memset(storedName, 0, sizeof storedName);
+    if (problem) {
+        problem->card = this;
+        problem->kind = CardProblem::FieldsEmpty;
+        problem->field = 0;
+        problem->fieldText.clear();
+        problem->detail = CardProblem::NoDetail;
+    }
+    if (row.isEmpty())
+        return false;
+    const int first = row.indexOf(delimiter);
+    const int nameLength = first < 0 ? row.size() : first;
+    for (int i = 0; i < std::min(nameLength, 8); ++i)
+        storedName[i] = row.at(i).toUpper().toLatin1();
+    if (first < 0)
+        return false;
+
+    QVector<FieldSlice> slices;
+    slices.append(FieldSlice());
+    slices.append({0, nameLength});
+    int start = first + 1;
+    for (int i = start; i <= row.size(); ++i) {
+        if (i == row.size() || row.at(i) == delimiter) {
+            slices.append({start, i - start});
+            start = i + 1;
+        }
+    }
+    flags |= Split;
+    return validate(row, slices, problem);
+}
+
+QVector<DCard> DCard::expandIds() const
+{
+    return expandIds(nullptr);
+}
+
+QVector<DCard> DCard::expandIds(CardProblem *problem) const
+{
+    QVector<DCard> cards;
+    if (!(flags & MultipleIds) || !(flags & Resolved))
+        return cards;
+    const int keyIndex = (flags & PrimaryKeyId) ? definition->primaryKeyIndex : definition->secondaryKeyIndex;
+    bool through = false;
+    int running = id;
+    auto append = [&cards, this](int value) {
+        cards.append(*this);
+        cards.last().id = value;
+    };
+    for (auto value = values.upperBound(keyIndex); value != values.constEnd(); ++value) {
+        if (value->flags & FieldValue::CharValue) {
+            if (value->toChar().compare(QLatin1String("THRU"), Qt::CaseInsensitive) == 0)
+                through = true;
+            continue;
+        }
+        if (!(value->flags & FieldValue::IntValue))
+            continue;
+        const auto keyDefinition = definition->fields.constFind(value->index);
+        const bool isKey = keyDefinition != definition->fields.constEnd()
+            && (keyDefinition->keyKind == FieldDefinition::PrimaryKey
+                || keyDefinition->keyKind == FieldDefinition::SecondaryKey);
+        if (isKey) {
+            const int last = value->intValue;
+            bool truncated = false;
+            if (!through) {
+                running = last;
+                truncated = cards.size() >= maximumExpandedIds;
+                if (!truncated)
+                    append(running);
+            } else {
+                // Compared before the increment, so that a range ending at INT_MAX cannot overflow.
+                while (running < last && !truncated) {
+                    truncated = cards.size() >= maximumExpandedIds;
+                    if (!truncated)
+                        append(++running);
+                }
+            }
+            if (truncated) {
+                if (problem) {
+                    problem->card = this;
+                    problem->kind = CardProblem::UnknownError;
+                    problem->detail = CardProblem::IdRangeTooLarge;
+                    problem->field = value.key();
+                    problem->fieldText = QString::number(last);
+                }
+                return cards;
+            }
+        }
+        through = false;
+    }
+    return cards;
+}

@@ -1,0 +1,173 @@
+#ifndef DCARD_H
+#define DCARD_H
+
+#include <QMap>
+#include <QString>
+#include <QStringRef>
+#include <QVector>
+
+class CardDefinition;
+class FieldDefinition;
+class DCard;
+
+// The text format of a written card; the bits combine.
+struct CardFormat
+{
+    enum : int { SmallField = 0, FreeField = 1, LargeField = 2, MaxPrecision = 4 };
+};
+
+// Where one field's text lies within the split card text.
+struct FieldSlice
+{
+    int position = 0;
+    int length = 0;
+};
+
+// One resolved field of a card.
+class FieldValue
+{
+public:
+    enum Flag : quint8 {
+        Blank = 0x01,
+        Alternate = 0x02,
+        IntValue = 0x04,
+        RealValue = 0x08,
+        CharValue = 0x10,
+        IntDofValue = 0x20,
+        DoublePrecision = 0x40,
+        ForeignRef = 0x80,
+        TypeBits = IntValue | RealValue | CharValue | IntDofValue
+    };
+    enum Failure : quint8 {
+        RequiredEmpty = 0x01,
+        NotInt = 0x02,
+        NotReal = 0x04,
+        NotChar = 0x08,
+        NotIntDof = 0x10,
+        NotInCharList = 0x20,
+        BeyondLimit = 0x40,
+        NotBlank = 0x80
+    };
+
+    union {
+        int intValue;
+        float floatValue;
+        double doubleValue = 0;
+        char charValue[8];
+    };
+    quint16 index = 0;
+    quint8 flags = 0;
+    quint8 failure = 0;
+
+    // Conversions of a trimmed field text; each clears the type bits first.
+    bool parseInt(const QStringRef &text);
+    bool parseReal(const QStringRef &text);
+    bool parseNastranReal(const QStringRef &text);
+    bool parseChar(const QStringRef &text);
+    bool parseIntDof(const QStringRef &text);
+
+    float toFloat() const;
+    double toDouble() const;
+    QString toChar() const;
+    bool isWithinLimit(const FieldDefinition *definition, bool alternateUsed) const;
+    void clearType() { flags &= quint8(~TypeBits); }
+
+    // The value as plain text (delimited exports) and as the text of one field of a format.
+    QString toText() const;
+    QString toFieldText(int format) const;
+    // The same, with ok false when the value does not fit its field.
+    QString toFieldText(int format, bool *ok) const;
+};
+
+// The first problem of a card. Kinds 1 and 2 are warnings, the others errors.
+class CardProblem
+{
+public:
+    enum Kind : quint8 {
+        NoProblem = 0,
+        CardNotFound = 1,
+        CardIncomplete = 2,
+        FieldsEmpty = 4,
+        FieldNotBlank = 8,
+        FieldNotResolved = 16,
+        UnknownError = 32
+    };
+    // Further detail of an UnknownError.
+    enum Detail : quint8 { NoDetail = 0, IdRangeTooLarge = 1 };
+
+    const DCard *card = nullptr;
+    QString fieldText;
+    quint8 kind = NoProblem;
+    int field = 0;
+    quint8 detail = NoDetail;
+
+    QString warningText() const;
+    QString errorText() const;
+};
+
+// One bulk-data card: split from text in any field format, validated against the card library
+// and written again. A small value type, safe to use on any thread without locks.
+class DCard
+{
+public:
+    enum Flag : int {
+        FreeField = 0x1,
+        LargeField = 0x2,
+        AlternateLayout = 0x4,
+        Resolved = 0x8,
+        Split = 0x10,
+        Validated = 0x20,
+        PrimaryKeyId = 0x80,
+        SecondaryKeyId = 0x100,
+        ForeignRefs = 0x200,
+        MultipleIds = 0x400,
+        Lenient = 0x800
+    };
+
+    // One card never expands to more IDs than this.
+    static constexpr int maximumExpandedIds = 1000000;
+
+    QMap<int, FieldValue> values;
+    union {
+        char storedName[8];
+        const CardDefinition *definition;
+    };
+    int flags = 0;
+    int id = 0;
+    // The trimmed texts of fields whose definition has no value type, written back unchanged.
+    QMap<int, QString> rawTexts;
+
+    DCard();
+    explicit DCard(const QStringRef &text);
+
+    bool parse(const QStringRef &text, CardProblem *problem = nullptr);
+    bool parse(const QString *text, CardProblem *problem = nullptr);
+    bool parseDelimited(const QStringRef &row, QChar delimiter, bool lenient, CardProblem *problem = nullptr);
+
+    QString parseName(const QStringRef &text);
+    QVector<FieldSlice> splitFields(const QStringRef &text);
+    bool validate(const QStringRef &text, const QVector<FieldSlice> &slices, CardProblem *problem = nullptr);
+
+    const FieldDefinition *definitionFor(int index, bool searchForward, bool alternate) const;
+    static FieldValue resolveField(const FieldDefinition *definition, const QStringRef &text, bool lenient);
+    const FieldDefinition *fieldDefinition(const FieldValue &value) const;
+
+    QString name() const;
+    int fieldFormat() const { return flags & 3; }
+
+    // One copy per further ID of a multi-ID card; a problem record (when given) gets an error
+    // when the card holds more IDs than maximumExpandedIds.
+    QVector<DCard> expandIds() const;
+    QVector<DCard> expandIds(CardProblem *problem) const;
+
+    QString toText(int format) const;
+    QString fieldsText(QChar delimiter) const;
+
+private:
+    struct PassResult;
+    PassResult runPass(const QStringRef &text, const QVector<FieldSlice> &slices, bool alternate,
+                       QMap<int, FieldValue> &passValues, QMap<int, QString> &passTexts) const;
+    QString fieldText(int field, const FieldValue &value, int format, bool *ok) const;
+};
+
+#endif // DCARD_H

@@ -1,0 +1,685 @@
+#include "core/cardlibrary.h"
+#include "core/dcard.h"
+#include "core/dsettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A small library of made-up cards that show the validation rules.
+const char fixtureLibrary[] = R"({"version": 1, "bulk": [
+ {"name": "GRID", "family": 3, "fields": [
+  {"index": 2, "name": "ID", "valueType": 1, "limitType": 3, "limitValue": 0, "isRequired": true, "isPrimaryKey": true},
+  {"index": 3, "name": "CP", "valueType": 1},
+  {"index": 4, "name": "X1", "valueType": 2}, {"index": 5, "name": "X2", "valueType": 2},
+  {"index": 6, "name": "X3", "valueType": 2}, {"index": 7, "name": "CD", "valueType": 1},
+  {"index": 8, "name": "PS", "valueType": 4}, {"index": 9, "name": "SEID", "valueType": 1}]},
+ {"name": "SPCX", "fields": [
+  {"index": 2, "name": "SID", "valueType": 1, "isRequired": true, "isSecondaryKey": true},
+  {"index": 3, "name": "C", "valueType": 4, "isRequired": true},
+  {"index": 4, "name": "G1", "valueType": 1, "isRequired": true, "isForeignKey": true},
+  {"index": 5, "name": "G", "valueType": 1, "isRepeated": true, "isForeignKey": true}]},
+ {"name": "RBEX", "fields": [
+  {"index": 2, "name": "EID", "valueType": 1, "isRequired": true, "isPrimaryKey": true},
+  {"index": 3, "name": "[blank]"},
+  {"index": 4, "name": "REFGRID", "valueType": 1, "isRequired": true},
+  {"index": 5, "name": "REFC", "valueType": 4, "isRequired": true},
+  {"index": 6, "name": "WT", "valueType": 2, "isRequired": true, "isRepeated": true},
+  {"index": 7, "name": "C", "valueType": 4, "isRepeated": true},
+  {"index": 8, "name": "G", "valueType": 1, "isRepeated": true, "repeatLevel": 2},
+  {"index": 12, "name": "ALPHA", "valueType": 3, "charList": ["ALPHA"]},
+  {"index": 13, "name": "A", "valueType": 2}]},
+ {"name": "ALTC", "fields": [
+  {"index": 2, "name": "ID", "valueType": 1, "isRequired": true, "isPrimaryKey": true},
+  {"index": 3, "name": "A", "valueType": 1}, {"index": 4, "name": "B", "valueType": 2},
+  {"index": 12, "name": "C", "valueType": 1, "isRequired": true}],
+  "altFields": [{"index": 2, "refIndex": 2}, {"index": 3, "refIndex": 3},
+   {"index": 4, "name": "B", "valueType": 3}, {"index": 12, "refIndex": 12}]},
+ {"name": "IGN", "fields": [{"index": 2, "valueType": 1}, {"index": 3, "valueType": 1, "isIgnored": true},
+  {"index": 4, "name": "TEXT"}]},
+ {"name": "CHL", "fields": [{"index": 2, "valueType": 3, "charList": ["YES", "NO"]},
+  {"index": 3, "valueType": 1, "hasAlternate": true, "altValueType": 3, "altCharList": ["THRU"]}]},
+ {"name": "SPX", "fields": [
+  {"index": 2, "name": "ID1", "valueType": 1, "isPrimaryKey": true, "isRequired": true},
+  {"index": 3, "name": "ID2", "valueType": 1, "isPrimaryKey": true, "hasAlternate": true, "altValueType": 3,
+   "altCharList": ["THRU"]},
+  {"index": 4, "name": "ID3", "valueType": 1, "isPrimaryKey": true, "hasAlternate": true, "altValueType": 3,
+   "altCharList": ["THRU"]},
+  {"index": 5, "name": "ID4", "valueType": 1, "isPrimaryKey": true}]},
+ {"name": "EMPTY"}
+]})";
+
+void loadLibrary(const QString &folder, const QString &name)
+{
+    DSettings settings;
+    settings.setValue("rezave/libraryPath", folder);
+    settings.setValue("rezave/nastranVersion", name);
+    settings.sync();
+    CardLibrary::rescanFolder();
+    QVERIFY(CardLibrary::load());
+}
+
+// The fields of a small-field card text, field 1 (the name) to 10 of every line.
+QList<QStringList> smallFields(const QString &text)
+{
+    QList<QStringList> lines;
+    for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
+        QStringList fields;
+        for (int field = 0; field < 9; ++field)
+            fields << line.mid(field * 8, 8).trimmed();
+        fields << line.mid(72).trimmed();
+        lines << fields;
+    }
+    return lines;
+}
+
+QString freeForm(const QString &text)
+{
+    QStringList lines;
+    for (const QStringList &fields : smallFields(text))
+        lines << fields.mid(0, 9).join(',');
+    return lines.join('\n');
+}
+
+QString largeForm(const QString &text)
+{
+    QString result;
+    const QList<QStringList> lines = smallFields(text);
+    for (int k = 0; k < lines.size(); ++k) {
+        const QStringList &fields = lines.at(k);
+        result += QString(k == 0 ? fields.at(0) + "*" : QString("*")).leftJustified(8);
+        for (int field = 1; field <= 4; ++field)
+            result += fields.at(field).leftJustified(16);
+        result += "\n*       ";
+        for (int field = 5; field <= 8; ++field)
+            result += fields.at(field).leftJustified(16);
+        result += "\n";
+    }
+    return result;
+}
+
+QString describe(const FieldValue &value)
+{
+    if (value.flags & FieldValue::IntValue)
+        return "I:" + QString::number(value.intValue);
+    if (value.flags & FieldValue::IntDofValue)
+        return "D:" + QString::number(value.intValue);
+    if (value.flags & FieldValue::RealValue)
+        return "R:" + QString::number(value.toDouble(), 'g', (value.flags & FieldValue::DoublePrecision) ? 15 : 7);
+    if (value.flags & FieldValue::CharValue)
+        return "C:" + value.toChar();
+    return QString();
+}
+
+} // namespace
+
+class TestDCard : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath("Fixture.cvl"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(qCompress(QByteArray(fixtureLibrary)));
+    }
+
+    void init()
+    {
+        if (QByteArray(QTest::currentTestFunction()) == "shippedLibrary")
+            loadLibrary("./libraries", "NX Nastran 10");
+        else
+            loadLibrary(folder.path(), "Fixture");
+    }
+
+    void parseName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("small") << "grid    1"
+                               << "GRID";
+        QTest::newRow("free") << "Cquad4,1"
+                              << "CQUAD4";
+        QTest::newRow("large") << "GRID*   1"
+                               << "GRID";
+        QTest::newRow("cut to 8") << "ABCDEFGHIJ"
+                                  << "ABCDEFGH";
+        QTest::newRow("tab") << "GRID\t1"
+                             << "GRID";
+        QTest::newRow("one letter") << "G 1"
+                                    << "";
+        QTest::newRow("digit first") << "1GRID"
+                                     << "";
+        QTest::newRow("blank first") << " GRID"
+                                     << "";
+    }
+
+    void parseName()
+    {
+        QFETCH(QString, text);
+        DCard card;
+        card.flags = DCard::Resolved;
+        QTEST(card.parseName(QStringRef(&text)), "name");
+        QVERIFY(!(card.flags & DCard::Resolved));
+        QTEST(card.name(), "name");
+    }
+
+    void splitFields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("fields"); // from field 1 on
+        const int fixed = DCard::Split;
+        const int free = DCard::Split | DCard::FreeField;
+        const int large = DCard::Split | DCard::LargeField;
+        QTest::newRow("name only") << "GRID" << 11 << fixed << QStringList {"GRID", "", "", "", "", "", "", "", "", ""};
+        QTest::newRow("free") << "GRID,1" << 11 << free << QStringList {"GRID", "1", ""};
+        QTest::newRow("comma in column 10") << "CQUAD4  1,2" << 11 << fixed << QStringList {"CQUAD4  ", "1,2", ""};
+        QTest::newRow("tabs") << "GRID\t1\t\t0." << 11 << fixed << QStringList {"GRID\t", "1\t", "\t", "0.", ""};
+        QTest::newRow("small with continuation")
+            << "CORD2R  1       0       0.      0.      0.      0.      0.      1.      +C\n+C      1.      0." << 21
+            << fixed << QStringList {"CORD2R  ", "1       ", "0       ", "0.      ", "0.      ", "0.      ", "0.      ",
+                                     "0.      ", "1.      ", "+C",       "+C      ", "1.      ", "0.",       ""};
+        QTest::newRow("large pair")
+            << "GRID*   1               0               1.0             2.0             IGNORED\n"
+               "*       3.0             0                                               +X"
+            << 11 << large
+            << QStringList {
+                   "GRID*   ",         "1               ", "0               ", "1.0             ", "2.0             ",
+                   "3.0             ", "0               ", "                ", "                ", "+X"};
+        QTest::newRow("large line at the end")
+            << "GRID    1\nGRID*   2" << 16 << large
+            << QStringList {"GRID    ", "1", "", "", "", "", "", "", "", "", "GRID*   ", "2", "", "", ""};
+        QTest::newRow("free large") << "GRID*,1,0,1.,2.,junk\n*,3.,0,,,+C" << 11 << (free | DCard::LargeField)
+                                    << QStringList {"GRID*", "1", "0", "1.", "2.", "3.", "0", "", "", "+C"};
+        QTest::newRow("free tenth field") << "SPCX,1,2,3,4,5,6,7,8,+A,9" << 11 << free
+                                          << QStringList {"SPCX", "1", "2", "3", "4", "5", "6", "7", "8", "+A,9"};
+        QTest::newRow("comments") << "GRID    1   $ 2   3\n$ whole line\n        5" << 31 << fixed
+                                  << QStringList {"GRID    ", "1   ", "", "", "", "", "", "", "", "",         "",
+                                                  "",         "",     "", "", "", "", "", "", "", "        ", "5"};
+        QTest::newRow("trailing newline") << "GRID    1\n" << 11 << fixed << QStringList {"GRID    ", "1"};
+        QTest::newRow("trailing blank line") << "GRID    1\n   " << 11 << fixed << QStringList {"GRID    ", "1"};
+    }
+
+    void splitFields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        const QString card = "XXXX\n" + text; // slices are relative to the text passed
+        const QStringRef ref = QStringRef(&card).mid(5);
+        DCard parsed;
+        parsed.flags = DCard::Validated;
+        const QVector<FieldSlice> slices = parsed.splitFields(ref);
+        QTEST(slices.size(), "count");
+        QTEST(parsed.flags, "flags");
+        QCOMPARE(slices.at(0).position, 0);
+        QCOMPARE(slices.at(0).length, 0);
+        for (int field = 1; field <= fields.size(); ++field)
+            QCOMPARE(ref.mid(slices.at(field).position, slices.at(field).length).toString(), fields.at(field - 1));
+    }
+
+    void resolveField_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lenient");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("value");
+        const int I = FieldValue::IntValue, R = FieldValue::RealValue, C = FieldValue::CharValue;
+        const int D = FieldValue::IntDofValue, DP = FieldValue::DoublePrecision;
+        const QByteArray real = "\"valueType\": 2";
+        const QByteArray integer = "\"valueType\": 1";
+        const QByteArray character = "\"valueType\": 3";
+        const QByteArray dof = "\"valueType\": 4";
+        QTest::newRow("nastran real") << real << "1.5-3" << false << 0 << R << "R:0.0015";
+        QTest::newRow("nastran real +") << real << " 7.+2 " << false << 0 << R << "R:700";
+        QTest::newRow("strict without point") << real << "15" << false << int(FieldValue::NotReal) << 0 << "";
+        QTest::newRow("lenient without point") << real << "15" << true << 0 << R << "R:15";
+        QTest::newRow("lenient nastran form") << real << "1.5-3" << true << int(FieldValue::NotReal) << R << "R:0";
+        QTest::newRow("D exponent") << real << "1.0D-3" << false << 0 << (R | DP) << "R:0.001";
+        QTest::newRow("D exponent with sign") << real << "7.D+2" << false << 0 << (R | DP) << "R:700";
+        QTest::newRow("d exponent lenient") << real << "1.5d3" << true << 0 << (R | DP) << "R:1500";
+        QTest::newRow("long text is double") << real << "1.23456789" << false << 0 << (R | DP) << "R:1.23456789";
+        QTest::newRow("beyond float") << real << "1.+39" << false << int(FieldValue::NotReal) << R << "R:0";
+        QTest::newRow("not a number") << real << "1.x" << false << int(FieldValue::NotReal) << R << "R:0";
+        QTest::newRow("inf") << real << "inf." << false << int(FieldValue::NotReal) << R << "R:0";
+        QTest::newRow("int") << integer << "+12" << false << 0 << I << "I:12";
+        QTest::newRow("int min") << integer << "-2147483648" << false << 0 << (I | DP) << "I:-2147483648";
+        QTest::newRow("int overflow") << integer << "2147483648" << false << int(FieldValue::NotInt) << (I | DP)
+                                      << "I:0";
+        QTest::newRow("real in int") << integer << "1.0" << false << int(FieldValue::NotInt) << 0 << "";
+        QTest::newRow("text in int") << integer << "x" << false << int(FieldValue::NotInt) << I << "I:0";
+        QTest::newRow("intdof") << dof << "1236" << false << 0 << D << "D:1236";
+        QTest::newRow("intdof blanks") << dof << "1 2" << false << 0 << D << "D:12";
+        QTest::newRow("intdof 0") << dof << "0" << false << int(FieldValue::NotIntDof) << 0 << "";
+        QTest::newRow("intdof 7") << dof << "17" << false << int(FieldValue::NotIntDof) << 0 << "";
+        QTest::newRow("char") << character << "abc" << false << 0 << C << "C:abc";
+        QTest::newRow("char 9 long") << character << "ABCDEFGHI" << false << int(FieldValue::NotChar) << DP << "";
+        QTest::newRow("char digit first") << character << "1ABC" << false << int(FieldValue::NotChar) << 0 << "";
+        QTest::newRow("char list upper-cased") << character + ", \"charList\": [\"YES\", \"NO\"]"
+                                               << "yes" << false << 0 << C << "C:yes";
+        QTest::newRow("char not in list") << character + ", \"charList\": [\"YES\", \"NO\"]"
+                                          << "MAYBE" << false << int(FieldValue::NotInCharList) << C << "C:MAYBE";
+        QTest::newRow("equal within tolerance") << real + ", \"limitType\": 1, \"limitValue\": 0"
+                                                << "1.-6" << false << 0 << R << "R:1e-06";
+        QTest::newRow("not equal beyond tolerance")
+            << real + ", \"limitType\": 1, \"limitValue\": 0"
+            << "1.-4" << false << int(FieldValue::BeyondLimit) << R << "R:0.0001";
+        QTest::newRow("int > 0 fails") << integer + ", \"limitType\": 3, \"limitValue\": 0"
+                                       << "0" << false << int(FieldValue::BeyondLimit) << I << "I:0";
+        QTest::newRow("int limit truncated") << integer + ", \"limitType\": 6, \"limitValue\": 2.7"
+                                             << "2" << false << 0 << I << "I:2";
+        QTest::newRow("int limit beyond int") << integer + ", \"limitType\": 6, \"limitValue\": 1e10"
+                                              << "5" << false << 0 << I << "I:5";
+        QTest::newRow("int limit below int") << integer + ", \"limitType\": 5, \"limitValue\": -1e10"
+                                             << "-2147483648" << false << 0 << (I | DP) << "I:-2147483648";
+        QTest::newRow("real between") << real + ", \"limitType\": 9, \"limitValue\": -1, \"limitValue2\": 0.5"
+                                      << "0.5" << false << 0 << R << "R:0.5";
+        QTest::newRow("alternate char") << integer
+                + ", \"hasAlternate\": true, \"altValueType\": 3, \"altCharList\": [\"THRU\"]"
+                                        << "thru" << false << 0 << (C | FieldValue::Alternate) << "C:thru";
+        QTest::newRow("alternate fails keeps first failure")
+            << integer + ", \"hasAlternate\": true, \"altValueType\": 2"
+            << "abc" << false << int(FieldValue::NotInt) << I << "I:0";
+        QTest::newRow("alternate skips limit")
+            << integer + ", \"limitType\": 3, \"limitValue\": 0, \"hasAlternate\": true, \"altValueType\": 2"
+            << "-1.5" << false << 0 << (R | FieldValue::Alternate) << "R:-1.5";
+        QTest::newRow("foreign ref") << integer + ", \"isForeignKey\": true"
+                                     << "5" << false << 0 << (I | FieldValue::ForeignRef) << "I:5";
+        QTest::newRow("foreign zero") << integer + ", \"isForeignKey\": true"
+                                      << "0" << false << 0 << I << "I:0";
+        QTest::newRow("foreign intdof") << dof + ", \"isForeignKey\": true"
+                                        << "5" << false << 0 << D << "D:5";
+        QTest::newRow("required blank") << integer + ", \"isRequired\": true"
+                                        << " \t " << false << int(FieldValue::RequiredEmpty) << int(FieldValue::Blank)
+                                        << "";
+        QTest::newRow("blank") << integer << "" << false << 0 << int(FieldValue::Blank) << "";
+        QTest::newRow("must be blank") << QByteArray("\"name\": \"[blank]\"") << "x" << false
+                                       << int(FieldValue::NotBlank) << 0 << "";
+        QTest::newRow("no value type") << QByteArray("\"name\": \"FILE\"") << "'a.bdf'" << false << 0 << 0 << "";
+    }
+
+    void resolveField()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, text);
+        QFETCH(bool, lenient);
+        FieldDefinition definition
+            = FieldDefinition::fromJson(QJsonDocument::fromJson("{\"index\": 7, " + field + "}").object());
+        definition.mustBeBlank = definition.name == "[blank]";
+        const FieldValue value = DCard::resolveField(&definition, QStringRef(&text), lenient);
+        QCOMPARE(int(value.index), 7);
+        QTEST(int(value.failure), "failure");
+        QTEST(int(value.flags), "flags");
+        QTEST(describe(value), "value");
+
+        const FieldValue none = DCard::resolveField(nullptr, QStringRef(&text), lenient);
+        QCOMPARE(int(none.index) + none.flags + none.failure, 0);
+    }
+
+    void validate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("fieldText");
+        QTest::addColumn<QString>("values"); // field:value of every stored value
+        const int notBlank = CardProblem::FieldNotBlank, notResolved = CardProblem::FieldNotResolved;
+        QTest::newRow("grid") << "GRID    1       0       0.      1.      2." << true << 0 << 0 << ""
+                              << "2=I:1 3=I:0 4=R:0 5=R:1 6=R:2";
+        QTest::newRow("name only") << "GRID" << false << notResolved << 2 << ""
+                                   << "2=";
+        QTest::newRow("failing field blanks kept") << "GRID    1.5     " << false << notResolved << 2 << "1.5     "
+                                                   << "2=";
+        QTest::newRow("undefined field") << "GRID,1,,1.,2.,3.\n,5" << false << notBlank << 12 << "5"
+                                         << "2=I:1 4=R:1 5=R:2 6=R:3";
+        QTest::newRow("undefined field empty") << "GRID,1,,1.,2.,3.\n, " << true << 0 << 0 << ""
+                                               << "2=I:1 4=R:1 5=R:2 6=R:3";
+        QTest::newRow("ignored field") << "IGN,1,5" << false << notBlank << 3 << "5"
+                                       << "2=I:1";
+        QTest::newRow("ignored field empty") << "IGN,1,,x" << true << 0 << 0 << ""
+                                             << "2=I:1 4=";
+        QTest::newRow("must be blank") << "RBEX,1,x" << false << notBlank << 3 << "x"
+                                       << "2=I:1 3=";
+        QTest::newRow("single group") << "SPCX,1,123,10,11,,12,13,14\n,15,16" << true << 0 << 0 << ""
+                                      << "2=I:1 3=D:123 4=I:10 5=I:11 7=I:12 8=I:13 9=I:14 12=I:15 13=I:16";
+        QTest::newRow("single group text") << "SPCX,1,123,10,11,X" << false << notResolved << 6 << "X"
+                                           << "2=I:1 3=D:123 4=I:10 5=I:11 6=I:0";
+        QTest::newRow("nested group resync by char")
+            << "RBEX,1,,100,123,1.,123,11,12\n,13,ALPHA,1.-5" << true << 0 << 0 << ""
+            << "2=I:1 4=I:100 5=D:123 6=R:1 7=D:123 8=I:11 9=I:12 12=I:13 13=C:ALPHA 14=R:1e-05";
+        QTest::newRow("nested group second weight")
+            << "RBEX,1,,100,123,1.,123,11,2.\n,12,13" << true << 0 << 0 << ""
+            << "2=I:1 4=I:100 5=D:123 6=R:1 7=D:123 8=I:11 9=R:2 12=D:12 13=I:13";
+        QTest::newRow("group ends in a failing field")
+            << "RBEX,1,,100,123,1.,123,11,BETA" << false << notResolved << 9 << "BETA"
+            << "2=I:1 4=I:100 5=D:123 6=R:1 7=D:123 8=I:11 9=C:BETA";
+        QTest::newRow("alternate succeeds") << "ALTC,1,2,XY" << true << 0 << 0 << ""
+                                            << "2=I:1 3=I:2 4=C:XY";
+        QTest::newRow("alternate fails later") << "ALTC,1,2,XY\n,abc" << false << notResolved << 12 << "abc"
+                                               << "2=I:1 3=I:2 4=C:XY 12=I:0";
+        QTest::newRow("alternate fails earlier") << "ALTC,1.5" << false << notResolved << 2 << "1.5"
+                                                 << "2=";
+        QTest::newRow("required beyond last line") << "ALTC,1,2,3." << true << 0 << 0 << ""
+                                                   << "2=I:1 3=I:2 4=R:3";
+        QTest::newRow("untyped field kept") << "IGN,1,,'a.bdf'" << true << 0 << 0 << ""
+                                            << "2=I:1 4=";
+    }
+
+    void validate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, values);
+        CardProblem problem;
+        DCard card;
+        QTEST(card.parse(&text, &problem), "ok");
+        QTEST(int(problem.kind), "kind");
+        QTEST(problem.field, "field");
+        QTEST(problem.fieldText, "fieldText");
+        QCOMPARE(problem.card, &card);
+        QVERIFY(card.flags & DCard::Validated);
+        QStringList stored;
+        for (auto value = card.values.constBegin(); value != card.values.constEnd(); ++value)
+            stored << QString::number(value.key()) + "=" + describe(value.value());
+        QCOMPARE(stored.join(' '), values);
+        QCOMPARE(bool(card.flags & DCard::AlternateLayout),
+                 QTest::currentDataTag() == QByteArray("alternate succeeds")
+                     || QTest::currentDataTag() == QByteArray("alternate fails later"));
+    }
+
+    void keysAndFlags()
+    {
+        const QString gridText = "GRID    17";
+        DCard grid;
+        QVERIFY(grid.parse(QStringRef(&gridText)));
+        QCOMPARE(grid.id, 17);
+        QCOMPARE(grid.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId | DCard::MultipleIds | DCard::Resolved),
+                 int(DCard::PrimaryKeyId | DCard::Resolved));
+        QCOMPARE(grid.name(), QString("GRID"));
+        QCOMPARE(grid.fieldDefinition(grid.values.value(2))->name, QByteArray("ID"));
+
+        const QString spc = "SPCX,5,123,10";
+        DCard set;
+        QVERIFY(set.parse(&spc));
+        QCOMPARE(set.id, 5);
+        QVERIFY(set.flags & DCard::SecondaryKeyId);
+        QVERIFY(set.flags & DCard::ForeignRefs);
+        QVERIFY(set.flags & DCard::FreeField);
+
+        const QString unknown = "NOPE    1";
+        DCard none;
+        CardProblem problem;
+        QVERIFY(!none.parse(&unknown, &problem));
+        QCOMPARE(int(problem.kind), int(CardProblem::CardNotFound));
+        QVERIFY(!(none.flags & (DCard::Validated | DCard::Resolved)));
+        QCOMPARE(none.name(), QString("NOPE"));
+        QVERIFY(!none.fieldDefinition(FieldValue()));
+
+        DCard empty;
+        QVERIFY(!empty.parse(static_cast<const QString *>(nullptr), &problem));
+        QCOMPARE(int(problem.kind), int(CardProblem::CardNotFound));
+
+        // A field without value type keeps its text.
+        const QString untyped = "IGN,1,,  'a.bdf' ";
+        DCard include;
+        QVERIFY(include.parse(&untyped));
+        QCOMPARE(include.rawTexts, (QMap<int, QString>{{4, "'a.bdf'"}}));
+
+        // A resolved card keeps its definition across a library reload.
+        loadLibrary(folder.path(), "Fixture");
+        QCOMPARE(grid.name(), QString("GRID"));
+        QCOMPARE(grid.fieldDefinition(grid.values.value(2))->name, QByteArray("ID"));
+    }
+
+    void definitionFor()
+    {
+        const QString text = "IGN,1";
+        DCard card;
+        card.parse(&text);
+        QCOMPARE(card.definitionFor(2, false, false)->index, qint16(2));
+        QVERIFY(!card.definitionFor(3, false, false));
+        QCOMPARE(card.definitionFor(3, true, false)->index, qint16(4));
+        QVERIFY(!card.definitionFor(5, true, false));
+        QVERIFY(!card.definitionFor(2, false, true));
+        QVERIFY(!DCard().definitionFor(2, true, false));
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not found") << "NOPE,1"
+                                   << "'NOPE' card reference not found in library"
+                                   << "";
+        QTest::newRow("incomplete") << "EMPTY,1"
+                                    << "'EMPTY' card reference is incomplete"
+                                    << "";
+        QTest::newRow("not blank") << "IGN,1,5"
+                                   << ""
+                                   << "'IGN' field #3 '5' should be blank.";
+        QTest::newRow("required") << "GRID"
+                                  << ""
+                                  << "'GRID' field #2 is empty but a 'Int' is required";
+        QTest::newRow("not int") << "GRID    1.5"
+                                 << ""
+                                 << "'GRID' field #2 '1.5' cannot be resolved to 'Int'";
+        QTest::newRow("type text") << "CHL,YES,1.5"
+                                   << ""
+                                   << "'CHL' field #3 '1.5' cannot be resolved to 'Int or Char'";
+        QTest::newRow("limit") << "GRID,0"
+                               << ""
+                               << "'GRID' field #2 '0' is beyond the specified limit 'Int > 0'";
+        QTest::newRow("char list") << "CHL,MAYBE"
+                                   << ""
+                                   << "'CHL' field #2 'MAYBE' is not in the permitted char list 'YES,NO'";
+        QTest::newRow("alternate char list") << "CHL,NO,THRX"
+                                             << ""
+                                             << "'CHL' field #3 'THRX' is not in the permitted char list 'THRU'";
+        QTest::newRow("ok") << "GRID,1"
+                            << ""
+                            << "";
+    }
+
+    void messages()
+    {
+        QFETCH(QString, text);
+        DCard card;
+        CardProblem problem;
+        card.parse(&text, &problem);
+        QTEST(problem.warningText(), "warning");
+        QTEST(problem.errorText(), "error");
+    }
+
+    void messagesWithoutValue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no definition") << int(CardProblem::FieldNotResolved) << 5
+                                       << "'GRID' field #5 'x' is unable to be resolved.";
+        QTest::newRow("no definition, field 0")
+            << int(CardProblem::FieldNotResolved) << 0 << "Unknown problem reporting 'field not resolved' error";
+        QTest::newRow("no failure code") << int(CardProblem::FieldNotResolved) << 2
+                                         << "Unknown problem reporting 'field not resolved' error";
+        QTest::newRow("unknown") << int(CardProblem::UnknownError) << 2
+                                 << "'GRID' field #2 'x' caused an unknown error";
+    }
+
+    void messagesWithoutValue()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, field);
+        const QString text = "GRID,1";
+        DCard card;
+        QVERIFY(card.parse(&text));
+        CardProblem problem;
+        problem.card = &card;
+        problem.kind = quint8(kind);
+        problem.field = field;
+        problem.fieldText = "x";
+        QCOMPARE(problem.warningText(), QString());
+        QTEST(problem.errorText(), "error");
+    }
+
+    void parseDelimited_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QChar>("delimiter");
+        QTest::addColumn<QString>("sameAs");
+        QTest::newRow("comma") << "GRID,1,,0.,0.,0." << QChar(',') << "GRID    1               0.      0.      0.";
+        QTest::newRow("tab") << "GRID\t1\t\t0.\t0.\t0." << QChar('\t') << "GRID    1               0.      0.      0.";
+        QTest::newRow("continuation cells skipped")
+            << "SPCX,1,123,10,11,12,13,14,15,+A,+B,16" << QChar(',') << "SPCX,1,123,10,11,12,13,14,15\n,16";
+    }
+
+    void parseDelimited()
+    {
+        QFETCH(QString, row);
+        QFETCH(QChar, delimiter);
+        QFETCH(QString, sameAs);
+        DCard pasted;
+        CardProblem problem;
+        QVERIFY(pasted.parseDelimited(QStringRef(&row), delimiter, false, &problem));
+        QVERIFY(pasted.flags & DCard::FreeField);
+        DCard expected;
+        QVERIFY(expected.parse(&sameAs));
+        QCOMPARE(pasted.values.keys(), expected.values.keys());
+        for (int field : expected.values.keys()) {
+            QCOMPARE(describe(pasted.values.value(field)), describe(expected.values.value(field)));
+            QCOMPARE(pasted.values.value(field).index, expected.values.value(field).index);
+        }
+    }
+
+    void parseDelimitedFailures()
+    {
+        DCard card;
+        CardProblem problem;
+        const QString noDelimiter = "grid1234567";
+        QVERIFY(!card.parseDelimited(QStringRef(&noDelimiter), ',', false, &problem));
+        QCOMPARE(int(problem.kind), int(CardProblem::FieldsEmpty));
+        QCOMPARE(problem.errorText(), QString("'GRID1234' fields are all empty"));
+        const QString empty;
+        QVERIFY(!card.parseDelimited(QStringRef(&empty), ',', false, &problem));
+        QCOMPARE(int(problem.kind), int(CardProblem::FieldsEmpty));
+
+        const QString plain = "GRID,1,,15,1.5-3";
+        QVERIFY(!card.parseDelimited(QStringRef(&plain), ',', true, &problem));
+        QCOMPARE(problem.field, 5);
+        QCOMPARE(describe(card.values.value(4)), QString("R:15"));
+        QVERIFY(card.flags & DCard::Lenient);
+    }
+
+    void expandIds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("range and single") << "SPX     1001    THRU    1004    1010" << 4 << 1002 << 1010 << false;
+        QTest::newRow("singles") << "SPX,1,5,3" << 2 << 5 << 3 << false;
+        QTest::newRow("empty range") << "SPX,10,THRU,5" << 0 << 0 << 0 << false;
+        QTest::newRow("range at int max") << "SPX,2147483640,THRU,2147483647" << 7 << 2147483641 << 2147483647 << false;
+        QTest::newRow("at the cap") << "SPX,1,THRU,1000001" << 1000000 << 2 << 1000001 << false;
+        QTest::newRow("beyond the cap") << "SPX,1,THRU,1000002" << 1000000 << 2 << 1000001 << true;
+        QTest::newRow("huge range") << "SPX,1,THRU,2147483647" << 1000000 << 2 << 1000001 << true;
+        QTest::newRow("single id") << "SPX,7" << 0 << 0 << 0 << false;
+    }
+
+    void expandIds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        DCard card;
+        QVERIFY(card.parse(&text));
+        CardProblem problem;
+        const QVector<DCard> cards = card.expandIds(&problem);
+        QCOMPARE(cards.size(), count);
+        if (count) {
+            QTEST(cards.first().id, "first");
+            QTEST(cards.last().id, "last");
+            QCOMPARE(cards.last().flags, card.flags);
+            QCOMPARE(cards.last().definition, card.definition);
+        }
+        QFETCH(bool, tooLarge);
+        QCOMPARE(problem.kind == CardProblem::UnknownError, tooLarge);
+        if (tooLarge)
+            QVERIFY(problem.errorText().contains("ID range is too large"));
+        QCOMPARE(card.expandIds().size(), count);
+    }
+
+    void shippedLibrary_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("field");
+        struct Row
+        {
+            const char *name;
+            const char *valid;
+            const char *wrong;
+            int kind;
+            int field;
+        };
+        const Row rows[] = {
+            {"GRID", "GRID    1       0       0.      1.      2.      0", "GRID    1       0       0.      x", 16, 5},
+            {"CORD2R", "CORD2R  1       0       0.      0.      0.      0.      0.      1.\n        1.      0.      0.",
+             "CORD2R  1       0       1", 16, 4},
+            {"CQUAD4", "CQUAD4  1       1       1       2       3       4       45.",
+             "CQUAD4  1       1       1       2       3       0", 16, 7},
+            {"CTRIA3", "CTRIA3  1       1       1       2       3", "CTRIA3  1       1       1       2", 16, 6},
+            {"CBAR", "CBAR    1       1       1       2       0.      1.      0.      GGG",
+             "CBAR    1       1       1       2       0.      1.      0.      XXX", 16, 9},
+            {"CBAR G0", "CBAR    1       1       1       2       3", "CBAR    1       1       1       2       X", 16,
+             6},
+            {"PSHELL", "PSHELL  1       1       .1      1", "PSHELL  1       1       x", 16, 4},
+            {"PBAR", "PBAR    1       1       1.      1.      1.      1.", "PBAR    1               1.", 16, 3},
+            {"MAT1", "MAT1    1       2.1+5           .3      7.8-9", "MAT1    1       2.1+5           0.6", 16, 5},
+            {"SPC1", "SPC1    1       123     1       2       3", "SPC1    1       7       1", 16, 3},
+            {"SPC1 THRU", "SPC1    1       123     1       THRU    10", "SPC1    1       123     1       THRU", 16, 6},
+            {"FORCE", "FORCE   1       1       0       1.      1.      0.      0.", "FORCE   1               0", 16, 3},
+            {"PARAM", "PARAM   POST    -1", "PARAM   1", 16, 2},
+            {"INCLUDE", "INCLUDE 'file.bdf'", nullptr, 0, 0},
+            {"ENDDATA", "ENDDATA", "ENDDATA x", 8, 2},
+        };
+        for (const Row &row : rows) {
+            const QString valid = QString::fromLatin1(row.valid);
+            QTest::addRow("%s small", row.name) << valid << true << 0 << 0;
+            QTest::addRow("%s large", row.name) << largeForm(valid) << true << 0 << 0;
+            QTest::addRow("%s free", row.name) << freeForm(valid) << true << 0 << 0;
+            if (!row.wrong)
+                continue;
+            const QString wrong = QString::fromLatin1(row.wrong);
+            QTest::addRow("%s small wrong", row.name) << wrong << false << row.kind << row.field;
+            QTest::addRow("%s large wrong", row.name) << largeForm(wrong) << false << row.kind << row.field;
+            QTest::addRow("%s free wrong", row.name) << freeForm(wrong) << false << row.kind << row.field;
+        }
+    }
+
+    void shippedLibrary()
+    {
+        QFETCH(QString, text);
+        DCard card;
+        CardProblem problem;
+        QTEST(card.parse(&text, &problem), "ok");
+        QVERIFY2(problem.kind == 0 || !problem.errorText().isEmpty(), qPrintable(text));
+        QTEST(int(problem.kind), "kind");
+        QTEST(problem.field, "field");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDCard)
+#include "tst_dcard.moc"
