@@ -464,7 +464,9 @@ private slots:
         };
         QFuture<void> first = QtConcurrent::run(reader);
         QFuture<void> second = QtConcurrent::run(reader);
-        for (int i = 0; i < 100; ++i)
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 100 || (found.loadAcquire() == 0 && timer.elapsed() < 20000); ++i)
             CardLibrary::load();
         stop.storeRelease(1);
         first.waitForFinished();
