@@ -19,6 +19,11 @@ SOLID_PIDS = ["PSOLID", "PLSOLID"]
 CARDS = []
 
 
+def pdof(name, desc, **kw):
+    """Components of a grid point, or 0 for a scalar point."""
+    return dof(name, desc + " (0 or blank for a scalar point)", alt=INT, **kw)
+
+
 def add(*args, **kw):
     CARDS.append(card(*args, **kw))
 
@@ -183,7 +188,7 @@ add("MAT1", MATERIAL, "Isotropic linear elastic material.",
 
 add("SPC1", LOAD, "Single-point constraint of the same components at a list of points.",
     sid(),
-    dof("C", "Constrained components", req=True),
+    pdof("C", "Constrained components", req=True),
     grid("G1", "First constrained point", cards=POINTS, req=True),
     grid("G", "Further constrained points", cards=POINTS, rep=True),
     alt=[same(2), same(3), same(4),
@@ -644,22 +649,22 @@ for name, what, value in (("SPC", "Single-point constraints with enforced values
     add(name, LOAD, what + " at up to two points.",
         sid(),
         grid("G1", "Grid or scalar point", cards=POINTS, req=True),
-        dof("C1", "Components", req=(name == "SPCD")),
+        pdof("C1", "Components", req=(name == "SPCD")),
         r(value[0] + "1", value[1] + " at G1", default="0.0"),
         grid("G2", "Grid or scalar point", cards=POINTS),
-        dof("C2", "Components"),
+        pdof("C2", "Components"),
         r(value[0] + "2", value[1] + " at G2", default="0.0"))
 
 add("SUPORT", OTHER, "Reference degrees of freedom for free-body motion.",
     *[f for n in range(1, 5) for f in (
         grid("ID%d" % n, "Grid or scalar point", cards=POINTS, req=(n == 1)),
-        dof("C%d" % n, "Components"))])
+        pdof("C%d" % n, "Components"))])
 
 add("SUPORT1", OTHER, "Reference degrees of freedom for free-body motion, selected by set.",
     sid(),
     *[f for n in range(1, 4) for f in (
         grid("ID%d" % n, "Grid or scalar point", cards=POINTS, req=(n == 1)),
-        dof("C%d" % n, "Components"))])
+        pdof("C%d" % n, "Components"))])
 
 for stem, what in (("ASET", "analysis set (a-set)"), ("BSET", "fixed boundary set (b-set)"),
                    ("CSET", "free boundary set (c-set)"), ("QSET", "generalised set (q-set)"),
@@ -667,9 +672,9 @@ for stem, what in (("ASET", "analysis set (a-set)"), ("BSET", "fixed boundary se
     add(stem, OTHER, "Degrees of freedom placed in the %s." % what,
         *[f for n in range(1, 5) for f in (
             grid("ID%d" % n, "Grid or scalar point", cards=POINTS, req=(n == 1)),
-            dof("C%d" % n, "Components"))])
+            pdof("C%d" % n, "Components"))])
     add(stem + "1", OTHER, "The same components of a list of points placed in the %s." % what,
-        dof("C", "Components", req=True),
+        pdof("C", "Components", req=True),
         grid("G1", "First point", cards=POINTS, req=True),
         grid("G", "Further points", cards=POINTS, rep=True),
         alt=[same(2), same(3),
