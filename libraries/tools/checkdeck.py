@@ -73,7 +73,11 @@ class Card:
             f = Field(fo)
             if f.refIndex > 0:
                 base = self.fields.get(f.refIndex)
-                f = f.inherit(base) if base else f
+                if base:
+                    f = f.inherit(base)
+                else:
+                    print("%s field %d: refIndex %d names no earlier field"
+                          % (self.name, f.index, f.refIndex), file=sys.stderr)
             if not self.multi and f.key in (1, 2):
                 if self.pk or self.sk:
                     self.multi = True
@@ -88,8 +92,12 @@ class Card:
             self.fields[f.index] = f
         for fo in obj.get("altFields", []):
             f = Field(fo)
-            if f.refIndex > 0 and f.refIndex in self.fields:
-                f = f.inherit(self.fields[f.refIndex])
+            if f.refIndex > 0:
+                if f.refIndex in self.fields:
+                    f = f.inherit(self.fields[f.refIndex])
+                else:
+                    print("%s alternate field %d: refIndex %d names no field"
+                          % (self.name, f.index, f.refIndex), file=sys.stderr)
             self.alt[f.index] = f
 
 

@@ -797,7 +797,7 @@ add("PBEAM", PROPERTY, "Beam property at end A, optional stations and end B.",
          c("SO", "Stress output at the station", ["YES", "YESA", "NO"], rep=True, at=22),
          r("X/XB", "Position of the station as a fraction of the length", rep=True),
          *beam_section("", rep=True),
-         *[same(22 + k, at=(42 + k if k < 8 else 44 + k)) for k in range(16)]])
+         *[same(n, at=n + 20) for n in [*range(22, 30), *range(32, 40)]]])
 
 add("PBEND", PROPERTY, "Curved beam or pipe elbow property.",
     ident("PID", "Property identification number"),
