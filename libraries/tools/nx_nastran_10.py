@@ -20,8 +20,8 @@ CARDS = []
 
 
 def pdof(name, desc, **kw):
-    """Components of a grid point, or 0 for a scalar point."""
-    return dof(name, desc + " (0 or blank for a scalar point)", alt=INT, **kw)
+    """Components of a grid point; blank for a scalar point."""
+    return dof(name, desc + " (blank for a scalar point)", **kw)
 
 
 def add(*args, **kw):
