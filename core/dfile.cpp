@@ -1,0 +1,736 @@
+#include "core/dfile.h"
+
+#include "core/ddocument.h"
+#include "core/dsettings.h"
+#include "core/safesave.h"
+#include "modeltree/dcontents.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QThread>
+#include <new>
+
+namespace {
+
+const int Utf8Mib = 106;
+
+QTextCodec *codecFor(int mib)
+{
+    QTextCodec *codec = mib ? QTextCodec::codecForMib(mib) : nullptr;
+    return codec ? codec : QTextCodec::codecForMib(Utf8Mib);
+}
+
+bool isUnicodeMib(int mib)
+{
+    switch (mib) {
+    case 106:
+    case 1013:
+    case 1014:
+    case 1015:
+    case 1017:
+    case 1018:
+    case 1019:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// UTF-16 and UTF-32 text holds 0x0D bytes that are no carriage returns: a byte-wise text mode would
+// corrupt it.
+bool isWideMib(int mib)
+{
+    return isUnicodeMib(mib) && mib != Utf8Mib;
+}
+
+bool matchesAny(const QStringList &wildcards, const QString &fileName)
+{
+    for (const QString &wildcard : wildcards) {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                         QRegularExpression::CaseInsensitiveOption);
+        if (pattern.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Holds the object's lock; calls posted while it is held run after the outermost holder released it.
+class DFile::Lock
+{
+public:
+    explicit Lock(const DFile *file) : file(const_cast<DFile *>(file))
+    {
+        this->file->mutex.lock();
+        ++this->file->lockDepth;
+    }
+    ~Lock()
+    {
+        QVector<std::function<void()>> calls;
+        if (--file->lockDepth == 0)
+            calls.swap(file->pendingCalls);
+        file->mutex.unlock();
+        for (const auto &call : calls)
+            call();
+    }
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    DFile *file;
+};
+
+bool DFile::DiskStamp::operator==(const DiskStamp &other) const
+{
+    return size == other.size && modified == other.modified && metadataChanged == other.metadataChanged;
+}
+
+DFile::DFile(const QString &path, bool isNew) : isNew(isNew), isText(isNew), fileInfo(path)
+{
+    static const int typeId = qRegisterMetaType<DFile::Type>("DFile::Type");
+    Q_UNUSED(typeId)
+
+    DSettings settings;
+    encoding = settings.value(QStringLiteral("file/encoding")).toInt();
+    if (isNew) {
+        crlf = settings.value(QStringLiteral("file/lineEndings")).toInt() % 2 == 1;
+        crlfOnDisk = crlf;
+    }
+
+    watcher = new QFileSystemWatcher(this);
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, &DFile::externalFileChanged);
+    connect(this, &DFile::fileSaved, watcher, &QObject::blockSignals, Qt::QueuedConnection);
+
+    updateType();
+
+    if (!isNew && fileInfo.exists()) {
+        watcher->addPath(fileInfo.absoluteFilePath());
+        checkMimeType();
+    }
+}
+
+DFile::~DFile() = default;
+
+void DFile::post(std::function<void()> call)
+{
+    pendingCalls.append(std::move(call));
+}
+
+bool DFile::onOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+QString DFile::path() const
+{
+    Lock lock(this);
+    if (!isNew && QFileInfo::exists(fileInfo.absoluteFilePath()))
+        return fileInfo.absoluteFilePath();
+    return fileInfo.filePath();
+}
+
+QString DFile::displayPath() const
+{
+    return QDir::toNativeSeparators(path());
+}
+
+void DFile::updateType()
+{
+    Lock lock(this);
+    if (typeSetManually)
+        return;
+    DSettings settings;
+    const QString name = fileInfo.fileName();
+    Type newType = PlainText;
+    if (matchesAny(settings.value(QStringLiteral("rezave/fileFilterModel")).toStringList(), name))
+        newType = NastranModel;
+    else if (matchesAny(settings.value(QStringLiteral("rezave/fileFilterResult")).toStringList(), name))
+        newType = NastranResult;
+    type = newType;
+    post([this, newType] { emit isNastranChanged(newType); });
+}
+
+void DFile::checkMimeType()
+{
+    Lock lock(this);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileInfo.absoluteFilePath(), QMimeDatabase::MatchContent);
+    isText = mime.inherits(QStringLiteral("text/plain")) || mime.name() == QLatin1String("application/x-zerosize");
+}
+
+bool DFile::isUnicode() const
+{
+    Lock lock(this);
+    return isUnicodeMib(encoding);
+}
+
+QString DFile::encodingName() const
+{
+    Lock lock(this);
+    QString name = QString::fromLatin1(codecFor(encoding)->name());
+    if (isUnicodeMib(encoding) && hasBom)
+        name += QLatin1String(" (bom)");
+    return name;
+}
+
+bool DFile::stream()
+{
+    Lock lock(this);
+    errorString.clear();
+    if (isNew) {
+        streamLoaded = true;
+        streamFailed = false;
+        return true;
+    }
+    if (!isText && !allowNonText) {
+        errorString = tr("File is a non-text file and current setting does not allow for it.");
+        streamFailed = true;
+        return false;
+    }
+
+    fileInfo.refresh();
+    QFile file(fileInfo.exists() ? fileInfo.absoluteFilePath() : fileInfo.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorString = file.errorString();
+        streamFailed = true;
+        return false;
+    }
+
+    if (isText) {
+        const QByteArray head = file.peek(1000);
+        if (QTextCodec *bomCodec = QTextCodec::codecForUtfText(head, nullptr)) {
+            hasBom = true;
+            crlfOnDisk = bomCodec->toUnicode(head).contains(QLatin1String("\r\n"));
+        } else {
+            hasBom = false;
+            crlfOnDisk = head.contains("\r\n");
+        }
+        const int lineEndings = DSettings().value(QStringLiteral("file/lineEndings")).toInt();
+        crlf = lineEndings == 2 ? false : lineEndings == 3 ? true : crlfOnDisk;
+    } else {
+        hasBom = false;
+        crlfOnDisk = false;
+        crlf = false;
+    }
+
+    QTextStream in(&file);
+    setupReadStream(in, this);
+    // Carriage returns are removed from the decoded text, not from the raw bytes (see isWideMib).
+    file.setTextModeEnabled(false);
+    try {
+        QString text = in.readAll();
+        if (isText)
+            text.remove(QLatin1Char('\r'));
+        streamText = text;
+    } catch (const std::bad_alloc &) {
+        errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (streaming file).\nCorvale currently does not "
+                         "support extra large files.\nApplication may become unstable from now on.");
+    } catch (...) {
+        errorString = tr("Unknown error whilst streaming file.");
+    }
+    encoding = in.codec()->mibEnum();
+    file.close();
+
+    if (!errorString.isEmpty()) {
+        streamText.clear();
+        streamLoaded = false;
+        streamFailed = true;
+        return false;
+    }
+    streamLoaded = true;
+    streamFailed = false;
+    setExternallyChanged(false);
+    watchPath();
+    return true;
+}
+
+QString DFile::text(bool preferDocument)
+{
+    Lock lock(this);
+    if (preferDocument && loadedDocument)
+        return loadedDocument->text();
+    if (streamLoaded && !isExternallyChanged)
+        return streamText;
+    if (!preferDocument && loadedDocument && !isDocumentModified() && !isExternallyChanged)
+        return loadedDocument->text();
+    // Text set by setText and not saved is the current text even when the disk changed.
+    if (streamLoaded && isStreamModified)
+        return streamText;
+    if (!streamFailed || errorString.isEmpty())
+        stream();
+    return streamLoaded ? streamText : QString();
+}
+
+bool DFile::load(bool force)
+{
+    Lock lock(this);
+    const bool keepStream = streamLoaded && !force && (!isExternallyChanged || isStreamModified);
+    if (!isNew && !keepStream && !stream())
+        return false;
+    const QString text = streamText;
+
+    DDocument *newDocument = nullptr;
+    try {
+        newDocument = new DDocument(this);
+        newDocument->setText(text);
+    } catch (const std::bad_alloc &) {
+        delete newDocument;
+        errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does not "
+                         "support extra large files.\nApplication may become unstable from now on.");
+        return false;
+    } catch (...) {
+        delete newDocument;
+        errorString = tr("Unknown error whilst loading file.");
+        return false;
+    }
+
+    unloadDocument();
+    attach(newDocument);
+    clearStream();
+    setDocumentModified(false);
+    setDocumentSaved(false);
+    return true;
+}
+
+DDocument *DFile::document()
+{
+    Lock lock(this);
+    if (!loadedDocument)
+        load(false);
+    return loadedDocument;
+}
+
+void DFile::attach(DDocument *document)
+{
+    loadedDocument = document;
+    document->setParent(this);
+    documentLoaded = true;
+    documentModifiedFlag = document->isModified();
+    connect(document, &QTextDocument::modificationChanged, this, &DFile::documentModified);
+    connect(document, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        Lock lock(this);
+        documentModifiedFlag = modified;
+    });
+    connect(document, &QTextDocument::contentsChange, this, &DFile::contentsChangeHandler);
+}
+
+void DFile::unloadDocument()
+{
+    Lock lock(this);
+    if (!loadedDocument)
+        return;
+    // Only the document's connections to this object: editors and highlighters still show it.
+    disconnect(loadedDocument, nullptr, this, nullptr);
+    loadedDocument->setParent(nullptr);
+    loadedDocument = nullptr;
+    documentLoaded = false;
+    documentModifiedFlag = false;
+}
+
+void DFile::setDocument(DDocument *document)
+{
+    Lock lock(this);
+    if (loadedDocument && loadedDocument != document) {
+        disconnect(loadedDocument, nullptr, this, nullptr);
+        delete loadedDocument;
+        loadedDocument = nullptr;
+    } else if (loadedDocument) {
+        disconnect(loadedDocument, nullptr, this, nullptr);
+    }
+    attach(document);
+    setDocumentSaved(false);
+    clearStream();
+}
+
+void DFile::setText(const QString &text, bool toDocument)
+{
+    Lock lock(this);
+    if (toDocument && loadedDocument) {
+        // The document's contentsChange runs contentsChangeHandler().
+        DDocument *target = loadedDocument;
+        post([target, text] { target->setText(text); });
+        return;
+    }
+    streamText = text;
+    streamLoaded = true;
+    streamFailed = false;
+    setStreamModified(true);
+    contentsChangeHandler();
+}
+
+void DFile::clearStream()
+{
+    Lock lock(this);
+    if (!streamLoaded)
+        return;
+    streamText.clear();
+    streamLoaded = false;
+    setStreamModified(false);
+    errorString.clear();
+}
+
+bool DFile::isDocumentModified() const
+{
+    Lock lock(this);
+    if (!loadedDocument)
+        return false;
+    return onOwnThread() ? loadedDocument->isModified() : documentModifiedFlag;
+}
+
+bool DFile::hasIncludes()
+{
+    Lock lock(this);
+    if (includesKnown)
+        return includesFound;
+    bool found = false;
+    if (isText && !isNew && QFileInfo::exists(fileInfo.absoluteFilePath())) {
+        const QRegularExpression include(QStringLiteral("^(\\$?)INCLUDE"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::MultilineOption);
+        found = include.match(text(true)).hasMatch();
+    }
+    includesFound = found;
+    // Off the GUI thread a document gives its last published snapshot, which may predate the latest edit.
+    if (onOwnThread() || !loadedDocument)
+        includesKnown = true;
+    return found;
+}
+
+void DFile::copyState(const QSharedPointer<DFile> &other)
+{
+    if (!other || other.data() == this)
+        return;
+    bool otherIsNew, otherIsText, otherTypeSetManually, otherAllowNonText, otherIncludesFound, otherIncludesKnown,
+        otherHasBom;
+    Type otherType;
+    int otherEncoding;
+    {
+        Lock lock(other.data());
+        otherIsNew = other->isNew;
+        otherIsText = other->isText;
+        otherType = other->type;
+        otherTypeSetManually = other->typeSetManually;
+        otherAllowNonText = other->allowNonText;
+        otherIncludesFound = other->includesFound;
+        otherIncludesKnown = other->includesKnown;
+        otherEncoding = other->encoding;
+        otherHasBom = other->hasBom;
+    }
+    Lock lock(this);
+    isNew = otherIsNew;
+    isText = otherIsText;
+    type = otherType;
+    typeSetManually = otherTypeSetManually;
+    allowNonText = otherAllowNonText;
+    includesFound = otherIncludesFound;
+    includesKnown = otherIncludesKnown;
+    encoding = otherEncoding;
+    hasBom = otherHasBom;
+}
+
+bool DFile::textToSave(bool fromDocument, QString *text)
+{
+    if (fromDocument && loadedDocument) {
+        *text = loadedDocument->text();
+        return true;
+    }
+    if (isNew || streamLoaded) {
+        *text = streamText;
+        return true;
+    }
+    if (!fromDocument && loadedDocument && !isDocumentModified() && !isExternallyChanged) {
+        *text = loadedDocument->text();
+        return true;
+    }
+    // Nothing in memory: a failed read must not become an empty file.
+    if (streamFailed && !errorString.isEmpty())
+        return false;
+    if (!stream())
+        return false;
+    *text = streamText;
+    return true;
+}
+
+DFile::DiskStamp DFile::diskStamp() const
+{
+    const QFileInfo info(fileInfo.absoluteFilePath());
+    DiskStamp stamp;
+    if (info.exists()) {
+        stamp.size = info.size();
+        stamp.modified = info.lastModified();
+        stamp.metadataChanged = info.metadataChangeTime();
+    }
+    return stamp;
+}
+
+void DFile::watchPath()
+{
+    const QString absolutePath = fileInfo.absoluteFilePath();
+    if (!QFileInfo::exists(absolutePath))
+        return;
+    // A replaced file (safe save, outside atomic save) loses its watch: watch the path anew.
+    auto rewatch = [watcher = this->watcher, absolutePath] {
+        watcher->removePath(absolutePath);
+        watcher->addPath(absolutePath);
+    };
+    if (onOwnThread())
+        rewatch();
+    else
+        QMetaObject::invokeMethod(watcher, rewatch, Qt::QueuedConnection);
+}
+
+bool DFile::save(bool fromDocument)
+{
+    Lock lock(this);
+    const QString target = path();
+
+    QString text;
+    if (!textToSave(fromDocument, &text))
+        return false;
+
+    if (QFileInfo::exists(target))
+        watcher->addPath(target);
+    if (fromDocument)
+        watcher->blockSignals(true);
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream out(&buffer);
+        setupWriteStream(out, this);
+        if (crlf)
+            text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        out << text;
+        out.flush();
+    }
+
+    QString platformError;
+    switch (SafeSave::write(target, bytes, &platformError)) {
+    case SafeSave::Saved:
+        break;
+    case SafeSave::OpenFailed:
+        errorString = platformError;
+        watcher->blockSignals(false);
+        return false;
+    case SafeSave::CommitFailed:
+        errorString = platformError + tr(" (check if disk is full).");
+        watcher->blockSignals(false);
+        return false;
+    case SafeSave::WriteFailed:
+        errorString = tr("Cannot write to disk (check if disk is full).");
+        watcher->blockSignals(false);
+        return false;
+    }
+
+    setStreamModified(false);
+    if (fromDocument) {
+        setDocumentModified(false);
+        setExternallyChanged(false);
+        setDocumentSaved(true);
+    }
+    isNew = false;
+    fileInfo.setFile(target);
+    checkMimeType();
+    crlfOnDisk = crlf;
+    watchPath();
+    if (fromDocument) {
+        // Notifications of this write that arrive after the watcher is unblocked are recognised by this stamp.
+        savedStamp = diskStamp();
+    } else {
+        // A save of the stream is reported like an outside change, even when the replaced file's
+        // notification was dropped with its watch.
+        savedStamp = DiskStamp();
+        QMetaObject::invokeMethod(this, &DFile::externalFileChanged, Qt::QueuedConnection);
+    }
+    post([this] { emit fileSaved(false); });
+    return true;
+}
+
+bool DFile::rename(const QString &newPath)
+{
+    Lock lock(this);
+    const QString oldPath = fileInfo.absoluteFilePath();
+    if (!isNew && QFileInfo::exists(oldPath)) {
+        const QStringList watched = watcher->files() + watcher->directories();
+        if (!watched.isEmpty())
+            watcher->removePaths(watched);
+        QFile file(oldPath);
+        if (!file.rename(newPath)) {
+            errorString = file.errorString();
+            watcher->addPath(oldPath);
+            return false;
+        }
+        fileInfo.setFile(newPath);
+        watcher->addPath(fileInfo.absoluteFilePath());
+    } else {
+        fileInfo.setFile(newPath);
+    }
+    updateType();
+    post([this] { emit fileRenamed(); });
+    return true;
+}
+
+DFileTree *DFile::fileTree()
+{
+    return tree;
+}
+
+DContents *DFile::contents()
+{
+    if (!contentsModel)
+        contentsModel = new DContents(this);
+    return contentsModel;
+}
+
+QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)
+{
+    Q_UNUSED(force)
+    return {};
+}
+
+void DFile::setupReadStream(QTextStream &stream, const DFile *file)
+{
+    DSettings settings;
+    QTextCodec *codec;
+    bool textMode;
+    if (file) {
+        Lock lock(file);
+        codec = codecFor(file->encoding);
+        textMode = file->isText;
+    } else {
+        codec = codecFor(settings.value(QStringLiteral("file/encoding")).toInt());
+        textMode = true;
+    }
+    stream.setCodec(codec);
+    if (stream.device())
+        stream.device()->setTextModeEnabled(textMode && !isWideMib(codec->mibEnum()));
+    stream.setAutoDetectUnicode(settings.value(QStringLiteral("file/unicodeBom")).toInt() != 3);
+}
+
+void DFile::setupWriteStream(QTextStream &stream, const DFile *file)
+{
+    DSettings settings;
+    const int bomMode = settings.value(QStringLiteral("file/unicodeBom")).toInt();
+    QTextCodec *codec;
+    bool writeBom;
+    bool textMode;
+    if (file) {
+        Lock lock(file);
+        codec = codecFor(file->encoding);
+        writeBom = bomMode == 1 || (bomMode == 0 && file->hasBom);
+        textMode = file->crlf;
+    } else {
+        codec = codecFor(settings.value(QStringLiteral("file/encoding")).toInt());
+        writeBom = bomMode == 1;
+        textMode = settings.value(QStringLiteral("file/lineEndings")).toInt() % 2 == 1;
+    }
+    stream.setCodec(codec);
+    stream.setGenerateByteOrderMark(writeBom && isUnicodeMib(codec->mibEnum()));
+    if (stream.device())
+        stream.device()->setTextModeEnabled(textMode);
+}
+
+void DFile::setHandTypedType(Type newType)
+{
+    Lock lock(this);
+    typeSetManually = true;
+    if (type == newType)
+        return;
+    type = newType;
+    post([this, newType] { emit isNastranChanged(newType); });
+}
+
+void DFile::setIsNastranModel(bool on)
+{
+    setHandTypedType(on ? NastranModel : PlainText);
+}
+
+void DFile::setIsNastranResult(bool on)
+{
+    setHandTypedType(on ? NastranResult : PlainText);
+}
+
+void DFile::resetIsNastran()
+{
+    Lock lock(this);
+    typeSetManually = false;
+    updateType();
+}
+
+void DFile::externalFileChanged()
+{
+    Lock lock(this);
+    fileInfo.refresh();
+    watchPath();
+    if (savedStamp.size >= 0) {
+        if (diskStamp() == savedStamp)
+            return; // the notification of our own save
+        savedStamp = DiskStamp();
+    }
+    setExternallyChanged(true);
+    if (!loadedDocument)
+        contentsChangeHandler();
+}
+
+void DFile::contentsChangeHandler()
+{
+    Lock lock(this);
+    includesKnown = false;
+    cardsDirty = true;
+    post([this] { emit contentsChanged(); });
+}
+
+void DFile::setExternallyChanged(bool on)
+{
+    Lock lock(this);
+    if (isExternallyChanged == on)
+        return;
+    isExternallyChanged = on;
+    if (on && !loadedDocument)
+        cardsDirty = true;
+    post([this, on] { emit externallyChanged(on); });
+}
+
+void DFile::setStreamModified(bool on)
+{
+    Lock lock(this);
+    if (isStreamModified == on)
+        return;
+    isStreamModified = on;
+    if (on) {
+        includesKnown = false;
+        if (!loadedDocument)
+            cardsDirty = true;
+    }
+    post([this, on] { emit streamModified(on); });
+}
+
+void DFile::setDocumentModified(bool on)
+{
+    Lock lock(this);
+    if (!loadedDocument || loadedDocument->isModified() == on)
+        return;
+    if (on) {
+        includesKnown = false;
+        cardsDirty = true;
+    }
+    // The document's forwarded modificationChanged emits documentModified(on).
+    DDocument *target = loadedDocument;
+    post([target, on] { target->setModified(on); });
+}
+
+void DFile::setDocumentSaved(bool on)
+{
+    Lock lock(this);
+    if (isDocumentSaved == on)
+        return;
+    isDocumentSaved = on;
+    post([this, on] { emit documentSaved(on); });
+}

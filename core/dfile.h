@@ -1,0 +1,157 @@
+#ifndef DFILE_H
+#define DFILE_H
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+#include <QWeakPointer>
+#include <functional>
+
+class DContents;
+class DDocument;
+class DFileCard;
+class DFileTree;
+class QFileSystemWatcher;
+class QTextStream;
+
+// One file on disk, or a new unsaved one, shared by everything that uses it through
+// QSharedPointer<DFile>. Made only by DFileFactory::getFile. Holds the text either as a plain string
+// (the stream) or as an attached DDocument, saves safely, watches the file for outside changes and
+// announces every change of state by a signal.
+//
+// Threads: the object lives in the GUI thread. stream(), text(), hasIncludes() and cards() may run on
+// pool threads; they and the flags and caches they touch are guarded by one lock per object. Off the
+// GUI thread a document's text is only taken from DDocument::text()'s published snapshot, and signals
+// are emitted only after the lock has been released.
+class DFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Bits: 1 a Nastran file, 2 a model, 4 a result.
+    enum Type { PlainText = 0, NastranModel = 3, NastranResult = 5 };
+    Q_ENUM(Type)
+
+    DFile(const QString &path, bool isNew);
+    ~DFile() override;
+
+    bool isNew;
+    bool isText;
+    Type type = PlainText;
+    bool typeSetManually = false;
+    QFileInfo fileInfo;
+    QFileSystemWatcher *watcher = nullptr;
+    QString streamText;
+    DDocument *loadedDocument = nullptr;
+    DFileTree *tree = nullptr;
+    DContents *contentsModel = nullptr;
+    QString errorString;
+    bool allowNonText = false;
+    bool streamLoaded = false;
+    bool documentLoaded = false;
+    bool isExternallyChanged = false;
+    bool isStreamModified = false;
+    bool isDocumentSaved = false;
+    bool includesFound = false;
+    bool includesKnown = false;
+    int encoding = 0;
+    bool hasBom = false;
+    bool crlfOnDisk = false;
+    bool crlf = false;
+    QWeakPointer<QVector<DFileCard>> cardIndex;
+    bool cardsDirty = false;
+
+    // Paths and kind.
+    QString path() const;
+    QString displayPath() const;
+    void updateType();
+    void checkMimeType();
+    bool isUnicode() const;
+    QString encodingName() const;
+
+    // Text.
+    bool stream();
+    QString text(bool preferDocument);
+    bool load(bool force = false);
+    DDocument *document();
+    void unloadDocument();
+    void setDocument(DDocument *document);
+    void setText(const QString &text, bool toDocument = false);
+    void clearStream();
+    bool isDocumentModified() const;
+    bool hasIncludes();
+    void copyState(const QSharedPointer<DFile> &other);
+
+    // Saving and renaming.
+    bool save(bool fromDocument);
+    bool rename(const QString &newPath);
+
+    // Owned objects, made on first use (GUI thread).
+    DFileTree *fileTree();
+    DContents *contents();
+    // The card index of the text; null until the card index is built.
+    QSharedPointer<QVector<DFileCard>> cards(bool force = false);
+
+    // Stream set-up for this file, or from the settings when file is null.
+    static void setupReadStream(QTextStream &stream, const DFile *file);
+    static void setupWriteStream(QTextStream &stream, const DFile *file);
+
+signals:
+    void externallyChanged(bool on);
+    void streamModified(bool on);
+    void documentModified(bool on);
+    void documentSaved(bool on);
+    void fileSaved(bool on);
+    void fileRenamed();
+    void isNastranChanged(DFile::Type type);
+    void contentsChanged();
+
+public slots:
+    void setIsNastranModel(bool on);
+    void setIsNastranResult(bool on);
+    void resetIsNastran();
+    void externalFileChanged();
+    void contentsChangeHandler();
+    void setExternallyChanged(bool on);
+    void setStreamModified(bool on);
+    void setDocumentModified(bool on);
+    void setDocumentSaved(bool on);
+
+private:
+    friend class DFileFactory;
+    class Lock;
+
+    // Runs a signal emission (or another call out of the object) once the lock is released.
+    void post(std::function<void()> call);
+    bool onOwnThread() const;
+    void setHandTypedType(Type newType);
+    void attach(DDocument *document);
+    void watchPath();
+    // The text a save writes, taken before the target is opened; false when there is none to write.
+    bool textToSave(bool fromDocument, QString *text);
+    // Size and times of the file on disk, to tell the program's own saves from outside changes.
+    struct DiskStamp
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime metadataChanged;
+        bool operator==(const DiskStamp &other) const;
+    };
+    DiskStamp diskStamp() const;
+
+    mutable QRecursiveMutex mutex;
+    int lockDepth = 0;
+    QVector<std::function<void()>> pendingCalls;
+    bool streamFailed = false;
+    bool documentModifiedFlag = false;
+    DiskStamp savedStamp;
+    QString registryKey; // guarded by the registry's mutex
+};
+
+Q_DECLARE_METATYPE(DFile *)
+
+#endif // DFILE_H

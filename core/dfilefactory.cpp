@@ -1,0 +1,143 @@
+#include "core/dfilefactory.h"
+
+#include "core/dfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+QString registryKey(const QFileInfo &info)
+{
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The last holder may be a pool thread; the object and its watcher belong to the GUI thread.
+void deleteFile(DFile *file)
+{
+    if (QThread::currentThread() == file->thread() || !QCoreApplication::instance())
+        delete file;
+    else
+        file->deleteLater();
+}
+
+} // namespace
+
+DFileFactory &DFileFactory::instance()
+{
+    static DFileFactory factory;
+    return factory;
+}
+
+QSharedPointer<DFile> DFileFactory::getFile(const QString &path, bool isNew)
+{
+    DFileFactory &factory = instance();
+    QMutexLocker locker(&factory.registryMutex);
+
+    const QFileInfo info(path);
+    if (!isNew) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (QSharedPointer<DFile> file = factory.find(canonical))
+                return file;
+            // An object made while its file was missing or new, whose file exists now.
+            const QString absolute = QDir::cleanPath(info.absoluteFilePath());
+            if (absolute != canonical) {
+                if (QSharedPointer<DFile> file = factory.find(absolute)) {
+                    factory.remove(file.data());
+                    factory.add(file, canonical);
+                    return file;
+                }
+            }
+        }
+    }
+
+    QSharedPointer<DFile> file(new DFile(path, isNew), deleteFile);
+    DFile *object = file.data();
+    QObject::connect(
+        object, &DFile::fileRenamed, object, [object] { instance().rekey(object); }, Qt::DirectConnection);
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        object->moveToThread(QCoreApplication::instance()->thread());
+    factory.add(file, registryKey(info));
+    return file;
+}
+
+QSharedPointer<DFile> DFileFactory::find(const QString &key)
+{
+    auto bucket = registry.find(key);
+    if (bucket == registry.end())
+        return {};
+    QSharedPointer<DFile> found;
+    QVector<Entry> &entries = bucket.value();
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        if (!found)
+            found = entry->file.toStrongRef();
+        if (entry->file.isNull())
+            entry = entries.erase(entry);
+        else
+            ++entry;
+    }
+    if (entries.isEmpty())
+        registry.erase(bucket);
+    return found;
+}
+
+void DFileFactory::add(const QSharedPointer<DFile> &file, const QString &key)
+{
+    file->registryKey = key;
+    registry[key].append(Entry {file.toWeakRef(), file.data()});
+    if (++addedSincePrune >= 64 && addedSincePrune >= registry.size()) {
+        prune();
+        addedSincePrune = 0;
+    }
+}
+
+void DFileFactory::remove(DFile *file)
+{
+    auto bucket = registry.find(file->registryKey);
+    if (bucket == registry.end())
+        return;
+    QVector<Entry> &entries = bucket.value();
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        if (entries.at(i).object == file && !entries.at(i).file.isNull())
+            entries.remove(i);
+    }
+    if (entries.isEmpty())
+        registry.erase(bucket);
+}
+
+void DFileFactory::rekey(DFile *file)
+{
+    const QString key = registryKey(QFileInfo(file->path()));
+    QMutexLocker locker(&registryMutex);
+    auto bucket = registry.find(file->registryKey);
+    if (bucket == registry.end())
+        return;
+    for (const Entry &entry : qAsConst(bucket.value())) {
+        if (entry.object == file && !entry.file.isNull()) {
+            const Entry moved = entry;
+            remove(file);
+            file->registryKey = key;
+            registry[key].append(moved);
+            return;
+        }
+    }
+}
+
+void DFileFactory::prune()
+{
+    for (auto bucket = registry.begin(); bucket != registry.end();) {
+        QVector<Entry> &entries = bucket.value();
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry &e) { return e.file.isNull(); }),
+                      entries.end());
+        if (entries.isEmpty())
+            bucket = registry.erase(bucket);
+        else
+            ++bucket;
+    }
+}

@@ -1,0 +1,45 @@
+#ifndef DFILEFACTORY_H
+#define DFILEFACTORY_H
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVector>
+#include <QWeakPointer>
+
+class DFile;
+
+// The process-wide registry of live file objects: for an existing file every caller gets the same
+// DFile as long as somebody holds it. Safe to call from any thread; every DFile lives in the GUI thread.
+class DFileFactory : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The live object of an existing file, else a new one (always a new one with isNew).
+    static QSharedPointer<DFile> getFile(const QString &path, bool isNew = false);
+
+private:
+    struct Entry
+    {
+        QWeakPointer<DFile> file;
+        DFile *object; // identity only; never dereferenced once file is null
+    };
+
+    DFileFactory() = default;
+    static DFileFactory &instance();
+
+    QSharedPointer<DFile> find(const QString &key);
+    void add(const QSharedPointer<DFile> &file, const QString &key);
+    void remove(DFile *file);
+    void rekey(DFile *file);
+    void prune();
+
+    // Weak references only, keyed by canonical path (by clean absolute path while the file is missing or new).
+    QHash<QString, QVector<Entry>> registry;
+    QMutex registryMutex;
+    int addedSincePrune = 0;
+};
+
+#endif // DFILEFACTORY_H

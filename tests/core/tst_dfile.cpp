@@ -1,0 +1,570 @@
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "modeltree/dcontents.h"
+
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtConcurrent>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+void setSetting(const QString &key, const QVariant &value)
+{
+    DSettings settings;
+    settings.setValue(key, value);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// What another program's atomic save does: a new file renamed over the old one.
+void replaceAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".tmp");
+    writeBytes(temporary, bytes);
+    QVERIFY(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
+}
+
+// Writes beyond a few bytes fail while it lives (as on a full disk); works as root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved;
+    void (*previousHandler)(int);
+};
+
+} // namespace
+
+class TestDFile : public QObject
+{
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> dir;
+
+    QString filePath(const QString &name) const { return dir->filePath(name); }
+    QString makeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = filePath(name);
+        writeBytes(path, bytes);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(DSettings::settingsFilePath());
+        setSetting("file/encoding", 106);
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+    }
+
+    void lineEndings_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("content"); // empty: a new file given "A\nB\n"
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<QByteArray>("saved");
+
+        const QByteArray lf("A\nB\n");
+        const QByteArray early("A\r\nB\nC\n");
+        const QByteArray late = QByteArray(1010, 'x') + "\nB\r\nC\n";
+        const QByteArray lateLf = QByteArray(1010, 'x') + "\nB\nC\n";
+        const QByteArray lateCrlf = QByteArray(1010, 'x') + "\r\nB\r\nC\r\n";
+        for (int mode = 0; mode < 4; ++mode) {
+            const bool forceLf = mode == 2, forceCrlf = mode == 3;
+            QTest::addRow("lf %d", mode) << mode << lf << forceCrlf << (forceCrlf ? QByteArray("A\r\nB\r\n") : lf);
+            QTest::addRow("early crlf %d", mode)
+                << mode << early << !forceLf << (forceLf ? QByteArray("A\nB\nC\n") : QByteArray("A\r\nB\r\nC\r\n"));
+            QTest::addRow("late crlf %d", mode) << mode << late << forceCrlf << (forceCrlf ? lateCrlf : lateLf);
+            QTest::addRow("new %d", mode)
+                << mode << QByteArray() << (mode % 2 == 1) << (mode % 2 == 1 ? QByteArray("A\r\nB\r\n") : lf);
+        }
+    }
+
+    void lineEndings()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, crlf);
+        QFETCH(QByteArray, saved);
+        setSetting("file/lineEndings", mode);
+
+        const bool isNew = content.isEmpty();
+        const QString path = isNew ? filePath("new.dat") : makeFile("a.dat", content);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path, isNew);
+        if (isNew) {
+            file->setText("A\nB\n");
+        } else {
+            QVERIFY(file->stream());
+            QVERIFY(!file->streamText.contains('\r'));
+        }
+        QCOMPARE(file->crlf, crlf);
+        QVERIFY(file->save(false));
+        QCOMPARE(readBytes(path), saved);
+        QCOMPARE(file->crlfOnDisk, crlf);
+        QVERIFY(!file->isNew);
+    }
+
+    void byteOrderMark_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("withBom");
+        QTest::addColumn<bool>("savedWithBom");
+        for (int mode = 0; mode < 4; ++mode) {
+            for (bool withBom : {false, true}) {
+                const bool saved = mode == 1 || (mode == 0 && withBom);
+                QTest::addRow("mode %d %s", mode, withBom ? "bom" : "plain") << mode << withBom << saved;
+            }
+        }
+    }
+
+    void byteOrderMark()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, withBom);
+        QFETCH(bool, savedWithBom);
+        setSetting("file/unicodeBom", mode);
+        // Latin-1 configured: a mark must still read as UTF-8 while detection is on.
+        setSetting("file/encoding", withBom && mode != 3 ? 4 : 106);
+
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QByteArray body("GRID \xC3\xA9\n");
+        const QString path = makeFile("u.dat", withBom ? bom + body : body);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(file->stream());
+        QCOMPARE(file->hasBom, withBom);
+        if (withBom) {
+            QCOMPARE(file->encodingName(), QString("UTF-8 (bom)"));
+            QCOMPARE(file->streamText, QString::fromUtf8("GRID \xC3\xA9\n"));
+        } else {
+            QCOMPARE(file->encodingName(), QString("UTF-8"));
+        }
+        file->setText(file->streamText + "X\n");
+        QVERIFY(file->save(false));
+        const QByteArray saved = readBytes(path);
+        QCOMPARE(saved.startsWith(bom), savedWithBom);
+        QVERIFY(!saved.mid(savedWithBom ? 3 : 0).startsWith(bom)); // never a second mark
+    }
+
+    void wideText_data()
+    {
+        QTest::addColumn<bool>("withBom");
+        QTest::newRow("no mark") << false;
+        QTest::newRow("mark") << true;
+    }
+
+    void wideText()
+    {
+        QFETCH(bool, withBom);
+        QTextCodec *codec = QTextCodec::codecForMib(1014); // UTF-16LE
+        // U+0D0A holds the bytes 0A 0D: neither it nor a real CR LF may be broken up.
+        const QString text = QString("A\r\nB") + QChar(0x0D0A) + "\r\n";
+        QTextCodec::ConverterState state(withBom ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+        const QString path = makeFile("w.dat", codec->fromUnicode(text.constData(), text.size(), &state));
+        if (!withBom)
+            setSetting("file/encoding", 1014);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        file->allowNonText = true; // without a mark the content does not look like text
+        QVERIFY(file->stream());
+        QCOMPARE(file->hasBom, withBom);
+        QCOMPARE(file->crlfOnDisk, withBom && file->isText);
+        if (withBom) {
+            QVERIFY(file->isText);
+            QCOMPARE(file->encoding, 1014);
+            QCOMPARE(file->streamText, QString("A\nB") + QChar(0x0D0A) + "\n");
+            QVERIFY(file->save(false));
+            QCOMPARE(readBytes(path).left(2), QByteArray("\xFF\xFE"));
+            QVERIFY(file->stream());
+            QCOMPARE(file->streamText, QString("A\nB") + QChar(0x0D0A) + "\n");
+        }
+    }
+
+    void unknownCodecFallsBackToUtf8_data()
+    {
+        QTest::addColumn<int>("mib");
+        QTest::newRow("missing") << 0;
+        QTest::newRow("unknown") << 987654;
+    }
+
+    void unknownCodecFallsBackToUtf8()
+    {
+        QFETCH(int, mib);
+        setSetting("file/encoding", mib);
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile("c.dat", "\xC3\xA9\n"));
+        QVERIFY(file->stream());
+        QCOMPARE(file->streamText, QString::fromUtf8("\xC3\xA9\n"));
+        QCOMPARE(file->encodingName(), QString("UTF-8"));
+        QVERIFY(file->save(false));
+    }
+
+    void saveModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("always safe") << 0;
+        QTest::newRow("prefer safe") << 1;
+        QTest::newRow("never safe") << 2;
+    }
+
+    void saveModes()
+    {
+        QFETCH(int, mode);
+        setSetting("file/saveMode", mode);
+        const QString path = makeFile("s.dat", "old\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(file->stream());
+
+        // An outside change, then new text: the save writes the new text, not the disk's.
+        writeBytes(path, "outside text\n");
+        QTRY_VERIFY(file->isExternallyChanged);
+        file->setText("new\n");
+        QVERIFY(file->save(false));
+        QCOMPARE(readBytes(path), QByteArray("new\n"));
+        QVERIFY(!file->isStreamModified);
+
+        // From the document.
+        QVERIFY(file->load(true));
+        QCOMPARE(file->document()->toPlainText(), QString("new\n"));
+        file->document()->setPlainText("doc\n");
+        QVERIFY(file->isDocumentModified());
+        QVERIFY(file->save(true));
+        QCOMPARE(readBytes(path), QByteArray("doc\n"));
+        QVERIFY(!file->isDocumentModified());
+        QVERIFY(file->isDocumentSaved);
+        QVERIFY(!file->isExternallyChanged);
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("left"); // what the target holds after the failed write
+        QTest::newRow("always safe") << 0 << " (check if disk is full)." << QByteArray("old\n");
+        QTest::newRow("prefer safe") << 1 << " (check if disk is full)." << QByteArray("old\n");
+        QTest::newRow("never safe") << 2 << QString() << QByteArray();
+    }
+
+    void saveFailures()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, left);
+        setSetting("file/saveMode", mode);
+
+        // A target under a regular file cannot be opened in any mode.
+        const QString regular = makeFile("regular.txt", "x");
+        QSharedPointer<DFile> unopenable = DFileFactory::getFile(regular + "/t.dat", true);
+        unopenable->setText("text\n");
+        QVERIFY(!unopenable->save(false));
+        QFile probe(regular + "/t.dat");
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        QCOMPARE(unopenable->errorString, probe.errorString());
+        QVERIFY(unopenable->isNew);
+        QVERIFY(unopenable->isStreamModified);
+
+        // A write that fails half-way: the safe modes keep the old file whole.
+        const QString path = makeFile("big.dat", "old\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        file->setText(QString(100000, 'x'));
+        {
+            FileSizeLimit limit(1000);
+            QVERIFY(!file->save(false));
+        }
+        if (suffix.isEmpty()) {
+            QCOMPARE(file->errorString, QString("Cannot write to disk (check if disk is full)."));
+            QCOMPARE(readBytes(path).size(), 1000);
+        } else {
+            QVERIFY2(file->errorString.endsWith(suffix) && file->errorString.size() > suffix.size(),
+                     qPrintable(file->errorString));
+            QCOMPARE(readBytes(path), left);
+        }
+        QVERIFY(file->isStreamModified);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2); // no temporary file left behind
+    }
+
+    void failedReadNeverBecomesEmptyFile()
+    {
+        const QByteArray binary("\x00\x01\x02\xFF\xFE\x00\x10", 7);
+        const QString path = makeFile("b.bin", binary);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(!file->isText);
+        QVERIFY(!file->stream());
+        QCOMPARE(file->errorString, QString("File is a non-text file and current setting does not allow for it."));
+        QCOMPARE(file->text(false), QString());
+        QVERIFY(!file->save(false));
+        QCOMPARE(file->errorString, QString("File is a non-text file and current setting does not allow for it."));
+        QCOMPARE(readBytes(path), binary);
+
+        file->allowNonText = true;
+        QVERIFY(file->stream());
+        QVERIFY(file->errorString.isEmpty());
+    }
+
+    void missingFile()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(filePath("missing.dat"));
+        QVERIFY(!file->isText);
+        QVERIFY(!file->stream());
+        QCOMPARE(file->errorString, QString("File is a non-text file and current setting does not allow for it."));
+        file->allowNonText = true;
+        QVERIFY(!file->stream());
+        QVERIFY(!file->errorString.isEmpty());
+        QVERIFY(!file->errorString.startsWith("File is a non-text"));
+        QVERIFY(!file->hasIncludes());
+    }
+
+    void newFileNeverRead()
+    {
+        const QString path = makeFile("n.dat", "on disk\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path, true);
+        QVERIFY(file->isText);
+        QVERIFY(file->load());
+        QCOMPARE(file->document()->toPlainText(), QString());
+        QCOMPARE(file->text(false), QString());
+    }
+
+    void textRules()
+    {
+        const QString path = makeFile("t.dat", "disk\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(file->load());
+        QVERIFY(!file->streamLoaded);
+        file->document()->setPlainText("edited\n");
+        QCOMPARE(file->text(true), QString("edited\n"));
+        QCOMPARE(file->text(false), QString("disk\n")); // unsaved edits are not on disk
+        QVERIFY(file->streamLoaded); // both holders exist now
+    }
+
+    void hasIncludesFollowsText()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile("m.dat", "GRID\n"));
+        QVERIFY(!file->hasIncludes());
+        file->setText("$INCLUDE 'a.dat'\n");
+        QVERIFY(file->hasIncludes());
+        QVERIFY(file->load());
+        file->document()->setPlainText("GRID\n");
+        QVERIFY(!file->hasIncludes());
+        file->document()->setPlainText("include 'b.dat'\n");
+        QVERIFY(file->hasIncludes());
+    }
+
+    void watchSurvivesSaves_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("safe save") << 0;
+        QTest::newRow("direct write") << 2;
+    }
+
+    void watchSurvivesSaves()
+    {
+        QFETCH(int, mode);
+        setSetting("file/saveMode", mode);
+        const QString path = makeFile("w.dat", "one\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QSignalSpy changed(file.data(), &DFile::externallyChanged);
+        QVERIFY(file->load());
+
+        file->document()->setPlainText("two\n");
+        QVERIFY(file->save(true));
+        QTest::qWait(300);
+        QCOMPARE(changed.count(), 0); // our own save
+        QVERIFY(!file->isExternallyChanged);
+
+        replaceAtomically(path, "three\n");
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(file->isExternallyChanged);
+
+        // Reverted; the watch survived the outside replace too.
+        QVERIFY(file->load(true));
+        QCOMPARE(changed.count(), 2); // back to false
+        replaceAtomically(path, "four\n");
+        QTRY_COMPARE(changed.count(), 3);
+        QVERIFY(file->isExternallyChanged);
+    }
+
+    void streamSaveIsReported()
+    {
+        const QString path = makeFile("r.dat", "one\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QSignalSpy contents(file.data(), &DFile::contentsChanged);
+        file->setText("two\n");
+        contents.clear();
+        QVERIFY(file->save(false));
+        QTRY_VERIFY(file->isExternallyChanged);
+        QVERIFY(contents.count() >= 1);
+        QCOMPARE(file->text(false), QString("two\n"));
+    }
+
+    void unloadKeepsOtherConnections()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile("u.dat", "a\n"));
+        DDocument *document = file->document();
+        QVERIFY(document);
+        int editorSeen = 0;
+        QObject editor;
+        connect(document, &QTextDocument::contentsChanged, &editor, [&] { ++editorSeen; });
+        QSignalSpy fileSeen(file.data(), &DFile::contentsChanged);
+
+        file->unloadDocument();
+        QVERIFY(!file->documentLoaded);
+        QVERIFY(document->parent() == nullptr);
+        document->setPlainText("b\n");
+        QCOMPARE(editorSeen, 1);
+        QCOMPARE(fileSeen.count(), 0);
+
+        // Handed to another file object, as a save under another path does.
+        QSharedPointer<DFile> other = DFileFactory::getFile(filePath("other.dat"), true);
+        other->copyState(file);
+        other->setDocument(document);
+        QVERIFY(other->documentLoaded);
+        QVERIFY(document->parent() == other.data());
+        QVERIFY(other->save(true));
+        QCOMPARE(readBytes(filePath("other.dat")), QByteArray("b\n"));
+    }
+
+    void registry()
+    {
+        const QString path = makeFile("g.dat", "x\n");
+        QSharedPointer<DFile> first = DFileFactory::getFile(path);
+        QCOMPARE(DFileFactory::getFile(path), first);
+        QVERIFY(DFileFactory::getFile(path, true) != first);
+
+        QDir(dir->path()).mkdir("sub");
+        QCOMPARE(DFileFactory::getFile(dir->path() + "/sub/../g.dat"), first);
+        QVERIFY(QFile::link(path, filePath("link.dat")));
+        QCOMPARE(DFileFactory::getFile(filePath("link.dat")), first);
+
+        first->allowNonText = true; // marks this object
+        QWeakPointer<DFile> gone = first;
+        first.reset();
+        QVERIFY(gone.isNull());
+        QSharedPointer<DFile> second = DFileFactory::getFile(path);
+        QVERIFY(!second->allowNonText);
+    }
+
+    void registryFollowsRenameAndSave()
+    {
+        const QString a = makeFile("a.dat", "x\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(a);
+        QVERIFY(file->rename(filePath("b.dat")));
+        QCOMPARE(DFileFactory::getFile(filePath("b.dat")), file);
+        makeFile("a.dat", "y\n");
+        QVERIFY(DFileFactory::getFile(a) != file);
+
+        // A new file, once saved, is the object of its path.
+        QSharedPointer<DFile> created = DFileFactory::getFile(filePath("c.dat"), true);
+        created->setText("c\n");
+        QVERIFY(created->save(false));
+        QCOMPARE(DFileFactory::getFile(filePath("c.dat")), created);
+    }
+
+    void registryThreads()
+    {
+        const QString path = makeFile("p.dat", "x\n");
+        QVector<QFuture<QSharedPointer<DFile>>> futures;
+        for (int i = 0; i < 8; ++i)
+            futures.append(QtConcurrent::run([path] { return DFileFactory::getFile(path); }));
+        QSharedPointer<DFile> file = futures.first().result();
+        for (auto &future : futures)
+            QCOMPARE(future.result(), file);
+        QCOMPARE(file->thread(), qApp->thread());
+        QCOMPARE(file->watcher->thread(), qApp->thread());
+        QCOMPARE(DFileFactory::getFile(path), file);
+    }
+
+    void type_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("model") << "a.nas" << int(DFile::NastranModel);
+        QTest::newRow("model, other case") << "A.NAS" << int(DFile::NastranModel);
+        QTest::newRow("both: model wins") << "b.dat" << int(DFile::NastranModel);
+        QTest::newRow("result") << "c.F06" << int(DFile::NastranResult);
+        QTest::newRow("result with suffix") << "c.f06.1" << int(DFile::NastranResult);
+        QTest::newRow("whole name only") << "a.nas.txt" << int(DFile::PlainText);
+        QTest::newRow("plain") << "x.txt" << int(DFile::PlainText);
+    }
+
+    void type()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        setSetting("rezave/fileFilterModel", QStringList {"*.nas", "*.DAT"});
+        setSetting("rezave/fileFilterResult", QStringList {"*.f06*", "*.dat"});
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile(name, "x\n"));
+        QCOMPARE(int(file->type), type);
+    }
+
+    void handSetTypeSurvivesRename()
+    {
+        setSetting("rezave/fileFilterModel", QStringList {"*.nas"});
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile("a.nas", "x\n"));
+        QCOMPARE(file->type, DFile::NastranModel);
+        QSignalSpy changed(file.data(), &DFile::isNastranChanged);
+        file->setIsNastranModel(false);
+        file->setIsNastranModel(false);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<DFile::Type>(), DFile::PlainText);
+        QVERIFY(file->rename(filePath("b.nas")));
+        QCOMPARE(file->type, DFile::PlainText);
+        file->resetIsNastran();
+        QCOMPARE(file->type, DFile::NastranModel);
+        QVERIFY(QMetaType::type("DFile::Type") != QMetaType::UnknownType);
+    }
+
+    void renameOntoExistingFails()
+    {
+        const QString a = makeFile("a.dat", "a\n");
+        makeFile("b.dat", "b\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(a);
+        QVERIFY(!file->rename(filePath("b.dat")));
+        QVERIFY(!file->errorString.isEmpty());
+        QCOMPARE(file->path(), QFileInfo(a).absoluteFilePath());
+        QVERIFY(file->watcher->files().contains(QFileInfo(a).absoluteFilePath()));
+        QCOMPARE(readBytes(filePath("b.dat")), QByteArray("b\n"));
+    }
+
+    void contentsMadeOnce()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(filePath("n.dat"), true);
+        DContents *contents = file->contents();
+        QVERIFY(contents);
+        QCOMPARE(file->contents(), contents);
+        QCOMPARE(contents->parent(), file.data());
+        QCOMPARE(contents->file, file.data());
+        QCOMPARE(contents->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestDFile)
+#include "tst_dfile.moc"
