@@ -1,0 +1,28 @@
+#ifndef DFILECARD_H
+#define DFILECARD_H
+
+#include "core/dcard.h"
+
+#include <QSharedPointer>
+#include <QVector>
+
+class DFile;
+
+// One entry of a file's card index: the parsed card, where its text stands and its problem class.
+struct DFileCard
+{
+    DCard card;
+    DFile *file = nullptr; // not owning
+    int position = 0; // of the card's first character, in the text with LF line ends
+    int length = 0; // of the card's text, line breaks and trailing empty lines included
+    bool hasWarning = false;
+    bool hasError = false;
+
+    // The card index of a text: the bulk-data cards after "BEGIN BULK" (or of the whole text
+    // without one), each parsed against the loaded card library, one record per ID of a card
+    // that lists several, resolved INCLUDE statements left out. DFile::cards builds with it.
+    static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file);
+};
+Q_DECLARE_TYPEINFO(DFileCard, Q_MOVABLE_TYPE);
+
+#endif // DFILECARD_H

@@ -1,0 +1,86 @@
+#include "core/cardlibrary.h"
+#include "core/dfilecard.h"
+#include "core/dsettings.h"
+
+#include <QtTest>
+
+namespace {
+
+// One record as NAME@position+length:flag#id, the flag "-" (none), "w" (warning) or "e" (error).
+QStringList describe(const QVector<DFileCard> &cards)
+{
+    QStringList records;
+    for (const DFileCard &record : cards) {
+        const QString flag = record.hasError ? "e" : record.hasWarning ? "w" : "-";
+        records << QString("%1@%2+%3:%4#%5")
+                       .arg(record.card.name())
+                       .arg(record.position)
+                       .arg(record.length)
+                       .arg(flag)
+                       .arg(record.card.id);
+    }
+    return records;
+}
+
+} // namespace
+
+class TestDFileCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+        settings.sync();
+        CardLibrary::rescanFolder();
+        QVERIFY(CardLibrary::load());
+    }
+
+    void index_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("records");
+
+        QTest::newRow("no BEGIN BULK") << "GRID    1\nGRID    2\n" << QStringList {"GRID@0+10:-#1", "GRID@10+10:-#2"};
+        QTest::newRow("begin bulk in lower case") << "SOL 101\nCEND\nbegin bulk\nGRID    1\n"
+                                                  << QStringList {"GRID@24+10:-#1"};
+        QTest::newRow("rest of the BEGIN BULK line") << "BEGIN BULK x\nGRID    1" << QStringList {"GRID@13+9:-#1"};
+        QTest::newRow("comment ends continuation") << "GRID    1\n+\n$ c\n+       x\nGRID    2\n"
+                                                   << QStringList {"GRID@0+12:-#1", "GRID@26+10:-#2"};
+        QTest::newRow("trailing blank lines belong to the card")
+            << "GRID    1\n\n\nGRID    2" << QStringList {"GRID@0+12:-#1", "GRID@12+9:-#2"};
+        QTest::newRow("comma continuation") << "CQUAD4,1,1,1,2,3,4\n,,,1.,1.\n" << QStringList {"CQUAD4@0+28:-#1"};
+        QTest::newRow("single-letter card") << "G 1\nGRID    1\n" << QStringList {"@0+4:w#0", "GRID@4+10:-#1"};
+        QTest::newRow("resolved INCLUDE skipped") << "INCLUDE 'a.bdf'\nGRID    1\ninclude 'b/\n  c.bdf'\n"
+                                                  << QStringList {"GRID@16+10:-#1"};
+        QTest::newRow("THRU gives one record per ID")
+            << "SPOINT  1001    THRU    1003\n"
+            << QStringList {"SPOINT@0+29:-#1001", "SPOINT@0+29:-#1002", "SPOINT@0+29:-#1003"};
+        QTest::newRow("problems and ENDDATA") << "GRID    x\nNOSUCH  1\nENDDATA\n"
+                                              << QStringList {"GRID@0+10:e#0", "NOSUCH@10+10:w#0", "ENDDATA@20+8:-#0"};
+        QTest::newRow("digit and comment lines are no cards") << "$ GRID 1\n12345\n" << QStringList();
+        QTest::newRow("empty text") << "" << QStringList();
+
+        const QString longCard = "SPOINT  7\n" + QString("+\n").repeated(40000);
+        QTest::newRow("card longer than 65535 characters") << longCard + "GRID    1\n"
+                                                           << QStringList {"SPOINT@0+80010:-#7", "GRID@80010+10:-#1"};
+    }
+
+    void index()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, records);
+        DFile *file = reinterpret_cast<DFile *>(this); // only stored, never used
+        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(text, file);
+        QCOMPARE(describe(*cards), records);
+        for (const DFileCard &record : *cards)
+            QCOMPARE(record.file, file);
+        QCOMPARE(cards->capacity(), cards->size());
+    }
+};
+
+QTEST_MAIN(TestDFileCard)
+#include "tst_dfilecard.moc"
