@@ -2,6 +2,7 @@
 
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/safesave.h"
 #include "parse/browseitemdelegate.h"
 #include "parse/checkableheaderview.h"
 #include "ui_tablewidget.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -381,7 +383,39 @@ void TableWidget::on_actionImport_triggered()
     putOnTopOfRecentImports(path);
 }
 
-void TableWidget::on_actionExport_triggered() {}
+void TableWidget::on_actionExport_triggered()
+{
+    if (!model)
+        return;
+    const QString title = applicationTitle(tr("Export CSV file"));
+    const QString path = QFileDialog::getSaveFileName(this, title, QString(), tr(csvFilter));
+    if (path.isEmpty())
+        return;
+
+    // Every field quoted, inner quotes doubled; a table without columns gives empty lines.
+    QString text;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList fields;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            QString cell = model->index(row, column).data(Qt::DisplayRole).toString();
+            fields.append(QLatin1Char('"') + cell.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'));
+        }
+        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+
+    QString error;
+    switch (SafeSave::write(path, QTextCodec::codecForLocale()->fromUnicode(text), &error)) {
+    case SafeSave::Saved:
+        break;
+    case SafeSave::OpenFailed:
+        QMessageBox::critical(this, title, tr("Error saving CSV file:\n") + error, QMessageBox::Ok);
+        break;
+    case SafeSave::WriteFailed:
+    case SafeSave::CommitFailed:
+        QMessageBox::critical(this, title, tr("Error writing CSV file to disk - disk full?"), QMessageBox::Ok);
+        break;
+    }
+}
 
 void TableWidget::on_actionClearImportHistory_triggered()
 {
