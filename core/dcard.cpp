@@ -1,6 +1,7 @@
 #include "core/dcard.h"
 
 #include "core/cardlibrary.h"
+#include "core/dscriptengine.h"
 
 #include <QCoreApplication>
 #include <QVarLengthArray>
@@ -1031,4 +1032,129 @@ QVector<DCard> DCard::expandIds(CardProblem *problem) const
         through = false;
     }
     return cards;
+}
+
+// Writing
+
+QString FieldValue::toText() const
+{
+    if (flags & (IntValue | IntDofValue))
+        return QString::number(intValue);
+    if (flags & CharValue)
+        return toChar();
+    if (flags & RealValue)
+        return (flags & DoublePrecision) ? QString::number(doubleValue, 'g', 15)
+                                         : QString::number(double(floatValue), 'g', 7);
+    return QString();
+}
+
+QString FieldValue::toFieldText(int format) const
+{
+    return toFieldText(format, nullptr);
+}
+
+QString FieldValue::toFieldText(int format, bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    if (flags & (IntValue | IntDofValue))
+        return DScriptEngine::formatInt(intValue, false, format, ok);
+    if (flags & CharValue)
+        return DScriptEngine::formatChar(toChar(), false, format, ok);
+    if (flags & RealValue) {
+        const bool maxPrecision = format & CardFormat::MaxPrecision;
+        if (flags & DoublePrecision)
+            return DScriptEngine::formatReal(doubleValue, maxPrecision, format);
+        return DScriptEngine::formatReal(floatValue, maxPrecision, format);
+    }
+    if (format & CardFormat::FreeField)
+        return QString();
+    return QString((format & CardFormat::LargeField) ? 16 : 8, QLatin1Char(' '));
+}
+
+// The text of one field; ok false when it does not fit the field.
+QString DCard::fieldText(int field, const FieldValue &value, int format, bool *ok) const
+{
+    const auto raw = rawTexts.constFind(field);
+    if (raw == rawTexts.constEnd() || (value.flags & FieldValue::TypeBits))
+        return value.toFieldText(format, ok);
+    const QString &text = raw.value();
+    if (format & CardFormat::FreeField) {
+        *ok = !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\t'));
+        return text;
+    }
+    const int width = (format & CardFormat::LargeField) ? 16 : 8;
+    *ok = text.size() <= width && !text.contains(QLatin1Char('\t'));
+    return text.leftJustified(width);
+}
+
+QString DCard::toText(int format) const
+{
+    if (!(flags & Validated) || !(flags & Resolved))
+        return QString();
+    QString name = QString::fromLatin1(definition->name.left(8));
+    int layout = format;
+    // An 8-character name leaves no room for the large-field "*" that marks large lines (the
+    // free-field "*," form would put its comma beyond the 9 characters that mark free field):
+    // such a card is written in free field with 8 fields a line, with the texts of large field.
+    if ((format & CardFormat::LargeField) && name.size() == 8) {
+        layout = CardFormat::FreeField;
+        format |= CardFormat::FreeField;
+    }
+    const bool free = layout & CardFormat::FreeField;
+    const bool large = layout & CardFormat::LargeField;
+    if (large && name.size() < 8)
+        name += QLatin1Char('*');
+    if (!free)
+        name = name.leftJustified(8, QLatin1Char(' '), true);
+
+    const QString emptyField = free ? QStringLiteral(",") : QString(large ? 16 : 8, QLatin1Char(' '));
+    const QString lineBreak = free ? (large ? QStringLiteral(",*\n*") : QStringLiteral(",\n"))
+                                   : (large ? QStringLiteral("*\n*       ") : QStringLiteral("\n        "));
+
+    QString text = name;
+    text.reserve(name.size() + values.size() * (large ? 17 : 9) + 16);
+    int j = 2;
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
+        const int n = value.key();
+        while (j < n) {
+            if (j % 10 == 0) {
+                text += lineBreak;
+                j += 2;
+                continue;
+            }
+            if (large && j % 10 == 6)
+                text += lineBreak;
+            text += emptyField;
+            ++j;
+        }
+        if (large && j % 10 == 6)
+            text += lineBreak;
+        if (free)
+            text += QLatin1Char(',');
+        bool ok = true;
+        text += fieldText(n, value.value(), format, &ok);
+        if (!ok)
+            return QString();
+        ++j;
+    }
+    text += QLatin1Char('\n');
+    return text;
+}
+
+QString DCard::fieldsText(QChar delimiter) const
+{
+    if (!(flags & Validated) || !(flags & Resolved))
+        return QString();
+    QString text = QString::fromLatin1(definition->name.left(8));
+    const int last = values.isEmpty() ? 1 : values.lastKey();
+    for (int n = 2; n <= last; ++n) {
+        text += delimiter;
+        const auto value = values.constFind(n);
+        if (value == values.constEnd())
+            continue;
+        const auto raw = rawTexts.constFind(n);
+        text += (raw != rawTexts.constEnd() && !(value->flags & FieldValue::TypeBits)) ? raw.value() : value->toText();
+    }
+    return text;
 }

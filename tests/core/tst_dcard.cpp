@@ -49,6 +49,9 @@ const char fixtureLibrary[] = R"({"version": 1, "bulk": [
   {"index": 4, "name": "ID3", "valueType": 1, "isPrimaryKey": true, "hasAlternate": true, "altValueType": 3,
    "altCharList": ["THRU"]},
   {"index": 5, "name": "ID4", "valueType": 1, "isPrimaryKey": true}]},
+ {"name": "LARGE6", "fields": [{"index": 2, "valueType": 1}, {"index": 6, "valueType": 2}]},
+ {"name": "ABCDEFGH", "fields": [{"index": 2, "valueType": 1}, {"index": 3, "valueType": 2},
+  {"index": 6, "valueType": 1}, {"index": 12, "valueType": 1}]},
  {"name": "EMPTY"}
 ]})";
 
@@ -101,6 +104,35 @@ QString largeForm(const QString &text)
     return result;
 }
 
+struct ShippedRow
+{
+    const char *name;
+    const char *valid;
+    const char *wrong;
+    int kind;
+    int field;
+};
+const ShippedRow shippedRows[] = {
+    {"GRID", "GRID    1       0       0.      1.      2.      0", "GRID    1       0       0.      x", 16, 5},
+    {"CORD2R", "CORD2R  1       0       0.      0.      0.      0.      0.      1.\n        1.      0.      0.",
+     "CORD2R  1       0       1", 16, 4},
+    {"CQUAD4", "CQUAD4  1       1       1       2       3       4       45.",
+     "CQUAD4  1       1       1       2       3       0", 16, 7},
+    {"CTRIA3", "CTRIA3  1       1       1       2       3", "CTRIA3  1       1       1       2", 16, 6},
+    {"CBAR", "CBAR    1       1       1       2       0.      1.      0.      GGG",
+     "CBAR    1       1       1       2       0.      1.      0.      XXX", 16, 9},
+    {"CBAR G0", "CBAR    1       1       1       2       3", "CBAR    1       1       1       2       X", 16, 6},
+    {"PSHELL", "PSHELL  1       1       .1      1", "PSHELL  1       1       x", 16, 4},
+    {"PBAR", "PBAR    1       1       1.      1.      1.      1.", "PBAR    1               1.", 16, 3},
+    {"MAT1", "MAT1    1       2.1+5           .3      7.8-9", "MAT1    1       2.1+5           0.6", 16, 5},
+    {"SPC1", "SPC1    1       123     1       2       3", "SPC1    1       7       1", 16, 3},
+    {"SPC1 THRU", "SPC1    1       123     1       THRU    10", "SPC1    1       123     1       THRU", 16, 6},
+    {"FORCE", "FORCE   1       1       0       1.      1.      0.      0.", "FORCE   1               0", 16, 3},
+    {"PARAM", "PARAM   POST    -1", "PARAM   1", 16, 2},
+    {"INCLUDE", "INCLUDE 'file.bdf'", nullptr, 0, 0},
+    {"ENDDATA", "ENDDATA", "ENDDATA x", 8, 2},
+};
+
 QString describe(const FieldValue &value)
 {
     if (value.flags & FieldValue::IntValue)
@@ -114,6 +146,65 @@ QString describe(const FieldValue &value)
     return QString();
 }
 
+QString pad(const QString &text, int width)
+{
+    return text.leftJustified(width);
+}
+
+QString blanks(int count)
+{
+    return QString(count, ' ');
+}
+
+// Whether two parses of a card hold the same values. Reals compare exactly where the written
+// field holds all their digits (large field, or maximum precision for a single-precision value),
+// else to the precision of the field.
+bool sameValues(const DCard &a, const DCard &b, int format, QString *difference)
+{
+    if (a.values.keys() != b.values.keys() || a.rawTexts != b.rawTexts
+        || (a.flags & DCard::AlternateLayout) != (b.flags & DCard::AlternateLayout)) {
+        *difference = "fields differ";
+        return false;
+    }
+    for (auto value = a.values.constBegin(); value != a.values.constEnd(); ++value) {
+        const FieldValue &x = value.value();
+        const FieldValue &y = b.values.value(value.key());
+        const int mask = ~int(FieldValue::DoublePrecision);
+        bool same = (x.flags & mask) == (y.flags & mask) && x.failure == y.failure && x.index == y.index;
+        if (same && (x.flags & FieldValue::RealValue)) {
+            const double u = x.toDouble(), v = y.toDouble();
+            const bool exact = (format & CardFormat::LargeField)
+                || ((format & CardFormat::MaxPrecision) && !(x.flags & FieldValue::DoublePrecision));
+            same = exact ? float(u) == float(v) : std::fabs(u - v) <= 1e-5 * std::fabs(u);
+        } else if (same) {
+            same = describe(x) == describe(y);
+        }
+        if (!same) {
+            *difference = QString("field %1: %2 / %3").arg(value.key()).arg(describe(x), describe(y));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The cards of a deck: a line that begins with a letter starts a card, comment lines are left out.
+QStringList deckCards(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList cards;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith('$'))
+            continue;
+        if (line.at(0).isLetter() || cards.isEmpty())
+            cards << line;
+        else
+            cards.last() += "\n" + line;
+    }
+    return cards;
+}
+
 } // namespace
 
 class TestDCard : public QObject
@@ -122,6 +213,7 @@ class TestDCard : public QObject
 
 private:
     QTemporaryDir folder;
+    QString loaded;
 
 private slots:
     void initTestCase()
@@ -134,10 +226,11 @@ private slots:
 
     void init()
     {
-        if (QByteArray(QTest::currentTestFunction()) == "shippedLibrary")
-            loadLibrary("./libraries", "NX Nastran 10");
-        else
-            loadLibrary(folder.path(), "Fixture");
+        const QByteArray function = QTest::currentTestFunction();
+        const QString wanted = (function == "shippedLibrary" || function == "roundTrip") ? "NX Nastran 10" : "Fixture";
+        if (wanted != loaded)
+            loadLibrary(wanted == "Fixture" ? folder.path() : "./libraries", wanted);
+        loaded = wanted;
     }
 
     void parseName_data()
@@ -434,7 +527,7 @@ private slots:
         const QString untyped = "IGN,1,,  'a.bdf' ";
         DCard include;
         QVERIFY(include.parse(&untyped));
-        QCOMPARE(include.rawTexts, (QMap<int, QString>{{4, "'a.bdf'"}}));
+        QCOMPARE(include.rawTexts, (QMap<int, QString> {{4, "'a.bdf'"}}));
 
         // A resolved card keeps its definition across a library reload.
         loadLibrary(folder.path(), "Fixture");
@@ -620,42 +713,146 @@ private slots:
         QCOMPARE(card.expandIds().size(), count);
     }
 
+    void toText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("output");
+        const QString grid = "GRID,7,,1.5";
+        QTest::newRow("small") << grid << 0 << "GRID    " + pad("7", 8) + blanks(8) + " 1.5    \n";
+        QTest::newRow("free") << grid << 1 << "GRID,7,, 1.5\n";
+        QTest::newRow("large") << grid << 2 << "GRID*   " + pad("7", 16) + blanks(16) + pad(" 1.5", 16) + "\n";
+        QTest::newRow("free large") << grid << 3 << "GRID*,7,, 1.5\n";
+        QTest::newRow("max precision") << grid << 4 << "GRID    " + pad("7", 8) + blanks(8) + "1.5     \n";
+        const QString precise = "GRID,1,,1.23456789";
+        QTest::newRow("double small") << precise << 0 << "GRID    " + pad("1", 8) + blanks(8) + " 1.23457\n";
+        QTest::newRow("double max precision") << precise << 4 << "GRID    " + pad("1", 8) + blanks(8) + "1.234568\n";
+        QTest::newRow("double large max precision")
+            << precise << 6 << "GRID*   " + pad("1", 16) + blanks(16) + pad("1.23456789", 16) + "\n";
+        const QString twoLines = "ALTC,7\n,12";
+        QTest::newRow("fields 2 and 12 small")
+            << twoLines << 0 << "ALTC    " + pad("7", 8) + blanks(56) + "\n" + blanks(8) + pad("12", 8) + "\n";
+        QTest::newRow("fields 2 and 12 free") << twoLines << 1 << "ALTC,7,,,,,,,,\n,12\n";
+        QTest::newRow("fields 2 and 12 large") << twoLines << 2
+                                               << "ALTC*   " + pad("7", 16) + blanks(48) + "*\n*       " + blanks(64)
+                + "*\n*       " + pad("12", 16) + "\n";
+        QTest::newRow("fields 2 and 12 free large") << twoLines << 3 << "ALTC*,7,,,,*\n*,,,,,*\n*,12\n";
+        QTest::newRow("large field 6 only")
+            << "LARGE6,,,,,2.5" << 2 << "LARGE6* " + blanks(64) + "*\n*       " + pad(" 2.5", 16) + "\n";
+        QTest::newRow("small field 6 only") << "LARGE6,,,,,2.5" << 0 << "LARGE6  " + blanks(32) + " 2.5    \n";
+        const QString eight = "ABCDEFGH,1,2.5,,,7\n,8";
+        QTest::newRow("8-character name small")
+            << eight << 0
+            << "ABCDEFGH1        2.5                    7       " + blanks(24) + "\n" + blanks(8) + pad("8", 8) + "\n";
+        QTest::newRow("8-character name large") << eight << 2 << "ABCDEFGH,1, 2.5,,,7,,,,\n,8\n";
+        QTest::newRow("8-character name free large") << eight << 3 << "ABCDEFGH,1, 2.5,,,7,,,,\n,8\n";
+        const QString wide = "GRID,123456789";
+        QTest::newRow("int too wide for small") << wide << 0 << "";
+        QTest::newRow("int large") << wide << 2 << "GRID*   123456789       \n";
+        QTest::newRow("int free") << wide << 1 << "GRID,123456789\n";
+        QTest::newRow("untyped small") << "IGN,1,,'a.bdf'" << 0 << "IGN     " + pad("1", 8) + blanks(8) + "'a.bdf' \n";
+        QTest::newRow("untyped free") << "IGN,1,,'a.bdf'" << 1 << "IGN,1,,'a.bdf'\n";
+        const QString path = "IGN,1,,'long/path.bdf'";
+        QTest::newRow("untyped too wide") << path << 0 << "";
+        QTest::newRow("untyped large") << path << 2
+                                       << "IGN*    " + pad("1", 16) + blanks(16) + pad("'long/path.bdf'", 16) + "\n";
+        QTest::newRow("char and dof") << "CHL,YES,THRU" << 1 << "CHL,YES,THRU\n";
+        QTest::newRow("failed field written") << "GRID,1,,x" << 1 << "GRID,1,,\n";
+        QTest::newRow("failed field small") << "GRID,1,,x" << 0 << "GRID    " + pad("1", 8) + blanks(16) + "\n";
+        QTest::newRow("unknown card") << "NOPE,1" << 0 << "";
+        QTest::newRow("incomplete card") << "EMPTY,1" << 1 << "";
+    }
+
+    void toText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        QFETCH(QString, output);
+        DCard card;
+        const bool valid = card.parse(&text);
+        const QString written = card.toText(format);
+        QCOMPARE(written, output);
+        if (!valid || written.isEmpty())
+            return;
+        DCard again;
+        again.parse(&written);
+        QString difference;
+        QVERIFY2(sameValues(card, again, format, &difference), qPrintable(difference));
+        QCOMPARE(again.fieldFormat(), (format & 2) && card.name().size() == 8 ? 1 : format & 3);
+    }
+
+    void notValidatedWritesNothing()
+    {
+        DCard card;
+        QCOMPARE(card.toText(0), QString());
+        QCOMPARE(card.fieldsText(','), QString());
+        const QString text = "GRID    1";
+        card.parseName(QStringRef(&text));
+        card.splitFields(QStringRef(&text));
+        QCOMPARE(card.toText(1), QString());
+    }
+
+    void fieldsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("continuation numbers") << "ALTC,7\n,12"
+                                              << "ALTC,7,,,,,,,,,,12";
+        QTest::newRow("types") << "GRID,1,,1.5,-2.25,1.23456789,,123"
+                               << "GRID,1,,1.5,-2.25,1.23456789,,123";
+        QTest::newRow("char and untyped") << "IGN,1,,'a.bdf'"
+                                          << "IGN,1,,'a.bdf'";
+        QTest::newRow("name only") << "LARGE6"
+                                   << "LARGE6";
+    }
+
+    void fieldsText()
+    {
+        QFETCH(QString, text);
+        DCard card;
+        card.parse(&text);
+        QTEST(card.fieldsText(','), "fields");
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QStringList cards = deckCards(QStringLiteral(CORVALE_SOURCE_DIR "/tests/core/data/cards-valid.bdf"));
+        for (const ShippedRow &row : shippedRows)
+            cards << QString::fromLatin1(row.valid);
+        int number = 0;
+        for (const QString &card : qAsConst(cards)) {
+            ++number;
+            for (int format : {0, 1, 2, 3, 4, 6})
+                QTest::addRow("%d %s %d", number, qPrintable(card.section(QRegularExpression("[ ,*]"), 0, 0)), format)
+                    << card << format;
+        }
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        DCard card;
+        if (!card.parse(&text))
+            QSKIP("not a valid card of the library");
+        const QString written = card.toText(format);
+        QVERIFY(!written.isEmpty());
+        DCard again;
+        CardProblem problem;
+        QVERIFY2(again.parse(&written, &problem), qPrintable(written + problem.errorText()));
+        QString difference;
+        QVERIFY2(sameValues(card, again, format, &difference), qPrintable(written + difference));
+    }
+
     void shippedLibrary_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("field");
-        struct Row
-        {
-            const char *name;
-            const char *valid;
-            const char *wrong;
-            int kind;
-            int field;
-        };
-        const Row rows[] = {
-            {"GRID", "GRID    1       0       0.      1.      2.      0", "GRID    1       0       0.      x", 16, 5},
-            {"CORD2R", "CORD2R  1       0       0.      0.      0.      0.      0.      1.\n        1.      0.      0.",
-             "CORD2R  1       0       1", 16, 4},
-            {"CQUAD4", "CQUAD4  1       1       1       2       3       4       45.",
-             "CQUAD4  1       1       1       2       3       0", 16, 7},
-            {"CTRIA3", "CTRIA3  1       1       1       2       3", "CTRIA3  1       1       1       2", 16, 6},
-            {"CBAR", "CBAR    1       1       1       2       0.      1.      0.      GGG",
-             "CBAR    1       1       1       2       0.      1.      0.      XXX", 16, 9},
-            {"CBAR G0", "CBAR    1       1       1       2       3", "CBAR    1       1       1       2       X", 16,
-             6},
-            {"PSHELL", "PSHELL  1       1       .1      1", "PSHELL  1       1       x", 16, 4},
-            {"PBAR", "PBAR    1       1       1.      1.      1.      1.", "PBAR    1               1.", 16, 3},
-            {"MAT1", "MAT1    1       2.1+5           .3      7.8-9", "MAT1    1       2.1+5           0.6", 16, 5},
-            {"SPC1", "SPC1    1       123     1       2       3", "SPC1    1       7       1", 16, 3},
-            {"SPC1 THRU", "SPC1    1       123     1       THRU    10", "SPC1    1       123     1       THRU", 16, 6},
-            {"FORCE", "FORCE   1       1       0       1.      1.      0.      0.", "FORCE   1               0", 16, 3},
-            {"PARAM", "PARAM   POST    -1", "PARAM   1", 16, 2},
-            {"INCLUDE", "INCLUDE 'file.bdf'", nullptr, 0, 0},
-            {"ENDDATA", "ENDDATA", "ENDDATA x", 8, 2},
-        };
-        for (const Row &row : rows) {
+        for (const ShippedRow &row : shippedRows) {
             const QString valid = QString::fromLatin1(row.valid);
             QTest::addRow("%s small", row.name) << valid << true << 0 << 0;
             QTest::addRow("%s large", row.name) << largeForm(valid) << true << 0 << 0;
