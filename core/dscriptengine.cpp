@@ -25,11 +25,14 @@ QRecursiveMutex &engineLock()
 DScriptEngine *sharedEngine = nullptr;
 // Compiled programs per distinct script text; guarded by the engine lock.
 QHash<QString, QScriptProgram> programCache;
+// Handles of the capture globals' names on the shared engine; guarded by the engine lock.
+QVector<QScriptString> captureNames;
 
 void destroySharedEngine()
 {
     QMutexLocker locker(&engineLock());
     programCache.clear();
+    captureNames.clear();
     delete sharedEngine;
     sharedEngine = nullptr;
 }
@@ -355,12 +358,7 @@ namespace {
 // Sets the captures as globals of the shared engine; call with the engine lock held.
 void setCaptures(DScriptEngine *shared, const QVector<DScriptEngine::Capture> &captures)
 {
-    static QVector<QScriptString> names;
-    static DScriptEngine *namedFor = nullptr;
-    if (namedFor != shared) {
-        names.clear();
-        namedFor = shared;
-    }
+    QVector<QScriptString> &names = captureNames;
     while (names.size() < captures.size())
         names.append(shared->toStringHandle(QStringLiteral("__capture%1").arg(names.size())));
     QScriptValue global = shared->globalObject();
