@@ -35,7 +35,7 @@ public:
     // IDs listed singly or as part of a short range of step 1.
     QSet<int> singleIds;
     // A range of step 1 longer than this is stored whole instead of being expanded.
-    const int rangeThreshold = 100;
+    static constexpr int rangeThreshold = 100;
     // Ranges of step 1 stored whole, in reading order.
     QVector<QPair<int, int>> ranges;
     // Ranges of a step other than 1, stored whole and tested arithmetically.

@@ -95,6 +95,10 @@ private slots:
         QVERIFY(list.contains(1) && list.contains(300));
         QVERIFY(list.setText(QStringLiteral("5")));
         QVERIFY(!list.contains(1) && !list.contains(300) && list.contains(5));
+
+        IdList copy;
+        copy = IdList(QStringLiteral("1:1000:3"));
+        QVERIFY(copy.contains(997) && !copy.contains(998));
     }
 };
 
