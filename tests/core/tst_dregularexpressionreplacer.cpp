@@ -84,6 +84,10 @@ private slots:
                                                       << "~'\\1'.length~"
                                                       << "a'b"
                                                       << "3" << 1;
+        QTest::newRow("hostile capture in template") << "(.+)"
+                                                     << "~'\\1'.length~"
+                                                     << "');while(1){}('"
+                                                     << "15" << 1;
         QTest::newRow("put_int template") << "(\\d+)"
                                           << "~put_int(\\1,true)~"
                                           << "12"
