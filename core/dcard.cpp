@@ -46,9 +46,9 @@ inline bool isLetterStart(QChar c)
 bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *result)
 {
     const int size = text.size();
-    if (size == 0 || size > 60)
+    if (size == 0 || size > 120)
         return false;
-    char buffer[64];
+    char buffer[128];
     int length = 0;
     int point = -1;
     bool exponent = false;
