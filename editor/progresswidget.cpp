@@ -1,0 +1,196 @@
+#include "editor/progresswidget.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpacerItem>
+#include <QStyle>
+
+ProgressWidget::ProgressWidget(QWidget *parent)
+    : QWidget(parent),
+      layout(new QHBoxLayout(this)),
+      abortButton(new QPushButton(this)),
+      progressBar(new QProgressBar(this)),
+      spacer(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed))
+{
+    abortButton->setFlat(true);
+    abortButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(abortButton);
+    layout->addWidget(progressBar);
+    layout->addSpacerItem(spacer);
+    connect(abortButton, &QPushButton::clicked, this, &ProgressWidget::abortClicked);
+}
+
+void ProgressWidget::setWatcher(QFutureWatcher<void> *watcher)
+{
+    if (futureWatcher)
+        disconnect(futureWatcher, nullptr, this, nullptr);
+    futureWatcher = watcher;
+    if (!watcher)
+        return;
+    connect(watcher, &QFutureWatcherBase::started, this, &ProgressWidget::watcherStarted);
+    connect(watcher, &QFutureWatcherBase::progressRangeChanged, this, &ProgressWidget::setRange);
+    connect(watcher, &QFutureWatcherBase::progressTextChanged, this, &ProgressWidget::setFormat);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this,
+            [this](int value) { progressBar->setValue(value); });
+    connect(watcher, &QFutureWatcherBase::finished, this, &ProgressWidget::watcherFinished);
+    setVisible(watcher->isRunning());
+}
+
+void ProgressWidget::start(const QString &text)
+{
+    if (futureWatcher)
+        return;
+    abortRequested = false;
+    begin(text);
+}
+
+void ProgressWidget::step(const QString &text)
+{
+    if (futureWatcher)
+        return;
+    if (!running) {
+        // A stray step after an abort must not wipe the state the owner is about to read.
+        if (abortRequested)
+            return;
+        begin(text);
+    }
+    progressBar->setValue(progressBar->value() + 1);
+    if (!text.isNull())
+        setText(text);
+    QCoreApplication::processEvents();
+    if (running && (progressBar->value() == progressBar->maximum() || abortRequested))
+        stop();
+}
+
+void ProgressWidget::stop()
+{
+    if (futureWatcher)
+        return;
+    progressBar->reset();
+    hide();
+    running = false;
+    if (!abortRequested)
+        emit finished();
+}
+
+void ProgressWidget::begin(const QString &text)
+{
+    show();
+    progressBar->setValue(progressBar->minimum());
+    setText(text);
+    running = true;
+    emit started();
+    QCoreApplication::processEvents();
+}
+
+void ProgressWidget::setText(const QString &text)
+{
+    const int shared = progressBar->width() + spacer->geometry().width();
+    const int room = shared - progressBar->minimumWidth();
+    const QFontMetrics metrics(progressBar->font());
+    const QString elided = metrics.elidedText(text, Qt::ElideMiddle, room);
+    progressBar->setFormat(elided);
+    spacer->changeSize(qMax(0, room - metrics.horizontalAdvance(elided)), 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->invalidate();
+    layout->activate();
+}
+
+void ProgressWidget::setRange(int minimum, int maximum)
+{
+    progressBar->setRange(minimum, maximum);
+}
+
+void ProgressWidget::setFormat(const QString &format)
+{
+    progressBar->setFormat(format);
+}
+
+bool ProgressWidget::isAborted() const
+{
+    return abortRequested;
+}
+
+bool ProgressWidget::isRunning() const
+{
+    return running;
+}
+
+const QProgressBar *ProgressWidget::bar() const
+{
+    return progressBar;
+}
+
+const QSpacerItem *ProgressWidget::spacerItem() const
+{
+    return spacer;
+}
+
+void ProgressWidget::abort()
+{
+    if (futureWatcher) {
+        futureWatcher->cancel();
+        setText(tr("canceling..."));
+        abortRequested = true;
+    } else {
+        abortRequested = true;
+        stop();
+    }
+    emit aborted();
+}
+
+void ProgressWidget::abortClicked()
+{
+    if (!futureWatcher) {
+        abort();
+        return;
+    }
+    if (futureWatcher->isCanceled() && !futureWatcher->isFinished()) {
+        QMessageBox::information(parentWidget(), boxTitle(), tr("Current process is already cancelling..."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    QPointer<QFutureWatcher<void>> watcher = futureWatcher;
+    watcher->pause();
+    const int answer = QMessageBox::question(parentWidget(), boxTitle(), tr("Cancel the current process?"),
+                                             QMessageBox::Yes | QMessageBox::No);
+    // The box runs the event loop: the watcher may have gone or been replaced meanwhile.
+    if (!watcher)
+        return;
+    if (answer != QMessageBox::Yes)
+        watcher->resume();
+    else if (watcher == futureWatcher)
+        abort();
+    else
+        watcher->cancel();
+}
+
+void ProgressWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int height = event->size().height();
+    if (height < abortButton->iconSize().height())
+        abortButton->setIconSize(QSize(height, height));
+}
+
+void ProgressWidget::watcherStarted()
+{
+    show();
+    progressBar->setRange(0, 0);
+    emit started();
+}
+
+void ProgressWidget::watcherFinished()
+{
+    hide();
+    emit finished();
+}
+
+QString ProgressWidget::boxTitle() const
+{
+    return parentWidget() ? parentWidget()->windowTitle() : QString();
+}

@@ -1,0 +1,67 @@
+#ifndef PROGRESSWIDGET_H
+#define PROGRESSWIDGET_H
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QProgressBar;
+class QPushButton;
+class QSpacerItem;
+
+// A slim strip of an abort button and a progress bar. It follows a background task through a
+// QFutureWatcher (watcher mode), or is driven step by step on the GUI thread by its owner, who
+// polls isAborted() (manual mode, no watcher).
+class ProgressWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressWidget(QWidget *parent = nullptr);
+
+    // Not owned; null returns to manual mode. The previous watcher no longer reaches the strip.
+    void setWatcher(QFutureWatcher<void> *watcher);
+
+    // Manual mode only: ignored while a watcher is set.
+    void start(const QString &text = QString());
+    void step(const QString &text = QString());
+    void stop();
+
+    void setText(const QString &text); // elided in the middle to the room the strip has
+    void setRange(int minimum, int maximum);
+    void setFormat(const QString &format); // as it is, without eliding
+
+    bool isAborted() const;
+    bool isRunning() const;
+    const QProgressBar *bar() const;
+    const QSpacerItem *spacerItem() const;
+
+public slots:
+    void abort(); // cancels without asking
+    void abortClicked(); // the abort button: asks first where the mode calls for it
+
+signals:
+    void started();
+    void finished();
+    void aborted();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void begin(const QString &text);
+    void watcherStarted();
+    void watcherFinished();
+    QString boxTitle() const;
+
+    QPointer<QFutureWatcher<void>> futureWatcher;
+    QHBoxLayout *layout;
+    QPushButton *abortButton;
+    QProgressBar *progressBar;
+    QSpacerItem *spacer;
+    bool running = false;
+    bool abortRequested = false;
+};
+
+#endif // PROGRESSWIDGET_H
