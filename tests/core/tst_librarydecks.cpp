@@ -1,5 +1,6 @@
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
+#include "core/dfilecard.h"
 #include "core/dsettings.h"
 
 #include <QRegularExpression>
@@ -11,41 +12,40 @@ struct DeckCard
 {
     int line = 0;
     QString text;
-    // From a "$ expect <kind> field <number>" comment before the card; 0 when none.
+    // From a "$ expect <kind> field <number>" comment on the line before the card; 0 when none.
     int kind = 0;
     int field = 0;
 };
 
-// The cards of a test deck: a card starts on a line that begins with a letter and goes on
-// over the lines that follow it up to the next comment, blank line or card.
-QList<DeckCard> deckCards(const QString &fileName)
+QString deckText(const QString &fileName)
 {
     QFile file(QString(CORVALE_SOURCE_DIR) + "/tests/core/data/" + fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// The cards of a test deck as the card index of a file finds them, one entry per card text.
+QList<DeckCard> deckCards(const QString &fileName)
+{
+    const QString text = deckText(fileName);
     const QRegularExpression expect("^\\$\\s*expect\\s+(\\d+)\\s+field\\s+(\\d+)");
     QList<DeckCard> cards;
-    DeckCard next;
-    bool inCard = false;
-    for (int n = 0; n < lines.size(); ++n) {
-        const QString &line = lines.at(n);
-        const QRegularExpressionMatch match = expect.match(line);
-        if (match.hasMatch()) {
-            next.kind = match.captured(1).toInt();
-            next.field = match.captured(2).toInt();
+    int lastPosition = -1;
+    const QSharedPointer<QVector<DFileCard>> index = DFileCard::index(text, nullptr);
+    for (const DFileCard &record : *index) {
+        if (record.position == lastPosition)
+            continue; // a further ID of the same card
+        lastPosition = record.position;
+        DeckCard card;
+        card.text = text.mid(record.position, record.length);
+        card.line = text.leftRef(record.position).count('\n') + 1;
+        const int previousLine = text.lastIndexOf('\n', record.position - 2) + 1;
+        const QRegularExpressionMatch match
+            = expect.match(text.mid(previousLine, qMax(0, record.position - previousLine)));
+        if (record.position > 0 && match.hasMatch()) {
+            card.kind = match.captured(1).toInt();
+            card.field = match.captured(2).toInt();
         }
-        if (line.startsWith('$') || line.trimmed().isEmpty()) {
-            inCard = false;
-        } else if (line.at(0).isLetter()) {
-            next.line = n + 1;
-            next.text = line + '\n';
-            cards << next;
-            next = DeckCard();
-            inCard = true;
-        } else if (inCard) {
-            cards.last().text += line + '\n';
-        }
+        cards << card;
     }
     return cards;
 }
@@ -106,6 +106,10 @@ private slots:
         QSet<QString> names;
         for (const DeckCard &card : deckCards("cards-valid.bdf"))
             names << cardName(card.text);
+        // A resolved INCLUDE statement is no card of the index.
+        QVERIFY(!names.contains("INCLUDE"));
+        if (deckText("cards-valid.bdf").contains(QRegularExpression("^INCLUDE '", QRegularExpression::MultilineOption)))
+            names << "INCLUDE";
         QStringList missing;
         for (const QString &name : CardLibrary::cardNames())
             if (!names.contains(name))

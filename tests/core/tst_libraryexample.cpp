@@ -1,0 +1,82 @@
+#include "core/cardlibrary.h"
+#include "core/dfilecard.h"
+#include "core/dsettings.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QString examplePath(const QString &name)
+{
+    return QString(CORVALE_SOURCE_DIR) + "/examples/" + name;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+} // namespace
+
+// The example model in examples/ loads cleanly against the shipped library.
+class TestLibraryExample : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        {
+            DSettings settings;
+            settings.setValue("rezave/libraryPath", "./libraries");
+            settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+        }
+        CardLibrary::rescanFolder();
+        QVERIFY(CardLibrary::load());
+    }
+
+    void modelFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("minimumCards");
+        QTest::addColumn<int>("format");
+        QTest::newRow("main deck") << "plate.dat" << 3 << 0;
+        QTest::newRow("mesh, small field") << "plate_mesh.bdf" << 30 << 0;
+        QTest::newRow("properties, large field") << "plate_props.bdf" << 3 << int(DCard::LargeField);
+        QTest::newRow("loads, free field") << "plate_loads.bdf" << 5 << int(DCard::FreeField);
+    }
+
+    // Every card of every file of the model is known and valid, in the file's field format.
+    void modelFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, minimumCards);
+        QFETCH(int, format);
+        const QString text = fileText(examplePath(name));
+        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(text, nullptr);
+        QVERIFY(cards->size() >= minimumCards);
+        for (const DFileCard &record : *cards) {
+            const QString cardText = text.mid(record.position, record.length);
+            QVERIFY2(!record.hasError && !record.hasWarning, qPrintable(cardText));
+            QCOMPARE(record.card.fieldFormat(), format);
+        }
+    }
+
+    // The main deck includes the three other files, and each of them exists.
+    void includes()
+    {
+        const QString text = fileText(examplePath("plate.dat"));
+        const QRegularExpression include("^INCLUDE\\s+'([^']+)'", QRegularExpression::MultilineOption);
+        QStringList included;
+        for (QRegularExpressionMatchIterator it = include.globalMatch(text); it.hasNext();)
+            included << it.next().captured(1);
+        QCOMPARE(included, (QStringList {"plate_mesh.bdf", "plate_props.bdf", "plate_loads.bdf"}));
+        for (const QString &name : included)
+            QVERIFY2(QFile::exists(examplePath(name)), qPrintable(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibraryExample)
+#include "tst_libraryexample.moc"
