@@ -1,0 +1,163 @@
+#ifndef EDITOR_H
+#define EDITOR_H
+
+#include <QColor>
+#include <QMetaType>
+#include <QPlainTextEdit>
+#include <QSharedPointer>
+#include <QTextCursor>
+#include <QVector>
+
+class DDocument;
+class DFile;
+class DHighlighter;
+class MarginArea;
+class HeaderArea;
+class EditorScrollBar;
+
+// The text widget of an open file: shows the DDocument of one DFile and adds search selections
+// that survive edits, line tags (bit 8 of each line's user state), "$" comment toggling,
+// clipboard operations, pasting delimited rows as cards, tab-stop aware Tab keys, zoom and a
+// focus model that shows the text cursor in the focused editor only.
+//
+// setReadOnly, setLineWrapMode, document, copy, cut and paste hide non-virtual QPlainTextEdit
+// members: call them through an Editor pointer, never through a QPlainTextEdit one.
+class Editor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    // A character range of the shown document.
+    struct Selection
+    {
+        int start = 0;
+        int length = 0;
+        bool operator==(const Selection &other) const { return start == other.start && length == other.length; }
+    };
+
+    Editor(QSharedPointer<DFile> file, QWidget *parent = nullptr);
+    ~Editor() override;
+
+    void setFile(QSharedPointer<DFile> file);
+    DDocument *document() const;
+    // The cursor tools work with: the block cursor while a block selection is active.
+    QTextCursor editCursor() const;
+    void setReadOnly(bool ro);
+    // Visual column of the text cursor, tabs expanded to the tab stop.
+    int currentColumn() const;
+
+    void setInsertMode(bool on);
+    void setLineWrapMode(bool on);
+    void setSyntaxHighlighted(bool on);
+    void setFormattingMarksDisplayed(bool on);
+    void setLineNumbersDisplayed(bool on);
+    void setGridlinesDisplayed(bool on);
+    void setCurrentLineHighlighted(bool on);
+    void setCardHighlighting(bool on);
+
+    void setSelections(const QVector<Selection> &v, bool sort);
+    // The batch entry point: one repaint per call, so callers add many selections at once.
+    void addSelections(const QVector<Selection> &v, bool sort);
+    void clearSelections();
+
+    // Members read (and some written) by the document area, the main window and the tools.
+    QSharedPointer<DFile> file;
+    DHighlighter *highlighter = nullptr;
+    MarginArea *marginArea = nullptr;
+    HeaderArea *headerArea = nullptr;
+    EditorScrollBar *scrollBar = nullptr;
+    int zoom = 100;
+    bool syntaxHighlighted = false;
+    bool gridLinesDisplayed = false;
+    bool currentLineHighlighted = false;
+    bool lineNumbersDisplayed = false;
+    bool formattingMarksDisplayed = false;
+    int basePointSize = 10;
+    int charWidth = 0;
+    int lineHeight = 0;
+    int tabStop = 8;
+    // True: Tab inserts spaces and Shift+Tab a tab; false: Tab inserts a tab, Shift+Tab spaces.
+    bool tabBehavior = false;
+    bool insertMode = false;
+    bool blockModeRequested = false;
+    bool blockMode = false;
+    QTextCursor blockCursor;
+    int blockStartX = 0;
+    int blockStartY = 0;
+    int blockEndX = 0;
+    int blockEndY = 0;
+    // Width of the last block copy; kept by the main window, reset on every clipboard change.
+    int columnCopyWidth = 0;
+    bool hasAppFocus = true;
+    QColor currentLineColor;
+    QTextCursor lastLineCursor;
+    int currentBlockNumber = 0;
+    bool cardHighlighting = false;
+    QColor currentCardColor;
+    QTextCursor previousCardCursor;
+    QTextCursor currentCardCursor;
+    int loadRevision = 1;
+    int saveRevision = 1;
+    QColor formatMarkColor;
+    QColor gridColor;
+    QColor gridEndColor;
+    // Sorted by start + length whenever sorted; entries of length 0 are kept but not shown.
+    QVector<Selection> selections;
+    QColor selectionColor;
+
+signals:
+    void columnCopyAvailable(int width);
+    void readOnlyChanged();
+    void zoomChanged(int zoom);
+    void postStatusMessage(const QString &text);
+
+public slots:
+    void cut();
+    void copy();
+    void paste();
+    void clearText();
+    void commentSelection();
+    void uncommentSelection();
+    void changeFontSize(int size);
+    void pasteCards(int format, bool strict);
+    void setZoom(int z);
+    void tagBlocks(QTextCursor cursor);
+    void tagBlocks();
+    void tagBlocks(Editor::Selection s);
+    void untagBlocks(QTextCursor cursor);
+    void untagBlocks();
+    void toggleBlockTags(QTextCursor cursor);
+    void toggleBlockTags();
+    void clearAllTags();
+    void copyTaggedBlocks();
+    void cutTaggedBlocks();
+    void updateViewportMargins();
+    void mainAppFocusChangedEvent(QWidget *old, QWidget *now);
+    void updateCurrentLineHighlighting();
+    void updateCurrentCardHighlighting();
+    void updateSelections(int position, int charsRemoved, int charsAdded);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void onCursorPositionChanged();
+    void onModificationChanged(bool changed);
+    void connectDocument();
+    void disconnectDocument();
+    void sortSelections();
+    void selectionsChanged();
+    void updateMarginArea();
+    // Inserts the blanks that reach the next tab stop in place of the selection.
+    void insertTabSpaces();
+    enum class TagChange { Set, Clear, Toggle };
+    void changeTags(QTextCursor cursor, TagChange change);
+};
+
+Q_DECLARE_METATYPE(Editor::Selection)
+
+#endif // EDITOR_H
