@@ -464,6 +464,7 @@ void Editor::uncommentSelection()
 
 void Editor::pasteCards(int format, bool strict)
 {
+    // Rows become cards with the card writer, which is not built yet.
     Q_UNUSED(format)
     Q_UNUSED(strict)
 }

@@ -1,6 +1,7 @@
 #include "editorfixture.h"
 
 #include "core/dfile.h"
+#include "core/dfilefactory.h"
 #include "editor/editor.h"
 
 #include <QFile>

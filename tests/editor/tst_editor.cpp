@@ -1,5 +1,6 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfilefactory.h"
 #include "core/dsettings.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
