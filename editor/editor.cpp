@@ -5,14 +5,13 @@
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "editor/dhighlighter.h"
+#include "editor/fixedpitchfont.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,21 +21,6 @@
 namespace {
 
 const int TagBit = 8;
-
-// The system fixed font, falling back to the "monospace" family where that font is not of fixed
-// pitch (as under the offscreen platform), since all column arithmetic needs a fixed pitch.
-QFont fixedPitchFont(int pointSize)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-    font.setFixedPitch(true);
-    font.setPointSize(pointSize);
-    if (!QFontInfo(font).fixedPitch()) {
-        font.setFamily(QStringLiteral("monospace"));
-        font.setFixedPitch(true);
-    }
-    return font;
-}
 
 int lineFlags(const QTextBlock &block)
 {
@@ -58,7 +42,7 @@ void setTagged(QTextBlock block, bool tagged)
 
 Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(parent)
 {
-    const QFont editorFont = fixedPitchFont(basePointSize);
+    const QFont editorFont = FixedPitchFont::font(basePointSize);
     setFont(editorFont);
     const QFontMetrics metrics(editorFont);
     charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
