@@ -107,6 +107,19 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 
+    // The library's README lists every card of the shipped library.
+    void readmeListsCards()
+    {
+        QFile readme(QString(CORVALE_SOURCE_DIR) + "/libraries/README.md");
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        QStringList missing;
+        for (const QString &name : CardLibrary::cardNames())
+            if (!text.contains(QRegularExpression("\\b" + name + "\\b")))
+                missing << name;
+        QVERIFY2(missing.isEmpty(), qPrintable("not in libraries/README.md: " + missing.join(", ")));
+    }
+
     // Cards that legitimately come in many copies must not be marked as expected once.
     void singletons()
     {
