@@ -1,5 +1,7 @@
 #include "core/dfile.h"
 
+#include "core/dfilecard.h"
+
 #include "core/ddocument.h"
 #include "core/dsettings.h"
 #include "core/safesave.h"
@@ -591,8 +593,25 @@ DContents *DFile::contents()
 
 QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)
 {
-    Q_UNUSED(force)
-    return {};
+    // One build at a time: a file included twice is indexed by two pool threads at once, and the
+    // second caller then gets the first one's index. The object's lock is held only around the
+    // cache and the text, so the GUI thread is not kept waiting for a build.
+    QMutexLocker building(&cardsMutex);
+    QString current;
+    {
+        Lock lock(this);
+        if (!force && !cardsDirty) {
+            if (const QSharedPointer<QVector<DFileCard>> index = cardIndex.toStrongRef())
+                return index;
+        }
+        // Cleared before the text is taken: a change during the build leaves the new index dirty.
+        cardsDirty = false;
+        current = text(true);
+    }
+    const QSharedPointer<QVector<DFileCard>> index = DFileCard::index(current, this);
+    Lock lock(this);
+    cardIndex = index;
+    return index;
 }
 
 void DFile::setupReadStream(QTextStream &stream, const DFile *file)

@@ -93,7 +93,7 @@ public:
     // Owned objects, made on first use (GUI thread).
     DFileTree *fileTree();
     DContents *contents();
-    // The card index of the text; null until the card index is built.
+    // The card index of the text, cached weakly until the text changes.
     QSharedPointer<QVector<DFileCard>> cards(bool force = false);
 
     // Stream set-up for this file, or from the settings when file is null.
@@ -145,6 +145,7 @@ private:
 
     mutable QRecursiveMutex mutex;
     int lockDepth = 0;
+    QMutex cardsMutex; // serialises the builds of the card index
     QVector<std::function<void()>> pendingCalls;
     bool streamFailed = false;
     bool documentModifiedFlag = false;

@@ -1,7 +1,13 @@
 #include "core/cardlibrary.h"
+#include "core/ddocument.h"
+#include "core/dfile.h"
 #include "core/dfilecard.h"
+#include "core/dfilefactory.h"
 #include "core/dsettings.h"
 
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -10,6 +16,7 @@ namespace {
 QStringList describe(const QVector<DFileCard> &cards)
 {
     QStringList records;
+    records.reserve(cards.size());
     for (const DFileCard &record : cards) {
         const QString flag = record.hasError ? "e" : record.hasWarning ? "w" : "-";
         records << QString("%1@%2+%3:%4#%5")
@@ -80,6 +87,83 @@ private slots:
             QCOMPARE(record.file, file);
         QCOMPARE(cards->capacity(), cards->size());
     }
+
+    void cachedIndex()
+    {
+        const QString path = writeDeck("cached.bdf", "BEGIN BULK\nGRID    1\n");
+        const QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QSharedPointer<QVector<DFileCard>> first = file->cards();
+        QCOMPARE(describe(*first), QStringList {"GRID@11+10:-#1"});
+        QCOMPARE(file->cards().data(), first.data());
+
+        QSharedPointer<QVector<DFileCard>> forced = file->cards(true);
+        QVERIFY(forced.data() != first.data());
+        QCOMPARE(describe(*forced), describe(*first));
+        QCOMPARE(file->cards().data(), forced.data());
+
+        // Released by every holder: the cache is gone and the next call builds again.
+        first.reset();
+        forced.reset();
+        QVERIFY(file->cardIndex.isNull());
+        const QSharedPointer<QVector<DFileCard>> rebuilt = file->cards();
+        QCOMPARE(describe(*rebuilt), QStringList {"GRID@11+10:-#1"});
+        QCOMPARE(file->cardIndex.toStrongRef().data(), rebuilt.data());
+    }
+
+    void rebuiltAfterChange()
+    {
+        const QString path = writeDeck("edited.bdf", "BEGIN BULK\nGRID    1\n");
+        const QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        const QSharedPointer<QVector<DFileCard>> streamed = file->cards();
+
+        file->setText("BEGIN BULK\nGRID    2\n");
+        const QSharedPointer<QVector<DFileCard>> afterSetText = file->cards();
+        QVERIFY(afterSetText.data() != streamed.data());
+        QCOMPARE(describe(*afterSetText), QStringList {"GRID@11+10:-#2"});
+        QCOMPARE(describe(*streamed), QStringList {"GRID@11+10:-#1"}); // an index is of one moment
+
+        QVERIFY(file->load());
+        const QSharedPointer<QVector<DFileCard>> loaded = file->cards();
+        QTextCursor cursor(file->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("CQUAD4  5       1       1       2       3       4\n");
+        const QSharedPointer<QVector<DFileCard>> edited = file->cards();
+        QVERIFY(edited.data() != loaded.data());
+        QCOMPARE(describe(*edited), (QStringList {"GRID@11+10:-#2", "CQUAD4@21+50:-#5"}));
+        QCOMPARE(file->cards().data(), edited.data());
+    }
+
+    void oneIndexForConcurrentCallers()
+    {
+        QString deck = "BEGIN BULK\n";
+        for (int id = 1; id <= 20000; ++id)
+            deck += QString("GRID    %1\n").arg(id, -8);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(writeDeck("shared.bdf", deck));
+        QVERIFY(file->stream());
+        QThreadPool pool;
+        pool.setMaxThreadCount(8);
+        QList<QFuture<QSharedPointer<QVector<DFileCard>>>> futures;
+        for (int i = 0; i < 8; ++i)
+            futures << QtConcurrent::run(&pool, [file] { return file->cards(); });
+        const QSharedPointer<QVector<DFileCard>> first = futures.first().result();
+        QCOMPARE(first->size(), 20000);
+        QCOMPARE(first->last().card.id, 20000);
+        for (auto &future : futures)
+            QCOMPARE(future.result().data(), first.data());
+    }
+
+private:
+    QString writeDeck(const QString &name, const QString &text)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(text.toUtf8());
+        return path;
+    }
+
+    QTemporaryDir folder;
 };
 
 QTEST_MAIN(TestDFileCard)
