@@ -1,0 +1,213 @@
+#include "editor/output.h"
+
+#include "core/dsettings.h"
+#include "editor/fixedpitchfont.h"
+#include "editor/outputblockdata.h"
+#include "editor/outputhighlighter.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTextBlock>
+
+namespace {
+
+const QChar ParagraphSeparator(0x2029);
+const QChar Pilcrow(0x00b6);
+
+QString shownOnOneLine(QString text)
+{
+    return text.replace(ParagraphSeparator, Pilcrow);
+}
+
+// "%1" and "%2" replaced in one pass, so inserted text is never searched again.
+QString fillFormat(const QString &format, const QString &first, const QString &second)
+{
+    QString result;
+    result.reserve(format.size() + first.size() + second.size());
+    for (int i = 0; i < format.size(); ++i) {
+        if (format.at(i) == QLatin1Char('%') && i + 1 < format.size()) {
+            const QChar next = format.at(i + 1);
+            if (next == QLatin1Char('1') || next == QLatin1Char('2')) {
+                result += next == QLatin1Char('1') ? first : second;
+                ++i;
+                continue;
+            }
+        }
+        result += format.at(i);
+    }
+    return result;
+}
+
+} // namespace
+
+Output::Output(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setFont(FixedPitchFont::font(8));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    document()->setMaximumBlockCount(DSettings().value(QStringLiteral("search/resultsBuffer")).toInt());
+    highlighter = new OutputHighlighter(document());
+    defaultFormat = currentCharFormat();
+}
+
+void Output::appendText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.setCharFormat(defaultFormat);
+    cursor.insertText(QLatin1Char('\n') + text);
+    setTextCursor(cursor);
+}
+
+void Output::appendFile(const QString &path, const QString &text)
+{
+    appendLinked(text, path, 0, 0, 0);
+}
+
+void Output::appendFilePosition(const QString &path, const QString &text, int position, int length)
+{
+    appendLinked(text, path, 0, position, position + length);
+}
+
+void Output::appendCursor(const QString &path, const QTextCursor &cursor, const QString &format)
+{
+    const int start = cursor.selectionStart();
+    const int line = cursor.document() ? cursor.document()->findBlock(start).blockNumber() : 0;
+    const QString text = fillFormat(format, QString::number(line + 1), shownOnOneLine(cursor.selectedText()));
+    appendLinked(text, path, line, start, cursor.selectionEnd());
+}
+
+void Output::appendBlockCursor(const QString &path, const QTextCursor &cursor, const QString &format,
+                               const QTextCharFormat &charFormat)
+{
+    if (!cursor.document())
+        return;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextCursor lines(cursor.document());
+    lines.setPosition(start);
+    if (!lines.atBlockEnd())
+        lines.movePosition(QTextCursor::StartOfBlock);
+    const int linesStart = lines.position();
+    const int line = lines.blockNumber();
+    lines.setPosition(end, QTextCursor::KeepAnchor);
+    if (!lines.atBlockStart())
+        lines.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    const QString shown = shownOnOneLine(lines.selectedText());
+
+    appendLinked(fillFormat(format, QString::number(line + 1), shown), path, line, start, end);
+    markWrittenRange(shown.size(), start - linesStart, end - start, charFormat);
+}
+
+void Output::appendBlockCursors(const QString &path, const QList<QTextCursor> &cursors, const QString &format,
+                                const QTextCharFormat &charFormat)
+{
+    QTextCursor group(document());
+    group.beginEditBlock();
+    for (const QTextCursor &cursor : cursors)
+        appendBlockCursor(path, cursor, format, charFormat);
+    group.endEditBlock();
+}
+
+void Output::appendDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,
+                                     const QString &format, const QTextCharFormat &charFormat)
+{
+    if (!document)
+        return;
+    const int end = start + length;
+    const QTextBlock first = document->findBlock(start);
+    QString shown = first.text();
+    for (QTextBlock block = first.next(); block.isValid() && block.position() < end; block = block.next())
+        shown += Pilcrow + block.text();
+
+    appendLinked(fillFormat(format, QString::number(first.blockNumber() + 1), shown), path, first.blockNumber(), start,
+                 end);
+    markWrittenRange(shown.size(), start - first.position(), length, charFormat);
+}
+
+void Output::gotoOutput(const QPoint &point)
+{
+    QPoint target = point;
+    if (target.isNull()) {
+        const auto *action = qobject_cast<const QAction *>(sender());
+        if (!action)
+            return;
+        target = action->data().toPoint();
+        if (target.isNull())
+            return;
+    }
+    const OutputBlockData *link = linkAt(target);
+    if (!link)
+        return;
+    // A range at position 0 still counts as a position; only {path, 0, 0, 0} opens the file alone.
+    if (link->line > 0 || link->start > 0 || link->end > link->start)
+        emit goToLineRequested(link->filePath, link->line, link->start, link->end);
+    else
+        emit goToFileRequested(link->filePath);
+}
+
+QMenu *Output::createOutputContextMenu(const QPoint &point)
+{
+    QMenu *menu = createStandardContextMenu(point);
+    auto *goTo = new QAction(tr("Go To"), menu);
+    goTo->setData(point);
+    goTo->setEnabled(linkAt(point) != nullptr);
+    connect(goTo, &QAction::triggered, this, [this] { gotoOutput(); });
+    const QList<QAction *> standard = menu->actions();
+    menu->insertAction(standard.value(0), goTo);
+    if (!standard.isEmpty())
+        menu->insertSeparator(standard.first());
+    if (goTo->isEnabled())
+        menu->setDefaultAction(goTo);
+
+    menu->addSeparator();
+    QAction *clearAll = menu->addAction(tr("Clear All"));
+    clearAll->setEnabled(!document()->isEmpty());
+    connect(clearAll, &QAction::triggered, this, &QPlainTextEdit::clear);
+    return menu;
+}
+
+void Output::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        gotoOutput(event->localPos().toPoint());
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void Output::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createOutputContextMenu(event->pos());
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void Output::appendLinked(const QString &text, const QString &path, int line, int start, int end)
+{
+    appendText(text);
+    document()->lastBlock().setUserData(new OutputBlockData(path, line, start, end));
+}
+
+void Output::markWrittenRange(int textLength, int offset, int length, const QTextCharFormat &charFormat)
+{
+    // The shown text ends the line just written: count back from the end of the document.
+    const int documentEnd = document()->characterCount() - 1;
+    const int markStart = qBound(0, documentEnd - textLength + offset, documentEnd);
+    const int markEnd = qBound(markStart, markStart + length, documentEnd);
+    QTextCursor mark(document());
+    mark.setPosition(markStart);
+    mark.setPosition(markEnd, QTextCursor::KeepAnchor);
+    mark.setCharFormat(charFormat);
+}
+
+const OutputBlockData *Output::linkAt(const QPoint &point) const
+{
+    const QTextBlock block = cursorForPosition(point).block();
+    if (!block.isValid())
+        return nullptr;
+    const QRectF geometry = blockBoundingGeometry(block).translated(contentOffset());
+    if (point.y() < geometry.top() || point.y() >= geometry.bottom())
+        return nullptr;
+    return dynamic_cast<const OutputBlockData *>(block.userData());
+}

@@ -1,0 +1,342 @@
+#include "core/dsettings.h"
+#include "editor/output.h"
+#include "editor/outputblockdata.h"
+#include "editor/outputhighlighter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+// Line k (1-based) of the nine-line source starts at 7 * (k - 1).
+QString nineLines()
+{
+    QStringList lines;
+    for (int i = 1; i <= 9; ++i)
+        lines << QString("line %1").arg(i);
+    return lines.join('\n');
+}
+
+QTextCursor selection(QTextDocument *document, int start, int end)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+QString lastLine(const Output &output)
+{
+    return output.document()->lastBlock().text();
+}
+
+const OutputBlockData *lastLink(const Output &output)
+{
+    return dynamic_cast<const OutputBlockData *>(output.document()->lastBlock().userData());
+}
+
+QPoint pointOf(const Output &output, const QTextBlock &block)
+{
+    const QRect rect = output.cursorRect(QTextCursor(block));
+    return QPoint(rect.left() + 2, rect.center().y());
+}
+
+// The characters of the last line whose own format has the marking background.
+QString markedText(const Output &output, const QColor &marker)
+{
+    const QTextBlock block = output.document()->lastBlock();
+    QString marked;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().background().color() == marker)
+            marked += it.fragment().text();
+    }
+    return marked;
+}
+
+QTextCharFormat highlightAt(const QTextBlock &block, int position)
+{
+    QTextCharFormat format;
+    const auto ranges = block.layout()->formats();
+    for (const QTextLayout::FormatRange &range : ranges) {
+        if (position >= range.start && position < range.start + range.length)
+            format = range.format;
+    }
+    return format;
+}
+
+} // namespace
+
+class TestOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QFile::remove(DSettings::settingsFilePath()); }
+    void cleanupTestCase() { QFile::remove(DSettings::settingsFilePath()); }
+
+    void appendSlots_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<int>("first"); // selection start, or position
+        QTest::addColumn<int>("second"); // selection end, or length
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QVector<int>>("link"); // line, start, end
+
+        // Source: "line one\nline two\nline three\nrate %1 x"
+        QTest::newRow("text has no placeholders") << "text" << 0 << 0 << "plain %1 %2"
+                                                  << "plain %1 %2" << false << QVector<int> {};
+        QTest::newRow("file") << "file" << 0 << 0 << "see it"
+                              << "see it" << true << QVector<int> {0, 0, 0};
+        QTest::newRow("position") << "position" << 10 << 4 << "found"
+                                  << "found" << true << QVector<int> {0, 10, 14};
+        QTest::newRow("cursor, every occurrence") << "cursor" << 14 << 17 << "%1:%2 (%1) %2"
+                                                  << "2:two (2) two" << true << QVector<int> {1, 14, 17};
+        QTest::newRow("cursor on a line break") << "cursor" << 28 << 29 << "  (%1): %2"
+                                                << QString("  (3): ") + QChar(0xb6) << true << QVector<int> {2, 28, 29};
+        QTest::newRow("inserted text not searched again") << "cursor" << 34 << 36 << "%2 %1"
+                                                          << "%1 4" << true << QVector<int> {3, 34, 36};
+    }
+
+    void appendSlots()
+    {
+        QFETCH(QString, slot);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QString, format);
+        QFETCH(bool, linked);
+        QFETCH(QVector<int>, link);
+        QTextDocument source("line one\nline two\nline three\nrate %1 x");
+        Output output;
+        if (slot == "text")
+            output.appendText(format);
+        else if (slot == "file")
+            output.appendFile("/m/a.nas", format);
+        else if (slot == "position")
+            output.appendFilePosition("/m/a.nas", format, first, second);
+        else
+            output.appendCursor("/m/a.nas", selection(&source, first, second), format);
+
+        QCOMPARE(output.document()->blockCount(), 2);
+        QCOMPARE(output.document()->firstBlock().text(), QString());
+        QTEST(lastLine(output), "written");
+        const OutputBlockData *data = lastLink(output);
+        QCOMPARE(data != nullptr, linked);
+        if (data) {
+            QCOMPARE(data->filePath, QString("/m/a.nas"));
+            QCOMPARE((QVector<int> {data->line, data->start, data->end}), link);
+        }
+    }
+
+    void wholeLinesMarked_data()
+    {
+        QTest::addColumn<bool>("editorRule"); // whole lines of an editor selection, else of a cursor
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<int>("line");
+        const QString p(QChar(0xb6));
+
+        QTest::newRow("cursor starting at a line end") << false << 48 << 50 << "  (7): " + p + "line 8" << p + "l" << 6;
+        QTest::newRow("cursor ending at column 0 of line 8")
+            << false << 45 << 49 << "  (7): line 7" + p << "e 7" + p << 6;
+        QTest::newRow("cursor spanning lines") << false << 45 << 52 << "  (7): line 7" + p + "line 8"
+                                               << "e 7" + p + "lin" << 6;
+        QTest::newRow("editor selection starting at a line end")
+            << true << 48 << 50 << "  (7): line 7" + p + "line 8" << p + "l" << 6;
+        QTest::newRow("editor selection ending at column 0 of line 8") << true << 45 << 49 << "  (7): line 7"
+                                                                       << "e 7" << 6;
+        QTest::newRow("editor selection spanning lines") << true << 45 << 52 << "  (7): line 7" + p + "line 8"
+                                                         << "e 7" + p + "lin" << 6;
+    }
+
+    void wholeLinesMarked()
+    {
+        QFETCH(bool, editorRule);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, line);
+        QTextDocument source(nineLines());
+        QTextCharFormat found;
+        found.setBackground(QColor(Qt::yellow));
+        Output output;
+        output.appendText("before");
+        if (editorRule)
+            output.appendDocumentSelection("/m/a.nas", &source, start, end - start, "  (%1): %2", found);
+        else
+            output.appendBlockCursor("/m/a.nas", selection(&source, start, end), "  (%1): %2", found);
+
+        QTEST(lastLine(output), "written");
+        QTEST(markedText(output, QColor(Qt::yellow)), "marked");
+        const OutputBlockData *data = lastLink(output);
+        QVERIFY(data);
+        QCOMPARE((QVector<int> {data->line, data->start, data->end}), (QVector<int> {line, start, end}));
+
+        // The marking never carries on into the next line.
+        output.appendText("after");
+        QCOMPARE(markedText(output, QColor(Qt::yellow)), QString());
+    }
+
+    void listOfCursorsInOrder()
+    {
+        QTextDocument source(nineLines());
+        Output output;
+        output.appendBlockCursors("/m/a.nas", {selection(&source, 7, 8), selection(&source, 0, 1)}, "(%1): %2",
+                                  QTextCharFormat());
+        QCOMPARE(output.document()->blockCount(), 3);
+        QCOMPARE(output.document()->findBlockByNumber(1).text(), QString("(2): line 2"));
+        QCOMPARE(output.document()->findBlockByNumber(2).text(), QString("(1): line 1"));
+    }
+
+    void goTo_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QVariantList>("lineRequest"); // empty: none
+        QTest::addColumn<bool>("fileRequest");
+
+        QTest::newRow("file only") << "file" << 0 << 0 << QVariantList {} << true;
+        QTest::newRow("position at 0 without length") << "position" << 0 << 0 << QVariantList {} << true;
+        QTest::newRow("position 10 length 4") << "position" << 10 << 4 << QVariantList {"/m/a.nas", 0, 10, 14} << false;
+        QTest::newRow("position 0 length 4") << "position" << 0 << 4 << QVariantList {"/m/a.nas", 0, 0, 4} << false;
+        QTest::newRow("text line") << "text" << 0 << 0 << QVariantList {} << false;
+    }
+
+    void goTo()
+    {
+        QFETCH(QString, slot);
+        QFETCH(int, position);
+        QFETCH(int, length);
+        QFETCH(QVariantList, lineRequest);
+        QFETCH(bool, fileRequest);
+        Output output;
+        output.resize(400, 200);
+        output.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        QSignalSpy lineSpy(&output, &Output::goToLineRequested);
+        QSignalSpy fileSpy(&output, &Output::goToFileRequested);
+        if (slot == "file")
+            output.appendFile("/m/a.nas", "a line");
+        else if (slot == "position")
+            output.appendFilePosition("/m/a.nas", "a line", position, length);
+        else
+            output.appendText("a line");
+
+        QTest::mouseDClick(output.viewport(), Qt::LeftButton, {}, pointOf(output, output.document()->lastBlock()));
+        QCOMPARE(lineSpy.count(), lineRequest.isEmpty() ? 0 : 1);
+        if (!lineRequest.isEmpty())
+            QCOMPARE(lineSpy.first(), lineRequest);
+        QCOMPARE(fileSpy.count(), fileRequest ? 1 : 0);
+        if (fileRequest)
+            QCOMPARE(fileSpy.first().first().toString(), QString("/m/a.nas"));
+
+        // Below the last line there is no line to follow.
+        output.gotoOutput(QPoint(5, output.viewport()->height() - 2));
+        QCOMPARE(lineSpy.count() + fileSpy.count(), (lineRequest.isEmpty() ? 0 : 1) + (fileRequest ? 1 : 0));
+    }
+
+    void blockLimit_data()
+    {
+        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("three") << QVariant(3) << QStringList {"l2", "l3", "l4"};
+        QTest::newRow("absent") << QVariant() << QStringList {"", "l0", "l1", "l2", "l3", "l4"};
+    }
+
+    void blockLimit()
+    {
+        QFETCH(QVariant, limit);
+        QFETCH(QStringList, remaining);
+        if (limit.isValid())
+            DSettings().setValue("search/resultsBuffer", limit);
+        Output output;
+        for (int i = 0; i < 5; ++i)
+            output.appendFilePosition("/m/a.nas", QString("l%1").arg(i), i, 1);
+
+        QStringList lines;
+        for (QTextBlock block = output.document()->firstBlock(); block.isValid(); block = block.next()) {
+            lines << block.text();
+            const auto *link = dynamic_cast<const OutputBlockData *>(block.userData());
+            if (block.text().isEmpty()) {
+                QVERIFY(!link);
+            } else {
+                QVERIFY(link);
+                QCOMPARE(QString("l%1").arg(link->start), block.text());
+            }
+        }
+        QCOMPARE(lines, remaining);
+    }
+
+    void laterRuleWinsAndMarkingStays()
+    {
+        QTextDocument source("TOTAL 12");
+        QTextCharFormat found;
+        found.setBackground(QColor(Qt::yellow));
+        Output output;
+        output.highlighter->addRule("^.+", Qt::red, true);
+        output.highlighter->addRule("^TOTAL", Qt::blue, false);
+        output.appendBlockCursor("/m/a.nas", selection(&source, 6, 8), "%2", found);
+
+        const QTextBlock block = output.document()->lastBlock();
+        QCOMPARE(highlightAt(block, 0).foreground().color(), QColor(Qt::blue));
+        QVERIFY(highlightAt(block, 0).fontWeight() != QFont::Bold);
+        QCOMPARE(highlightAt(block, 7).foreground().color(), QColor(Qt::red));
+        QCOMPARE(highlightAt(block, 7).fontWeight(), int(QFont::Bold));
+        // The colouring sets no background, so the marking underneath shows through.
+        QVERIFY(!highlightAt(block, 7).hasProperty(QTextFormat::BackgroundBrush));
+        QCOMPARE(markedText(output, QColor(Qt::yellow)), QString("12"));
+    }
+
+    void contextMenu()
+    {
+        Output output;
+        output.resize(400, 200);
+        output.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        output.highlighter->addRule("^TOTAL.+", Qt::red, true);
+        QSignalSpy lineSpy(&output, &Output::goToLineRequested);
+        output.appendText("TOTAL 1");
+        output.appendFilePosition("/m/a.nas", "linked", 3, 2);
+
+        const QTextBlock textLine = output.document()->findBlockByNumber(1);
+        const QTextBlock linkedLine = output.document()->lastBlock();
+        QScopedPointer<QMenu> plain(output.createOutputContextMenu(pointOf(output, textLine)));
+        QCOMPARE(plain->actions().first()->text(), QString("Go To"));
+        QVERIFY(!plain->actions().first()->isEnabled());
+        QVERIFY(plain->defaultAction() != plain->actions().first());
+
+        QScopedPointer<QMenu> linked(output.createOutputContextMenu(pointOf(output, linkedLine)));
+        QAction *goTo = linked->actions().first();
+        QVERIFY(goTo->isEnabled());
+        QCOMPARE(linked->defaultAction(), goTo);
+        goTo->trigger();
+        QCOMPARE(lineSpy.count(), 1);
+        QCOMPARE(lineSpy.first(), (QVariantList {"/m/a.nas", 0, 3, 5}));
+
+        QAction *clearAll = linked->actions().last();
+        QCOMPARE(clearAll->text(), QString("Clear All"));
+        QVERIFY(clearAll->isEnabled());
+        clearAll->trigger();
+        QVERIFY(output.document()->isEmpty());
+        QScopedPointer<QMenu> empty(output.createOutputContextMenu(QPoint(5, 5)));
+        QVERIFY(!empty->actions().last()->isEnabled());
+
+        // After clearing: the empty first line again, and the rules still colour.
+        output.appendText("TOTAL 2");
+        QCOMPARE(output.document()->blockCount(), 2);
+        QCOMPARE(output.document()->firstBlock().text(), QString());
+        QCOMPARE(highlightAt(output.document()->lastBlock(), 0).foreground().color(), QColor(Qt::red));
+    }
+};
+
+QTEST_MAIN(TestOutput)
+#include "tst_output.moc"
