@@ -1,5 +1,7 @@
 #include "editor/output.h"
 
+#include "core/ddocument.h"
+#include "core/dfile.h"
 #include "core/dsettings.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/outputblockdata.h"
@@ -108,6 +110,25 @@ void Output::appendBlockCursors(const QString &path, const QList<QTextCursor> &c
     group.beginEditBlock();
     for (const QTextCursor &cursor : cursors)
         appendBlockCursor(path, cursor, format, charFormat);
+    group.endEditBlock();
+}
+
+void Output::appendBlockSelection(Editor *editor, Editor::Selection selection, const QString &format,
+                                  const QTextCharFormat &charFormat)
+{
+    if (!editor || !editor->file)
+        return;
+    appendDocumentSelection(editor->file->path(), editor->document(), selection.start, selection.length, format,
+                            charFormat);
+}
+
+void Output::appendBlockSelections(Editor *editor, const QVector<Editor::Selection> &selections, const QString &format,
+                                   const QTextCharFormat &charFormat)
+{
+    QTextCursor group(document());
+    group.beginEditBlock();
+    for (const Editor::Selection &selection : selections)
+        appendBlockSelection(editor, selection, format, charFormat);
     group.endEditBlock();
 }
 

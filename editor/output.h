@@ -1,10 +1,13 @@
 #ifndef OUTPUT_H
 #define OUTPUT_H
 
+#include "editor/editor.h"
+
 #include <QList>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QVector>
 
 class OutputBlockData;
 class OutputHighlighter;
@@ -41,6 +44,11 @@ public slots:
                            const QTextCharFormat &charFormat);
     void appendBlockCursors(const QString &path, const QList<QTextCursor> &cursors, const QString &format,
                             const QTextCharFormat &charFormat);
+    // The whole lines of selections of the editor's document, linked to the editor's file.
+    void appendBlockSelection(Editor *editor, Editor::Selection selection, const QString &format,
+                              const QTextCharFormat &charFormat);
+    void appendBlockSelections(Editor *editor, const QVector<Editor::Selection> &selections, const QString &format,
+                               const QTextCharFormat &charFormat);
     // Follows the link of the line at the point (viewport coordinates); a null point takes the
     // point from the data of the QAction that sent the call.
     void gotoOutput(const QPoint &point = QPoint());

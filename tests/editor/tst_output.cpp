@@ -1,4 +1,6 @@
+#include "core/dfile.h"
 #include "core/dsettings.h"
+#include "editor/editor.h"
 #include "editor/output.h"
 #include "editor/outputblockdata.h"
 #include "editor/outputhighlighter.h"
@@ -11,6 +13,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtTest>
+
+#include "editorfixture.h"
 
 namespace {
 
@@ -194,6 +198,24 @@ private slots:
         QCOMPARE(output.document()->blockCount(), 3);
         QCOMPARE(output.document()->findBlockByNumber(1).text(), QString("(2): line 2"));
         QCOMPARE(output.document()->findBlockByNumber(2).text(), QString("(1): line 1"));
+    }
+
+    void editorSelections()
+    {
+        EditorFixture fixture;
+        QWidget parent;
+        Editor *editor = fixture.editor(nineLines(), &parent);
+        Output output;
+        output.appendBlockSelections(editor, {{45, 4}, {48, 2}}, "  (%1): %2", QTextCharFormat());
+
+        QCOMPARE(output.document()->blockCount(), 3);
+        const QTextBlock first = output.document()->findBlockByNumber(1);
+        QCOMPARE(first.text(), QString("  (7): line 7"));
+        QCOMPARE(lastLine(output), QString("  (7): line 7") + QChar(0xb6) + "line 8");
+        const auto *link = dynamic_cast<const OutputBlockData *>(first.userData());
+        QVERIFY(link);
+        QCOMPARE(link->filePath, editor->file->path());
+        QCOMPARE((QVector<int> {link->line, link->start, link->end}), (QVector<int> {6, 45, 49}));
     }
 
     void goTo_data()
