@@ -1,6 +1,8 @@
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
+#include "core/dfile.h"
 #include "core/dfilecard.h"
+#include "core/dfilefactory.h"
 #include "core/dsettings.h"
 
 #include <QRegularExpression>
@@ -17,20 +19,28 @@ struct DeckCard
     int field = 0;
 };
 
+QString deckPath(const QString &fileName)
+{
+    return QString(CORVALE_SOURCE_DIR) + "/tests/core/data/" + fileName;
+}
+
 QString deckText(const QString &fileName)
 {
-    QFile file(QString(CORVALE_SOURCE_DIR) + "/tests/core/data/" + fileName);
+    QFile file(deckPath(fileName));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
-// The cards of a test deck as the card index of a file finds them, one entry per card text.
+// The cards of a test deck as the file's card index finds them, one entry per card text.
 QList<DeckCard> deckCards(const QString &fileName)
 {
     const QString text = deckText(fileName);
+    const QSharedPointer<DFile> file = DFileFactory::getFile(deckPath(fileName));
     const QRegularExpression expect("^\\$\\s*expect\\s+(\\d+)\\s+field\\s+(\\d+)");
     QList<DeckCard> cards;
     int lastPosition = -1;
-    const QSharedPointer<QVector<DFileCard>> index = DFileCard::index(text, nullptr);
+    const QSharedPointer<QVector<DFileCard>> index = file->cards();
+    if (!index)
+        return cards;
     for (const DFileCard &record : *index) {
         if (record.position == lastPosition)
             continue; // a further ID of the same card
