@@ -1,5 +1,7 @@
 #include "core/cardlibrary.h"
+#include "core/dfile.h"
 #include "core/dfilecard.h"
+#include "core/dfilefactory.h"
 #include "core/dsettings.h"
 
 #include <QRegularExpression>
@@ -9,13 +11,7 @@ namespace {
 
 QString examplePath(const QString &name)
 {
-    return QString(CORVALE_SOURCE_DIR) + "/examples/" + name;
-}
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    return QFileInfo(QString(CORVALE_SOURCE_DIR) + "/examples/" + name).absoluteFilePath();
 }
 
 } // namespace
@@ -25,6 +21,9 @@ class TestLibraryExample : public QObject
 {
     Q_OBJECT
 
+private:
+    QSharedPointer<DFile> model;
+
 private slots:
     void initTestCase()
     {
@@ -32,9 +31,27 @@ private slots:
             DSettings settings;
             settings.setValue("rezave/libraryPath", "./libraries");
             settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+            settings.setValue("rezave/fileFilterModel", QStringList {"*.nas", "*.dat", "*.bdf"});
         }
         CardLibrary::rescanFolder();
         QVERIFY(CardLibrary::load());
+        model = DFileFactory::getFile(examplePath("plate.dat"));
+        QVERIFY(model);
+    }
+
+    void cleanupTestCase() { model.reset(); }
+
+    // The main deck includes the three other files, and each of them exists.
+    void includes()
+    {
+        const QString text = model->text(false);
+        const QRegularExpression include("^INCLUDE\\s+'([^']+)'", QRegularExpression::MultilineOption);
+        QStringList included;
+        for (QRegularExpressionMatchIterator it = include.globalMatch(text); it.hasNext();)
+            included << it.next().captured(1);
+        QCOMPARE(included, (QStringList {"plate_mesh.bdf", "plate_props.bdf", "plate_loads.bdf"}));
+        for (const QString &name : included)
+            QVERIFY2(QFile::exists(examplePath(name)), qPrintable(name));
     }
 
     void modelFile_data()
@@ -54,27 +71,17 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, minimumCards);
         QFETCH(int, format);
-        const QString text = fileText(examplePath(name));
-        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(text, nullptr);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(examplePath(name));
+        QCOMPARE(int(file->type), int(DFile::NastranModel));
+        const QString text = file->text(false);
+        const QSharedPointer<QVector<DFileCard>> cards = file->cards();
+        QVERIFY(cards);
         QVERIFY(cards->size() >= minimumCards);
         for (const DFileCard &record : *cards) {
             const QString cardText = text.mid(record.position, record.length);
             QVERIFY2(!record.hasError && !record.hasWarning, qPrintable(cardText));
             QCOMPARE(record.card.fieldFormat(), format);
         }
-    }
-
-    // The main deck includes the three other files, and each of them exists.
-    void includes()
-    {
-        const QString text = fileText(examplePath("plate.dat"));
-        const QRegularExpression include("^INCLUDE\\s+'([^']+)'", QRegularExpression::MultilineOption);
-        QStringList included;
-        for (QRegularExpressionMatchIterator it = include.globalMatch(text); it.hasNext();)
-            included << it.next().captured(1);
-        QCOMPARE(included, (QStringList {"plate_mesh.bdf", "plate_props.bdf", "plate_loads.bdf"}));
-        for (const QString &name : included)
-            QVERIFY2(QFile::exists(examplePath(name)), qPrintable(name));
     }
 };
 
