@@ -50,10 +50,11 @@ QVariant defaultProfiles()
     };
 }
 
-QColor darkColor(int hue, int saturation, int value)
-{
-    return QColor::fromHsv(hue, saturation, value);
-}
+// Highlight colours of the dark themes: hue, saturation and value 60/150/70, 120/200/100 and
+// 0/200/100 with the channels truncated (QColor::fromHsv rounds the first to #46461d).
+const char *const darkShading = "#46461c";
+const char *const darkFind = "#156415";
+const char *const darkReplace = "#641515";
 
 // Every key the dialog owns, in the order the defaults are written. Built fresh for each write.
 QVector<SettingDefault> settingDefaults()
@@ -461,10 +462,9 @@ void OptionsDialog::on_comboTheme_activated(int index)
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
             const bool dark = index > 2;
-            settings->setValue("view/currentLineShading",
-                               dark ? darkColor(60, 150, 70) : QColor(Qt::yellow).lighter(160));
-            settings->setValue("search/findColor", dark ? darkColor(120, 200, 100) : QColor(Qt::green).lighter(180));
-            store("search/replaceColor", dark ? darkColor(0, 200, 100) : QColor(Qt::red).lighter(180));
+            settings->setValue("view/currentLineShading", dark ? QColor(darkShading) : QColor(Qt::yellow).lighter(160));
+            settings->setValue("search/findColor", dark ? QColor(darkFind) : QColor(Qt::green).lighter(180));
+            store("search/replaceColor", dark ? QColor(darkReplace) : QColor(Qt::red).lighter(180));
         }
     }
     QMessageBox::information(this, boxTitle(), tr("Please restart the application to see the theme change."),

@@ -1,15 +1,20 @@
 #include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
+#include "tests/support/modalanswerer.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -444,6 +449,244 @@ private slots:
         dialog.showOnPage(OptionsDialog::OptionPage(page));
         QVERIFY(dialog.isVisible());
         QCOMPARE(control<QStackedWidget>(dialog, "stackedWidget")->currentWidget()->objectName(), shown);
+    }
+
+    void reset_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QVariantMap>("prior");
+        QTest::addColumn<QVariantMap>("after");
+        // nastranVersionChanged, tabBehaviorChanged, viewingDefaultsChanged, currentLineShadingChanged,
+        // searchOptionsChanged
+        QTest::addColumn<QList<int>>("emits");
+        QTest::addColumn<int>("profileRows");
+
+        const QVariantMap userValues {{"file/saveMode", 2},
+                                      {"file/encoding", 1014},
+                                      {"file/cleanWhitespace", true},
+                                      {"editor/tabBehavior", 0},
+                                      {"editor/tabStop", 4},
+                                      {"view/gridLinesDefault", 0},
+                                      {"search/findColor", QColor("#123456")},
+                                      {"search/maxLength", 4000},
+                                      {"contents/profiles", QVariantList {QStringList {"Mine", "mine.csv", ""}}}};
+        QTest::newRow("File page") << 2 << "Reset Current Page" << userValues
+                                   << QVariantMap {{"file/saveMode", 1},
+                                                   {"file/encoding", 106},
+                                                   {"file/cleanWhitespace", false},
+                                                   {"editor/tabBehavior", 0},
+                                                   {"search/maxLength", 4000}}
+                                   << QList<int> {0, 0, 0, 0, 0} << 1;
+        QTest::newRow("Editor from Normal")
+            << 4 << "Reset Current Page" << userValues
+            << QVariantMap {{"editor/tabBehavior", 1}, {"editor/tabStop", 8}, {"file/saveMode", 2}}
+            << QList<int> {0, 1, 0, 0, 0} << 1;
+        QTest::newRow("Search colour") << 16 << "Reset Current Page" << userValues
+                                       << QVariantMap {{"search/findColor", QColor("#ccffcc")},
+                                                       {"search/maxLength", 2047}}
+                                       << QList<int> {0, 0, 0, 0, 1} << 1;
+        QTest::newRow("ALL while General") << 1 << "Reset ALL Options" << userValues
+                                           << QVariantMap {{"rezave/libraryPath", "./libraries"},
+                                                           {"rezave/nastranVersion", "NX Nastran 10"},
+                                                           {"editor/tabStop", 8},
+                                                           {"view/gridLinesDefault", 3}}
+                                           << QList<int> {1, 1, 1, 0, 1} << 3;
+        QTest::newRow("Cancel") << 16 << "Cancel" << userValues
+                                << QVariantMap {{"search/findColor", QColor("#123456")}, {"search/maxLength", 4000}}
+                                << QList<int> {0, 0, 0, 0, 0} << 1;
+    }
+
+    void reset()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, answer);
+        QFETCH(QVariantMap, prior);
+        QFETCH(QVariantMap, after);
+        QFETCH(QList<int>, emits);
+        QFETCH(int, profileRows);
+        const auto folder = libraryFolder({"Alpha"});
+        writeSettings(prior);
+        useLibraries(folder->path(), "Alpha");
+        OptionsDialog dialog;
+        dialog.showOnPage(OptionsDialog::OptionPage(page));
+
+        QSignalSpy version(&dialog, &OptionsDialog::nastranVersionChanged);
+        QSignalSpy tab(&dialog, &OptionsDialog::tabBehaviorChanged);
+        QSignalSpy view(&dialog, &OptionsDialog::viewingDefaultsChanged);
+        QSignalSpy shading(&dialog, &OptionsDialog::currentLineShadingChanged);
+        QSignalSpy search(&dialog, &OptionsDialog::searchOptionsChanged);
+        const QList<QSignalSpy *> spies {&version, &tab, &view, &shading, &search};
+
+        ModalAnswerer answerer;
+        answerer.press(answer);
+        control<QPushButton>(dialog, "pbReset")->click();
+        QVERIFY_ANSWERED(answerer);
+        const ModalAnswerer::Box &box = answerer.boxes().first();
+        QVERIFY(box.text.contains(QString("('%1')").arg(dialog.findChild<QListWidget *>()->currentItem()->text())));
+        QCOMPARE(box.defaultButton, QString("Cancel"));
+
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const QVariant value = stored(it.key());
+            if (it.value().userType() == QMetaType::QColor)
+                QCOMPARE(value.value<QColor>(), it.value().value<QColor>());
+            else
+                QCOMPARE(value.toString(), it.value().toString());
+        }
+        for (int i = 0; i < spies.size(); ++i)
+            QCOMPARE(spies.at(i)->count(), emits.at(i));
+        if (tab.count())
+            QCOMPARE(tab.first().first().toBool(), true);
+        if (version.count())
+            QCOMPARE(version.first().first().toString(), stored("rezave/nastranVersion").toString());
+        // The shared model follows at once.
+        QCOMPARE(dialog.profilesModel->rowCount(), profileRows);
+        QCOMPARE(stored("contents/profiles").toList().size(), profileRows);
+
+        // A reset that changes nothing tells nobody.
+        if (page != OptionsDialog::PageGeneral && answer != "Cancel") {
+            for (QSignalSpy *spy : spies)
+                spy->clear();
+            answerer.press("Reset Current Page");
+            control<QPushButton>(dialog, "pbReset")->click();
+            QVERIFY_ANSWERED(answerer);
+            for (QSignalSpy *spy : spies)
+                QCOMPARE(spy->count(), 0);
+        }
+    }
+
+    void theme_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("colors");
+        const QStringList light {"#ffff99", "#ccffcc", "#ffcccc"};
+        QTest::newRow("0 to 2") << 0 << 2 << 0 << false << light;
+        QTest::newRow("2 to 4 yes") << 2 << 4 << int(QMessageBox::Yes) << true
+                                    << QStringList {"#46461c", "#156415", "#641515"};
+        QTest::newRow("2 to 4 no") << 2 << 4 << int(QMessageBox::No) << true << light;
+        QTest::newRow("4 to 4") << 4 << 4 << 0 << false << light;
+    }
+
+    void theme()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, colors);
+        writeSettings({{"rezave/theme", from}});
+        OptionsDialog dialog;
+        auto *combo = control<QComboBox>(dialog, "comboTheme");
+        QCOMPARE(combo->currentIndex(), from);
+        ModalAnswerer answerer;
+        if (asked)
+            answerer.press(QMessageBox::StandardButton(answer));
+        if (from != to)
+            answerer.press(QMessageBox::Ok);
+        combo->setCurrentIndex(to);
+        emit combo->activated(to);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().size(), int(asked) + int(from != to));
+        if (from != to) {
+            QCOMPARE(answerer.boxes().last().text, QString("Please restart the application to see the theme change."));
+            QCOMPARE(answerer.boxes().last().title, QCoreApplication::applicationName() + " - Options");
+        }
+        if (asked)
+            QVERIFY(answerer.boxes().first().text.startsWith("You are changing the theme darkness."));
+        QCOMPARE(stored("rezave/theme").toInt(), to);
+        QCOMPARE(stored("view/currentLineShading").value<QColor>().name(), colors.at(0));
+        QCOMPARE(stored("search/findColor").value<QColor>().name(), colors.at(1));
+        QCOMPARE(stored("search/replaceColor").value<QColor>().name(), colors.at(2));
+    }
+
+    void confirmedRemovals_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("histories") << "tbResetHistories" << int(QMessageBox::Ok) << "search/history/find"
+                                   << QByteArray(SIGNAL(searchHistoryCleared()));
+        QTest::newRow("histories kept") << "tbResetHistories" << int(QMessageBox::Cancel) << "search/history/find"
+                                        << QByteArray(SIGNAL(searchHistoryCleared()));
+        QTest::newRow("favorites") << "tbResetFavorites" << int(QMessageBox::Ok) << "search/favorites/a"
+                                   << QByteArray(SIGNAL(searchFavoritesCleared()));
+        QTest::newRow("window states") << "pbResetState" << int(QMessageBox::Ok) << "mainWindowState"
+                                       << QByteArray(SIGNAL(searchFavoritesCleared()));
+        QTest::newRow("window states kept") << "pbResetState" << int(QMessageBox::Cancel) << "mainWindowState"
+                                            << QByteArray(SIGNAL(searchFavoritesCleared()));
+    }
+
+    void confirmedRemovals()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, signal);
+        writeSettings({{key, "x"}, {"helpWindowGeometry", "x"}, {"search/historyCount", 7}});
+        OptionsDialog dialog;
+        QSignalSpy spy(&dialog, signal.constData());
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::StandardButton(answer));
+        control<QAbstractButton>(dialog, button.toLatin1().constData())->click();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().first().defaultButton, QString("Cancel"));
+        const bool removed = answer == QMessageBox::Ok;
+        QCOMPARE(DSettings().contains(key), !removed);
+        QCOMPARE(stored("search/historyCount").toInt(), 7);
+        if (button == "pbResetState") {
+            QCOMPARE(DSettings().contains("helpWindowGeometry"), !removed);
+            QCOMPARE(stored("mainWindowReset").toBool(), removed);
+            QCOMPARE(spy.count(), 0);
+        } else {
+            QCOMPARE(spy.count(), int(removed));
+        }
+    }
+
+    void colorChooser_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("find") << "tbFindColor"
+                              << "search/findColor" << QByteArray(SIGNAL(searchOptionsChanged())) << true;
+        QTest::newRow("find cancelled") << "tbFindColor"
+                                        << "search/findColor" << QByteArray(SIGNAL(searchOptionsChanged())) << false;
+        QTest::newRow("shading") << "tbCurrentLineShadingColor"
+                                 << "view/currentLineShading" << QByteArray(SIGNAL(currentLineShadingChanged()))
+                                 << true;
+    }
+
+    void colorChooser()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, signal);
+        QFETCH(bool, chosen);
+        OptionsDialog dialog;
+        const QColor before = stored(key).value<QColor>();
+        QSignalSpy spy(&dialog, signal.constData());
+        ModalAnswerer answerer;
+        if (chosen) {
+            answerer.answer("QColorDialog", [](QWidget *modal) {
+                auto *colors = static_cast<QColorDialog *>(modal);
+                colors->setCurrentColor(QColor("#102030"));
+                colors->accept();
+            });
+        } else {
+            answerer.rejectDialog();
+        }
+        auto *tool = control<QToolButton>(dialog, button.toLatin1().constData());
+        tool->click();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(spy.count(), int(chosen));
+        QCOMPARE(stored(key).value<QColor>(), chosen ? QColor("#102030") : before);
+        if (chosen)
+            QCOMPARE(tool->styleSheet(), QString("background-color: #102030; border: 1px solid black"));
     }
 
     void helpKey()
