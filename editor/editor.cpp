@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dsettings.h"
@@ -448,9 +449,42 @@ void Editor::uncommentSelection()
 
 void Editor::pasteCards(int format, bool strict)
 {
-    // Rows become cards with the card writer, which is not built yet.
-    Q_UNUSED(format)
-    Q_UNUSED(strict)
+    if (isReadOnly())
+        return;
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    // Tab rows, unless a comma that is not the first character comes before any tab after it.
+    const int comma = text.indexOf(QLatin1Char(','));
+    const int tab = text.indexOf(QLatin1Char('\t'), 1);
+    const QChar delimiter = comma >= 1 && (tab < 0 || tab > comma) ? QLatin1Char(',') : QLatin1Char('\t');
+    const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
+
+    DCard card;
+    CardProblem problem;
+    QString result;
+    for (QString row : text.split(QLatin1Char('\n'))) {
+        // Spreadsheets end their rows with CR LF.
+        if (row.endsWith(QLatin1Char('\r')))
+            row.chop(1);
+        if (row.trimmed().isEmpty() || row.startsWith(QLatin1Char('$'))) {
+            result += row + QLatin1Char('\n');
+        } else if (card.parseDelimited(QStringRef(&row), delimiter, !strict, &problem)) {
+            result += card.toText(format);
+        } else if (problem.kind
+                   & (CardProblem::FieldsEmpty | CardProblem::FieldNotBlank | CardProblem::FieldNotResolved
+                      | CardProblem::UnknownError)) {
+            result += tag + QStringLiteral("ERROR: ") + problem.errorText() + QLatin1Char('\n');
+        } else {
+            result += tag + QStringLiteral("WARNING: ") + problem.warningText() + QLatin1Char('\n');
+        }
+    }
+
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(result);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
 }
 
 // Tags

@@ -1,3 +1,4 @@
+#include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
@@ -40,6 +41,27 @@ void select(Editor *editor, int start, int end)
 
 using Command = std::function<void(Editor *)>;
 
+// One row written as a card by the card writer.
+QString cardText(const QString &row, QChar delimiter, int format = 0, bool lenient = true)
+{
+    DCard card;
+    CardProblem problem;
+    QString text = row;
+    if (!card.parseDelimited(QStringRef(&text), delimiter, lenient, &problem))
+        return QStringLiteral("not a card: ") + row;
+    return card.toText(format);
+}
+
+// The error text of a row that does not parse.
+QString rowError(const QString &row, QChar delimiter, bool lenient = true)
+{
+    DCard card;
+    CardProblem problem;
+    QString text = row;
+    card.parseDelimited(QStringRef(&text), delimiter, lenient, &problem);
+    return problem.errorText();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -49,6 +71,12 @@ class TestEditorEdit : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        EditorFixture::writeSettings({});
+        fixture.loadCardLibrary();
+    }
+
     void init()
     {
         EditorFixture::writeSettings({{"rezave/tagStr", "$#cv"}});
@@ -157,6 +185,63 @@ private slots:
         if (expectedText != before) {
             editor->document()->undo();
             QCOMPARE(editor->document()->toPlainText(), before);
+        }
+    }
+
+    void pasteCards_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("strict");
+        QTest::addColumn<QString>("inserted");
+
+        const QChar tab('\t'), comma(',');
+        const QString bar1 = QStringLiteral("CBAR,1,2,3,4"), bar2 = QStringLiteral("CBAR,5,6,7,8");
+        const QString tabBar = QStringLiteral("CBAR\t1\t2\t3\t4");
+
+        QTest::newRow("comma rows") << bar1 + "\n" + bar2 << 0 << false
+                                    << cardText(bar1, comma) + cardText(bar2, comma);
+        QTest::newRow("large field") << bar1 << 2 << false << cardText(bar1, comma, 2);
+        QTest::newRow("comma at index 0 splits at tabs")
+            << ",\n" + tabBar << 0 << false << "$#cvERROR: " + rowError(",", tab) + "\n" + cardText(tabBar, tab);
+        QTest::newRow("tab before the first comma splits at tabs")
+            << tabBar + "\n$ a,b" << 0 << false << cardText(tabBar, tab) + "$ a,b\n";
+        QTest::newRow("tab only after the first comma splits at commas")
+            << bar1 + "\n$\tx" << 0 << false << cardText(bar1, comma) + "$\tx\n";
+        QTest::newRow("comment and blank rows as they are")
+            << "$ c\n   \n" + bar1 << 0 << false << "$ c\n   \n" + cardText(bar1, comma);
+        QTest::newRow("final line break gives an empty line") << bar1 + "\n"
+                                                              << 0 << false << cardText(bar1, comma) + "\n";
+        QTest::newRow("failing row") << "CBAR,x,2\n" + bar1 << 0 << false
+                                     << "$#cvERROR: " + rowError("CBAR,x,2", comma) + "\n" + cardText(bar1, comma);
+        QTest::newRow("plain reals when lenient")
+            << "GRID,1,,1,2,3" << 0 << false << cardText("GRID,1,,1.,2.,3.", comma);
+        QTest::newRow("plain reals fail when strict")
+            << "GRID,1,,1,2,3" << 0 << true << "$#cvERROR: " + rowError("GRID,1,,1,2,3", comma, false) + "\n";
+        QTest::newRow("CR LF rows") << bar1 + "\r\n$ c\r\n\r\n" << 0 << false << cardText(bar1, comma) + "$ c\n\n\n";
+        QTest::newRow("empty clipboard") << "" << 0 << false << "";
+    }
+
+    void pasteCards()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(int, format);
+        QFETCH(bool, strict);
+        QFETCH(QString, inserted);
+
+        QVERIFY(!inserted.contains(QStringLiteral("not a card")));
+        QVERIFY(!inserted.contains(QStringLiteral("ERROR: \n")));
+        std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("ENDDATA")));
+        QApplication::clipboard()->setText(clipboard);
+        const int revision = editor->document()->revision();
+        editor->pasteCards(format, strict);
+        QCOMPARE(editor->document()->toPlainText(), inserted + QStringLiteral("ENDDATA"));
+        QCOMPARE(editor->textCursor().position(), inserted.length());
+        if (!inserted.isEmpty()) {
+            editor->document()->undo();
+            QCOMPARE(editor->document()->toPlainText(), QStringLiteral("ENDDATA"));
+        } else {
+            QCOMPARE(editor->document()->revision(), revision);
         }
     }
 
