@@ -2,12 +2,14 @@
 #include "parse/checkableheaderview.h"
 #include "parse/tablewidget.h"
 #include "tablewidgetfixture.h"
+#include "tests/support/modalanswerer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QSignalSpy>
@@ -55,8 +57,12 @@ private slots:
     void checkAllBox();
     void headerClickTogglesRow();
     void checkBoxesTurnedOff();
+    void clearAll_data();
+    void clearAll();
     void browseEditorColour_data();
     void browseEditorColour();
+    void browseStoresPath_data();
+    void browseStoresPath();
 };
 
 void TestTableWidget::iconsLoad_data()
@@ -357,6 +363,34 @@ void TestTableWidget::checkBoxesTurnedOff()
     QCOMPARE(table.model.rowCount(), 3);
 }
 
+void TestTableWidget::clearAll_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("OK") << int(QMessageBox::Ok) << 0;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << 3;
+}
+
+void TestTableWidget::clearAll()
+{
+    QFETCH(int, answer);
+    QFETCH(int, rows);
+    TableWidgetFixture table({"Name:", "Value:"}, threeRows());
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::StandardButton(answer));
+
+    table.action("actionClear")->trigger();
+
+    QVERIFY_ANSWERED(answerer);
+    const ModalAnswerer::Box &box = answerer.boxes().at(0);
+    QCOMPARE(box.title, QCoreApplication::applicationName());
+    QCOMPARE(box.text, QString("This will delete all rows in the table.\nOK to continue?"));
+    QCOMPARE(box.standardButtons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(table.model.rowCount(), rows);
+    QCOMPARE(table.headers(), (QStringList {"Name:", "Value:"}));
+    QCOMPARE(table.action("actionClear")->isEnabled(), rows > 0);
+}
+
 void TestTableWidget::browseEditorColour_data()
 {
     QTest::addColumn<QString>("path");
@@ -401,6 +435,49 @@ void TestTableWidget::browseEditorColour()
     QVERIFY(!table.widget.tableView()->itemDelegateForColumn(1));
     table.widget.setStandardDelegate(2, TableWidget::BrowseDelegate); // no such column
     QVERIFY(!table.widget.tableView()->itemDelegateForColumn(2));
+}
+
+void TestTableWidget::browseStoresPath_data()
+{
+    QTest::addColumn<QString>("chosen"); // relative to the application's folder, or absolute
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("under profiles") << "profiles/chosen.csv"
+                                    << "profiles/chosen.csv";
+    const QString outside = QDir::temp().absoluteFilePath("corvale-browse-outside.csv");
+    QTest::newRow("outside the application's folder") << outside << outside;
+}
+
+void TestTableWidget::browseStoresPath()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    QVERIFY(appDir.mkpath("profiles"));
+    const QString absolute = appDir.absoluteFilePath(chosen);
+    QFile file(absolute);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    TableWidgetFixture table({"Name:", "File:"}, {{"a", "profiles/start.csv"}});
+    table.widget.setStandardDelegate(1, TableWidget::BrowseDelegate);
+    QAbstractItemDelegate *delegate = table.widget.tableView()->itemDelegateForColumn(1);
+    const QModelIndex index = table.model.index(0, 1);
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(table.widget.tableView()->viewport(), QStyleOptionViewItem(), index));
+    auto *lineEdit = qobject_cast<QLineEdit *>(editor.get());
+    delegate->setEditorData(lineEdit, index);
+    ModalAnswerer answerer;
+    answerer.acceptFile(absolute);
+
+    lineEdit->actions().first()->trigger();
+
+    QVERIFY_ANSWERED(answerer);
+    const ModalAnswerer::Box &box = answerer.boxes().at(0);
+    QCOMPARE(box.title, QString("Select CSV file to assign to profie."));
+    QCOMPARE(box.directory, appDir.absoluteFilePath("profiles"));
+    QCOMPARE(box.nameFilters, (QStringList {"CSV files (*.csv)", "All files (*)"}));
+    QCOMPARE(table.model.data(index).toString(), stored);
+    QFile::remove(absolute);
 }
 
 QTEST_MAIN(TestTableWidget)
