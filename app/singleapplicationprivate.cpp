@@ -1,0 +1,482 @@
+#include "app/singleapplicationprivate.h"
+
+#include "app/singleapplication.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSharedMemory>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static_assert(sizeof(InstancesBlock) == 152, "the shared block is 152 bytes");
+static_assert(offsetof(InstancesBlock, secondaryCount) == 4, "secondary count at offset 4");
+static_assert(offsetof(InstancesBlock, primaryPid) == 8, "process id at offset 8");
+static_assert(offsetof(InstancesBlock, primaryUser) == 16, "user name at offset 16");
+static_assert(offsetof(InstancesBlock, checksum) == 144, "checksum at offset 144");
+
+namespace {
+constexpr int checkedBytes = offsetof(InstancesBlock, checksum);
+
+QByteArray lengthHeader(quint64 length)
+{
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << length;
+    return header;
+}
+} // namespace
+
+SingleApplicationPrivate::SingleApplicationPrivate(SingleApplication *application)
+    : QObject(application), q(application)
+{
+}
+
+SingleApplicationPrivate::~SingleApplicationPrivate()
+{
+    if (socket) {
+        socket->close();
+        delete socket;
+        socket = nullptr;
+    }
+    if (!memory)
+        return;
+    memory->lock();
+    if (server) {
+        for (QLocalSocket *connection : connections.keys())
+            disconnect(connection, nullptr, this, nullptr);
+        connections.clear();
+        server->close();
+        delete server;
+        server = nullptr;
+        InstancesBlock *b = block();
+        b->primary = 0;
+        b->primaryPid = -1;
+        std::memset(b->primaryUser, 0, sizeof b->primaryUser);
+        b->checksum = computeBlockChecksum();
+    }
+    memory->unlock();
+    delete memory;
+    memory = nullptr;
+}
+
+QString SingleApplicationPrivate::composeBlockName(int options, const QString &applicationName,
+                                                   const QString &organizationName, const QString &organizationDomain,
+                                                   const QStringList &userData, const QString &version,
+                                                   const QByteArray &executable, const QString &userName)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("SingleApplication", 17);
+    hash.addData(applicationName.toUtf8());
+    hash.addData(organizationName.toUtf8());
+    hash.addData(organizationDomain.toUtf8());
+    if (!userData.isEmpty())
+        hash.addData(userData.join(QString()).toUtf8());
+    if (!(options & SingleApplication::ExcludeAppVersion))
+        hash.addData(version.toUtf8());
+    if (!(options & SingleApplication::ExcludeAppPath))
+        hash.addData(executable);
+    if (options & SingleApplication::User)
+        hash.addData(userName.toUtf8());
+    return QString::fromLatin1(hash.result().toBase64().replace('/', '_'));
+}
+
+QString SingleApplicationPrivate::serverPath(const QString &blockName)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? blockName : runtime + QLatin1Char('/') + blockName;
+}
+
+bool SingleApplicationPrivate::peerHasSameUser(qintptr descriptor)
+{
+    struct ucred credentials;
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 || getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return length == sizeof credentials && credentials.uid == geteuid();
+}
+
+bool SingleApplicationPrivate::processIsGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+QString SingleApplicationPrivate::currentUserName()
+{
+    QString name;
+    if (const struct passwd *entry = getpwuid(geteuid()))
+        name = QString::fromLocal8Bit(entry->pw_name);
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    return name;
+}
+
+void SingleApplicationPrivate::sleepRandomly()
+{
+    QThread::msleep(8 + QRandomGenerator::global()->bounded(10));
+}
+
+void SingleApplicationPrivate::appendAppData(const QString &data)
+{
+    appData.append(data);
+}
+
+void SingleApplicationPrivate::computeBlockName()
+{
+    QByteArray executable = qgetenv("APPIMAGE");
+    if (executable.isEmpty())
+        executable = QCoreApplication::applicationFilePath().toUtf8();
+    blockName = composeBlockName(options, QCoreApplication::applicationName(), QCoreApplication::organizationName(),
+                                 QCoreApplication::organizationDomain(), appData,
+                                 QCoreApplication::applicationVersion(), executable, currentUserName());
+}
+
+InstancesBlock *SingleApplicationPrivate::block() const
+{
+    return static_cast<InstancesBlock *>(memory->data());
+}
+
+quint16 SingleApplicationPrivate::computeBlockChecksum() const
+{
+    return qChecksum(static_cast<const char *>(memory->constData()), checkedBytes);
+}
+
+void SingleApplicationPrivate::initBlock()
+{
+    InstancesBlock *b = block();
+    std::memset(b, 0, sizeof *b);
+    b->primary = 0;
+    b->secondaryCount = 0;
+    b->primaryPid = -1;
+    b->checksum = computeBlockChecksum();
+}
+
+void SingleApplicationPrivate::writePrimary()
+{
+    InstancesBlock *b = block();
+    b->primary = 1;
+    b->primaryPid = QCoreApplication::applicationPid();
+    std::memset(b->primaryUser, 0, sizeof b->primaryUser);
+    const QByteArray user = currentUserName().toUtf8().left(int(sizeof b->primaryUser) - 1);
+    std::memcpy(b->primaryUser, user.constData(), size_t(user.size()));
+    b->checksum = computeBlockChecksum();
+}
+
+void SingleApplicationPrivate::startServer()
+{
+    writePrimary();
+    instanceNumber = 0;
+    const QString path = serverPath(blockName);
+    QLocalServer::removeServer(path);
+    server = new QLocalServer(this);
+    server->setSocketOptions((options & SingleApplication::User) ? QLocalServer::UserAccessOption
+                                                                 : QLocalServer::WorldAccessOption);
+    if (!server->listen(path)) {
+        std::fprintf(stderr, "SingleApplication: could not listen on %s: %s\n", qPrintable(path),
+                     qPrintable(server->errorString()));
+        delete server;
+        server = nullptr;
+        InstancesBlock *b = block();
+        b->primary = 0;
+        b->primaryPid = -1;
+        std::memset(b->primaryUser, 0, sizeof b->primaryUser);
+        b->checksum = computeBlockChecksum();
+        independent = true;
+        return;
+    }
+    connect(server, &QLocalServer::newConnection, this, &SingleApplicationPrivate::slotConnectionEstablished);
+}
+
+void SingleApplicationPrivate::registerSecondary()
+{
+    InstancesBlock *b = block();
+    b->secondaryCount += 1;
+    b->checksum = computeBlockChecksum();
+    instanceNumber = b->secondaryCount;
+}
+
+void SingleApplicationPrivate::fatal(const char *text)
+{
+    qCritical("%s", text);
+    qCritical("SingleApplication: %d %s", int(memory->error()), qPrintable(memory->errorString()));
+    delete this;
+    std::exit(1);
+}
+
+void SingleApplicationPrivate::joinGroup(bool allowSecondary, int timeout)
+{
+    memory = new QSharedMemory(blockName);
+    // A block left by processes that ended without cleaning up is released once nobody is attached.
+    if (memory->attach())
+        memory->detach();
+
+    if (memory->create(sizeof(InstancesBlock), QSharedMemory::ReadWrite)) {
+        if (!memory->lock())
+            fatal("SingleApplication: Unable to lock memory block after create.");
+        initBlock();
+    } else if (memory->error() == QSharedMemory::AlreadyExists) {
+        if (!memory->attach(QSharedMemory::ReadWrite)) {
+            if (memory->error() == QSharedMemory::PermissionDenied) {
+                std::fprintf(stderr,
+                             "SingleApplication: the shared memory block is held by another user; "
+                             "running as an independent instance.\n");
+                delete memory;
+                memory = nullptr;
+                independent = true;
+                return;
+            }
+            fatal("SingleApplication: Unable to attach to shared memory block.");
+        }
+        if (!memory->lock())
+            fatal("SingleApplication: Unable to lock memory block after attach.");
+    } else if (memory->error() == QSharedMemory::PermissionDenied) {
+        std::fprintf(stderr,
+                     "SingleApplication: the shared memory block is held by another user; "
+                     "running as an independent instance.\n");
+        delete memory;
+        memory = nullptr;
+        independent = true;
+        return;
+    } else {
+        fatal("SingleApplication: Unable to create block.");
+    }
+
+    QElapsedTimer wait;
+    wait.start();
+    while (block()->checksum != computeBlockChecksum()) {
+        if (wait.elapsed() > 5000) {
+            qWarning("SingleApplication: Shared memory block has been in an inconsistent state from more than 5s. "
+                     "Assuming primary instance failure.");
+            initBlock();
+        }
+        memory->unlock();
+        sleepRandomly();
+        if (!memory->lock())
+            fatal("SingleApplication: Unable to lock memory after random wait.");
+    }
+
+    InstancesBlock *b = block();
+    if (b->primary == 0 || processIsGone(b->primaryPid)) {
+        if (b->primary != 0)
+            initBlock();
+        startServer();
+    } else if (allowSecondary) {
+        registerSecondary();
+        if (options & SingleApplication::SecondaryNotification)
+            connectToPrimaryInstance(timeout, SecondaryInstance);
+    } else {
+        memory->unlock();
+        connectToPrimaryInstance(timeout, NewInstance);
+        delete this;
+        std::exit(0);
+    }
+    memory->unlock();
+}
+
+bool SingleApplicationPrivate::connectToPrimaryInstance(int msecs, quint8 type)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!socket)
+        socket = new QLocalSocket(this);
+    if (socket->state() == QLocalSocket::ConnectedState)
+        return true;
+
+    const QString path = serverPath(blockName);
+    for (;;) {
+        sleepRandomly();
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            socket->connectToServer(path, QIODevice::ReadWrite);
+        const int remaining = msecs - int(timer.elapsed());
+        if (socket->state() == QLocalSocket::ConnectingState && remaining > 0)
+            socket->waitForConnected(remaining);
+        if (socket->state() == QLocalSocket::ConnectedState)
+            break;
+        if (timer.elapsed() >= msecs)
+            return false;
+    }
+
+    // The server at this path must be our own user's process: the bytes we send become files it opens.
+    if ((options & SingleApplication::User) && !peerHasSameUser(socket->socketDescriptor())) {
+        socket->abort();
+        return false;
+    }
+
+    QByteArray init;
+    QDataStream stream(&init, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << blockName.toLatin1() << type << instanceNumber;
+    stream << qChecksum(init.constData(), uint(init.size()));
+    return sendFramedMessage(msecs - int(timer.elapsed()), init);
+}
+
+bool SingleApplicationPrivate::sendFramedMessage(int msecs, const QByteArray &body)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!sendAcknowledgedFrame(msecs, lengthHeader(quint64(body.size()))))
+        return false;
+    return sendAcknowledgedFrame(msecs - int(timer.elapsed()), body);
+}
+
+bool SingleApplicationPrivate::sendAcknowledgedFrame(int msecs, const QByteArray &bytes)
+{
+    socket->write(bytes);
+    socket->flush();
+    if (socket->bytesAvailable() < 1) {
+        if (msecs <= 0 || !socket->waitForReadyRead(msecs))
+            return false;
+    }
+    char acknowledgement;
+    return socket->getChar(&acknowledgement);
+}
+
+void SingleApplicationPrivate::slotConnectionEstablished()
+{
+    QLocalSocket *connection = server->nextPendingConnection();
+    if (!connection)
+        return;
+    if ((options & SingleApplication::User) && !peerHasSameUser(connection->socketDescriptor())) {
+        connection->abort();
+        connection->deleteLater();
+        return;
+    }
+    connections.insert(connection, ConnectionRecord());
+
+    connect(connection, &QLocalSocket::aboutToClose, this, [this, connection]() {
+        const auto found = connections.constFind(connection);
+        if (found != connections.constEnd())
+            slotClientConnectionClosed(connection, found->instanceNumber);
+    });
+    connect(connection, &QLocalSocket::disconnected, connection, &QLocalSocket::deleteLater);
+    connect(connection, &QObject::destroyed, this, [this, connection]() { connections.remove(connection); });
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection]() { dispatch(connection); });
+}
+
+void SingleApplicationPrivate::dispatch(QLocalSocket *connection)
+{
+    // Several frames may arrive in one read, so go on while a complete one is buffered.
+    const QPointer<QLocalSocket> guard(connection);
+    bool progressed = true;
+    while (progressed && guard && connections.contains(connection) && !connections[connection].closing) {
+        switch (connections[connection].stage) {
+        case ConnectionRecord::InitHeader:
+            progressed = readFrameHeader(connection, ConnectionRecord::InitBody);
+            break;
+        case ConnectionRecord::InitBody:
+            progressed = readFrameBody(connection);
+            break;
+        case ConnectionRecord::MessageHeader:
+            progressed = readFrameHeader(connection, ConnectionRecord::MessageBody);
+            break;
+        default:
+            progressed = slotDataAvailable(connection, connections[connection].instanceNumber);
+            break;
+        }
+    }
+}
+
+void SingleApplicationPrivate::closeConnection(QLocalSocket *connection)
+{
+    connections[connection].closing = true;
+    connection->close();
+}
+
+bool SingleApplicationPrivate::readFrameHeader(QLocalSocket *connection, quint8 next)
+{
+    if (!connections.contains(connection) || connection->bytesAvailable() < 8)
+        return false;
+    QDataStream stream(connection->read(8));
+    stream.setVersion(QDataStream::Qt_5_6);
+    quint64 length = 0;
+    stream >> length;
+    if (length > SingleApplication::MaximumFrameLength) {
+        closeConnection(connection);
+        return false;
+    }
+    ConnectionRecord &record = connections[connection];
+    record.messageLength = length;
+    record.stage = next;
+    sendAcknowledgement(connection);
+    return true;
+}
+
+bool SingleApplicationPrivate::hasCompleteFrame(QLocalSocket *connection) const
+{
+    const auto found = connections.constFind(connection);
+    return found != connections.constEnd() && quint64(connection->bytesAvailable()) >= found->messageLength;
+}
+
+bool SingleApplicationPrivate::readFrameBody(QLocalSocket *connection)
+{
+    if (!hasCompleteFrame(connection))
+        return false;
+    const QByteArray body = connection->read(qint64(connections[connection].messageLength));
+    QDataStream stream(body);
+    stream.setVersion(QDataStream::Qt_5_6);
+    QByteArray name;
+    quint8 type = InvalidConnection;
+    quint32 instance = 0;
+    quint16 checksum = 0;
+    stream >> name >> type >> instance >> checksum;
+    const int nul = name.indexOf('\0');
+    if (nul >= 0)
+        name.truncate(nul);
+    if (stream.status() != QDataStream::Ok || QString::fromLatin1(name) != blockName
+        || qChecksum(body.constData(), uint(body.size() - 2)) != checksum) {
+        closeConnection(connection);
+        return false;
+    }
+    ConnectionRecord &record = connections[connection];
+    record.instanceNumber = instance;
+    record.stage = ConnectionRecord::MessageHeader;
+    if (type == NewInstance || (type == SecondaryInstance && (options & SingleApplication::SecondaryNotification)))
+        emit q->instanceStarted();
+    if (connections.contains(connection))
+        sendAcknowledgement(connection);
+    return true;
+}
+
+bool SingleApplicationPrivate::slotDataAvailable(QLocalSocket *connection, quint32 instance)
+{
+    if (!hasCompleteFrame(connection))
+        return false;
+    ConnectionRecord &record = connections[connection];
+    const QByteArray message = connection->read(qint64(record.messageLength));
+    record.stage = ConnectionRecord::MessageHeader;
+    sendAcknowledgement(connection);
+    emit q->receivedMessage(instance, message);
+    return true;
+}
+
+void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *connection, quint32 instance)
+{
+    const auto found = connections.constFind(connection);
+    if (found == connections.constEnd() || found->closing)
+        return;
+    // A complete final message that came with the closing is still delivered.
+    if (found->stage == ConnectionRecord::MessageBody && connection->bytesAvailable() > 0)
+        slotDataAvailable(connection, instance);
+}
+
+void SingleApplicationPrivate::sendAcknowledgement(QLocalSocket *connection)
+{
+    connection->putChar('\n');
+    connection->flush();
+}

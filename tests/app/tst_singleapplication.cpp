@@ -1,0 +1,448 @@
+#include "app/filehandover.h"
+#include "app/singleapplication.h"
+#include "app/singleapplicationprivate.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+const char instanceArgument[] = "--instance";
+
+class TestApplication : public SingleApplication
+{
+public:
+    using SingleApplication::SingleApplication;
+    QString blockName() const { return d->blockName; }
+};
+
+void say(const QByteArray &line)
+{
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// A group member as start-up uses it: the primary reports what it receives, a secondary with
+// files hands them over, and an instance that keeps running reports the files it opens itself.
+// It ends when its standard input closes.
+int runInstance(int argc, char *argv[])
+{
+    TestApplication application(argc, argv, true, SingleApplication::User, 100);
+    say("name:" + application.blockName().toLatin1());
+    const QStringList files = application.arguments().mid(2);
+    if (application.isPrimaryInstance()) {
+        QObject::connect(&application, &SingleApplication::receivedMessage,
+                         [](quint32, const QByteArray &message) { say("received:" + message.toBase64()); });
+        say("primary");
+    } else {
+        if (!files.isEmpty() && FileHandOver::send(application, files))
+            return 0;
+        say("running " + QByteArray::number(application.instanceNumber()));
+    }
+    for (const QString &file : files)
+        say("open:" + QFileInfo(file).absoluteFilePath().toUtf8());
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&input]() {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
+    });
+    return application.exec();
+}
+
+// One helper process of the test, with its output collected line by line.
+class Instance
+{
+public:
+    Instance(const QString &program, const QStringList &files, const QString &folder = QString())
+    {
+        if (!folder.isEmpty())
+            process.setWorkingDirectory(folder);
+        process.start(program, QStringList(instanceArgument) + files);
+    }
+    ~Instance() { end(); }
+
+    qint64 pid() const { return process.processId(); }
+
+    bool waitForLine(const QByteArray &line, int msecs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!hasLine(line)) {
+            if (timer.elapsed() > msecs || process.state() == QProcess::NotRunning)
+                return hasLine(line);
+            process.waitForReadyRead(50);
+        }
+        return true;
+    }
+
+    QByteArray lineStartingWith(const QByteArray &prefix, int msecs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            collect();
+            for (const QByteArray &line : lines)
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size());
+            if (timer.elapsed() > msecs || process.state() == QProcess::NotRunning)
+                return QByteArray();
+            process.waitForReadyRead(50);
+        }
+    }
+
+    QByteArray errors()
+    {
+        stderrText += process.readAllStandardError();
+        return stderrText;
+    }
+
+    void end()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGCONT);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+    QProcess process;
+
+private:
+    void collect()
+    {
+        buffer += process.readAllStandardOutput();
+        int end;
+        while ((end = buffer.indexOf('\n')) >= 0) {
+            lines.append(buffer.left(end));
+            buffer.remove(0, end + 1);
+        }
+    }
+    bool hasLine(const QByteArray &line)
+    {
+        collect();
+        return lines.contains(line);
+    }
+
+    QByteArray buffer;
+    QByteArrayList lines;
+    QByteArray stderrText;
+};
+
+QByteArray frame(const QByteArray &body, quint64 announced)
+{
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << announced;
+    return header + body;
+}
+
+QByteArray frame(const QByteArray &body)
+{
+    return frame(body, quint64(body.size()));
+}
+
+QByteArray initMessage(const QString &name, bool rightChecksum = true)
+{
+    QByteArray body;
+    QDataStream stream(&body, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << name.toLatin1() << quint8(3) << quint32(7);
+    stream << quint16(qChecksum(body.constData(), uint(body.size())) ^ (rightChecksum ? 0 : 1));
+    return body;
+}
+} // namespace
+
+class TestSingleApplication : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestSingleApplication(TestApplication &application) : application(application) { }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(application.isPrimaryInstance());
+        QCOMPARE(application.instanceNumber(), 0u);
+        QCOMPARE(application.primaryProcessId(), QCoreApplication::applicationPid());
+        QCOMPARE(application.primaryUserName(), SingleApplication::currentUserName());
+        QVERIFY(!application.sendToPrimary("x", 100));
+    }
+
+    void blockName_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QStringList>("identity"); // application, organisation, domain, version
+        QTest::addColumn<QStringList>("userData");
+        QTest::addColumn<QByteArray>("executable");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("user scope") << 0x01 << QStringList {"Corvale", "", "", ""} << QStringList()
+                                    << QByteArray("/opt/corvale/corvale") << "alice"
+                                    << "jiCHe5+AspKIsdR+M0c75PQsJZ4LP+N3Pj8aZFBzvkw=";
+        QTest::newRow("no version, no path, user data")
+            << 0x19 << QStringList {"corvale", "Varnek", "varnek.example", "1.2.1"} << QStringList {"ab", "c"}
+            << QByteArray("/x") << "bob"
+            << "OfcO+4BZ3_vk0Bc1j7F_vKvwRgnmAFIGEDL8kuqxI+w=";
+        QTest::newRow("no user") << 0x00 << QStringList {"Corvale", "", "", "1.2.1"} << QStringList()
+                                 << QByteArray("/usr/bin/corvale") << "carol"
+                                 << "BkPMgNaLlhsow8OC3JouTtT0t+GochlmepBVAgoKJP4=";
+    }
+
+    void blockName()
+    {
+        QFETCH(int, options);
+        QFETCH(QStringList, identity);
+        QFETCH(QStringList, userData);
+        QFETCH(QByteArray, executable);
+        QFETCH(QString, userName);
+        QFETCH(QString, expected);
+        QCOMPARE(SingleApplicationPrivate::composeBlockName(options, identity[0], identity[1], identity[2], userData,
+                                                            identity[3], executable, userName),
+                 expected);
+    }
+
+    void rawFrames_data()
+    {
+        const QString name = application.blockName();
+        const QByteArray init = frame(initMessage(name));
+        QTest::addColumn<QByteArrayList>("writes");
+        QTest::addColumn<int>("acknowledgements");
+        QTest::addColumn<QByteArrayList>("messages");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("init") << QByteArrayList {init.left(8), init.mid(8)} << 2 << QByteArrayList() << false;
+        QTest::newRow("message") << QByteArrayList {init, frame("a\nb")} << 4 << QByteArrayList {"a\nb"} << false;
+        QTest::newRow("wrong name") << QByteArrayList {frame(initMessage(name + "x"))} << 1 << QByteArrayList() << true;
+        QTest::newRow("wrong checksum") << QByteArrayList {frame(initMessage(name, false))} << 1 << QByteArrayList()
+                                        << true;
+        QTest::newRow("oversized init header")
+            << QByteArrayList {frame(QByteArray(), 1048577)} << 0 << QByteArrayList() << true;
+        QTest::newRow("oversized message header")
+            << QByteArrayList {init, frame(QByteArray(), 1048577)} << 2 << QByteArrayList() << true;
+        QTest::newRow("empty message") << QByteArrayList {init, frame(QByteArray())} << 4 << QByteArrayList {""}
+                                       << false;
+        QTest::newRow("header and body at once, more behind")
+            << QByteArrayList {init + frame("abc") + "xyz"} << 4 << QByteArrayList {"abc"} << false;
+        QTest::newRow("two messages at once")
+            << QByteArrayList {init + frame("one") + frame("two")} << 6 << QByteArrayList {"one", "two"} << false;
+        QTest::newRow("body in pieces") << QByteArrayList {init, frame("abcdef").left(11), "def"} << 4
+                                        << QByteArrayList {"abcdef"} << false;
+    }
+
+    void rawFrames()
+    {
+        QFETCH(QByteArrayList, writes);
+        QFETCH(int, acknowledgements);
+        QFETCH(QByteArrayList, messages);
+        QFETCH(bool, closed);
+
+        QSignalSpy received(&application, &SingleApplication::receivedMessage);
+        QLocalSocket client;
+        client.connectToServer(SingleApplicationPrivate::serverPath(application.blockName()));
+        QVERIFY(client.waitForConnected(1000));
+        QByteArray answers;
+        for (const QByteArray &bytes : writes) {
+            client.write(bytes);
+            client.flush();
+            QTest::qWait(30);
+            answers += client.readAll();
+        }
+        QTest::qWait(100);
+        answers += client.readAll();
+        QCOMPARE(answers, QByteArray(acknowledgements, '\n'));
+        QCOMPARE(client.state() == QLocalSocket::UnconnectedState, closed);
+        QCOMPARE(received.count(), messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            QCOMPARE(received.at(i).at(0).value<quint32>(), 7u);
+            QCOMPARE(received.at(i).at(1).toByteArray(), messages.at(i));
+        }
+    }
+
+    void peerCheck_data()
+    {
+        QTest::addColumn<int>("uid");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("same user") << -1 << true;
+        QTest::newRow("other user") << 65534 << false;
+    }
+
+    // The peer's identity comes from the kernel, not from anything it sends.
+    void peerCheck()
+    {
+        QFETCH(int, uid);
+        QFETCH(bool, accepted);
+        if (uid >= 0 && geteuid() != 0)
+            QSKIP("switching to another user needs root");
+        const QString path = QStringLiteral("/tmp/corvale-peer-%1").arg(QCoreApplication::applicationPid());
+        QLocalServer::removeServer(path);
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::WorldAccessOption);
+        QVERIFY(server.listen(path));
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            alarm(10);
+            if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
+                _exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof address.sun_path);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+                _exit(4);
+            char byte;
+            while (::read(fd, &byte, 1) > 0) { }
+            _exit(0);
+        }
+        const bool connected = server.waitForNewConnection(5000);
+        QLocalSocket *connection = server.nextPendingConnection();
+        const bool result = connection && SingleApplicationPrivate::peerHasSameUser(connection->socketDescriptor());
+        if (connection)
+            connection->abort();
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(connected);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(result, accepted);
+    }
+
+    void handOver()
+    {
+        const QString program = copyProgram();
+        QVERIFY(QDir(folder.path()).mkdir("work"));
+        const QString work = folder.path() + "/work";
+        QVERIFY(touch(work + "/a.bdf") && touch(work + "/b.bdf"));
+
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        QElapsedTimer timer;
+        timer.start();
+        Instance second(program, {"a.bdf", "b.bdf"}, work);
+        QVERIFY(second.process.waitForFinished(2000));
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(!second.errors().contains(FileHandOver::failureText()));
+        QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")),
+                 QString(work + "/a.bdf\n" + work + "/b.bdf").toUtf8());
+    }
+
+    void failedHandOver()
+    {
+        const QString program = copyProgram();
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        ::kill(pid_t(primary.pid()), SIGSTOP);
+        Instance second(program, {file});
+        QVERIFY(second.waitForLine("open:" + file.toUtf8()));
+        QVERIFY(second.errors().contains(FileHandOver::failureText()));
+        QCOMPARE(second.process.state(), QProcess::Running);
+        ::kill(pid_t(primary.pid()), SIGCONT);
+    }
+
+    void deadPrimaryIsReplaced()
+    {
+        const QString program = copyProgram();
+        const QString first = folder.path() + "/a.bdf";
+        const QString second = folder.path() + "/b.bdf";
+        QVERIFY(touch(first) && touch(second));
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        Instance further(program, {});
+        QVERIFY(further.waitForLine("running 1"));
+        primary.process.kill();
+        QVERIFY(primary.process.waitForFinished(3000));
+
+        Instance replacement(program, {first});
+        QVERIFY(replacement.waitForLine("primary"));
+        QVERIFY(replacement.waitForLine("open:" + first.toUtf8()));
+        Instance last(program, {second});
+        QVERIFY(last.process.waitForFinished(2000));
+        QCOMPARE(last.process.exitCode(), 0);
+        QCOMPARE(QByteArray::fromBase64(replacement.lineStartingWith("received:")), second.toUtf8());
+    }
+
+    // Slow: a start waits five seconds for a block that stays inconsistent.
+    void inconsistentBlock()
+    {
+        const QString program = copyProgram();
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        QSharedMemory memory(QString::fromLatin1(primary.lineStartingWith("name:")));
+        QVERIFY(memory.attach());
+        primary.process.kill();
+        QVERIFY(primary.process.waitForFinished(3000));
+        QVERIFY(memory.lock());
+        static_cast<InstancesBlock *>(memory.data())->checksum ^= 0x5a5a;
+        memory.unlock();
+
+        QElapsedTimer timer;
+        timer.start();
+        Instance next(program, {});
+        QVERIFY(next.waitForLine("primary", 15000));
+        QVERIFY(timer.elapsed() >= 5000);
+        QVERIFY(next.errors().contains("Shared memory block has been in an inconsistent state from more than 5s. "
+                                       "Assuming primary instance failure."));
+    }
+
+    void cleanup() { folder.reset(); }
+
+private:
+    // A copy of this program in a folder of its own forms a group of its own.
+    QString copyProgram()
+    {
+        folder.reset(new QTemporaryDir);
+        const QString program = folder->path() + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        if (!QFile::copy(QCoreApplication::applicationFilePath(), program))
+            return QString();
+        return program;
+    }
+    static bool touch(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
+
+    struct Folder
+    {
+        QScopedPointer<QTemporaryDir> dir;
+        void reset(QTemporaryDir *next = nullptr) { dir.reset(next); }
+        QString path() const { return dir->path(); }
+        QTemporaryDir *operator->() const { return dir.data(); }
+    };
+
+    TestApplication &application;
+    Folder folder;
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], instanceArgument) == 0)
+        return runInstance(argc, argv);
+    TestApplication application(argc, argv, true, SingleApplication::User, 100);
+    TestSingleApplication test(application);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_singleapplication.moc"
