@@ -3,6 +3,7 @@
 #include "core/dfilecard.h"
 
 #include "core/ddocument.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/safesave.h"
 #include "modeltree/dcontents.h"
@@ -118,7 +119,11 @@ DFile::DFile(const QString &path, bool isNew) : isNew(isNew), isText(isNew), fil
     }
 }
 
-DFile::~DFile() = default;
+DFile::~DFile()
+{
+    // The tree waits for its background work, which still reads this object.
+    delete tree;
+}
 
 void DFile::post(std::function<void()> call)
 {
@@ -196,8 +201,8 @@ bool DFile::stream()
         return false;
     }
 
-    fileInfo.refresh();
-    QFile file(fileInfo.exists() ? fileInfo.absoluteFilePath() : fileInfo.filePath());
+    const QString absolutePath = fileInfo.absoluteFilePath();
+    QFile file(QFileInfo::exists(absolutePath) ? absolutePath : fileInfo.filePath());
     if (!file.open(QIODevice::ReadOnly)) {
         errorString = file.errorString();
         streamFailed = true;
@@ -581,6 +586,8 @@ bool DFile::rename(const QString &newPath)
 
 DFileTree *DFile::fileTree()
 {
+    if (!tree)
+        tree = new DFileTree(this);
     return tree;
 }
 

@@ -2,6 +2,7 @@
 #define DFILE_H
 
 #include <QDateTime>
+#include <QEnableSharedFromThis>
 #include <QFileInfo>
 #include <QObject>
 #include <QRecursiveMutex>
@@ -27,7 +28,7 @@ class QTextStream;
 // pool threads; they and the flags and caches they touch are guarded by one lock per object. Off the
 // GUI thread a document's text is only taken from DDocument::text()'s published snapshot, and signals
 // are emitted only after the lock has been released.
-class DFile : public QObject
+class DFile : public QObject, public QEnableSharedFromThis<DFile>
 {
     Q_OBJECT
 

@@ -1,0 +1,740 @@
+#include "core/dfiletree.h"
+
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "modeltree/dmodel.h"
+#include "modeltree/dproxymodel.h"
+
+#include <QBrush>
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent>
+
+namespace {
+
+bool existsOnDisk(const DFile *file)
+{
+    return file && !file->isNew && QFileInfo::exists(file->path());
+}
+
+// The folder of a file: its absolute folder when it exists, else the folder part of its stored path.
+QString folderOf(const DFile *file)
+{
+    const QFileInfo info(file->path());
+    return existsOnDisk(file) ? info.absolutePath() : info.path();
+}
+
+// A path with links and "." and ".." resolved when it exists, else cleaned.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString base = resolvedPath(folder);
+    return path.startsWith(base.endsWith('/') ? base : base + QLatin1Char('/'));
+}
+
+} // namespace
+
+// ---- DFileTreeItem
+
+DFileTreeItem::DFileTreeItem(DFileTreeItem *parent) : parentItem(parent)
+{
+    if (parent)
+        folders = parent->folders;
+}
+
+DFileTreeItem::~DFileTreeItem()
+{
+    QObject::disconnect(fileConnection);
+    qDeleteAll(children);
+}
+
+QSharedPointer<DFile> DFileTreeItem::file() const
+{
+    if (sharedFile)
+        return sharedFile;
+    if (!dfile)
+        return {};
+    if (QSharedPointer<DFile> shared = dfile->sharedFromThis())
+        return shared;
+    return DFileFactory::getFile(dfile->path(), false);
+}
+
+bool DFileTreeItem::renameFile(const QString &newName)
+{
+    if (!dfile)
+        return false;
+    const QString oldName = QFileInfo(dfile->path()).fileName();
+    if (!dfile->rename(QDir(folderOf(dfile)).filePath(newName)))
+        return false;
+    // Only the file name, the last component of the path as written, names the renamed file.
+    if (QDir::isAbsolutePath(newName)) {
+        includePath = newName;
+    } else {
+        const int separator = qMax(includePath.lastIndexOf('/'), includePath.lastIndexOf('\\'));
+        if (includePath.mid(separator + 1).compare(oldName, Qt::CaseInsensitive) == 0)
+            includePath = includePath.left(separator + 1) + newName;
+    }
+    return true;
+}
+
+void DFileTreeItem::setFile(DFile *file, const QString &rootPath)
+{
+    dfile = file;
+    includePath = QFileInfo(file->path()).fileName();
+    matchStart = 0;
+    matchLength = 0;
+    folders = QStringList {rootPath.isEmpty() ? folderOf(file) : rootPath};
+}
+
+void DFileTreeItem::setEnabled(bool on)
+{
+    enabled = on;
+    if (on && dfile)
+        hasIncludes = !recursive && dfile->hasIncludes();
+}
+
+void DFileTreeItem::updateOk()
+{
+    hasIncludes = enabled && !recursive && dfile && dfile->hasIncludes();
+}
+
+void DFileTreeItem::resolve(const QString &path, int start, int length)
+{
+    includePath = path;
+    matchStart = start;
+    matchLength = length;
+
+    const QString candidate = QDir(folders.value(0)).absoluteFilePath(path);
+    QString found;
+    if (QFileInfo::exists(candidate)) {
+        found = candidate;
+    } else {
+        for (const QString &folder : qAsConst(folders)) {
+            const QString inFolder = QDir(folder).absoluteFilePath(path);
+            if (QFileInfo::exists(inFolder)) {
+                found = QFileInfo(inFolder).absoluteFilePath();
+                break;
+            }
+        }
+    }
+    sharedFile = DFileFactory::getFile(found.isEmpty() ? candidate : found, false);
+    dfile = sharedFile.data();
+    folders.append(folderOf(dfile));
+}
+
+int DFileTreeItem::row() const
+{
+    return parentItem ? parentItem->children.indexOf(const_cast<DFileTreeItem *>(this)) : 0;
+}
+
+bool DFileTreeItem::fileExists() const
+{
+    return existsOnDisk(dfile);
+}
+
+// ---- DFileTree
+
+DFileTree::DFileTree(DFile *modelFile)
+    : QAbstractItemModel(modelFile),
+      modelFile(modelFile),
+      includeExpression(QStringLiteral("^(\\$)?INCLUDE[ ]{1,8}'([^']+)'"),
+                        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption)
+{
+    qRegisterMetaType<DFileTreeItem *>("DFileTreeItem*");
+    qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
+    includeExpression.optimize();
+
+    cardModel = new DModel(this);
+    proxyModel = new DProxyModel(cardModel, this);
+    reset();
+
+    checkWatcher = new QFutureWatcher<void>(this);
+    dirtyTimer = new QTimer(this);
+    dirtyTimer->setSingleShot(true);
+    dirtyTimer->setInterval(1500);
+    oldItemsTimer = new QTimer(this);
+    oldItemsTimer->setSingleShot(true);
+    oldItemsTimer->setInterval(10000);
+
+    connect(checkWatcher, &QFutureWatcher<void>::finished, this, [this] {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+    });
+    connect(dirtyTimer, &QTimer::timeout, this, &DFileTree::refreshDirtyFiles);
+    connect(modelFile, &DFile::contentsChanged, this, &DFileTree::fileDirtied);
+    connect(this, &DFileTree::itemFetched, this, &DFileTree::refreshItem, Qt::QueuedConnection);
+    connect(oldItemsTimer, &QTimer::timeout, this, &DFileTree::deleteOldItems);
+}
+
+DFileTree::~DFileTree()
+{
+    waitForBackground();
+    delete rootItem;
+    qDeleteAll(oldItems);
+}
+
+// ---- item model
+
+int DFileTree::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+int DFileTree::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return itemFromIndex(parent)->children.size();
+}
+
+QModelIndex DFileTree::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    DFileTreeItem *child = itemFromIndex(parent)->children.value(row);
+    return child ? createIndex(row, column, child) : QModelIndex();
+}
+
+QModelIndex DFileTree::parent(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    return indexOfItem(itemFromIndex(index)->parentItem);
+}
+
+bool DFileTree::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return true;
+    if (parent.column() > 0)
+        return false;
+    return itemFromIndex(parent)->hasIncludes;
+}
+
+bool DFileTree::canFetchMore(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return false;
+    const DFileTreeItem *item = itemFromIndex(parent);
+    return item->hasIncludes && item->children.isEmpty() && item != fetchingItem;
+}
+
+void DFileTree::fetchMore(const QModelIndex &parent)
+{
+    waitForCheck();
+    newItems.clear();
+    if (!canFetchMore(parent))
+        return;
+    DFileTreeItem *item = itemFromIndex(parent);
+    item->dfile->text(true); // publishes the current snapshot of an open document for the check
+    const QVector<DFileTreeItem *> items = readStatements(item, filesUpTo(item));
+    if (items.isEmpty())
+        return;
+
+    // Listeners of the insertion may ask again whether the item can fetch more.
+    fetchingItem = item;
+    const int first = item->children.size();
+    beginInsertRows(parent, first, first + items.size() - 1);
+    item->children += items;
+    endInsertRows();
+    fetchingItem = nullptr;
+    for (DFileTreeItem *child : items)
+        follow(child);
+
+    newItems = items;
+    checkFuture = QtConcurrent::map(newItems, [](DFileTreeItem *&child) { child->updateOk(); });
+    checkWatcher->setFuture(checkFuture);
+}
+
+Qt::ItemFlags DFileTree::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QVariant DFileTree::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+        if (const DFileTreeItem *top = topItem())
+            return top->folders.value(0);
+    }
+    return {};
+}
+
+QVariant DFileTree::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const DFileTreeItem *item = itemFromIndex(index);
+    const bool exists = item->fileExists();
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = item->enabled ? item->includePath : QLatin1Char('$') + item->includePath;
+        if (!exists)
+            text += tr(" [MISSING]");
+        else if (!item->dfile->isText)
+            text += tr(" [Non-Text]");
+        else if (item->recursive)
+            text += tr(" [RECURSIVE]");
+        return text;
+    }
+    case Qt::ForegroundRole:
+        if (!item->enabled)
+            return QBrush(Qt::darkGreen);
+        if (!exists || item->recursive)
+            return QBrush(Qt::red);
+        if (!item->dfile->isText)
+            return QBrush(Qt::gray);
+        return {};
+    case Qt::UserRole:
+        return QVariant::fromValue(item->dfile);
+    default:
+        return {};
+    }
+}
+
+// ---- walking
+
+int DFileTree::depth(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    int levels = 0;
+    for (QModelIndex ancestor = parent(index); ancestor.isValid(); ancestor = parent(ancestor))
+        ++levels;
+    return levels;
+}
+
+QModelIndex DFileTree::nextIndex(const QModelIndex &index, int maxDepth, bool fetch)
+{
+    waitForCheck();
+    if (!index.isValid())
+        return {};
+    if ((maxDepth == 0 || depth(index) < maxDepth) && hasChildren(index)) {
+        if (fetch && canFetchMore(index))
+            fetchMore(index);
+        if (rowCount(index) > 0)
+            return this->index(0, 0, index);
+    }
+    const QModelIndex sibling = this->index(index.row() + 1, 0, parent(index));
+    if (sibling.isValid())
+        return sibling;
+    const QModelIndex top = topIndex();
+    for (QModelIndex ancestor = parent(index); ancestor.isValid(); ancestor = parent(ancestor)) {
+        if (ancestor == top)
+            return top;
+        const QModelIndex next = this->index(ancestor.row() + 1, 0, parent(ancestor));
+        if (next.isValid())
+            return next;
+    }
+    return {};
+}
+
+QModelIndex DFileTree::nextFileIndex(const QModelIndex &index, int maxDepth)
+{
+    const QModelIndex top = topIndex();
+    QModelIndex next = index;
+    for (;;) {
+        next = nextIndex(next, maxDepth, true);
+        if (!next.isValid() || next == top)
+            return next;
+        const DFileTreeItem *item = itemFromIndex(next);
+        if (item->enabled && !item->recursive && item->fileExists())
+            return next;
+    }
+}
+
+QVector<QSharedPointer<DFile>> DFileTree::allFiles(int levels)
+{
+    QVector<QSharedPointer<DFile>> files;
+    const QModelIndex top = topIndex();
+    files.append(topItem()->file());
+    for (QModelIndex next = nextFileIndex(top, levels); next.isValid() && next != top;
+         next = nextFileIndex(next, levels))
+        files.append(itemFromIndex(next)->file());
+    return files;
+}
+
+QSharedPointer<DFile> DFileTree::fileAt(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    return itemFromIndex(index)->file();
+}
+
+QModelIndex DFileTree::indexOf(DFile *file) const
+{
+    const QModelIndexList found
+        = match(topIndex(), Qt::UserRole, QVariant::fromValue(file), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+QModelIndex DFileTree::indexOf(const QSharedPointer<DFile> &file) const
+{
+    return indexOf(file.data());
+}
+
+DFileTreeItem *DFileTree::itemOf(DFile *file) const
+{
+    const QModelIndex found = indexOf(file);
+    return found.isValid() ? itemFromIndex(found) : nullptr;
+}
+
+QString DFileTree::joinIncludePath(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\n(\\$)?"));
+    QString joined;
+    const QStringList pieces = text.split(lineBreak);
+    for (const QString &piece : pieces)
+        joined += piece.trimmed();
+    return joined;
+}
+
+bool DFileTree::isOutsideRoot(const DFileTreeItem *item) const
+{
+    if (!item || !item->dfile)
+        return false;
+    const QString path = resolvedPath(item->dfile->path());
+    return !isInside(path, folderOf(modelFile)) && !isInside(path, rootPath);
+}
+
+// ---- control
+
+void DFileTree::reset()
+{
+    waitForBackground();
+    beginResetModel();
+    if (rootItem) {
+        unfollowSubtree(rootItem);
+        discard({rootItem});
+    }
+    newItems.clear();
+    rootItem = new DFileTreeItem;
+    rootItem->hasIncludes = true;
+    auto *top = new DFileTreeItem(rootItem);
+    top->setFile(modelFile, rootPath);
+    top->enabled = true;
+    top->hasIncludes = modelFile->hasIncludes();
+    rootItem->children.append(top);
+    endResetModel();
+}
+
+void DFileTree::setRootPath(const QString &path)
+{
+    if (path == rootPath)
+        return;
+    rootPath = path;
+    reset();
+}
+
+void DFileTree::refreshCards()
+{
+    cardModel->loadModel(0);
+}
+
+// ---- following changes
+
+void DFileTree::fileDirtied()
+{
+    if (auto *file = qobject_cast<DFile *>(sender()))
+        dirtyFiles.insert(file);
+    dirtyTimer->start();
+}
+
+void DFileTree::refreshDirtyFiles()
+{
+    if (dirtyFiles.isEmpty())
+        return;
+    const QSet<DFile *> files = dirtyFiles;
+    dirtyFiles.clear();
+    for (DFile *file : files) {
+        QVector<DFileTreeItem *> items;
+        itemsShowing(file, rootItem, &items);
+        if (items.isEmpty())
+            continue;
+        file->text(true); // publishes the current snapshot of an open document for the pool thread
+        for (DFileTreeItem *item : qAsConst(items)) {
+            const QVector<DFile *> ancestorFiles = filesUpTo(item);
+            ++refreshTargets[item];
+            refreshFutures.append(
+                QtConcurrent::run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+        }
+    }
+    refreshFutures.erase(std::remove_if(refreshFutures.begin(), refreshFutures.end(),
+                                        [](const QFuture<void> &future) { return future.isFinished(); }),
+                         refreshFutures.end());
+    cardModel->dirty = true;
+    emit cardModel->modelDirtied();
+}
+
+void DFileTree::getNewItems(DFileTreeItem *item)
+{
+    collectGetNewItems(item, filesUpTo(item));
+}
+
+void DFileTree::collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
+{
+    QVector<DFileTreeItem *> items = readStatements(item, ancestorFiles);
+    for (DFileTreeItem *child : qAsConst(items))
+        child->updateOk();
+    emit itemFetched(item, items);
+}
+
+void DFileTree::refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> &items)
+{
+    auto target = refreshTargets.find(item);
+    if (target != refreshTargets.end() && --target.value() <= 0)
+        refreshTargets.erase(target);
+    if (!item || !item->parentItem || !item->enabled || !isLive(item)) {
+        qDeleteAll(items);
+        return;
+    }
+
+    const QModelIndex parentIndex = indexOfItem(item);
+    for (DFileTreeItem *child : qAsConst(item->children)) {
+        QObject::disconnect(child->fileConnection);
+        child->fileConnection = QMetaObject::Connection();
+    }
+
+    // A file that gained its first statement offers children (before views see the new rows).
+    if (!items.isEmpty())
+        item->hasIncludes = true;
+    fetchingItem = item; // its children are being replaced: nothing may fetch them meanwhile
+
+    QVector<DFileTreeItem *> replaced;
+    if (items.isEmpty()) {
+        if (!item->children.isEmpty()) {
+            beginRemoveRows(parentIndex, 0, item->children.size() - 1);
+            replaced = item->children;
+            item->children.clear();
+            endRemoveRows();
+        }
+    } else {
+        QVector<DFileTreeItem *> matchOf(items.size(), nullptr); // the old item each new item replaces
+        const QVector<DFileTreeItem *> current = item->children;
+        for (DFileTreeItem *old : current) {
+            int match = -1;
+            for (int i = 0; i < items.size() && match < 0; ++i) {
+                const DFileTreeItem *candidate = items.at(i);
+                if (matchOf.at(i))
+                    continue;
+                bool same;
+                if (old->dfile && candidate->dfile && !old->fileExists() && !candidate->fileExists())
+                    same = old->dfile == candidate->dfile
+                        || resolvedPath(old->dfile->path()) == resolvedPath(candidate->dfile->path());
+                else if (old->dfile || candidate->dfile)
+                    same = old->dfile == candidate->dfile;
+                else
+                    same = old->includePath == candidate->includePath;
+                if (same)
+                    match = i;
+            }
+            if (match >= 0) {
+                DFileTreeItem *replacement = items.at(match);
+                matchOf[match] = old;
+                if (replacement->dfile != old->dfile) { // the same missing file: keep its object
+                    replacement->sharedFile = old->sharedFile;
+                    replacement->dfile = old->dfile;
+                }
+                if (replacement->enabled && old->hasIncludes && !replacement->recursive) {
+                    replacement->children = old->children;
+                    for (DFileTreeItem *grandChild : qAsConst(replacement->children))
+                        grandChild->parentItem = replacement;
+                    old->children.clear();
+                    replacement->hasIncludes = true;
+                } else if (!replacement->enabled && old->hasIncludes && !old->children.isEmpty()) {
+                    beginRemoveRows(indexOfItem(old), 0, old->children.size() - 1);
+                    QVector<DFileTreeItem *> grandChildren;
+                    grandChildren.swap(old->children);
+                    old->hasIncludes = false;
+                    endRemoveRows();
+                    replaced += grandChildren;
+                }
+            } else {
+                const int row = item->children.indexOf(old);
+                beginRemoveRows(parentIndex, row, row);
+                item->children.remove(row);
+                endRemoveRows();
+            }
+            replaced.append(old);
+        }
+
+        // Kept entries move to their new items (and rows) in one layout change...
+        emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
+        QVector<DFileTreeItem *> kept;
+        for (int i = 0; i < items.size(); ++i) {
+            if (matchOf.at(i))
+                kept.append(items.at(i));
+        }
+        QModelIndexList from, to;
+        const QModelIndexList persistent = persistentIndexList();
+        for (const QModelIndex &index : persistent) {
+            const auto *old = static_cast<const DFileTreeItem *>(index.internalPointer());
+            const int newRow = matchOf.indexOf(const_cast<DFileTreeItem *>(old));
+            if (newRow >= 0 && old->parentItem == item) {
+                DFileTreeItem *replacement = items.at(newRow);
+                from.append(index);
+                to.append(createIndex(kept.indexOf(replacement), index.column(), replacement));
+            }
+        }
+        item->children = kept;
+        changePersistentIndexList(from, to);
+        emit layoutChanged({QPersistentModelIndex(parentIndex)});
+
+        // ...and new statements are inserted at their rows.
+        for (int i = 0; i < items.size(); ++i) {
+            if (matchOf.at(i))
+                continue;
+            beginInsertRows(parentIndex, i, i);
+            item->children.insert(i, items.at(i));
+            endInsertRows();
+        }
+    }
+
+    fetchingItem = nullptr;
+    for (DFileTreeItem *child : items)
+        follow(child);
+    if (items.isEmpty())
+        item->updateOk(); // a file that lost its last statement may no longer offer children
+
+    for (DFileTreeItem *old : qAsConst(replaced))
+        unfollowSubtree(old);
+    discard(replaced);
+}
+
+// ---- helpers
+
+DFileTreeItem *DFileTree::itemFromIndex(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<DFileTreeItem *>(index.internalPointer()) : rootItem;
+}
+
+QModelIndex DFileTree::indexOfItem(const DFileTreeItem *item) const
+{
+    if (!item || item == rootItem || !item->parentItem)
+        return {};
+    return createIndex(item->row(), 0, const_cast<DFileTreeItem *>(item));
+}
+
+DFileTreeItem *DFileTree::topItem() const
+{
+    return rootItem ? rootItem->children.value(0) : nullptr;
+}
+
+QModelIndex DFileTree::topIndex() const
+{
+    return index(0, 0);
+}
+
+QVector<DFileTreeItem *> DFileTree::readStatements(DFileTreeItem *parent, const QVector<DFile *> &ancestorFiles) const
+{
+    QVector<DFileTreeItem *> items;
+    const QString text = parent->dfile->text(true);
+    QRegularExpressionMatchIterator matches = includeExpression.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        auto *item = new DFileTreeItem(parent);
+        item->enabled = match.capturedLength(1) == 0;
+        item->resolve(joinIncludePath(match.captured(2)), match.capturedStart(0), match.capturedLength(0));
+        item->recursive = item->fileExists() && ancestorFiles.contains(item->dfile);
+        items.append(item);
+    }
+    return items;
+}
+
+QVector<DFile *> DFileTree::filesUpTo(const DFileTreeItem *item)
+{
+    QVector<DFile *> files;
+    for (; item && item->parentItem; item = item->parentItem)
+        files.append(item->dfile);
+    return files;
+}
+
+void DFileTree::follow(DFileTreeItem *item)
+{
+    // One connection per item, so a file keeps being followed while any item shows it.
+    if (item->dfile && !item->fileConnection)
+        item->fileConnection = connect(item->dfile, &DFile::contentsChanged, this, &DFileTree::fileDirtied);
+}
+
+void DFileTree::unfollowSubtree(DFileTreeItem *item)
+{
+    QObject::disconnect(item->fileConnection);
+    item->fileConnection = QMetaObject::Connection();
+    for (DFileTreeItem *child : qAsConst(item->children))
+        unfollowSubtree(child);
+}
+
+bool DFileTree::isLive(const DFileTreeItem *item) const
+{
+    for (; item && item != rootItem; item = item->parentItem) {
+        if (!item->parentItem || !item->parentItem->children.contains(const_cast<DFileTreeItem *>(item)))
+            return false;
+    }
+    return item == rootItem;
+}
+
+void DFileTree::itemsShowing(DFile *file, DFileTreeItem *from, QVector<DFileTreeItem *> *found) const
+{
+    for (DFileTreeItem *child : qAsConst(from->children)) {
+        if (child->dfile == file && child->enabled && !child->recursive)
+            found->append(child);
+        itemsShowing(file, child, found);
+    }
+}
+
+bool DFileTree::awaitsResult(const DFileTreeItem *item) const
+{
+    if (refreshTargets.contains(item))
+        return true;
+    for (const DFileTreeItem *child : item->children) {
+        if (awaitsResult(child))
+            return true;
+    }
+    return false;
+}
+
+void DFileTree::discard(const QVector<DFileTreeItem *> &items)
+{
+    if (items.isEmpty())
+        return;
+    oldItems += items;
+    oldItemsTimer->start();
+}
+
+void DFileTree::deleteOldItems()
+{
+    waitForBackground();
+    QVector<DFileTreeItem *> waiting;
+    for (DFileTreeItem *item : qAsConst(oldItems)) {
+        if (awaitsResult(item))
+            waiting.append(item); // a refresh result still names it
+        else
+            delete item;
+    }
+    oldItems = waiting;
+    if (!oldItems.isEmpty())
+        oldItemsTimer->start();
+}
+
+void DFileTree::waitForCheck() const
+{
+    const_cast<QFuture<void> &>(checkFuture).waitForFinished();
+}
+
+void DFileTree::waitForBackground()
+{
+    checkFuture.waitForFinished();
+    for (QFuture<void> &future : refreshFutures)
+        future.waitForFinished();
+    refreshFutures.clear();
+}

@@ -1,0 +1,148 @@
+#ifndef DFILETREE_H
+#define DFILETREE_H
+
+#include <QAbstractItemModel>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+#include <atomic>
+
+class DFile;
+class DModel;
+class DProxyModel;
+
+// One node of an INCLUDE tree: the model file (top item) or one INCLUDE statement of its parent's file.
+class DFileTreeItem
+{
+public:
+    explicit DFileTreeItem(DFileTreeItem *parent = nullptr);
+    ~DFileTreeItem();
+    DFileTreeItem(const DFileTreeItem &) = delete;
+    DFileTreeItem &operator=(const DFileTreeItem &) = delete;
+
+    QVector<DFileTreeItem *> children;
+    DFileTreeItem *parentItem;
+    DFile *dfile = nullptr;
+    QSharedPointer<DFile> sharedFile;
+    QStringList folders;
+    QString includePath;
+    int matchStart = 0;
+    int matchLength = 0;
+    bool enabled = false;
+    std::atomic<bool> hasIncludes {false};
+    QMetaObject::Connection fileConnection;
+    // The file already stands among the item's ancestors: shown, but never descended into or walked.
+    bool recursive = false;
+
+    QSharedPointer<DFile> file() const;
+    bool renameFile(const QString &newName);
+    void setFile(DFile *file, const QString &rootPath);
+    void setEnabled(bool on);
+    void updateOk();
+    void resolve(const QString &path, int matchStart, int matchLength);
+
+    // Row among the parent's children (0 without a parent).
+    int row() const;
+    // The file exists on disk and is not new.
+    bool fileExists() const;
+};
+
+Q_DECLARE_METATYPE(DFileTreeItem *)
+
+// The INCLUDE tree of a model file as a one-column item model, fetched lazily, walked depth first in
+// statement order by the tools, and refreshed in the background 1500 ms after its files changed.
+class DFileTree : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit DFileTree(DFile *modelFile);
+    ~DFileTree() override;
+
+    DFile *modelFile;
+    DFileTreeItem *rootItem = nullptr;
+    QRegularExpression includeExpression;
+    QString rootPath;
+    DModel *cardModel;
+    DProxyModel *proxyModel;
+    QFuture<void> checkFuture;
+    QFutureWatcher<void> *checkWatcher;
+    QVector<DFileTreeItem *> newItems;
+    QSet<DFile *> dirtyFiles;
+    QTimer *dirtyTimer;
+    QVector<DFileTreeItem *> oldItems;
+    QTimer *oldItemsTimer;
+
+    // Item model.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Walking; a depth limit of 0 means all levels.
+    int depth(const QModelIndex &index) const;
+    QModelIndex nextIndex(const QModelIndex &index, int maxDepth, bool fetch);
+    QModelIndex nextFileIndex(const QModelIndex &index, int maxDepth);
+    QVector<QSharedPointer<DFile>> allFiles(int levels);
+    QSharedPointer<DFile> fileAt(const QModelIndex &index) const;
+    QModelIndex indexOf(DFile *file) const;
+    QModelIndex indexOf(const QSharedPointer<DFile> &file) const;
+    DFileTreeItem *itemOf(DFile *file) const;
+    static QString joinIncludePath(const QString &text);
+
+    // The item's file lies outside both the model file's folder and the root path: tools that write
+    // files in place ask before writing it.
+    bool isOutsideRoot(const DFileTreeItem *item) const;
+
+    void reset();
+    void setRootPath(const QString &path);
+    void refreshCards();
+
+signals:
+    void itemFetched(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
+
+public slots:
+    void fileDirtied();
+    void refreshDirtyFiles();
+    void getNewItems(DFileTreeItem *item);
+    void refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
+
+private:
+    DFileTreeItem *itemFromIndex(const QModelIndex &index) const;
+    QModelIndex indexOfItem(const DFileTreeItem *item) const;
+    DFileTreeItem *topItem() const;
+    QModelIndex topIndex() const;
+    // The items of the statements in a file's text; runs on any thread, touches no live item but the parent.
+    QVector<DFileTreeItem *> readStatements(DFileTreeItem *parent, const QVector<DFile *> &ancestorFiles) const;
+    static QVector<DFile *> filesUpTo(const DFileTreeItem *item);
+    void collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
+    void follow(DFileTreeItem *item);
+    static void unfollowSubtree(DFileTreeItem *item);
+    bool isLive(const DFileTreeItem *item) const;
+    void itemsShowing(DFile *file, DFileTreeItem *from, QVector<DFileTreeItem *> *found) const;
+    bool awaitsResult(const DFileTreeItem *item) const;
+    void discard(const QVector<DFileTreeItem *> &items);
+    void deleteOldItems();
+    void waitForCheck() const;
+    void waitForBackground();
+
+    const DFileTreeItem *fetchingItem = nullptr;
+    QVector<QFuture<void>> refreshFutures;
+    // Items for which a refresh result is still under way; they are not deleted before it arrived.
+    QHash<const DFileTreeItem *, int> refreshTargets;
+};
+
+#endif // DFILETREE_H
