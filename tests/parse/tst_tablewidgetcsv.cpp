@@ -277,16 +277,20 @@ void TestTableWidgetCsv::exportDiskFullChild()
     for (int row = 0; row < 500; ++row)
         table.model.appendRow({new QStandardItem(cell), new QStandardItem(cell), new QStandardItem(cell)});
     ModalAnswerer answerer;
-    answerer.acceptFile(path);
-    answerer.press(QMessageBox::Yes); // replace the existing file
+    // Replacing the existing file without the dialog's own question.
+    answerer.answer("QFileDialog", [path](QWidget *dialog) {
+        static_cast<QFileDialog *>(dialog)->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
     answerer.press(QMessageBox::Ok);
 
     table.action("actionExport")->trigger();
 
-    QVERIFY_ANSWERED(answerer);
-    QCOMPARE(answerer.boxes().size(), 3);
-    QCOMPARE(answerer.boxes().at(2).title, title("Export CSV file"));
-    QCOMPARE(answerer.boxes().at(2).text, QString("Error writing CSV file to disk - disk full?"));
+    QVERIFY2(answerer.finish(20000), qPrintable(answerer.failure()));
+    QCOMPARE(answerer.boxes().size(), 2);
+    QCOMPARE(answerer.boxes().at(1).title, title("Export CSV file"));
+    QCOMPARE(answerer.boxes().at(1).text, QString("Error writing CSV file to disk - disk full?"));
 }
 
 void TestTableWidgetCsv::recentImports_data()
