@@ -2,9 +2,9 @@
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -41,17 +41,21 @@ private slots:
 
     void cleanupTestCase() { model.reset(); }
 
-    // The main deck includes the three other files, and each of them exists.
-    void includes()
+    // The INCLUDE tree of the main deck resolves each of its three statements to an existing file.
+    void includeTree()
     {
-        const QString text = model->text(false);
-        const QRegularExpression include("^INCLUDE\\s+'([^']+)'", QRegularExpression::MultilineOption);
-        QStringList included;
-        for (QRegularExpressionMatchIterator it = include.globalMatch(text); it.hasNext();)
-            included << it.next().captured(1);
-        QCOMPARE(included, (QStringList {"plate_mesh.bdf", "plate_props.bdf", "plate_loads.bdf"}));
-        for (const QString &name : included)
-            QVERIFY2(QFile::exists(examplePath(name)), qPrintable(name));
+        DFileTree *tree = model->fileTree();
+        QVERIFY(tree);
+        QStringList paths;
+        for (const QSharedPointer<DFile> &file : tree->allFiles(0)) {
+            paths << file->path();
+            const DFileTreeItem *item = tree->itemOf(file.data());
+            QVERIFY2(item && (item == tree->rootItem || file == model || item->fileExists()), qPrintable(file->path()));
+            QVERIFY2(QFileInfo::exists(file->path()), qPrintable(file->path()));
+        }
+        QCOMPARE(paths,
+                 (QStringList {examplePath("plate.dat"), examplePath("plate_mesh.bdf"), examplePath("plate_props.bdf"),
+                               examplePath("plate_loads.bdf")}));
     }
 
     void modelFile_data()
