@@ -1,5 +1,6 @@
 #include "core/dutilities.h"
 
+#include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dsettings.h"
 
@@ -94,6 +95,36 @@ private:
     QString field;
     int state = 0;
 };
+
+// A line beginning with a letter and every following line that is empty or begins with a blank,
+// a tab, "+", "*" or ",", with the final line break.
+const char cardPattern[] = "^[A-Za-z](?:[^\\n]++|\\n(?![^ \\t+*\\n,]))*+(\\n|\\Z)";
+
+// Where bulk data begins: the end of the "BEGIN BULK" match, or 0 when the text has none.
+int bulkDataStart(const QString &text)
+{
+    static const QRegularExpression beginBulk(QStringLiteral("^BEGIN BULK\\b"),
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = beginBulk.match(text);
+    return match.hasMatch() ? match.capturedEnd() : 0;
+}
+
+bool isError(const CardProblem &problem)
+{
+    return problem.kind
+        & (CardProblem::FieldsEmpty | CardProblem::FieldNotBlank | CardProblem::FieldNotResolved
+           | CardProblem::UnknownError);
+}
+
+// True when the line that ends at position end of text (just before it) is exactly line.
+bool lineBeforeIs(const QString &text, const QString &line)
+{
+    if (!text.endsWith(line))
+        return false;
+    const int start = text.size() - line.size();
+    return start == 0 || text.at(start - 1) == lineFeed;
+}
 
 QStringList settingsList(const QString &key)
 {
@@ -301,6 +332,101 @@ int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
     QTextCursor end(document);
     end.setPosition(selection.selectionEnd());
     return expandTabsWithCursor(document, selection.selectionStart(), &end, checkOnly);
+}
+
+int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly)
+{
+    QRegularExpression cardExpression(QLatin1String(cardPattern), QRegularExpression::MultilineOption);
+    cardExpression.optimize();
+    QRegularExpressionMatchIterator matches = cardExpression.globalMatch(text, bulkDataStart(text));
+    if (!matches.hasNext())
+        return 0;
+    if (checkOnly)
+        return 1;
+
+    const int layout = format & 3;
+    const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
+    QString converted;
+    converted.reserve(text.size() + text.size() / 2);
+    int copied = 0; // the text before this position is in converted
+    int count = 0;
+    DCard card;
+    CardProblem problem;
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QStringRef cardText(&text, match.capturedStart(), match.capturedLength());
+        converted.append(QStringRef(&text, copied, match.capturedStart() - copied));
+        copied = match.capturedEnd();
+        ++count;
+        card = DCard();
+        card.parseName(cardText);
+        const QVector<FieldSlice> slices = card.splitFields(cardText);
+        if (!forceAll && card.fieldFormat() == layout) {
+            converted.append(cardText);
+            continue;
+        }
+        if (card.validate(cardText, slices, &problem)) {
+            converted.append(card.toText(format));
+            continue;
+        }
+        const QString comment = tag
+            + (isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
+                                : QStringLiteral("WARNING: ") + problem.warningText())
+            + lineFeed;
+        // A run after an earlier one finds its comment already there.
+        if (!lineBeforeIs(converted, comment))
+            converted.append(comment);
+        converted.append(cardText);
+    }
+    converted.append(QStringRef(&text, copied, text.size() - copied));
+    text = converted;
+    return count;
+}
+
+int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
+                                       bool forceAll)
+{
+    start = qMax(start, bulkDataStart(document->text()));
+    const int layout = format & 3;
+    int count = 0;
+    DCard card;
+    QTextCursor found = document->nextCard(start);
+    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
+        const QString cardText = found.selectedText().replace(QChar::ParagraphSeparator, lineFeed);
+        const QStringRef cardRef(&cardText);
+        card = DCard();
+        card.parseName(cardRef);
+        card.splitFields(cardRef);
+        if (forceAll || card.fieldFormat() != layout) {
+            ++count;
+            // Only a card that parsed without a problem is replaced: one that failed would lose
+            // the failed field and every field after it.
+            if (card.parse(cardRef)) {
+                const QString written = card.toText(format);
+                if (!written.isEmpty())
+                    found.insertText(written);
+            }
+        }
+        found = document->nextCard(found.selectionEnd());
+    }
+    return count;
+}
+
+int DUtilities::convertCards(DDocument *document, int format, bool forceAll)
+{
+    if (!document)
+        return 0;
+    return convertCardsWithCursor(document, 0, nullptr, format, forceAll);
+}
+
+int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll)
+{
+    DDocument *document = qobject_cast<DDocument *>(selection.document());
+    if (!document)
+        return 0;
+    QTextCursor end(document);
+    end.setPosition(selection.selectionEnd());
+    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll);
 }
 
 QString DUtilities::openFileFilters()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class DDocument;
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -50,6 +51,14 @@ public:
     static int expandTabs(QTextDocument *document, bool checkOnly);
     static int expandTabs(const QTextCursor &selection, bool checkOnly);
 
+    // Rewrites bulk-data cards in a CardFormat. Cards are searched after "BEGIN BULK" when the
+    // text has one. String form: the number of cards met (1 when checking), a card that cannot be
+    // validated kept after a tag comment naming its problem. Document and selection forms: cards
+    // that parse are replaced; the number met with forceAll, else the number not in the target layout.
+    static int convertCards(QString &text, int format, bool forceAll, bool checkOnly);
+    static int convertCards(DDocument *document, int format, bool forceAll);
+    static int convertCards(const QTextCursor &selection, int format, bool forceAll);
+
     // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
     static QString openFileFilters();
     static QStringList fileFilters();
@@ -64,6 +73,8 @@ public:
 
 private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
+    static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
+                                      bool forceAll);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };
 

@@ -1,11 +1,29 @@
+#include "core/cardlibrary.h"
+#include "core/dcard.h"
 #include "core/ddocument.h"
+#include "core/dfilecard.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 
+#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextStream>
 #include <QtTest>
+
+namespace {
+
+// The error text of a GRID whose ID is no integer.
+QString badGridProblem()
+{
+    DCard card;
+    CardProblem problem;
+    const QString text = "GRID,x\n";
+    card.parse(&text, &problem);
+    return problem.errorText();
+}
+
+} // namespace
 
 class TestDUtilities : public QObject
 {
@@ -18,6 +36,12 @@ private slots:
         settings.setValue("rezave/fileFilterModel", QStringList {"*.nas", "*.dat", "*.bdf"});
         settings.setValue("rezave/fileFilterResult", QStringList {"*.pch*", "*.f06*", "*.f04*"});
         settings.setValue("editor/tabStop", 8);
+        settings.setValue("rezave/tagStr", "$#cv");
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+        settings.sync();
+        CardLibrary::rescanFolder();
+        QVERIFY(CardLibrary::load());
     }
 
     void cleanup() { DSettings().setValue("editor/tabStop", 8); }
@@ -261,6 +285,138 @@ private slots:
         QVERIFY(DUtilities::ensureNewline(&document, false));
         QCOMPARE(document.toPlainText(), QString("a\n"));
         QVERIFY(!DUtilities::ensureNewline(&document, false));
+    }
+
+    void convertRoundTrip_data()
+    {
+        QTest::addColumn<QString>("card");
+        QFile file(CORVALE_SOURCE_DIR "/tests/core/data/cards-valid.bdf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString deck = QString::fromUtf8(file.readAll());
+        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(deck, nullptr);
+        for (const DFileCard &record : qAsConst(*cards)) {
+            const QString text = deck.mid(record.position, record.length);
+            QTest::addRow("%s at %d", qPrintable(record.card.name()), record.position) << text;
+        }
+    }
+
+    void convertRoundTrip()
+    {
+        QFETCH(QString, card);
+        DCard original;
+        QVERIFY(original.parse(&card));
+        QString text = card;
+        for (int format : {int(CardFormat::FreeField), int(CardFormat::LargeField), int(CardFormat::SmallField)}) {
+            QCOMPARE(DUtilities::convertCards(text, format, false, false), 1);
+            DCard converted;
+            QVERIFY2(converted.parse(&text), qPrintable(text));
+            if (!original.values.isEmpty()) // a card of its name alone has no layout
+                QCOMPARE(converted.fieldFormat(), format);
+            QCOMPARE(converted.fieldsText(','), original.fieldsText(','));
+        }
+    }
+
+    void convertText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("forceAll");
+        QTest::addColumn<QString>("converted");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("small to free") << "GRID    7               1.\n\nGRID    8" << 1 << false
+                                       << "GRID,7,, 1.\nGRID,8\n"
+                                       << 2;
+        QTest::newRow("already in layout") << "GRID,7\n" << 1 << false << "GRID,7\n" << 1;
+        QTest::newRow("forced in layout") << "GRID,7\n" << 1 << true << "GRID,7\n" << 1;
+        QTest::newRow("executive and case control left alone")
+            << "SOL 101\nCEND\nSUBCASE 1\nBEGIN BULK\nGRID    7\n"
+            << 1 << false << "SOL 101\nCEND\nSUBCASE 1\nBEGIN BULK\nGRID,7\n"
+            << 1;
+        QTest::newRow("comments between cards kept") << "$ a\nGRID    7\n$ b\n"
+                                                     << 1 << false << "$ a\nGRID,7\n$ b\n"
+                                                     << 1;
+        QTest::newRow("missing card tagged")
+            << "BEGIN BULK\nNOSUCH  1\n"
+            << 0 << true << "BEGIN BULK\n$#cvWARNING: 'NOSUCH' card reference not found in library\nNOSUCH  1\n"
+            << 1;
+        QTest::newRow("bad field tagged") << "GRID,x\n"
+                                          << 0 << false << "$#cvERROR: " + badGridProblem() + "\nGRID,x\n"
+                                          << 1;
+        QTest::newRow("no card") << "$ only a comment\n" << 1 << false << "$ only a comment\n" << 0;
+    }
+
+    void convertText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        QFETCH(bool, forceAll);
+        QFETCH(QString, converted);
+        QFETCH(int, count);
+
+        QString checked = text;
+        QCOMPARE(DUtilities::convertCards(checked, format, forceAll, true), count > 0 ? 1 : 0);
+        QCOMPARE(checked, text);
+        QCOMPARE(DUtilities::convertCards(text, format, forceAll, false), count);
+        QCOMPARE(text, converted);
+        // A second run changes nothing: no second tag comment.
+        QCOMPARE(DUtilities::convertCards(text, format, forceAll, false), count);
+        QCOMPARE(text, converted);
+    }
+
+    void convertDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("forceAll");
+        QTest::addColumn<QString>("converted");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("small to large")
+            << "GRID    7               1.\nGRID    8\n"
+            << 2 << false << "GRID*   7                                1.             \nGRID*   8               \n"
+            << 2;
+        QTest::newRow("bad field left unchanged") << "GRID    x       0       1.\nGRID    8\n"
+                                                  << 1 << false << "GRID    x       0       1.\nGRID,8\n"
+                                                  << 2;
+        QTest::newRow("missing card left unchanged") << "NOSUCH  1\n" << 0 << true << "NOSUCH  1\n" << 1;
+        QTest::newRow("already in layout counts nothing") << "GRID,7\nGRID    8\n"
+                                                          << 1 << false << "GRID,7\nGRID,8\n"
+                                                          << 1;
+        QTest::newRow("forced counts every card") << "GRID,7\nGRID    8\n" << 1 << true << "GRID,7\nGRID,8\n" << 2;
+        QTest::newRow("executive and case control left alone")
+            << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\nGRID    7\n"
+            << 1 << false << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\nGRID,7\n"
+            << 1;
+    }
+
+    void convertDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        QFETCH(bool, forceAll);
+        QFETCH(QString, converted);
+        QFETCH(int, count);
+        DDocument document;
+        document.setText(text);
+        QCOMPARE(DUtilities::convertCards(&document, format, forceAll), count);
+        QCOMPARE(document.toPlainText(), converted);
+    }
+
+    void convertSelection()
+    {
+        DDocument document;
+        document.setText("GRID    1\nGRID    2\nGRID    3\n");
+        QTextCursor selection(&document);
+        selection.setPosition(10);
+        selection.setPosition(20, QTextCursor::KeepAnchor);
+        QCOMPARE(DUtilities::convertCards(selection, 1, false), 1);
+        QCOMPARE(document.toPlainText(), QString("GRID    1\nGRID,2\nGRID    3\n"));
+
+        QTextDocument plain("GRID    1\n");
+        QTextCursor other(&plain);
+        other.select(QTextCursor::Document);
+        QCOMPARE(DUtilities::convertCards(other, 1, true), 0);
     }
 
     void openFileFilters()
