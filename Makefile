@@ -2,6 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FILES ?=
+BENCH_ARGS ?=
 
 .PHONY: deps build run test bench check-asan clean
 
@@ -24,7 +25,8 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x $(BUILD)/bench/corvale_bench ]; then $(BUILD)/bench/corvale_bench; else echo "No benchmark built"; fi
+	cmake --build $(BUILD) -j $(JOBS) --target corvale-bench
+	$(BUILD)/bench/corvale-bench $(BENCH_ARGS)
 
 check-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVALE_SANITIZE=ON

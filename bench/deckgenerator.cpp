@@ -1,0 +1,139 @@
+#include "deckgenerator.h"
+
+#include <QtMath>
+
+namespace {
+
+QString integer(int value)
+{
+    return QString::number(value);
+}
+
+// A real with a decimal point, as bulk data requires.
+QString real(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+DeckGenerator::DeckGenerator(int cardCount, Format format) : count(qMax(cardCount, 16)), format(format)
+{
+    // 3 property cards, (side+1)^2 grids, side^2 quads, side bars, one SPC1, at least side+1 forces, ENDDATA.
+    side = int(qSqrt(count / 2.0));
+    while (side > 1 && 3 + (side + 1) * (side + 1) + side * side + side + 1 + side + 1 + 1 > count)
+        --side;
+    gridCount = (side + 1) * (side + 1);
+    quadCount = side * side;
+}
+
+QString DeckGenerator::formatName(Format format)
+{
+    switch (format) {
+    case Small:
+        return QStringLiteral("small");
+    case Large:
+        return QStringLiteral("large");
+    case Free:
+        return QStringLiteral("free");
+    }
+    return QString();
+}
+
+QString DeckGenerator::header()
+{
+    return QStringLiteral("ID BENCH,PLATE\nSOL 101\nCEND\nTITLE = BENCHMARK PLATE\nSUBCASE 1\n  SPC = 1\n"
+                          "  LOAD = 2\n  DISPLACEMENT = ALL\nBEGIN BULK\n");
+}
+
+QString DeckGenerator::write(const char *name, const QStringList &fields) const
+{
+    QString text;
+    const QString cardName = QLatin1String(name);
+    if (format == Free) {
+        text = cardName;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i > 0 && i % 8 == 0)
+                text += QStringLiteral(",\n");
+            text += QLatin1Char(',') + fields.at(i);
+        }
+    } else if (format == Small) {
+        text = cardName.leftJustified(8);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i > 0 && i % 8 == 0)
+                text += QStringLiteral("\n        ");
+            text += fields.at(i).leftJustified(8);
+        }
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+    } else {
+        text = (cardName + QLatin1Char('*')).leftJustified(8);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i > 0 && i % 4 == 0)
+                text += QStringLiteral("*\n*       ");
+            text += fields.at(i).leftJustified(16);
+        }
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+    }
+    return text + QLatin1Char('\n');
+}
+
+QString DeckGenerator::grid(int id) const
+{
+    const int row = (id - 1) / (side + 1);
+    const int column = (id - 1) % (side + 1);
+    return write("GRID", {integer(id), QString(), real(column * 0.25), real(row * 0.25), real(0.0)});
+}
+
+QString DeckGenerator::card(int k) const
+{
+    if (k == 0)
+        return write("MAT1", {integer(1), QStringLiteral("2.1+5"), QString(), real(0.3), QStringLiteral("7.85-9")});
+    if (k == 1)
+        return write("PSHELL", {integer(1), integer(1), real(1.5), integer(1), QString(), integer(1)});
+    if (k == 2)
+        return write("PBAR", {integer(2), integer(1), real(12.0), real(36.0), real(16.0), real(50.0)});
+    k -= 3;
+    if (k < gridCount)
+        return grid(k + 1);
+    k -= gridCount;
+    if (k < quadCount) {
+        const int row = k / side;
+        const int column = k % side;
+        const int g1 = row * (side + 1) + column + 1;
+        return write(
+            "CQUAD4",
+            {integer(k + 1), integer(1), integer(g1), integer(g1 + 1), integer(g1 + side + 2), integer(g1 + side + 1)});
+    }
+    k -= quadCount;
+    if (k < side)
+        return write(
+            "CBAR",
+            {integer(quadCount + k + 1), integer(2), integer(k + 1), integer(k + 2), real(0.0), real(0.0), real(1.0)});
+    k -= side;
+    if (k == 0)
+        return write("SPC1", {integer(1), integer(123456), integer(1), QStringLiteral("THRU"), integer(side + 1)});
+    k -= 1;
+    if (3 + gridCount + quadCount + side + 1 + k == count - 1)
+        return QStringLiteral("ENDDATA\n");
+    // Forces along the free edge, then further load sets on the same points.
+    const int point = gridCount - side + k % (side + 1);
+    return write(
+        "FORCE",
+        {integer(2 + k / (side + 1)), integer(point), QString(), real(100.0), real(0.0), real(0.0), real(-1.0)});
+}
+
+QString DeckGenerator::cards(int first, int n) const
+{
+    QString text;
+    text.reserve(n * (format == Large ? 90 : 48));
+    for (int k = first; k < first + n && k < count; ++k)
+        text += card(k);
+    return text;
+}
+
+QString DeckGenerator::deck() const
+{
+    return header() + cards(0, count);
+}
