@@ -39,7 +39,7 @@ struct Measure
 
 void print(const Measure &m)
 {
-    std::printf("%-46s %14.1f %-8s %8.2fx  %s\n", qPrintable(m.name), m.value, qPrintable(m.unit), m.ratio,
+    std::printf("%-46s %14.1f %-8s %8.3gx  %s\n", qPrintable(m.name), m.value, qPrintable(m.unit), m.ratio,
                 qPrintable(m.baseline));
     std::fflush(stdout);
 }
