@@ -383,6 +383,24 @@ private slots:
         QCOMPARE(QByteArray::fromBase64(replacement.lineStartingWith("received:")), second.toUtf8());
     }
 
+    // A start that cannot listen leaves the primary role free for the next one.
+    void listenFailure()
+    {
+        const QString program = copyProgram();
+        const QString name = SingleApplicationPrivate::composeBlockName(
+            SingleApplication::User, QFileInfo(program).fileName(), QString(), QString(), QStringList(), QString(),
+            QFileInfo(program).canonicalFilePath().toUtf8(), SingleApplication::currentUserName());
+        const QString path = SingleApplicationPrivate::serverPath(name);
+        QVERIFY(QDir().mkpath(path + "/blocker"));
+        Instance first(program, {});
+        const bool independent = first.waitForLine("running 0");
+        QTRY_VERIFY(first.errors().contains("could not listen on " + path.toUtf8()));
+        QDir(path).removeRecursively();
+        QVERIFY(independent);
+        Instance second(program, {});
+        QVERIFY(second.waitForLine("primary"));
+    }
+
     // Slow: a start waits five seconds for a block that stays inconsistent.
     void inconsistentBlock()
     {
