@@ -1,0 +1,569 @@
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "editor/progresswidget.h"
+#include "tests/support/modalanswerer.h"
+
+#include <QDir>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QTextCursor)
+
+using Answers = QList<int>;
+Q_DECLARE_METATYPE(Answers)
+
+class TestMdiArea : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir *dir = nullptr;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+    // Fixture files by name: "a", "b", "c": text; "bin1", "bin2": binary; "missing": absent.
+    QString fixture(const QString &name)
+    {
+        const QString p = path(name);
+        if (name == "missing" || QFile::exists(p))
+            return p;
+        QFile file(p);
+        file.open(QIODevice::WriteOnly);
+        if (name.startsWith("bin"))
+            file.write(QByteArray("\x00\x01\x02\x03\xff\xfe\x00\x10", 8));
+        else
+            file.write("abc\ndef\nghi\n");
+        return p;
+    }
+
+    QStringList fixtures(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << fixture(name);
+        return paths;
+    }
+
+    static void checkStripIdle(MdiArea &area) { QVERIFY(!area.progress->isRunning()); }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QTextCursor>();
+        qRegisterMetaType<QSharedPointer<DFile>>();
+    }
+
+    void init()
+    {
+        DSettings().clear();
+        dir = new QTemporaryDir;
+        QVERIFY(dir->isValid());
+    }
+
+    void cleanup()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+
+    void viewDefaultApplies_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QVector<bool>>("expected"); // for types 0, 3, 5
+
+        QTest::newRow("negative") << -1 << QVector<bool> {false, false, false};
+        QTest::newRow("global") << 0 << QVector<bool> {false, false, false};
+        QTest::newRow("off") << 1 << QVector<bool> {false, false, false};
+        QTest::newRow("on") << 2 << QVector<bool> {true, true, true};
+        QTest::newRow("model") << 3 << QVector<bool> {false, true, false};
+        QTest::newRow("result") << 4 << QVector<bool> {false, false, true};
+        QTest::newRow("all filtered") << 5 << QVector<bool> {false, true, true};
+        QTest::newRow("other") << 6 << QVector<bool> {true, false, false};
+        QTest::newRow("beyond") << 7 << QVector<bool> {false, false, false};
+    }
+
+    void viewDefaultApplies()
+    {
+        QFETCH(int, value);
+        QFETCH(QVector<bool>, expected);
+        MdiArea area;
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture("a"));
+        const DFile::Type types[] = {DFile::PlainText, DFile::NastranModel, DFile::NastranResult};
+        for (int i = 0; i < 3; ++i) {
+            file->type = types[i];
+            QCOMPARE(area.viewDefaultApplies(value, file), expected.at(i));
+        }
+    }
+
+    void singleOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<Answers>("answers");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("defaultButton");
+
+        const QString nonText = "File is not a text file:\n'%1'\n\nOpen anyway? (not recommended)";
+        QTest::newRow("text") << "a" << false << Answers {} << true << QString() << QStringList() << QString();
+        QTest::newRow("missing") << "missing" << false << Answers {QMessageBox::Ok} << false
+                                 << "File does not exist!\n'%1'" << QStringList {"OK"} << QString();
+        QTest::newRow("new skips existence")
+            << "missing" << true << Answers {} << true << QString() << QStringList() << QString();
+        QTest::newRow("non-text OK") << "bin1" << false << Answers {QMessageBox::Ok} << true << nonText
+                                     << QStringList {"OK", "Cancel"} << "Cancel";
+        QTest::newRow("non-text Cancel") << "bin1" << false << Answers {QMessageBox::Cancel} << false << nonText
+                                         << QStringList {"OK", "Cancel"} << "Cancel";
+    }
+
+    void singleOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isNew);
+        QFETCH(Answers, answers);
+        QFETCH(bool, expected);
+        QFETCH(QString, boxText);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, defaultButton);
+
+        ModalAnswerer answerer;
+        for (int answer : answers)
+            answerer.press(QMessageBox::StandardButton(answer));
+        MdiArea area;
+        QSignalSpy status(&area, &MdiArea::postStatusMessage);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture(name), isNew);
+        QCOMPARE(area.addFile(file), expected);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(area.subWindowList().size(), expected ? 1 : 0);
+        QCOMPARE(area.fileList.size(), expected ? 1 : 0);
+        QCOMPARE(status.count(), 0);
+        checkStripIdle(area);
+        if (!boxText.isEmpty()) {
+            const ModalAnswerer::Box box = answerer.boxes().at(0);
+            QCOMPARE(box.text, boxText.arg(file->displayPath()));
+            QCOMPARE(box.title, QString());
+            QCOMPARE(box.buttons, buttons);
+            if (!defaultButton.isEmpty())
+                QCOMPARE(box.defaultButton, defaultButton);
+        }
+    }
+
+    void alreadyOpenFileIsActivatedWithoutBox()
+    {
+        ModalAnswerer answerer;
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> a = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(a));
+        QVERIFY(area.addFile(fixture("b")));
+        QCOMPARE(area.addFiles({a->path()}), QStringList {a->path()});
+        QVERIFY(QFile::remove(a->path()));
+        QVERIFY(area.addFile(a));
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(area.subWindowList().size(), 2);
+        QCOMPARE(area.currentSubWindow()->file(), a);
+        checkStripIdle(area);
+    }
+
+    void abortedOpenPostsStatus()
+    {
+        MdiArea area;
+        QSignalSpy status(&area, &MdiArea::postStatusMessage);
+        connect(area.progress, &ProgressWidget::started, area.progress, &ProgressWidget::abort);
+        QVERIFY(!area.addFile(fixture("a")));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.at(0).at(0).toString(), QString("Open file aborted!"));
+        QVERIFY(area.subWindowList().isEmpty());
+        checkStripIdle(area);
+    }
+
+    void readFailureShowsOnlyItsBox()
+    {
+        QVERIFY(QDir(dir->path()).mkdir("folder"));
+        const QSharedPointer<DFile> file = DFileFactory::getFile(path("folder"));
+        ModalAnswerer answerer;
+        if (!file->isText)
+            answerer.press(QMessageBox::Ok); // the non-text question
+        answerer.press(QMessageBox::Ok); // the load error
+        MdiArea area;
+        QSignalSpy status(&area, &MdiArea::postStatusMessage);
+        QVERIFY(!area.addFile(file));
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().last().text, QString("Error loading file!\n'%1'").arg(file->errorString));
+        QCOMPARE(status.count(), 0);
+        QVERIFY(area.subWindowList().isEmpty());
+        checkStripIdle(area);
+    }
+
+    void batchOpen_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<Answers>("answers");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("boxTexts"); // starts of the box texts, in order
+
+        const QString nonText = "File is not a text file";
+        const QString missing = "File does not exist!";
+        QTest::newRow("empty") << QStringList() << Answers {} << QStringList() << QStringList();
+        QTest::newRow("text files") << QStringList {"a", "b", "a"} << Answers {} << QStringList {"a", "b", "a"}
+                                    << QStringList();
+        QTest::newRow("yes") << QStringList {"bin1", "bin2"} << Answers {QMessageBox::Yes, QMessageBox::No}
+                             << QStringList {"bin1"} << QStringList {nonText, nonText};
+        QTest::newRow("yes to all") << QStringList {"bin1", "a", "bin2"} << Answers {QMessageBox::YesToAll}
+                                    << QStringList {"bin1", "a", "bin2"} << QStringList {nonText};
+        QTest::newRow("no to all, missing still warned")
+            << QStringList {"bin1", "missing", "bin2", "a"} << Answers {QMessageBox::NoToAll, QMessageBox::Ok}
+            << QStringList {"a"} << QStringList {nonText, missing};
+        QTest::newRow("cancel ends the batch") << QStringList {"a", "bin1", "b"} << Answers {QMessageBox::Cancel}
+                                               << QStringList {"a"} << QStringList {nonText};
+    }
+
+    void batchOpen()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(Answers, answers);
+        QFETCH(QStringList, opened);
+        QFETCH(QStringList, boxTexts);
+
+        ModalAnswerer answerer;
+        for (int answer : answers)
+            answerer.press(QMessageBox::StandardButton(answer));
+        MdiArea area;
+        QSignalSpy status(&area, &MdiArea::postStatusMessage);
+        QCOMPARE(area.addFiles(fixtures(names)), fixtures(opened));
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().size(), boxTexts.size());
+        for (int i = 0; i < boxTexts.size(); ++i) {
+            QVERIFY2(answerer.boxes().at(i).text.startsWith(boxTexts.at(i)), qPrintable(answerer.boxes().at(i).text));
+            if (boxTexts.at(i).startsWith("File is not"))
+                QCOMPARE(answerer.boxes().at(i).defaultButton, QString("No"));
+        }
+        QCOMPARE(status.count(), 0);
+        QVERIFY(!area.batchOpen);
+        checkStripIdle(area);
+    }
+
+    void batchRange_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("10 files") << 10 << 30;
+        QTest::newRow("11 files") << 11 << 11;
+    }
+
+    void batchRange()
+    {
+        QFETCH(int, count);
+        QFETCH(int, maximum);
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QString("f%1").arg(i);
+        MdiArea area;
+        int maximumSeen = -1;
+        connect(area.progress, &ProgressWidget::started, this,
+                [&]() { maximumSeen = area.progress->bar()->maximum(); });
+        QSignalSpy finished(area.progress, &ProgressWidget::finished);
+        QCOMPARE(area.addFiles(fixtures(names)).size(), count);
+        QCOMPARE(maximumSeen, maximum);
+        QCOMPARE(area.subWindowList().size(), count);
+        QCOMPARE(finished.count(), 1); // reached its end once, not restarted
+        checkStripIdle(area);
+    }
+
+    void reenteredOpenOfTheSameFileIsRefused()
+    {
+        MdiArea area;
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture("a"));
+        QList<bool> inner;
+        connect(area.progress, &ProgressWidget::started, this, [&]() { inner << area.addFile(file); });
+        QVERIFY(area.addFile(file));
+        QCOMPARE(inner, QList<bool> {false});
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(area.fileList.count(file), 1);
+        checkStripIdle(area);
+    }
+
+    void newEditorsStartWithEverythingOff()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(fixture("a")));
+        const Editor *editor = area.currentSubWindow()->editor;
+        QVERIFY(!editor->syntaxHighlighted);
+        QVERIFY(!editor->gridLinesDisplayed);
+        QVERIFY(!editor->currentLineHighlighted);
+        QVERIFY(!editor->lineNumbersDisplayed);
+        QVERIFY(!editor->formattingMarksDisplayed);
+    }
+
+    void globalAndPerFileSettings()
+    {
+        DSettings().setValue("view/gridLinesDefault", 1);
+        MdiArea area;
+        area.show();
+        QVERIFY(area.addFile(fixture("a")));
+        QVERIFY(area.addFile(fixture("b")));
+        const QList<MdiSubWindow *> windows = area.subWindowList();
+        QCOMPARE(area.currentSubWindow(), windows.at(1));
+
+        area.setSyntaxHighlighted(true);
+        QVERIFY(windows.at(0)->editor->syntaxHighlighted);
+        QVERIFY(windows.at(1)->editor->syntaxHighlighted);
+        area.setGridlinesDisplayed(true);
+        QVERIFY(!windows.at(0)->editor->gridLinesDisplayed);
+        QVERIFY(windows.at(1)->editor->gridLinesDisplayed);
+        QCOMPARE(DSettings().value("view/gridLines").toBool(), true);
+        QCOMPARE(DSettings().value("view/syntaxHighlight").toBool(), true);
+    }
+
+    void refreshWithPerFileDefaultLeavesWindows()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(fixture("a")));
+        {
+            DSettings settings;
+            settings.setValue("view/syntaxHighlightDefault", 2);
+            settings.setValue("view/syntaxHighlight", true);
+        }
+        area.refreshViewSettings();
+        QVERIFY(!area.currentSubWindow()->editor->syntaxHighlighted);
+        QVERIFY(!area.syntaxHighlight.global);
+        QVERIFY(!area.syntaxHighlight.value);
+        QVERIFY(area.addFile(fixture("b"))); // a new window takes the per-file default
+        QVERIFY(area.currentSubWindow()->editor->syntaxHighlighted);
+    }
+
+    void goToLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("anchor");
+
+        // "abc\ndef\nghi\n": blocks at 0, 4, 8 and an empty one at 12; 13 characters.
+        QTest::newRow("past the last block") << 9 << 0 << 0 << 12 << 12;
+        QTest::newRow("start in block, selects") << 1 << 5 << 7 << 7 << 5;
+        QTest::newRow("start outside block") << 1 << 9 << 10 << 4 << 4;
+        QTest::newRow("no start") << 2 << 0 << 5 << 8 << 8;
+        QTest::newRow("start equals end") << 1 << 6 << 6 << 6 << 6;
+        QTest::newRow("end at character count") << 1 << 5 << 13 << 5 << 5;
+        QTest::newRow("start of document") << 0 << 0 << 0 << 0 << 0;
+        QTest::newRow("position without line") << 0 << 9 << 11 << 11 << 9;
+        QTest::newRow("position 0 with end") << 0 << 0 << 4 << 4 << 0;
+    }
+
+    void goToLine()
+    {
+        QFETCH(int, line);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, position);
+        QFETCH(int, anchor);
+        MdiArea area;
+        area.goToLine(fixture("a"), line, start, end);
+        QVERIFY(area.currentSubWindow());
+        const QTextCursor cursor = area.currentSubWindow()->editor->textCursor();
+        QCOMPARE(cursor.position(), position);
+        QCOMPARE(cursor.anchor(), anchor);
+    }
+
+    void goToCursorOnBackgroundWindow()
+    {
+        MdiArea area;
+        area.show();
+        QVERIFY(area.addFile(fixture("a")));
+        QVERIFY(area.addFile(fixture("b")));
+        const QList<MdiSubWindow *> windows = area.subWindowList();
+        QTextCursor cursor(windows.at(0)->editor->document());
+        cursor.setPosition(5);
+        cursor.setPosition(9, QTextCursor::KeepAnchor);
+        area.goToCursor(cursor);
+        QCOMPARE(windows.at(0)->editor->textCursor().position(), 4);
+        QVERIFY(!windows.at(0)->editor->textCursor().hasSelection());
+        QCOMPARE(area.currentSubWindow(), windows.at(1));
+    }
+
+    void activationReports()
+    {
+        MdiArea area;
+        area.show();
+        QSignalSpy activated(&area, &MdiArea::subWindowFileActivated);
+        const QSharedPointer<DFile> a = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(a));
+        int reports = 0;
+        for (const QList<QVariant> &args : qAsConst(activated))
+            reports += args.at(0).value<QSharedPointer<DFile>>() == a;
+        QCOMPARE(reports, 2);
+
+        QVERIFY(area.addFile(fixture("b")));
+        MdiSubWindow *background = area.subWindowList().at(0);
+        QSignalSpy cursors(&area, &MdiArea::activeFileCursorChanged);
+        QTextCursor moved(background->editor->document());
+        moved.setPosition(2);
+        background->editor->setTextCursor(moved);
+        QCOMPARE(cursors.count(), 1);
+        QCOMPARE(cursors.at(0).at(0).value<QTextCursor>().position(), 2);
+
+        activated.clear();
+        background->editor->setReadOnly(true);
+        QCOMPARE(activated.count(), 0);
+        area.currentSubWindow()->editor->setReadOnly(true);
+        QCOMPARE(activated.count(), 1);
+    }
+
+    void unsavedQuestion_data()
+    {
+        QTest::addColumn<int>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("informative");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("defaultButton");
+
+        const QStringList one {"Yes", "No", "Cancel"};
+        const QStringList two {"Yes to All", "No to All", "Cancel"};
+        QTest::newRow("one, cancel") << 1 << int(QMessageBox::Cancel) << false << "1 file has unsaved changes"
+                                     << "Save changes to this file before closing?" << one << "Yes";
+        QTest::newRow("one, no") << 1 << int(QMessageBox::No) << true << "1 file has unsaved changes"
+                                 << "Save changes to this file before closing?" << one << "Yes";
+        QTest::newRow("two, no to all") << 2 << int(QMessageBox::NoToAll) << true << "2 files have unsaved changes"
+                                        << "Save changes to these files before closing?" << two << "Yes to All";
+    }
+
+    void unsavedQuestion()
+    {
+        QFETCH(int, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, result);
+        QFETCH(QString, text);
+        QFETCH(QString, informative);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, defaultButton);
+
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::StandardButton(answer));
+        MdiArea area;
+        QVERIFY(area.addFile(fixture("a")));
+        QVERIFY(area.addFile(fixture("b")));
+        QVERIFY(area.addFile(fixture("c")));
+        const QList<MdiSubWindow *> windows = area.subWindowList();
+        for (int i = 0; i < modified; ++i)
+            windows.at(i)->editor->document()->setModified(true);
+
+        QCOMPARE(area.closeAllSubWindows(), result);
+        QVERIFY_ANSWERED(answerer);
+        const ModalAnswerer::Box box = answerer.boxes().at(0);
+        QCOMPARE(box.title, QCoreApplication::applicationName() + " - Unsaved Changes");
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.informativeText, informative);
+        QString details = "Unsaved files:\n";
+        for (int i = 0; i < modified; ++i)
+            details += ": " + QFileInfo(windows.at(i)->file()->path()).fileName() + "\n";
+        QCOMPARE(box.detailedText, details);
+        QStringList shown = box.buttons.filter(QRegularExpression("^(?!Show Details)"));
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(box.defaultButton, defaultButton);
+        settle();
+        QCOMPARE(area.subWindowList().size(), result ? 0 : 3);
+        if (result)
+            QVERIFY(area.fileList.isEmpty());
+    }
+
+    void failingSaveClosesNothing()
+    {
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::YesToAll);
+        MdiArea area;
+        QVERIFY(area.addFile(fixture("a")));
+        QVERIFY(area.addFile(DFileFactory::getFile(fixture("b") + "/under.txt", true)));
+        for (MdiSubWindow *window : area.subWindowList())
+            window->editor->document()->setModified(true);
+        QVERIFY(!area.closeAllSubWindows());
+        QVERIFY_ANSWERED(answerer);
+        settle();
+        QCOMPARE(area.subWindowList().size(), 2);
+    }
+
+    void confirmRevert_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("ok") << int(QMessageBox::Ok) << true;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+    }
+
+    void confirmRevert()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, result);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::StandardButton(answer));
+        MdiArea area;
+        QVERIFY(area.confirmRevertFiles({}));
+        QVERIFY(area.addFile(fixture("a")));
+        MdiSubWindow *window = area.currentSubWindow();
+        window->editor->document()->setModified(true);
+        QCOMPARE(area.confirmRevertFiles({window}), result);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).informativeText, QString("Discard these changes?"));
+        QCOMPARE(answerer.boxes().at(0).defaultButton, QString("OK"));
+        QCOMPARE(window->editor->document()->isModified(), !result);
+    }
+
+    void insertKeyWithoutWindow()
+    {
+        MdiArea area;
+        QSignalSpy status(&area, &MdiArea::statusChanged);
+        QTest::keyClick(&area, Qt::Key_Insert);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(area.insertMode);
+    }
+
+    void tabContextMenuAtOriginIsIgnored()
+    {
+        MdiArea area;
+        area.show();
+        QVERIFY(area.addFile(fixture("a")));
+        QSignalSpy requested(&area, &MdiArea::fileContextMenuRequested);
+        area.showTabContextMenu(QPoint(0, 0));
+        QCOMPARE(requested.count(), 0);
+        const QRect tab = area.tabBar->tabRect(0);
+        area.showTabContextMenu(tab.center());
+        QCOMPARE(requested.count(), 1);
+    }
+
+    void becomingModelTurnsOnCardHighlighting()
+    {
+        MdiArea area;
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(file));
+        MdiSubWindow *window = area.currentSubWindow();
+        QVERIFY(!window->editor->cardHighlighting);
+        QVERIFY(QFile::exists(":/icons/filemodelshort_16.png"));
+        file->setIsNastranModel(true);
+        QVERIFY(window->editor->cardHighlighting);
+        QCOMPARE(window->windowIcon().pixmap(16).toImage(),
+                 QIcon(":/icons/filemodelshort_16.png").pixmap(16).toImage());
+    }
+};
+
+QTEST_MAIN(TestMdiArea)
+#include "tst_mdiarea.moc"
