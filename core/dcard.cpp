@@ -219,19 +219,7 @@ bool FieldValue::parseInt(const QStringRef &text)
 bool FieldValue::parseReal(const QStringRef &text)
 {
     clearType();
-    flags |= RealValue;
-    bool isDouble = flags & DoublePrecision;
-    double value = 0;
-    const bool ok = readReal(text, false, &isDouble, &value);
-    if (isDouble)
-        flags |= DoublePrecision;
-    if (!ok)
-        value = 0;
-    if (flags & DoublePrecision)
-        doubleValue = value;
-    else
-        floatValue = float(value);
-    return ok;
+    return storeReal(text, false);
 }
 
 bool FieldValue::parseNastranReal(const QStringRef &text)
@@ -239,10 +227,15 @@ bool FieldValue::parseNastranReal(const QStringRef &text)
     clearType();
     if (!text.contains(QLatin1Char('.')))
         return false;
+    return storeReal(text, true);
+}
+
+bool FieldValue::storeReal(const QStringRef &text, bool nastranForm)
+{
     flags |= RealValue;
     bool isDouble = flags & DoublePrecision;
     double value = 0;
-    const bool ok = readReal(text, true, &isDouble, &value);
+    const bool ok = readReal(text, nastranForm, &isDouble, &value);
     if (isDouble)
         flags |= DoublePrecision;
     if (!ok)

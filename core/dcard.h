@@ -77,6 +77,10 @@ public:
     QString toFieldText(int format) const;
     // The same, with ok false when the value does not fit its field.
     QString toFieldText(int format, bool *ok) const;
+
+private:
+    // Reads a real into the value's storage; nastranForm takes the Nastran field forms ("1.5-3").
+    bool storeReal(const QStringRef &text, bool nastranForm);
 };
 
 // The first problem of a card. Kinds 1 and 2 are warnings, the others errors.

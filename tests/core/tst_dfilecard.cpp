@@ -4,6 +4,7 @@
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "shippedlibrary.h"
 
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -38,11 +39,7 @@ class TestDFileCard : public QObject
 private slots:
     void initTestCase()
     {
-        DSettings settings;
-        settings.setValue("rezave/libraryPath", "./libraries");
-        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
-        settings.sync();
-        CardLibrary::rescanFolder();
+        selectShippedLibrary();
         QVERIFY(CardLibrary::load());
     }
 

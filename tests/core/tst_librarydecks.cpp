@@ -4,6 +4,7 @@
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "shippedlibrary.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -101,12 +102,7 @@ class TestLibraryDecks : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DSettings settings;
-            settings.setValue("rezave/libraryPath", "./libraries");
-            settings.setValue("rezave/nastranVersion", "NX Nastran 10");
-        }
-        CardLibrary::rescanFolder();
+        selectShippedLibrary();
         QVERIFY(CardLibrary::load());
     }
 

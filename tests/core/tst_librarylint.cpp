@@ -1,5 +1,6 @@
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
+#include "shippedlibrary.h"
 
 #include <QtTest>
 
@@ -69,12 +70,7 @@ private:
 private slots:
     void initTestCase()
     {
-        {
-            DSettings settings;
-            settings.setValue("rezave/libraryPath", "./libraries");
-            settings.setValue("rezave/nastranVersion", "NX Nastran 10");
-        }
-        CardLibrary::rescanFolder();
+        selectShippedLibrary();
         QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
         const bool loaded = CardLibrary::load();
         qInstallMessageHandler(previous);

@@ -1,0 +1,14 @@
+#include "shippedlibrary.h"
+
+#include "core/cardlibrary.h"
+#include "core/dsettings.h"
+
+void selectShippedLibrary()
+{
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+    }
+    CardLibrary::rescanFolder();
+}
