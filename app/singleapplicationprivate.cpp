@@ -65,11 +65,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         server->close();
         delete server;
         server = nullptr;
-        InstancesBlock *b = block();
-        b->primary = 0;
-        b->primaryPid = -1;
-        std::memset(b->primaryUser, 0, sizeof b->primaryUser);
-        b->checksum = computeBlockChecksum();
+        clearPrimary();
     }
     memory->unlock();
     delete memory;
@@ -157,6 +153,15 @@ quint16 SingleApplicationPrivate::computeBlockChecksum() const
     return qChecksum(static_cast<const char *>(memory->constData()), checkedBytes);
 }
 
+void SingleApplicationPrivate::clearPrimary()
+{
+    InstancesBlock *b = block();
+    b->primary = 0;
+    b->primaryPid = -1;
+    std::memset(b->primaryUser, 0, sizeof b->primaryUser);
+    b->checksum = computeBlockChecksum();
+}
+
 void SingleApplicationPrivate::initBlock()
 {
     InstancesBlock *b = block();
@@ -192,11 +197,7 @@ void SingleApplicationPrivate::startServer()
                      qPrintable(server->errorString()));
         delete server;
         server = nullptr;
-        InstancesBlock *b = block();
-        b->primary = 0;
-        b->primaryPid = -1;
-        std::memset(b->primaryUser, 0, sizeof b->primaryUser);
-        b->checksum = computeBlockChecksum();
+        clearPrimary();
         independent = true;
         return;
     }

@@ -58,6 +58,8 @@ public:
     void computeBlockName();
     quint16 computeBlockChecksum() const;
     void initBlock();
+    // Marks the block as having no primary instance; the caller holds the block's lock.
+    void clearPrimary();
     void startServer();
     void registerSecondary();
     bool connectToPrimaryInstance(int msecs, quint8 type);

@@ -404,16 +404,22 @@ void Editor::clearText()
     textCursor().removeSelectedText();
 }
 
+int Editor::commentRangeEnd(const QTextCursor &cursor) const
+{
+    int end = cursor.selectionEnd();
+    // A selection of whole lines ends at the start of the next one: that line is not selected.
+    if (cursor.hasSelection() && QPlainTextEdit::document()->findBlock(end).position() == end)
+        --end;
+    return end;
+}
+
 void Editor::commentSelection()
 {
     if (isReadOnly())
         return;
     const QTextCursor cursor = editCursor();
     QTextDocument *doc = QPlainTextEdit::document();
-    int end = cursor.selectionEnd();
-    // A selection of whole lines ends at the start of the next one: that line is not selected.
-    if (cursor.hasSelection() && doc->findBlock(end).position() == end)
-        --end;
+    int end = commentRangeEnd(cursor);
     QTextCursor edit(doc);
     edit.beginEditBlock();
     for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;
@@ -431,9 +437,7 @@ void Editor::uncommentSelection()
         return;
     const QTextCursor cursor = editCursor();
     QTextDocument *doc = QPlainTextEdit::document();
-    int end = cursor.selectionEnd();
-    if (cursor.hasSelection() && doc->findBlock(end).position() == end)
-        --end;
+    int end = commentRangeEnd(cursor);
     QTextCursor edit(doc);
     edit.beginEditBlock();
     for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;

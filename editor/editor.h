@@ -145,6 +145,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    // Last position a comment command acts on: a selection ending at a line start leaves that line out.
+    int commentRangeEnd(const QTextCursor &cursor) const;
     void onCursorPositionChanged();
     void onModificationChanged(bool changed);
     void connectDocument();
