@@ -4,7 +4,7 @@
 
 namespace {
 const int boxWidth = 53;
-const char webSite[] = "www.corvale.org";
+const char webSite[] = "corvale.example"; // reserved domain until the project has its own
 
 QString boxLine(const QString &text)
 {
