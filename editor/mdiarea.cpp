@@ -14,6 +14,8 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dregularexpression.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
@@ -37,6 +39,10 @@ QString defaultKey(const QString &key)
 
 MdiArea::MdiArea(QWidget *parent) : QMdiArea(parent)
 {
+    // Both travel through queued connections and signal spies of the docks.
+    qRegisterMetaType<QTextCursor>();
+    qRegisterMetaType<QSharedPointer<DFile>>();
+
     setViewMode(QMdiArea::TabbedView);
     setTabsClosable(true);
     setTabsMovable(true);
@@ -72,21 +78,22 @@ void MdiArea::setActiveSubWindow(MdiSubWindow *window)
     QMdiArea::setActiveSubWindow(window);
 }
 
-QList<MdiSubWindow *> MdiArea::subWindowList() const
+QList<MdiSubWindow *> MdiArea::subWindowList(DFileTree *tree) const
 {
     QList<MdiSubWindow *> windows;
     const QList<QMdiSubWindow *> all = QMdiArea::subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : all) {
-        if (auto *sub = qobject_cast<MdiSubWindow *>(window))
+        auto *sub = qobject_cast<MdiSubWindow *>(window);
+        if (sub && (!tree || tree->indexOf(sub->file()).isValid()))
             windows.append(sub);
     }
     return windows;
 }
 
-QList<MdiSubWindow *> MdiArea::modifiedSubWindows() const
+QList<MdiSubWindow *> MdiArea::modifiedSubWindows(DFileTree *tree) const
 {
     QList<MdiSubWindow *> windows;
-    const QList<MdiSubWindow *> all = subWindowList();
+    const QList<MdiSubWindow *> all = subWindowList(tree);
     for (MdiSubWindow *window : all) {
         if (window->editor->document() && window->editor->document()->isModified())
             windows.append(window);
@@ -479,6 +486,37 @@ void MdiArea::goToLine(const QString &path, int line, int start, int end)
     editor->centerCursor();
 }
 
+void MdiArea::goToIncludeLine(QSharedPointer<DFile> file, const QString &includePath)
+{
+    goToIncludeLine(file, includePath, false);
+}
+
+void MdiArea::goToIncludeLine(QSharedPointer<DFile> file, const QString &includePath, bool toggleComment)
+{
+    if (!addFile(file))
+        return;
+    MdiSubWindow *window = currentSubWindow();
+    if (!window || !window->editor->document())
+        return;
+    Editor *editor = window->editor;
+    const DDocument *document = editor->document();
+    const DRegularExpression statement(QStringLiteral("^(\\$?)INCLUDE[ ]{1,8}'([^']+)'"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    DRegularExpressionMatch match;
+    QTextCursor found = document->find(statement, 0, false, &match);
+    while (!found.isNull() && DFileTree::joinIncludePath(match.captured(2)) != includePath)
+        found = document->find(statement, found, false, &match);
+    if (found.isNull())
+        return;
+    editor->setTextCursor(found);
+    if (!toggleComment)
+        return;
+    if (found.selectedText().startsWith(QLatin1Char('$')))
+        editor->uncommentSelection();
+    else
+        editor->commentSelection();
+}
+
 void MdiArea::goToCursor(QTextCursor cursor)
 {
     MdiSubWindow *current = currentSubWindow();
@@ -545,15 +583,26 @@ void MdiArea::setTabKeyBehavior(bool on)
         window->editor->tabBehavior = on;
 }
 
-void MdiArea::applyViewSetting(ViewSetting &setting, bool on, const QString &key, void (Editor::*apply)(bool))
+QList<Editor *> MdiArea::viewSettingEditors(bool allWindows) const
 {
-    if (setting.global) {
+    QList<Editor *> editors;
+    if (allWindows) {
         const QList<MdiSubWindow *> all = subWindowList();
         for (MdiSubWindow *window : all)
-            (window->editor->*apply)(on);
+            editors.append(window->editor);
     } else if (MdiSubWindow *window = currentSubWindow()) {
-        (window->editor->*apply)(on);
+        editors.append(window->editor);
     }
+    return editors;
+}
+
+void MdiArea::applyViewSetting(ViewSetting &setting, bool on, const QString &key, void (Editor::*apply)(bool))
+{
+    // The member is called on a plain pointer: GCC 12 with -fsanitize=vptr miscompiles a call
+    // through a member pointer whose object is itself a member access (a->b->*f), calling it on null.
+    const QList<Editor *> editors = viewSettingEditors(setting.global);
+    for (Editor *editor : editors)
+        (editor->*apply)(on);
     setting.value = on;
     DSettings().setValue(key, on);
 }

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 class DFile;
+class DFileTree;
 class Editor;
 class MdiSubWindow;
 class ProgressWidget;
@@ -43,8 +44,9 @@ public:
     MdiSubWindow *activeSubWindow() const;
     MdiSubWindow *currentSubWindow() const;
     void setActiveSubWindow(MdiSubWindow *window);
-    QList<MdiSubWindow *> subWindowList() const;
-    QList<MdiSubWindow *> modifiedSubWindows() const;
+    // In tab order; with a tree, only the windows whose file is in that INCLUDE tree.
+    QList<MdiSubWindow *> subWindowList(DFileTree *tree = nullptr) const;
+    QList<MdiSubWindow *> modifiedSubWindows(DFileTree *tree = nullptr) const;
     MdiSubWindow *subWindowForFile(QSharedPointer<DFile> file) const;
     bool viewDefaultApplies(int value, QSharedPointer<DFile> file) const;
     void activateNextSubWindow();
@@ -86,6 +88,8 @@ public slots:
     void goToLine(const QString &path, int line);
     void goToLine(const QString &path, int line, int start);
     void goToLine(const QString &path, int line, int start, int end);
+    void goToIncludeLine(QSharedPointer<DFile> file, const QString &includePath);
+    void goToIncludeLine(QSharedPointer<DFile> file, const QString &includePath, bool toggleComment);
     void goToCursor(QTextCursor cursor);
     void updateFileList();
     void setInsertMode(bool on);
@@ -124,6 +128,8 @@ private:
     void stepProgress(const QString &text = QString());
     bool askUnsaved(const QList<MdiSubWindow *> &windows, bool revert);
     void applyViewSetting(ViewSetting &setting, bool on, const QString &key, void (Editor::*apply)(bool));
+    // The editors a view setter acts on: every window's in tab order, or the current window's.
+    QList<Editor *> viewSettingEditors(bool allWindows) const;
 
     // Files whose open is under way, so that an open re-entered through the event loop refuses them.
     QSet<DFile *> filesOpening;
@@ -131,5 +137,7 @@ private:
     bool batchHandsStrip = false;
     int stepsTaken = 0;
 };
+
+Q_DECLARE_METATYPE(QTextCursor)
 
 #endif // MDIAREA_H

@@ -1,6 +1,7 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(QTextCursor)
 
 using Answers = QList<int>;
 Q_DECLARE_METATYPE(Answers)
@@ -61,12 +60,6 @@ class TestMdiArea : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<QTextCursor>();
-        qRegisterMetaType<QSharedPointer<DFile>>();
-    }
-
     void init()
     {
         DSettings().clear();
@@ -78,6 +71,24 @@ private slots:
     {
         delete dir;
         dir = nullptr;
+    }
+
+    void areaRegistersItsSignalTypes()
+    {
+        MdiArea area;
+        QVERIFY(QMetaType::type("QTextCursor") != QMetaType::UnknownType);
+        QVERIFY(QMetaType::type("QSharedPointer<DFile>") != QMetaType::UnknownType);
+        // A queued connection copies the cursor only for a registered type.
+        QList<int> positions;
+        connect(
+            &area, &MdiArea::activeFileCursorChanged, this,
+            [&](const QTextCursor &cursor) { positions << cursor.position(); }, Qt::QueuedConnection);
+        QTextDocument document("abc");
+        QTextCursor cursor(&document);
+        cursor.setPosition(2);
+        emit area.activeFileCursorChanged(cursor);
+        QCoreApplication::processEvents();
+        QCOMPARE(positions, QList<int> {2});
     }
 
     void viewDefaultApplies_data()
@@ -380,6 +391,89 @@ private slots:
         const QTextCursor cursor = area.currentSubWindow()->editor->textCursor();
         QCOMPARE(cursor.position(), position);
         QCOMPARE(cursor.anchor(), anchor);
+    }
+
+    void goToIncludeLine_data()
+    {
+        QTest::addColumn<QString>("includePath");
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<QString>("selected"); // empty: the cursor stays where it was; "*": any
+        QTest::addColumn<QString>("text");
+
+        const QString deck = "$INCLUDE 'sub/a.bdf'\ninclude  'b.bdf'\nINCLUDE 'long/pa\n th.bdf'\n";
+        QTest::newRow("found") << "b.bdf" << false << "include  'b.bdf'" << deck;
+        QTest::newRow("continued path") << "long/path.bdf" << false << "INCLUDE 'long/pa\u2029 th.bdf'" << deck;
+        QTest::newRow("not found") << "c.bdf" << false << QString() << deck;
+        QTest::newRow("path compared with case") << "B.BDF" << true << QString() << deck;
+        QTest::newRow("commented one uncommented")
+            << "sub/a.bdf" << true << QString("*")
+            << "INCLUDE 'sub/a.bdf'\ninclude  'b.bdf'\nINCLUDE 'long/pa\n th.bdf'\n";
+        QTest::newRow("plain one commented") << "b.bdf" << true << QString("*")
+                                             << "$INCLUDE 'sub/a.bdf'\n$include  'b.bdf'\nINCLUDE 'long/pa\n th.bdf'\n";
+    }
+
+    void goToIncludeLine()
+    {
+        QFETCH(QString, includePath);
+        QFETCH(bool, toggle);
+        QFETCH(QString, selected);
+        QFETCH(QString, text);
+        {
+            QFile model(path("model.bdf"));
+            QVERIFY(model.open(QIODevice::WriteOnly));
+            model.write("$INCLUDE 'sub/a.bdf'\ninclude  'b.bdf'\nINCLUDE 'long/pa\n th.bdf'\n");
+        }
+        const QSharedPointer<DFile> file = DFileFactory::getFile(path("model.bdf"));
+        MdiArea area;
+        area.show();
+        QVERIFY(area.addFile(file));
+        QVERIFY(area.addFile(fixture("a")));
+        Editor *editor = area.subWindowList().at(0)->editor;
+        QTextCursor before(editor->document());
+        before.setPosition(3);
+        editor->setTextCursor(before);
+
+        if (toggle)
+            area.goToIncludeLine(file, includePath, true);
+        else
+            area.goToIncludeLine(file, includePath);
+        QCOMPARE(area.currentSubWindow()->file(), file);
+        QCOMPARE(editor->toPlainText(), text);
+        if (selected.isEmpty()) {
+            QCOMPARE(editor->textCursor().position(), 3);
+            QVERIFY(!editor->textCursor().hasSelection());
+        } else if (selected != "*") {
+            const QTextCursor cursor = editor->textCursor();
+            QCOMPARE(editor->document()->toPlainText().mid(cursor.selectionStart(),
+                                                           cursor.selectionEnd() - cursor.selectionStart()),
+                     QString(selected).replace(QChar(0x2029), '\n'));
+        }
+    }
+
+    void windowsOfATree()
+    {
+        {
+            QFile model(path("model.bdf"));
+            QVERIFY(model.open(QIODevice::WriteOnly));
+            model.write("INCLUDE 'b'\n");
+        }
+        const QSharedPointer<DFile> model = DFileFactory::getFile(path("model.bdf"));
+        MdiArea area;
+        QVERIFY(area.addFile(fixture("a")));
+        QVERIFY(area.addFile(fixture("b")));
+        QVERIFY(area.addFile(model));
+        DFileTree *tree = model->fileTree();
+        QCOMPARE(tree->allFiles(0).size(), 2);
+        const QList<MdiSubWindow *> all = area.subWindowList();
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(area.subWindowList(tree), (QList<MdiSubWindow *> {all.at(1), all.at(2)}));
+
+        all.at(0)->editor->document()->setModified(true);
+        all.at(1)->editor->document()->setModified(true);
+        QCOMPARE(area.modifiedSubWindows(), (QList<MdiSubWindow *> {all.at(0), all.at(1)}));
+        QCOMPARE(area.modifiedSubWindows(tree), QList<MdiSubWindow *> {all.at(1)});
+        for (MdiSubWindow *window : all)
+            window->editor->document()->setModified(false);
     }
 
     void goToCursorOnBackgroundWindow()
