@@ -1,0 +1,76 @@
+#include "app/capslock.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <X11/XKBlib.h>
+
+// Locks and unlocks Caps Lock on the test's own X server and reads it back.
+class TestCapsLockX : public QObject
+{
+    Q_OBJECT
+
+private:
+    Display *display = nullptr;
+
+    void lock(bool on)
+    {
+        QVERIFY(XkbLockModifiers(display, XkbUseCoreKbd, LockMask, on ? LockMask : 0));
+        XSync(display, False);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), "xcb");
+        display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+    }
+
+    void cleanupTestCase()
+    {
+        if (display) {
+            lock(false);
+            XCloseDisplay(display);
+        }
+    }
+
+    void followsTheLock()
+    {
+        lock(true);
+        QVERIFY(isCapsLockOn());
+        lock(false);
+        QVERIFY(!isCapsLockOn());
+        lock(true);
+        QVERIFY(isCapsLockOn());
+    }
+
+    // With Caps Lock locked on a reachable display, another platform still answers false.
+    void otherPlatformAnswersFalse()
+    {
+        lock(true);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"--answer"});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("offscreen false\n"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], "--answer") == 0) {
+        QGuiApplication application(argc, argv);
+        const QByteArray answer = QGuiApplication::platformName().toUtf8() + (isCapsLockOn() ? " true\n" : " false\n");
+        fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        return 0;
+    }
+    QGuiApplication application(argc, argv);
+    TestCapsLockX test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_capslock_xvfb.moc"
