@@ -105,23 +105,31 @@ def arc(c, cx, cy, r, start, end, colour, width=2):
 
 
 def page(c, x0=3, y0=1, x1=12, y1=14, lines=True):
-    c.fill(x0, y0, x1, y1, CELL)
-    c.frame(x0, y0, x1, y1, GRID)
-    for i in range(3):  # folded corner
-        c.line(x1 - 3 + i, y0, x1, y0 + 3 - i, (0, 0, 0, 0))
-    c.line(x1 - 3, y0, x1 - 3, y0 + 3, GRID)
-    c.line(x1 - 3, y0 + 3, x1, y0 + 3, GRID)
-    c.line(x1 - 3, y0, x1, y0 + 3, GRID)
+    """A sheet with a folded top-right corner; what lies beyond the fold stays visible."""
+    fold = 3
+
+    def cut(x, y):
+        return x - (x1 - fold) > y - y0
+
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            if not cut(x, y):
+                edge = x in (x0, x1) or y in (y0, y1)
+                c.set(x, y, GRID if edge else CELL)
+    c.fill(x1 - fold + 1, y0 + 1, x1 - 1, y0 + fold - 1, LIGHT)
+    c.line(x1 - fold, y0, x1 - fold, y0 + fold, GRID)
+    c.line(x1 - fold, y0 + fold, x1, y0 + fold, GRID)
+    c.line(x1 - fold, y0, x1, y0 + fold, GRID)
     if lines:
         for y in range(y0 + 5, y1 - 1, 2):
             c.line(x0 + 2, y, x1 - 2, y, LIGHT if y % 4 else GREY)
 
 
 def pages(c, count):
-    """Stacked pages: a model of several files."""
+    """Stacked sheets, the front one lowest on the left: a model of several files."""
     for i in range(count):
-        off = (count - 1 - i) * 2
-        page(c, 1 + off, 1 + (count - 1 - i) * 0, 10 + off, 14 - i * 2, lines=(i == count - 1))
+        off = i * 2
+        page(c, 5 - off, off, 14 - off, 15 - (count - 1) * 2 + off, lines=(i == count - 1))
 
 
 def floppy(c, x0=2, y0=2, x1=13, y1=13, colour=BLUE):
@@ -455,8 +463,8 @@ def draw_icon_and_splash():
     width, height = 420, 240
     c = Picture(width, height)
     for y in range(height):  # a light vertical gradient
-        shade = 255 - y * 40 // height
-        c.fill(0, y, width - 1, y, (shade, shade, 255 if y < 180 else shade + 0, 255))
+        shade = 255 - y * 30 // height
+        c.fill(0, y, width - 1, y, (shade, shade, 255, 255))
     c.fill(0, 0, width - 1, 7, NAVY)
     c.frame(0, 0, width - 1, height - 1, NAVY)
     logo(c, 28, 40, 96)
