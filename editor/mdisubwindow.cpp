@@ -1,11 +1,74 @@
 #include "editor/mdisubwindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "core/ddocument.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "core/dutilities.h"
 #include "editor/editor.h"
+#include "editor/mdiarea.h"
+
+namespace {
+
+// The fields that DFile::copyState writes, kept to be put back when a save as fails.
+struct CopiedState
+{
+    explicit CopiedState(const DFile &file)
+        : isNew(file.isNew),
+          isText(file.isText),
+          type(file.type),
+          typeSetManually(file.typeSetManually),
+          allowNonText(file.allowNonText),
+          includesFound(file.includesFound),
+          includesKnown(file.includesKnown),
+          encoding(file.encoding),
+          hasBom(file.hasBom)
+    {
+    }
+
+    void restore(DFile &file) const
+    {
+        file.isNew = isNew;
+        file.isText = isText;
+        file.type = type;
+        file.typeSetManually = typeSetManually;
+        file.allowNonText = allowNonText;
+        file.includesFound = includesFound;
+        file.includesKnown = includesKnown;
+        file.encoding = encoding;
+        file.hasBom = hasBom;
+    }
+
+    bool isNew;
+    bool isText;
+    DFile::Type type;
+    bool typeSetManually;
+    bool allowNonText;
+    bool includesFound;
+    bool includesKnown;
+    int encoding;
+    bool hasBom;
+};
+
+QString boxTitle(const QString &suffix)
+{
+    return QCoreApplication::applicationName() + suffix;
+}
+
+QString fileNameOf(const QSharedPointer<DFile> &file)
+{
+    return QFileInfo(file->path()).fileName();
+}
+
+} // namespace
 
 static void initEditorResources()
 {
@@ -19,14 +82,7 @@ MdiSubWindow::MdiSubWindow(QSharedPointer<DFile> file, QWidget *parent) : QMdiSu
     editor = new Editor(file, this);
     setWidget(editor);
     updateIcon();
-
-    DFile *f = file.data();
-    connect(f, &DFile::externallyChanged, this, &MdiSubWindow::fileModificationChanged);
-    connect(f, &DFile::documentModified, this, &MdiSubWindow::fileModificationChanged);
-    connect(f, &DFile::documentSaved, this, &MdiSubWindow::fileModificationChanged);
-    connect(f, &DFile::fileRenamed, this, &MdiSubWindow::fileModificationChanged);
-    connect(f, &DFile::isNastranChanged, this, &MdiSubWindow::fileModificationChanged);
-    connect(f, &DFile::isNastranChanged, this, &MdiSubWindow::onFileTypeChanged);
+    connectFile(file.data());
 
     connect(this, &MdiSubWindow::fileSaved, editor, qOverload<>(&QWidget::update));
     connect(this, &MdiSubWindow::fileModificationChanged, this, &MdiSubWindow::updateTitle);
@@ -37,14 +93,210 @@ MdiSubWindow::~MdiSubWindow()
     emit closed();
 }
 
+void MdiSubWindow::connectFile(DFile *f)
+{
+    connect(f, &DFile::externallyChanged, this, &MdiSubWindow::changedExternally);
+    connect(f, &DFile::externallyChanged, this, &MdiSubWindow::fileModificationChanged);
+    connect(f, &DFile::documentModified, this, &MdiSubWindow::fileModificationChanged);
+    connect(f, &DFile::documentSaved, this, &MdiSubWindow::fileModificationChanged);
+    connect(f, &DFile::fileRenamed, this, &MdiSubWindow::fileModificationChanged);
+    connect(f, &DFile::isNastranChanged, this, &MdiSubWindow::fileModificationChanged);
+    connect(f, &DFile::isNastranChanged, this, &MdiSubWindow::onFileTypeChanged);
+}
+
 QSharedPointer<DFile> MdiSubWindow::file() const
 {
     return editor->file;
 }
 
+void MdiSubWindow::cleanUpDocument()
+{
+    DDocument *document = editor->document();
+    if (!document)
+        return;
+    if (DSettings().value(QStringLiteral("file/cleanWhitespace")).toBool())
+        DUtilities::trimTrailing(document, false);
+    if (DSettings().value(QStringLiteral("file/ensureNewlineAtEnd")).toBool())
+        DUtilities::ensureNewline(document, false);
+}
+
+bool MdiSubWindow::confirmOverwriteExternalChange()
+{
+    QMessageBox box(
+        QMessageBox::Warning, boxTitle(tr(" - Save")),
+        tr("This file has been changed externally.\n%1\n\nSaving will overwrite those changes. Save anyway?")
+            .arg(file()->displayPath()),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool MdiSubWindow::save()
 {
-    return file()->save(true);
+    const QSharedPointer<DFile> f = file();
+    if (f->isNew)
+        return saveAs();
+    // A plain save would write over the other program's changes without a word.
+    if (f->isExternallyChanged && !confirmOverwriteExternalChange())
+        return false;
+    cleanUpDocument();
+    if (!f->save(true)) {
+        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
+                        tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
+                        this);
+        box.exec();
+        return false;
+    }
+    externalChangeDeclined = false;
+    emit fileSaved();
+    return true;
+}
+
+bool MdiSubWindow::saveAs()
+{
+    const QSharedPointer<DFile> current = file();
+    saveFilter = DUtilities::selectedSaveFilter(fileNameOf(current));
+    const QString caption = QCoreApplication::applicationName() + QStringLiteral(" - Save As...");
+
+    QSharedPointer<DFile> target;
+    for (;;) {
+        const QString chosen
+            = QFileDialog::getSaveFileName(this, caption, current->path(), DUtilities::saveFileFilters(), &saveFilter);
+        if (chosen.isEmpty())
+            return false;
+        target = DFileFactory::getFile(chosen, false);
+        if (!target->documentLoaded)
+            break;
+        QMessageBox box(QMessageBox::Information, boxTitle(tr(" - Save As")),
+                        tr("Specified file is already open in another tab and cannot be overwritten. Click 'OK' to "
+                           "specify a different file path, or 'Cancel' and try again after closing the tab.\n\n '%1'")
+                            .arg(target->displayPath()),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Ok)
+            return false;
+    }
+
+    cleanUpDocument();
+    const CopiedState targetState(*target);
+    target->copyState(current);
+    DDocument *document = current->document();
+    current->unloadDocument();
+    target->setDocument(document);
+    if (!target->save(true)) {
+        target->unloadDocument();
+        current->setDocument(document);
+        // The target may be a live object of an INCLUDE tree: it keeps what it was.
+        targetState.restore(*target);
+        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save As")),
+                        tr("Error saving file as '%1':\n%2.").arg(target->displayPath(), target->errorString),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
+
+    disconnect(current.data(), nullptr, this, nullptr);
+    editor->setFile(target);
+    connectFile(target.data());
+    // The copied type was the old name's: the new name decides, unless the type was set by hand.
+    target->updateType();
+    onFileTypeChanged(target->type);
+    externalChangeDeclined = false;
+    emit fileSavedAs();
+    return true;
+}
+
+bool MdiSubWindow::revert()
+{
+    const QSharedPointer<DFile> f = file();
+    DDocument *shown = editor->document();
+    if (shown && shown->isModified()) {
+        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Revert File")),
+                        tr("Unsaved changes will be lost.\nFile: ") + fileNameOf(f),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        if (box.exec() != QMessageBox::Ok)
+            return false;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!f->load(true)) {
+        QGuiApplication::restoreOverrideCursor();
+        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Revert File")),
+                        tr("Error reverting file '%1':\n%2").arg(fileNameOf(f), f->errorString), QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
+    editor->setFile(f);
+    if (shown && shown != editor->document())
+        shown->deleteLater();
+    QGuiApplication::restoreOverrideCursor();
+    externalChangeDeclined = false;
+    return true;
+}
+
+void MdiSubWindow::setReadOnly(bool on)
+{
+    if (!on) {
+        editor->setReadOnly(false);
+        return;
+    }
+    const DDocument *document = editor->document();
+    if (file()->isNew || (document && document->isModified())) {
+        QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                        tr("Current changes must be saved before setting read-only mode."),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Ok) {
+            editor->setReadOnly(false);
+            return;
+        }
+        const bool saved = save();
+        editor->setReadOnly(saved);
+        if (saved && editor->document())
+            editor->document()->clearUndoRedoStacks();
+        return;
+    }
+    editor->setReadOnly(true);
+    if (editor->document())
+        editor->document()->clearUndoRedoStacks();
+}
+
+void MdiSubWindow::changedExternally(bool changed)
+{
+    if (!changed || externalChangeDeclined)
+        return;
+    // Asked at once only while this window is in front; else when the user comes back to it.
+    auto *area = qobject_cast<MdiArea *>(mdiArea());
+    if (area && area->activeSubWindow() == this) {
+        notifyExternallyChanged();
+        return;
+    }
+    if (!deferredQuestion)
+        deferredQuestion = connect(this, &QMdiSubWindow::aboutToActivate, this, &MdiSubWindow::onAboutToActivate);
+}
+
+void MdiSubWindow::onAboutToActivate()
+{
+    disconnect(deferredQuestion);
+    deferredQuestion = QMetaObject::Connection();
+    QTimer::singleShot(500, this, &MdiSubWindow::notifyExternallyChanged);
+}
+
+void MdiSubWindow::notifyExternallyChanged()
+{
+    if (deferredQuestion) {
+        disconnect(deferredQuestion);
+        deferredQuestion = QMetaObject::Connection();
+    }
+    QMessageBox box(QMessageBox::Question, boxTitle(tr(" - External Change")),
+                    tr("This file has been changed externally.\n%1\n\nDo you want to reload the file now?\n(choose "
+                       "'File->Revert' to reload file at another time)")
+                        .arg(file()->displayPath()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() == QMessageBox::Yes)
+        externalChangeDeclined = !revert();
+    else
+        externalChangeDeclined = true;
 }
 
 void MdiSubWindow::updateIcon()
@@ -64,7 +316,7 @@ void MdiSubWindow::updateIcon()
 
 void MdiSubWindow::updateTitle()
 {
-    QString title = QFileInfo(file()->path()).fileName();
+    QString title = fileNameOf(file());
     DDocument *document = editor->document();
     if (document && document->isModified())
         title += QStringLiteral(" *");
@@ -79,6 +331,21 @@ void MdiSubWindow::onFileTypeChanged(DFile::Type type)
 
 void MdiSubWindow::closeEvent(QCloseEvent *event)
 {
+    const DDocument *shown = editor->document();
+    if (shown && shown->isModified()) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("Save changes before closing?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Yes) {
+            if (!save()) {
+                event->ignore();
+                return;
+            }
+        } else if (answer != QMessageBox::No) {
+            event->ignore();
+            return;
+        }
+    }
     // The file gives up its document; the window owns it from now on and destroys it with itself.
     DDocument *document = editor->document();
     file()->unloadDocument();

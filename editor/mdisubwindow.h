@@ -2,6 +2,7 @@
 #define MDISUBWINDOW_H
 
 #include <QMdiSubWindow>
+#include <QMetaObject>
 #include <QSharedPointer>
 
 #include "core/dfile.h"
@@ -9,8 +10,9 @@
 class Editor;
 
 // One sub-window of the document area: shows one file in one Editor, keeps its title and icon in
-// step with the file and relays the file's state changes. Deleted on close; the destructor emits
-// closed().
+// step with the file and relays the file's state changes. Saves, saves under a new name, reverts,
+// asks before it closes with unsaved changes, switches to read-only and asks to reload when the
+// file changed on disk. Deleted on close; the destructor emits closed().
 class MdiSubWindow : public QMdiSubWindow
 {
     Q_OBJECT
@@ -22,13 +24,20 @@ public:
     // The editor's file; the window holds no file pointer of its own.
     QSharedPointer<DFile> file() const;
 
+    // Each true when the file was written (save as: and the window moved to the new file) or
+    // reloaded; each shows its own boxes.
     bool save();
+    bool saveAs();
+    bool revert();
 
     Editor *editor;
     QString saveFilter;
     bool externalChangeDeclined = false;
 
 public slots:
+    void changedExternally(bool changed);
+    void notifyExternallyChanged();
+    void setReadOnly(bool on);
     void updateIcon();
 
 signals:
@@ -43,6 +52,14 @@ protected:
 private:
     void updateTitle();
     void onFileTypeChanged(DFile::Type type);
+    // The deferred reload question: asked 500 ms after the window is next about to be activated.
+    void onAboutToActivate();
+    void connectFile(DFile *file);
+    // The settings' clean-ups of the shown document before it is written.
+    void cleanUpDocument();
+    bool confirmOverwriteExternalChange();
+
+    QMetaObject::Connection deferredQuestion;
 };
 
 #endif // MDISUBWINDOW_H

@@ -7,6 +7,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
+#include "tests/editor/typedpath.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QDir>
@@ -183,6 +184,8 @@ private slots:
         QVERIFY(area.addFile(a));
         QVERIFY(area.addFile(fixture("b")));
         QCOMPARE(area.addFiles({a->path()}), QStringList {a->path()});
+        // The window's own reload question about the removal is not what this test is about.
+        area.subWindowForFile(a)->externalChangeDeclined = true;
         QVERIFY(QFile::remove(a->path()));
         QVERIFY(area.addFile(a));
         QVERIFY_ANSWERED(answerer);
@@ -583,15 +586,19 @@ private slots:
 
     void failingSaveClosesNothing()
     {
+        const QString underRegularFile = fixture("b") + "/under.txt";
         ModalAnswerer answerer;
         answerer.press(QMessageBox::YesToAll);
+        answerWithTypedPath(answerer, underRegularFile); // the new file's save as
+        answerer.press(QMessageBox::Ok); // its error
         MdiArea area;
         QVERIFY(area.addFile(fixture("a")));
-        QVERIFY(area.addFile(DFileFactory::getFile(fixture("b") + "/under.txt", true)));
+        QVERIFY(area.addFile(DFileFactory::getFile(underRegularFile, true)));
         for (MdiSubWindow *window : area.subWindowList())
             window->editor->document()->setModified(true);
         QVERIFY(!area.closeAllSubWindows());
         QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().last().text.startsWith("Error saving file as"));
         settle();
         QCOMPARE(area.subWindowList().size(), 2);
     }
