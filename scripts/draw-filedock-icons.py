@@ -72,8 +72,8 @@ def main():
     c.line(0, 3, 15, 3, BLUE); c.line(0, 4, 15, 4, BLUE)
     c.save("fullpath16.png")
 
-    c = Canvas(16); bars(c, (3, 6, 9, 12), DARK); arrow_up(c, 13, 1, 14, GREEN); c.save("sortascending16.png")
-    c = Canvas(16); bars(c, (12, 9, 6, 3), DARK); arrow_down(c, 13, 1, 14, GREEN)
+    c = Canvas(16); bars(c, (3, 5, 7, 9), DARK); arrow_up(c, 13, 1, 14, GREEN); c.save("sortascending16.png")
+    c = Canvas(16); bars(c, (9, 7, 5, 3), DARK); arrow_down(c, 13, 1, 14, GREEN)
     c.save("sortdescending16.png")
 
     # File browser tool bar.

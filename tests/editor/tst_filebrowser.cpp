@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeView>
+#include <QWidgetAction>
 #include <QtTest>
 
 // The file browser over a small folder tree:
@@ -99,6 +101,23 @@ private slots:
     {
         delete dir;
         dir = nullptr;
+    }
+
+    void toolBarHoldsPathFieldAheadOfBrowse()
+    {
+        FileBrowser browser;
+        QStringList shownItems;
+        for (QAction *item : browser.findChild<QToolBar *>("toolBar")->actions()) {
+            if (auto *widget = qobject_cast<QWidgetAction *>(item))
+                shownItems << widget->defaultWidget()->objectName();
+            else
+                shownItems << (item->isSeparator() ? QString("|") : item->objectName());
+        }
+        QCOMPARE(shownItems,
+                 (QStringList {"actionBack", "actionForward", "|", "actionUp", "lineEdit", "actionBrowse", "|",
+                               "actionToggleFilter"}));
+        QCOMPARE(browser.centralWidget(), tree(browser));
+        QVERIFY(browser.findChild<QLineEdit *>("lineEdit")->isReadOnly());
     }
 
     void copyText_data()
