@@ -53,7 +53,9 @@ CardHelper::CardHelper(QWidget *parent) : QMainWindow(parent), ui(new Ui::CardHe
     ui->actionValidate->setEnabled(false);
 
     iconLabel = new QLabel(this);
+    iconLabel->setObjectName(QStringLiteral("iconLabel"));
     messageLabel = new QLabel(this);
+    messageLabel->setObjectName(QStringLiteral("messageLabel"));
     messageLabel->setWordWrap(true);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(iconLabel, 0);
