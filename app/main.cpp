@@ -1,16 +1,76 @@
 #include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "app/myapplication.h"
+#include "app/theme.h"
+#include "core/dsettings.h"
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QPixmap>
+#include <QSplashScreen>
 #include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+const char applicationVersion[] = "1.2.1";
+
+// "-h"/"--help" and "-v"/"--version" print without building the GUI, so they also answer on a
+// terminal without a display.
+bool answerOptions(int &argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    return CommandLine::answer(QCoreApplication::arguments(), QString::fromLatin1(applicationVersion), out);
+}
+
+void showSplashMessage(QSplashScreen &splash, const QString &message)
+{
+    splash.showMessage(message, Qt::AlignBottom, Qt::black);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
-    QTextStream out(stdout);
-    if (CommandLine::answer(QCoreApplication::arguments(), QCoreApplication::applicationVersion(), out))
+    if (answerOptions(argc, argv))
         return 0;
-    return 0;
+
+    auto application = std::make_unique<MyApplication>(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon.png")));
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnek"));
+    QCoreApplication::setOrganizationDomain(
+        QStringLiteral("corvale.example")); // reserved until the project has its own
+    QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+
+    auto splash
+        = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/icons/splash.png")), Qt::WindowStaysOnTopHint);
+    splash->setEnabled(false);
+    splash->show();
+    showSplashMessage(*splash, QStringLiteral("Initializing..."));
+
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(), QStringLiteral("corvale"), QStringLiteral("_"), QStringLiteral(":/translations")))
+        QCoreApplication::installTranslator(translator.get());
+
+    Theme::apply(*application, DSettings().value(QStringLiteral("rezave/theme"), 0).toInt());
+
+    auto window = std::make_unique<MainWindow>();
+    showSplashMessage(*splash, QStringLiteral("Loading..."));
+    window->show();
+    QTimer::singleShot(1000, splash.get(), &QWidget::close);
+
+    const int code = QCoreApplication::exec();
+    window.reset();
+    translator.reset();
+    splash.reset();
+    application.reset();
+    return code;
 }

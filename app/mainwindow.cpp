@@ -1,0 +1,361 @@
+#include "app/mainwindow.h"
+
+#include "app/capslock.h"
+#include "app/clicklabel.h"
+#include "app/optionsdialog.h"
+#include "core/cardlibrary.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "editor/output.h"
+#include "editor/outputhighlighter.h"
+#include "editor/progresswidget.h"
+#include "ui_mainwindow.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVector>
+#include <QWhatsThis>
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    buildWindow();
+
+    DSettings settings;
+    if (settings.value(QStringLiteral("mainWindowReset"), false).toBool())
+        settings.setValue(QStringLiteral("mainWindowReset"), false);
+    restoreGeometry(settings.value(QStringLiteral("mainWindowGeometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("mainWindowState")).toByteArray(), 0);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+void MainWindow::buildWindow()
+{
+    ui->setupUi(this);
+
+    const QList<QAction *> formActions = findChildren<QAction *>();
+    for (QAction *action : formActions)
+        action->setStatusTip(action->toolTip());
+
+    options = new OptionsDialog(this);
+    connect(
+        options, &OptionsDialog::nastranVersionChanged, options, [] { CardLibrary::load(); }, Qt::DirectConnection);
+
+    CardLibrary::load();
+
+    const DSettings settings;
+
+    QMenu *toolBars = ui->menuView->addMenu(tr("&Toolbars"));
+    toolBars->addAction(ui->toolBarFile->toggleViewAction());
+    toolBars->addAction(ui->toolBarEdit->toggleViewAction());
+    toolBars->addAction(ui->toolBarSearch->toggleViewAction());
+    toolBars->addAction(ui->toolBarView->toggleViewAction());
+    ui->menuView->addSeparator();
+
+    const QList<QPair<QAction *, QKeySequence::StandardKey>> standardKeys = {
+        {ui->actionFileNew, QKeySequence::New},
+        {ui->actionFileOpen, QKeySequence::Open},
+        {ui->actionFileSave, QKeySequence::Save},
+        {ui->actionFileSaveAs, QKeySequence::SaveAs},
+        {ui->actionFileClose, QKeySequence::Close},
+        {ui->actionFilePrint, QKeySequence::Print},
+        {ui->actionFileQuit, QKeySequence::Quit},
+        {ui->actionEditCut, QKeySequence::Cut},
+        {ui->actionEditCopy, QKeySequence::Copy},
+        {ui->actionEditPaste, QKeySequence::Paste},
+        {ui->actionEditDelete, QKeySequence::Delete},
+        {ui->actionEditUndo, QKeySequence::Undo},
+        {ui->actionEditRedo, QKeySequence::Redo},
+        {ui->actionSearchFind, QKeySequence::Find},
+        {ui->actionSearchQuickFindNext, QKeySequence::FindNext},
+        {ui->actionSearchQuickFindPrevious, QKeySequence::FindPrevious},
+        {ui->actionViewZoomIn, QKeySequence::ZoomIn},
+        {ui->actionViewZoomOut, QKeySequence::ZoomOut},
+        {ui->actionHelpTopics, QKeySequence::HelpContents},
+    };
+    for (const auto &entry : standardKeys)
+        entry.first->setShortcut(QKeySequence(entry.second));
+
+    buildPasteCardsMenu(settings);
+    buildToolBarWidgets(settings);
+    buildStatusBar();
+
+    mdiArea = new MdiArea;
+    setCentralWidget(mdiArea);
+    ui->actionViewLineHighlighting->setChecked(mdiArea->currentLineHighlight.value);
+    connect(mdiArea, &MdiArea::statusChanged, this, &MainWindow::updateStatusBar);
+    connect(mdiArea, &MdiArea::postStatusMessage, this, &MainWindow::showStatusMessage);
+    connect(options, &OptionsDialog::tabBehaviorChanged, mdiArea, &MdiArea::setTabKeyBehavior);
+    connect(options, &OptionsDialog::viewingDefaultsChanged, mdiArea, &MdiArea::refreshViewSettings);
+    connect(options, &OptionsDialog::currentLineShadingChanged, mdiArea, &MdiArea::updateCurrentLineShading);
+
+    buildDocks();
+    placeDocks();
+
+    // There is no help window yet.
+    ui->actionHelpTopics->setEnabled(false);
+
+    connect(this, &MainWindow::windowShown, this, &MainWindow::afterShown, Qt::QueuedConnection);
+}
+
+void MainWindow::buildPasteCardsMenu(const DSettings &settings)
+{
+    auto *fieldForm = new QActionGroup(this);
+    fieldForm->addAction(ui->actionEditPasteCardsFixed);
+    fieldForm->addAction(ui->actionEditPasteCardsFree);
+    auto *fieldWidth = new QActionGroup(this);
+    fieldWidth->addAction(ui->actionEditPasteCardsSmall);
+    fieldWidth->addAction(ui->actionEditPasteCardsLarge);
+
+    auto *menu = new QMenu(this);
+    menu->addAction(ui->actionEditPasteCardsNow);
+    menu->addSeparator();
+    menu->addActions(fieldForm->actions());
+    menu->addSeparator();
+    menu->addActions(fieldWidth->actions());
+    menu->addSeparator();
+    menu->addAction(ui->actionEditPasteCardsPrecision);
+    menu->addAction(ui->actionEditPasteCardsStrict);
+    ui->actionEditPasteCards->setMenu(menu);
+
+    const int format = settings.value(QStringLiteral("pasteCardsFormat"), 0).toInt();
+    (format & 0x1 ? ui->actionEditPasteCardsFree : ui->actionEditPasteCardsFixed)->setChecked(true);
+    (format & 0x2 ? ui->actionEditPasteCardsLarge : ui->actionEditPasteCardsSmall)->setChecked(true);
+    ui->actionEditPasteCardsPrecision->setChecked(format & 0x4);
+    ui->actionEditPasteCardsStrict->setChecked(settings.value(QStringLiteral("pasteCardsStrict"), false).toBool());
+}
+
+void MainWindow::buildToolBarWidgets(const DSettings &settings)
+{
+    saveButton = new QToolButton(ui->toolBarFile);
+    auto *saveMenu = new QMenu(saveButton);
+    saveMenu->addAction(ui->actionFileSave);
+    saveMenu->addAction(ui->actionFileSaveAs);
+    saveMenu->addAction(ui->actionFileSaveModel);
+    saveMenu->addAction(ui->actionFileSaveAll);
+    saveButton->setMenu(saveMenu);
+    saveButton->setPopupMode(QToolButton::MenuButtonPopup);
+    saveButton->setDefaultAction(ui->actionFileSave);
+    ui->toolBarFile->insertWidget(ui->actionFileSave, saveButton);
+    ui->toolBarFile->removeAction(ui->actionFileSave);
+
+    auto *optionsButton = new QToolButton(ui->toolBarSearch);
+    auto *optionsMenu = new QMenu(optionsButton);
+    optionsMenu->addAction(ui->actionSearchQuickFindAll);
+    optionsMenu->addAction(ui->actionSearchQuickFindMatchCase);
+    optionsMenu->addAction(ui->actionSearchQuickFindMatchWholeWords);
+    optionsMenu->addAction(ui->actionSearchQuickFindIgnoreComments);
+    optionsMenu->addAction(ui->actionSearchQuickFindRegularExpression);
+    optionsButton->setMenu(optionsMenu);
+    optionsButton->setPopupMode(QToolButton::InstantPopup);
+    optionsButton->setDefaultAction(ui->actionSearchQuickFindOptions);
+    ui->toolBarSearch->insertWidget(ui->actionSearchQuickFindOptions, optionsButton);
+    ui->toolBarSearch->removeAction(ui->actionSearchQuickFindOptions);
+
+    ui->toolBarSearch->insertWidget(ui->actionSearchQuickFindNext, ui->comboSearchQuickFind);
+    ui->comboSearchQuickFind->setCompleter(nullptr);
+    ui->comboSearchQuickFind->lineEdit()->setPlaceholderText(tr("Quick Find..."));
+    ui->comboSearchQuickFind->lineEdit()->setMaxLength(settings.value(QStringLiteral("search/maxLength")).toInt());
+
+    ui->actionSearchQuickFindAll->setChecked(settings.value(QStringLiteral("search/optQuickFindAll"), true).toBool());
+
+    ui->toolBarView->insertWidget(ui->actionViewLineWrap, ui->spinBoxViewZoom);
+}
+
+void MainWindow::buildStatusBar()
+{
+    updateLabel = new QLabel;
+    encodingLabel = new ClickLabel(QString(), false);
+    encodingLabel->setToolTip(tr("Active file text encoding - double-click to change"));
+    encodingLabel->setActive(true);
+    lineEndingsLabel = new ClickLabel(QString(), false);
+    lineEndingsLabel->setToolTip(tr("Active file line endings - double-click to change"));
+    lineEndingsLabel->setActive(true);
+    lineLabel = new QLabel(QStringLiteral("    0"));
+    lineLabel->setToolTip(tr("Cursor line number"));
+    columnLabel = new QLabel(QStringLiteral("    0"));
+    columnLabel->setToolTip(tr("Cursor column number"));
+    readOnlyLabel = new ClickLabel(QStringLiteral(" READ  "), true);
+    readOnlyLabel->setToolTip(tr("Active file read-only mode - double-click or press '%1' to toggle")
+                                  .arg(ui->actionConfigureReadOnly->shortcut().toString(QKeySequence::PortableText)));
+    blockLabel = new ClickLabel(QStringLiteral(" BLK  "), true);
+    blockLabel->setToolTip(tr("Block select/edit mode - double-click or press '%1' to toggle")
+                               .arg(ui->actionEditBlockMode->shortcut().toString(QKeySequence::PortableText)));
+    insertLabel = new ClickLabel(QStringLiteral(" INS  "), true);
+    insertLabel->setToolTip(tr("Insert mode - double-click to toggle"));
+    capsLabel = new ClickLabel(QStringLiteral(" CAP  "), true);
+    capsLabel->setToolTip(tr("Caps lock"));
+
+    const QList<QLabel *> labels = {updateLabel,   encodingLabel, lineEndingsLabel, lineLabel, columnLabel,
+                                    readOnlyLabel, blockLabel,    insertLabel,      capsLabel};
+    for (QLabel *label : labels)
+        statusBar()->addPermanentWidget(label, 0);
+
+    connect(encodingLabel, &ClickLabel::triggered, ui->actionConfigureEncoding, &QAction::trigger);
+    connect(lineEndingsLabel, &ClickLabel::triggered, ui->actionConfigureLineEndings, &QAction::trigger);
+    connect(readOnlyLabel, &ClickLabel::triggered, ui->actionConfigureReadOnly, &QAction::setChecked);
+    connect(blockLabel, &ClickLabel::triggered, ui->actionEditBlockMode, &QAction::setChecked);
+    connect(insertLabel, &ClickLabel::triggered, ui->actionEditInsertMode, &QAction::setChecked);
+    // The label shows the keyboard's state: a double-click is undone at once.
+    connect(capsLabel, &ClickLabel::triggered, this, [this](bool active) { capsLabel->setActive(!active); });
+    // Back from another program: Caps Lock may have changed there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!old && now)
+            refreshCapsLock();
+    });
+
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->showMessage(QStringLiteral("Ready"), 5000);
+}
+
+QDockWidget *MainWindow::addDock(const QString &title, const QString &objectName, QWidget *widget)
+{
+    auto *dock = new QDockWidget(title, this);
+    dock->setObjectName(objectName);
+    dock->setWidget(widget);
+    ui->menuView->addAction(dock->toggleViewAction());
+    return dock;
+}
+
+void MainWindow::buildDocks()
+{
+    qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
+
+    const QPalette palette = QApplication::palette();
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor disabledText = palette.color(QPalette::Disabled, QPalette::Text);
+    const QColor link = palette.color(QPalette::Active, QPalette::Link);
+    const QColor red(0xff, 0x00, 0x00);
+    const QColor darkYellow(0x80, 0x80, 0x00);
+
+    searchResults = new Output;
+    dockSearchResults = addDock(QStringLiteral("Search Results"), QStringLiteral("dockSearchResults"), searchResults);
+    OutputHighlighter *rules = searchResults->highlighter;
+    rules->addRule(QStringLiteral("^TOTAL.+"), text, true);
+    rules->addRule(QStringLiteral("^[^:]*file: '.+', +No occurrences.+"), disabledText, false);
+    rules->addRule(QStringLiteral("^\\s*ERROR:.+"), red, false);
+    connect(searchResults, &Output::goToLineRequested, mdiArea,
+            QOverload<const QString &, int, int, int>::of(&MdiArea::goToLine));
+    connect(searchResults, &Output::goToFileRequested, mdiArea, QOverload<const QString &>::of(&MdiArea::addFile));
+
+    toolOutput = new Output;
+    dockToolOutput = addDock(QStringLiteral("Tool Output"), QStringLiteral("dockToolOutput"), toolOutput);
+    rules = toolOutput->highlighter;
+    rules->addRule(QStringLiteral("^Actions:.+"), link, true);
+    rules->addRule(QStringLiteral("^\\s*Skipped:.+"), disabledText, false);
+    rules->addRule(QStringLiteral("^\\s*ERROR:.+"), red, false);
+    rules->addRule(QStringLiteral("^\\s*Warning:.+"), darkYellow, false);
+    rules->addRule(QStringLiteral("^\\s*MISSING.+"), QColor(0x80, 0x00, 0x00), false);
+    rules->addRule(QStringLiteral("^\\s*ORPHANED.+"), QColor(0x80, 0x00, 0x80), false);
+    rules->addRule(QStringLiteral("^\\s*DUPLICATE.+"), darkYellow, false);
+    rules->addRule(QStringLiteral("^\\s*SECONDARY DUPLICATE.+"), QColor(0x00, 0x80, 0x80), false);
+    rules->addRule(QStringLiteral("^\\s*No .+ found\\."), disabledText, false);
+    rules->addRule(QStringLiteral("^\\s*\\*\\*\\*.+"), QColor(255, 140, 0), false);
+    connect(toolOutput, &Output::goToLineRequested, mdiArea,
+            QOverload<const QString &, int, int, int>::of(&MdiArea::goToLine));
+    connect(toolOutput, &Output::goToFileRequested, mdiArea, QOverload<const QString &>::of(&MdiArea::addFile));
+}
+
+void MainWindow::placeDocks()
+{
+    addDockWidget(Qt::BottomDockWidgetArea, dockToolOutput);
+    tabifyDockWidget(dockToolOutput, dockSearchResults);
+}
+
+void MainWindow::showStatusMessage(const QString &text)
+{
+    statusBar()->showMessage(text, 10000);
+}
+
+void MainWindow::showStatusWidget(QWidget *widget)
+{
+    widget->setMaximumHeight(lineLabel->height());
+    statusBar()->addWidget(widget, 0);
+}
+
+void MainWindow::updateStatusBar()
+{
+    if (MdiSubWindow *window = mdiArea->currentSubWindow()) {
+        lineLabel->setText(QStringLiteral("%1").arg(window->editor->textCursor().blockNumber() + 1, 5));
+        columnLabel->setText(QStringLiteral("%1").arg(window->editor->currentColumn() + 1, 5));
+    }
+    insertLabel->setActive(mdiArea->insertMode);
+}
+
+void MainWindow::refreshCapsLock()
+{
+    capsLabel->setActive(isCapsLockOn());
+}
+
+void MainWindow::afterShown()
+{
+    ProgressWidget *strip = mdiArea->progress;
+    strip->setMaximumHeight(lineLabel->height());
+    if (strip->parentWidget() != statusBar())
+        statusBar()->addWidget(strip, 1);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    emit windowShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!mdiArea->closeAllSubWindows()) {
+        event->ignore();
+        return;
+    }
+    DSettings settings;
+    if (!settings.value(QStringLiteral("mainWindowReset"), false).toBool()) {
+        settings.setValue(QStringLiteral("mainWindowGeometry"), saveGeometry());
+        settings.setValue(QStringLiteral("mainWindowState"), saveState(0));
+    }
+    settings.setValue(QStringLiteral("search/optQuickFindAll"), ui->actionSearchQuickFindAll->isChecked());
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_CapsLock)
+        refreshCapsLock();
+    QMainWindow::keyReleaseEvent(event);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        // Help for the active window's object name is asked for here once there is a help window.
+        QWhatsThis::leaveWhatsThisMode();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
