@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
     if (answerOptions(argc, argv))
         return 0;
 
+    Q_INIT_RESOURCE(mainwindow);
     auto application = std::make_unique<MyApplication>(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Varnek"));

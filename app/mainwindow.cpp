@@ -36,6 +36,7 @@
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
+    Q_INIT_RESOURCE(mainwindow);
     buildWindow();
 
     DSettings settings;

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Runs the built executable as a user would.
@@ -40,6 +41,22 @@ private slots:
         QCOMPARE(lines.at(3), "**    Corvale - a text editor for Nastran files    **");
         QVERIFY(lines.at(5).startsWith("**    Go to '"));
         QCOMPARE(lines.at(12), "  -h, --help                    Shows this help");
+    }
+
+    // An answered option builds no window, so nothing writes the settings file beside the program.
+    void optionsWriteNoSettings_data() { options_data(); }
+
+    void optionsWriteNoSettings()
+    {
+        QFETCH(QString, option);
+        QTemporaryDir folder;
+        const QString program = folder.filePath("corvale");
+        QVERIFY(QFile::copy(CORVALE_BINARY_DIR "/corvale", program));
+        QProcess process;
+        process.start(program, {option});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(!QFile::exists(folder.filePath("Corvale.ini")));
     }
 };
 
