@@ -13,6 +13,7 @@
 #include "editor/output.h"
 #include "editor/outputhighlighter.h"
 #include "editor/progresswidget.h"
+#include "modeltree/exportmenu.h"
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
@@ -129,7 +130,9 @@ void MainWindow::buildPasteCardsMenu(const DSettings &settings)
     fieldWidth->addAction(ui->actionEditPasteCardsSmall);
     fieldWidth->addAction(ui->actionEditPasteCardsLarge);
 
-    auto *menu = new QMenu(this);
+    // Clicking a format option leaves the menu open; "Paste now" pastes and closes it.
+    auto *menu = new ExportMenu(this);
+    menu->setCommandAction(ui->actionEditPasteCardsNow);
     menu->addAction(ui->actionEditPasteCardsNow);
     menu->addSeparator();
     menu->addActions(fieldForm->actions());

@@ -8,6 +8,7 @@
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
 #include "editor/progresswidget.h"
+#include "modeltree/exportmenu.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
 
@@ -118,6 +119,18 @@ private slots:
         QVERIFY(action(*window, "actionEditPasteCardsSmall")->isChecked());
         QVERIFY(!action(*window, "actionEditPasteCardsStrict")->isChecked());
         QVERIFY(!action(*window, "actionHelpTopics")->isEnabled());
+
+        // The paste-cards submenu stays open for its options and closes for "Paste now".
+        auto *pasteMenu = qobject_cast<ExportMenu *>(action(*window, "actionEditPasteCards")->menu());
+        QVERIFY(pasteMenu);
+        QCOMPARE(pasteMenu->commandAction(), action(*window, "actionEditPasteCardsNow"));
+        QStringList entries;
+        for (const QAction *entry : pasteMenu->actions())
+            entries << entry->objectName();
+        QCOMPARE(entries,
+                 QStringList({"actionEditPasteCardsNow", "", "actionEditPasteCardsFixed", "actionEditPasteCardsFree",
+                              "", "actionEditPasteCardsSmall", "actionEditPasteCardsLarge", "",
+                              "actionEditPasteCardsPrecision", "actionEditPasteCardsStrict"}));
 
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
