@@ -703,5 +703,56 @@
         <source>Input for real numbers must contain a decimal point</source>
         <translation>Input for real numbers must contain a decimal point</translation>
     </message>
+    <message>
+        <source>&amp;Toolbars</source>
+        <translation>&amp;Toolbars</translation>
+    </message>
+    <message>
+        <source>Quick Find...</source>
+        <translation>Quick Find...</translation>
+    </message>
+    <message>
+        <source>Active file text encoding - double-click to change</source>
+        <translation>Active file text encoding - double-click to change</translation>
+    </message>
+    <message>
+        <source>Active file line endings - double-click to change</source>
+        <translation>Active file line endings - double-click to change</translation>
+    </message>
+    <message>
+        <source>Cursor line number</source>
+        <translation>Cursor line number</translation>
+    </message>
+    <message>
+        <source>Cursor column number</source>
+        <translation>Cursor column number</translation>
+    </message>
+    <message>
+        <source>Active file read-only mode - double-click or press '%1' to toggle</source>
+        <translation>Active file read-only mode - double-click or press '%1' to toggle</translation>
+    </message>
+    <message>
+        <source>Block select/edit mode - double-click or press '%1' to toggle</source>
+        <translation>Block select/edit mode - double-click or press '%1' to toggle</translation>
+    </message>
+    <message>
+        <source>Insert mode - double-click to toggle</source>
+        <translation>Insert mode - double-click to toggle</translation>
+    </message>
+    <message>
+        <source>Caps lock</source>
+        <translation>Caps lock</translation>
+    </message>
+</context>
+<context>
+    <name>SingleApplication</name>
+    <message>
+        <source>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error 'out-of-memory' sending event '%1' to object '%2 (%3)'</source>
+        <translation>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error 'out-of-memory' sending event '%1' to object '%2 (%3)'</translation>
+    </message>
+    <message>
+        <source>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error &lt;unknown&gt; sending event '%1' to object '%2 (%3)'</source>
+        <translation>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error &lt;unknown&gt; sending event '%1' to object '%2 (%3)'</translation>
+    </message>
 </context>
 </TS>
