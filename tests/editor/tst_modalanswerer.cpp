@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,6 +132,41 @@ private slots:
         QCOMPARE(answerer.boxes().at(1).nameFilters, (QStringList {"All (*)", "Text (*.txt)"}));
         QCOMPARE(answerer.boxes().at(2).className, QString("QMessageBox"));
         QVERIFY(answerer.boxes().at(2).text.contains("old.txt"));
+    }
+
+    void choosesItems_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("other item") << "Beta" << true << true << "Beta";
+        QTest::newRow("current item") << "Gamma" << true << true << "Gamma";
+        QTest::newRow("item not offered") << "Delta" << false << false << "";
+    }
+
+    void choosesItems()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, answered);
+        QFETCH(bool, accepted);
+        QFETCH(QString, result);
+        ModalAnswerer answerer;
+        answerer.chooseItem(chosen);
+        bool ok = true;
+        const QString item
+            = QInputDialog::getItem(nullptr, "Choose", "Which one?", {"Alpha", "Beta", "Gamma"}, 2, false, &ok);
+        QCOMPARE(answerer.finish(), answered);
+        QCOMPARE(ok, accepted);
+        if (accepted)
+            QCOMPARE(item, result);
+        QCOMPARE(answerer.boxes().size(), 1);
+        const ModalAnswerer::Box &box = answerer.boxes().first();
+        QCOMPARE(box.className, QString("QInputDialog"));
+        QCOMPARE(box.title, QString("Choose"));
+        QCOMPARE(box.text, QString("Which one?"));
+        QCOMPARE(box.items, (QStringList {"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(box.currentItem, QString("Gamma"));
     }
 };
 

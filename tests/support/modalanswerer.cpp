@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -92,6 +93,20 @@ void ModalAnswerer::acceptFile(const QString &path, const QString &nameFilter)
 void ModalAnswerer::rejectDialog()
 {
     steps.enqueue({QStringLiteral("QDialog"), [](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); }});
+}
+
+void ModalAnswerer::chooseItem(const QString &item)
+{
+    steps.enqueue({QStringLiteral("QInputDialog"), [this, item](QWidget *modal) {
+                       auto *dialog = static_cast<QInputDialog *>(modal);
+                       if (!dialog->comboBoxItems().contains(item)) {
+                           fail(QStringLiteral("the chooser offers no item \"%1\"").arg(item));
+                           closeUnanswered(modal);
+                           return;
+                       }
+                       dialog->setTextValue(item);
+                       dialog->accept();
+                   }});
 }
 
 void ModalAnswerer::answer(const QString &className, const Action &action)
@@ -218,6 +233,10 @@ ModalAnswerer::Box ModalAnswerer::record(QWidget *modal)
         box.directory = fileDialog->directory().absolutePath();
         box.nameFilters = fileDialog->nameFilters();
         box.selectedNameFilter = fileDialog->selectedNameFilter();
+    } else if (auto *inputDialog = qobject_cast<QInputDialog *>(modal)) {
+        box.text = inputDialog->labelText();
+        box.items = inputDialog->comboBoxItems();
+        box.currentItem = inputDialog->textValue();
     }
     return box;
 }

@@ -41,6 +41,8 @@ public:
         QString directory; // file dialogs: directory shown
         QStringList nameFilters;
         QString selectedNameFilter;
+        QStringList items; // item choosers (QInputDialog with a combo box): the items offered
+        QString currentItem; // and the item current when the dialog appeared
     };
 
     // A custom answer: receives the modal widget; must close it (accept, reject, click ...).
@@ -54,6 +56,7 @@ public:
     void press(const QString &buttonText); // a QMessageBox: click the button with that text
     void acceptFile(const QString &path, const QString &nameFilter = QString()); // a QFileDialog
     void rejectDialog(); // any QDialog: reject it
+    void chooseItem(const QString &item); // a QInputDialog item chooser: select that item and accept
     void answer(const QString &className, const Action &action); // a widget inheriting className
 
     // Waits up to timeoutMs for the remaining steps to be answered. False when a step is left
