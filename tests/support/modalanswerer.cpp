@@ -150,9 +150,14 @@ int ModalAnswerer::pendingSteps() const
 
 bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Hide && watched == current) {
+    if (event->type() == QEvent::Hide) {
+        for (int i = answeredShowing.size() - 1; i >= 0; --i) {
+            if (!answeredShowing.at(i) || answeredShowing.at(i) == watched)
+                answeredShowing.removeAt(i);
+        }
         watched->removeEventFilter(this);
-        current = nullptr;
+        if (watched == current)
+            current = nullptr;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -174,10 +179,11 @@ void ModalAnswerer::poll()
 
 void ModalAnswerer::handle(QWidget *modal)
 {
-    if (current)
-        current->removeEventFilter(this);
     current = modal;
     sinceAnswer.start();
+    if (answeredShowing.contains(modal))
+        return;
+    answeredShowing.append(modal);
     modal->installEventFilter(this);
     recorded.append(record(modal));
 

@@ -2,6 +2,7 @@
 #define MODALANSWERER_H
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,9 @@ private:
     QVector<Box> recorded;
     QStringList failures;
     QPointer<QWidget> current; // the widget being answered (the answer runs queued)
+    // Widgets answered and not hidden since: one that comes to the front again after a box it opened
+    // closed (a file dialog after its replace question) is the same question, not a new one.
+    QList<QPointer<QWidget>> answeredShowing;
     QElapsedTimer sinceAnswer;
 };
 
