@@ -283,6 +283,8 @@ void CardHelper::showPage(CardDocument *page)
 {
     ui->cardBrowser->setExtraSelections({});
     QTextDocument *shown = ui->cardBrowser->document();
+    // The zoom lives in the browser's font; a new page takes it over.
+    page->setDefaultFont(ui->cardBrowser->font());
     ui->cardBrowser->setDocument(page);
     if (shown != page && shown != noInformationPage && shown != badLibraryPage)
         delete shown;

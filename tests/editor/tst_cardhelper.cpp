@@ -62,6 +62,7 @@ private slots:
     void linkNeedsClick();
     void returnKey_data();
     void returnKey();
+    void zoomKeptAcrossPages();
 
 private:
     QSharedPointer<DFile> fileOfType(DFile::Type type);
@@ -313,6 +314,14 @@ void TestCardHelper::refreshIgnoresSelectionsAndGaps()
         QCOMPARE(helper.currentCardName(), QStringLiteral("PANEL"));
         QCOMPARE(describe(browser(helper)->extraSelections()), highlights);
     }
+
+    // The document of the last cursor closes before the next refresh.
+    auto *closed = new DDocument;
+    closed->setText(QStringLiteral("SPRING  1\n"));
+    helper.cursorPositionChanged(cursorAt(*closed, 3));
+    delete closed;
+    helper.refreshCard();
+    QCOMPARE(shownPage(helper), page);
 }
 
 void TestCardHelper::cursorAtLineEnd()
@@ -701,6 +710,24 @@ void TestCardHelper::returnKey()
     event.ignore();
     QCoreApplication::sendEvent(helper, &event);
     QCOMPARE(event.isAccepted(), consumed);
+}
+
+void TestCardHelper::zoomKeptAcrossPages()
+{
+    CardHelper helper;
+    helper.on_comboCardSelector_activated(QStringLiteral("PANEL"));
+    const qreal size = browser(helper)->document()->defaultFont().pointSizeF();
+    action(helper, "actionZoomIn")->trigger();
+    action(helper, "actionZoomIn")->trigger();
+    const qreal zoomed = browser(helper)->document()->defaultFont().pointSizeF();
+    QVERIFY(zoomed > size);
+
+    helper.on_comboCardSelector_activated(QStringLiteral("SPRING"));
+    QCOMPARE(browser(helper)->document()->defaultFont().pointSizeF(), zoomed);
+    action(helper, "actionMoveBack")->trigger();
+    QCOMPARE(browser(helper)->document()->defaultFont().pointSizeF(), zoomed);
+    action(helper, "actionZoomOut")->trigger();
+    QVERIFY(browser(helper)->document()->defaultFont().pointSizeF() < zoomed);
 }
 
 QTEST_MAIN(TestCardHelper)
