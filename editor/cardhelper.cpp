@@ -157,8 +157,7 @@ void CardHelper::refreshCard()
     QList<QTextEdit::ExtraSelection> highlights;
     if (autoValidate) {
         CardProblem problem;
-        card.validate(cardText, slices, &problem);
-        showProblem(problem);
+        showValidation(card.validate(cardText, slices, &problem), problem);
         if (cardPage)
             highlights = page->fieldSelectionsValidated(field, problem);
     } else {
@@ -167,9 +166,9 @@ void CardHelper::refreshCard()
     ui->cardBrowser->setExtraSelections(highlights);
 }
 
-void CardHelper::showProblem(const CardProblem &problem)
+void CardHelper::showValidation(bool valid, const CardProblem &problem)
 {
-    if (problem.kind == CardProblem::NoProblem) {
+    if (valid) {
         iconLabel->clear();
         messageLabel->clear();
         statusBar()->hide();

@@ -62,7 +62,8 @@ private:
     // Shows a page; the card page shown before it is deleted.
     void showPage(CardDocument *page);
     void updateHistoryActions();
-    void showProblem(const CardProblem &problem);
+    // The status line after a validation: hidden for a valid card, else the problem with its icon.
+    void showValidation(bool valid, const CardProblem &problem);
     void openClickedLink(const QUrl &url);
 
     Ui::CardHelper *ui;
