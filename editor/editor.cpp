@@ -6,7 +6,10 @@
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "editor/dhighlighter.h"
+#include "editor/editorscrollbar.h"
 #include "editor/fixedpitchfont.h"
+#include "editor/headerarea.h"
+#include "editor/marginarea.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,10 +17,13 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +45,46 @@ void setTagged(QTextBlock block, bool tagged)
     block.setUserState(tagged ? flags | TagBit : flags & ~TagBit);
 }
 
+bool isMovingKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys whose text the text area would insert; control characters of Ctrl shortcuts are not text.
+bool insertsText(const QKeyEvent *e)
+{
+    const QString text = e->text();
+    if (text.isEmpty() || e->key() == Qt::Key_Escape)
+        return false;
+    const QChar c = text.at(0);
+    return c.isPrint() || c == QLatin1Char('\t') || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+int digitCount(int n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+QString refusalText()
+{
+    return Editor::tr("Line wrapping mode is on! Deactivate to enable block selection.");
+}
+
 } // namespace
 
 Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(parent)
@@ -46,7 +92,7 @@ Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(par
     const QFont editorFont = FixedPitchFont::font(basePointSize);
     setFont(editorFont);
     const QFontMetrics metrics(editorFont);
-    charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('0')));
     lineHeight = metrics.height();
 
     setFile(file);
@@ -57,16 +103,23 @@ Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(par
     setAcceptDrops(false);
 
     highlighter = new DHighlighter(this);
+    marginArea = new MarginArea(this);
+    headerArea = new HeaderArea(this);
+    headerArea->setVisible(false);
     updateViewportMargins();
+    scrollBar = new EditorScrollBar(this);
+    setVerticalScrollBar(scrollBar);
 
     const bool dark = DSettings().value(QStringLiteral("rezave/theme"), 0).toInt() > 2;
     formatMarkColor = dark ? QColor(255, 165, 0).darker(200) : QColor(255, 165, 0);
     gridColor = palette().color(dark ? QPalette::Midlight : QPalette::Mid);
     gridEndColor = dark ? QColor(Qt::red).darker(200) : QColor(Qt::red).lighter(150);
 
+    connect(this, &QPlainTextEdit::updateRequest, this, &Editor::onUpdateRequest);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &Editor::onCursorPositionChanged);
     connect(qApp, &QApplication::focusChanged, this, &Editor::mainAppFocusChangedEvent);
     connect(this, &QPlainTextEdit::modificationChanged, this, &Editor::onModificationChanged);
+    connect(this, &QPlainTextEdit::blockCountChanged, scrollBar, &EditorScrollBar::docChanged);
 }
 
 Editor::~Editor()
@@ -89,6 +142,9 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
     if (!newDocument || newDocument == QPlainTextEdit::document())
         return;
 
+    // A block selection belongs to the document it was made in.
+    blockMode = false;
+    blockCursor = QTextCursor();
     disconnectDocument();
     newDocument->setDefaultFont(font());
     QPlainTextEdit::setDocument(newDocument);
@@ -96,7 +152,7 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
     emit undoAvailable(false);
     emit redoAvailable(false);
     if (syntaxHighlighted)
-        highlighter->setDocument(newDocument);
+        attachHighlighter();
     connectDocument();
 
     // Nothing may point into the previous document any more.
@@ -143,8 +199,18 @@ int Editor::currentColumn() const
 
 void Editor::onModificationChanged(bool changed)
 {
-    if (!changed)
+    if (!changed) {
         saveRevision = QPlainTextEdit::document()->revision();
+        updateMarginArea();
+    }
+}
+
+void Editor::attachHighlighter()
+{
+    highlighter->setDocument(QPlainTextEdit::document());
+    // The highlighter marks the lines in a queued pass; the lines in view are coloured by the
+    // paint queued after it.
+    QMetaObject::invokeMethod(viewport(), "update", Qt::QueuedConnection);
 }
 
 void Editor::connectDocument()
@@ -168,6 +234,7 @@ void Editor::setInsertMode(bool on)
 void Editor::setLineWrapMode(bool on)
 {
     QPlainTextEdit::setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setBlockMode(blockModeRequested);
 }
 
 void Editor::setSyntaxHighlighted(bool on)
@@ -175,7 +242,7 @@ void Editor::setSyntaxHighlighted(bool on)
     if (on == syntaxHighlighted)
         return;
     if (on) {
-        highlighter->setDocument(QPlainTextEdit::document());
+        attachHighlighter();
     } else {
         // Detaching reports the whole document as changed, which must not collapse the selections.
         disconnectDocument();
@@ -212,6 +279,7 @@ void Editor::setGridlinesDisplayed(bool on)
         return;
     gridLinesDisplayed = on;
     updateViewportMargins();
+    headerArea->setVisible(on);
 }
 
 void Editor::setCurrentLineHighlighted(bool on)
@@ -255,44 +323,40 @@ void Editor::changeFontSize(int size)
     newFont.setPointSize(size);
     setFont(newFont);
     const QFontMetrics metrics(newFont);
-    const int newWidth = metrics.horizontalAdvance(QLatin1Char('0'));
-    if (blockMode && charWidth > 0) {
-        blockStartX += blockStartX * (newWidth - charWidth) / charWidth;
-        blockEndX += blockEndX * (newWidth - charWidth) / charWidth;
-    }
+    // At 1 pt the advance may round to 0; column arithmetic divides by it.
+    const int newWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    // The block keeps its columns; only their width changes.
+    const int startEdgeColumn = columnOfEdge(blockStartX);
+    const int endEdgeColumn = columnOfEdge(blockEndX);
     charWidth = newWidth;
+    if (blockMode) {
+        blockStartX = edgeOfColumn(startEdgeColumn);
+        blockEndX = edgeOfColumn(endEdgeColumn);
+    }
     lineHeight = metrics.height();
     setTabStopDistance(tabStop * newWidth);
     updateViewportMargins();
 }
 
-// Painting hooks; the margin, ruler and band painting complete them.
-
-void Editor::updateViewportMargins()
-{
-    viewport()->update();
-}
-
-void Editor::updateCurrentLineHighlighting()
-{
-    viewport()->update();
-    lastLineCursor = editCursor();
-}
-
-void Editor::updateCurrentCardHighlighting()
-{
-    viewport()->update();
-    if (!currentCardCursor.isNull())
-        previousCardCursor = currentCardCursor;
-}
-
-void Editor::updateMarginArea()
-{
-    viewport()->update();
-}
-
 void Editor::onCursorPositionChanged()
 {
+    if (blockMode) {
+        // The text cursor drives the block's moving corner and shows no selection of its own.
+        QTextCursor cursor = textCursor();
+        blockCursor.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+        if (cursor.hasSelection()) {
+            cursor.clearSelection();
+            const bool wasBlocked = blockSignals(true);
+            setTextCursor(cursor);
+            blockSignals(wasBlocked);
+        }
+        const int bottom = contentCursorRect(cursor).bottom();
+        if (bottom != blockEndY) {
+            viewport()->update();
+            blockEndY = bottom;
+        }
+        emit copyAvailable(blockCursor.hasSelection());
+    }
     if (!currentLineHighlighted)
         return;
     const QTextCursor cursor = editCursor();
@@ -322,6 +386,7 @@ void Editor::sortSelections()
 void Editor::selectionsChanged()
 {
     viewport()->update();
+    scrollBar->updateSelections();
 }
 
 void Editor::setSelections(const QVector<Selection> &v, bool sort)
@@ -371,6 +436,10 @@ void Editor::updateSelections(int position, int charsRemoved, int charsAdded)
 
 void Editor::copy()
 {
+    if (blockMode) {
+        copyColumns();
+        return;
+    }
     const QTextCursor cursor = editCursor();
     if (!cursor.hasSelection())
         return;
@@ -382,25 +451,65 @@ void Editor::cut()
     if (isReadOnly())
         return;
     copy();
-    editCursor().removeSelectedText();
+    if (blockMode)
+        clearColumnText();
+    else
+        textCursor().removeSelectedText();
 }
 
 void Editor::paste()
 {
     if (isReadOnly())
         return;
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    // Column paste (a positive width without Alt) comes with the block selection; until then
-    // every paste is the normal one.
-    QPlainTextEdit::paste();
-    cursor.endEditBlock();
+    QTextCursor undoStep(QPlainTextEdit::document());
+    undoStep.beginEditBlock();
+    const bool blockCleared = blockMode;
+    const int clearedStart = blockCleared ? startColumn() : 0;
+    if (blockCleared)
+        clearColumnText();
+    if (columnCopyWidth <= 0 || (QGuiApplication::keyboardModifiers() & Qt::AltModifier)) {
+        QPlainTextEdit::paste();
+    } else {
+        const int col = DUtilities::visualColumn(textCursor(), tabStop);
+        pasteColumns(blockCleared ? qMax(col, clearedStart) : col);
+    }
+    undoStep.endEditBlock();
+}
+
+void Editor::pasteColumns(int col)
+{
+    QTextCursor c = textCursor();
+    const QStringList pieces = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        if (!c.atBlockEnd()) {
+            // The text after the piece moves right by exactly the copied width.
+            c.insertText(piece);
+            const int pad = col + columnCopyWidth - DUtilities::visualColumn(c, tabStop);
+            if (pad > 0)
+                c.insertText(QString(pad, QLatin1Char(' ')));
+        } else if (!piece.isEmpty()) {
+            const int pad = qMax(0, col - DUtilities::visualColumn(c, tabStop));
+            c.insertText(QString(pad, QLatin1Char(' ')) + piece);
+        }
+        if (i + 1 == pieces.size())
+            break;
+        if (c.movePosition(QTextCursor::NextBlock)) {
+            c.setPosition(c.block().position() + DUtilities::positionForColumn(c.block(), col, tabStop));
+        } else {
+            c.movePosition(QTextCursor::End);
+            c.insertBlock();
+        }
+    }
+    setTextCursor(c);
 }
 
 void Editor::clearText()
 {
     if (isReadOnly())
         return;
+    if (blockMode)
+        clearColumnText();
     textCursor().removeSelectedText();
 }
 
@@ -484,10 +593,13 @@ void Editor::pasteCards(int format, bool strict)
         }
     }
 
+    QTextCursor undoStep(QPlainTextEdit::document());
+    undoStep.beginEditBlock();
+    if (blockMode)
+        clearColumnText();
     QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
     cursor.insertText(result);
-    cursor.endEditBlock();
+    undoStep.endEditBlock();
     setTextCursor(cursor);
 }
 
@@ -679,6 +791,72 @@ void Editor::keyPressEvent(QKeyEvent *e)
         }
     }
 
+    if (blockMode) {
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+            clearColumnText();
+            e->accept();
+            return;
+        }
+        if (insertsText(e)) {
+            // Typing replaces the block once, at its start.
+            QTextCursor undoStep(QPlainTextEdit::document());
+            undoStep.beginEditBlock();
+            clearColumnText();
+            tabAndNormalKey(e);
+            undoStep.endEditBlock();
+            return;
+        }
+        if (isMovingKey(key)) {
+            if (!(modifiers & Qt::ShiftModifier))
+                endBlock();
+            else if (blockKey(e))
+                return;
+        }
+    }
+    tabAndNormalKey(e);
+}
+
+bool Editor::blockKey(QKeyEvent *e)
+{
+    const int key = e->key();
+    const int cursorX = contentCursorRect(blockCursor).left();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (key == Qt::Key_Left) {
+        if (blockCursor.atBlockStart() && !blockCursor.atBlockEnd())
+            return true;
+        if (blockCursor.block().length() == 1 && blockEndX <= cursorX)
+            return true;
+        blockEndX -= charWidth;
+        viewport()->update();
+        if (blockEndX < cursorX)
+            QPlainTextEdit::keyPressEvent(e);
+        return true;
+    }
+    if (key == Qt::Key_Right) {
+        blockEndX += charWidth;
+        viewport()->update();
+        if (!blockCursor.atBlockEnd())
+            QPlainTextEdit::keyPressEvent(e);
+        return true;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && !ctrl) {
+        blockEndX = contentCursorRect(textCursor()).left();
+    } else {
+        // Up, Down, pages and the document ends keep the moving edge's column where the line allows.
+        QTextCursor cursor = textCursor();
+        const QTextBlock line = cursor.block();
+        cursor.setPosition(line.position() + qMin(line.length() - 1, columnOfEdge(blockEndX)));
+        setTextCursor(cursor);
+    }
+    viewport()->update();
+    return true;
+}
+
+void Editor::tabAndNormalKey(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         const bool spaces = tabBehavior ? key == Qt::Key_Tab : key == Qt::Key_Backtab || modifiers == Qt::ShiftModifier;
         if (spaces || (tabBehavior && key == Qt::Key_Backtab)) {
@@ -707,10 +885,17 @@ void Editor::wheelEvent(QWheelEvent *e)
 
 void Editor::contextMenuEvent(QContextMenuEvent *e)
 {
-    const QTextCursor cursor = textCursor();
-    const QTextCursor at = cursorForPosition(e->pos());
-    if (at.position() < cursor.selectionStart() || at.position() > cursor.selectionEnd())
-        setTextCursor(at);
+    if (blockMode) {
+        if (!blockContains(e->pos())) {
+            endBlock();
+            setTextCursor(cursorForPosition(e->pos()));
+        }
+    } else {
+        const QTextCursor cursor = textCursor();
+        const QTextCursor at = cursorForPosition(e->pos());
+        if (at.position() < cursor.selectionStart() || at.position() > cursor.selectionEnd())
+            setTextCursor(at);
+    }
     emit customContextMenuRequested(e->pos());
 }
 
@@ -741,4 +926,740 @@ void Editor::mainAppFocusChangedEvent(QWidget *old, QWidget *now)
         QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
         QPlainTextEdit::focusOutEvent(&event);
     }
+}
+
+// Block selection
+
+qreal Editor::documentMargin() const
+{
+    return QPlainTextEdit::document()->documentMargin();
+}
+
+int Editor::columnOfEdge(int x) const
+{
+    return qMax(0, qRound((x - documentMargin()) / charWidth));
+}
+
+int Editor::edgeOfColumn(int column) const
+{
+    return int(documentMargin() + column * charWidth);
+}
+
+int Editor::startColumn() const
+{
+    return columnOfEdge(qMin(blockStartX, blockEndX));
+}
+
+int Editor::endColumn() const
+{
+    return columnOfEdge(qMax(blockStartX, blockEndX));
+}
+
+bool Editor::isWrapped() const
+{
+    return lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+QRect Editor::contentCursorRect(const QTextCursor &cursor) const
+{
+    return cursorRect(cursor).translated(-contentOffset().toPoint());
+}
+
+int Editor::snapToColumn(int x) const
+{
+    x = qBound(0, x, viewport()->width());
+    const qreal margin = documentMargin();
+    // Left of the first column snaps to it.
+    const int n = qMax(0, int(std::floor((x - (contentOffset().x() + margin)) / charWidth + 0.5)));
+    return int(margin + n * charWidth);
+}
+
+void Editor::startBlock(const QTextCursor &cursor, int x)
+{
+    const QRect rect = contentCursorRect(cursor);
+    blockCursor = cursor;
+    blockStartY = rect.top();
+    blockEndY = rect.bottom();
+    blockStartX = blockEndX = x;
+    blockMode = true;
+    viewport()->update();
+}
+
+void Editor::endBlock()
+{
+    blockMode = false;
+    blockCursor = QTextCursor();
+    viewport()->update();
+}
+
+void Editor::setBlockMode(bool on)
+{
+    blockModeRequested = on;
+    if (on && !isWrapped()) {
+        QTextCursor cursor = textCursor();
+        if (blockMode || !cursor.hasSelection())
+            return;
+        QTextCursor start = cursor;
+        start.setPosition(cursor.selectionStart());
+        QTextCursor end = cursor;
+        end.setPosition(cursor.selectionEnd());
+        const QRect startRect = contentCursorRect(start);
+        const QRect endRect = contentCursorRect(end);
+        blockCursor = cursor;
+        blockStartX = startRect.left();
+        blockStartY = startRect.top();
+        blockEndX = endRect.left();
+        blockEndY = endRect.bottom();
+        blockMode = true;
+        cursor.clearSelection();
+        setTextCursor(cursor);
+        viewport()->update();
+        return;
+    }
+    if (blockMode && blockCursor.hasSelection()) {
+        const QTextCursor cursor = blockCursor;
+        endBlock();
+        setTextCursor(cursor);
+    }
+}
+
+bool Editor::blockContains(const QPoint &point) const
+{
+    const int ox = qRound(contentOffset().x());
+    if (point.x() < edgeOfColumn(startColumn()) + ox || point.x() > edgeOfColumn(endColumn()) + ox)
+        return false;
+    // The rows are those of the block's lines as they lie now, whatever the view scrolled since.
+    const QTextDocument *doc = QPlainTextEdit::document();
+    const int first = doc->findBlock(blockCursor.selectionStart()).blockNumber();
+    const int last = doc->findBlock(blockCursor.selectionEnd()).blockNumber();
+    for (const VisibleLine &line : visibleLines(point.y(), point.y())) {
+        if (point.y() >= line.rect.top() && point.y() <= line.rect.bottom()) {
+            const int number = line.block.blockNumber();
+            return number >= first && number <= last;
+        }
+    }
+    return false;
+}
+
+void Editor::copyColumns()
+{
+    const int start = startColumn();
+    const int end = endColumn();
+    const bool expand = QGuiApplication::keyboardModifiers() & Qt::AltModifier;
+    const QTextDocument *doc = QPlainTextEdit::document();
+    const QTextBlock last = doc->findBlock(blockCursor.selectionEnd());
+    QStringList pieces;
+    for (QTextBlock block = doc->findBlock(blockCursor.selectionStart()); block.isValid(); block = block.next()) {
+        if (expand) {
+            pieces << DUtilities::expandTabs(block.text(), tabStop).mid(start, end - start);
+        } else {
+            const int a = DUtilities::positionForColumn(block, start, tabStop);
+            const int b = DUtilities::positionForColumn(block, end, tabStop);
+            pieces << block.text().mid(a, b - a);
+        }
+        if (block == last)
+            break;
+    }
+    QApplication::clipboard()->setText(pieces.join(QLatin1Char('\n')));
+    // The main window resets the column width on clipboard changes; that must come first.
+    QCoreApplication::processEvents();
+    emit columnCopyAvailable(end - start);
+}
+
+void Editor::clearColumnText()
+{
+    if (isReadOnly() || !blockMode)
+        return;
+    const int start = startColumn();
+    const int end = endColumn();
+    QTextDocument *doc = QPlainTextEdit::document();
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (QTextBlock block = doc->findBlock(blockCursor.selectionStart());
+         block.isValid() && block.position() <= blockCursor.selectionEnd(); block = block.next()) {
+        const int a = DUtilities::positionForColumn(block, start, tabStop);
+        const int b = DUtilities::positionForColumn(block, end, tabStop);
+        if (b > a) {
+            edit.setPosition(block.position() + a);
+            edit.setPosition(block.position() + b, QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        }
+    }
+    edit.endEditBlock();
+    const int position = blockCursor.selectionStart();
+    endBlock();
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(position);
+    setTextCursor(cursor);
+}
+
+void Editor::startBlockFromCursor(QMouseEvent *e)
+{
+    if (isWrapped()) {
+        QPlainTextEdit::mousePressEvent(e);
+        emit postStatusMessage(refusalText());
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    const int x = contentCursorRect(cursor).left();
+    startBlock(cursor, x);
+    // Moving the cursor carries the block's corner along.
+    QPlainTextEdit::mousePressEvent(e);
+    blockEndX = snapToColumn(e->pos().x());
+    viewport()->update();
+}
+
+void Editor::mousePressEvent(QMouseEvent *e)
+{
+    const Qt::KeyboardModifiers modifiers
+        = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto withModifiers = [e](Qt::KeyboardModifiers m) {
+        return QMouseEvent(e->type(), e->localPos(), e->windowPos(), e->screenPos(), e->button(), e->buttons(), m,
+                           e->source());
+    };
+    if (e->button() == Qt::LeftButton && (modifiers & Qt::ShiftModifier)) {
+        const bool selected = blockMode ? blockCursor.hasSelection() : textCursor().hasSelection();
+        if (selected) {
+            QMouseEvent extend = withModifiers(e->modifiers() & ~Qt::AltModifier);
+            QPlainTextEdit::mousePressEvent(&extend);
+            if (blockMode) {
+                blockEndX = snapToColumn(e->pos().x());
+                viewport()->update();
+            }
+            return;
+        }
+        if (blockModeRequested) {
+            if (modifiers == Qt::ShiftModifier) {
+                startBlockFromCursor(e);
+                return;
+            }
+            if (modifiers == (Qt::ShiftModifier | Qt::AltModifier)) {
+                if (blockMode)
+                    endBlock();
+                QMouseEvent shift = withModifiers(Qt::ShiftModifier);
+                QPlainTextEdit::mousePressEvent(&shift);
+                return;
+            }
+        } else if (modifiers == (Qt::ShiftModifier | Qt::AltModifier)) {
+            startBlockFromCursor(e);
+            return;
+        }
+    }
+
+    QPlainTextEdit::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (blockMode) {
+        endBlock();
+        emit cursorPositionChanged();
+        emit copyAvailable(false);
+    }
+    const bool starts = blockModeRequested ? modifiers != Qt::AltModifier : modifiers == Qt::AltModifier;
+    if (!starts)
+        return;
+    if (isWrapped()) {
+        emit postStatusMessage(refusalText());
+        return;
+    }
+    startBlock(textCursor(), snapToColumn(e->pos().x()));
+}
+
+void Editor::mouseMoveEvent(QMouseEvent *e)
+{
+    QPlainTextEdit::mouseMoveEvent(e);
+    // Only a drag moves the edge; the block stays put under a hovering mouse.
+    if (!blockMode || !(e->buttons() & Qt::LeftButton))
+        return;
+    const int x = snapToColumn(e->pos().x());
+    if (x != blockEndX) {
+        viewport()->update();
+        blockEndX = x;
+    }
+}
+
+// Geometry and repaint bookkeeping
+
+int Editor::marginWidth() const
+{
+    if (lineNumbersDisplayed)
+        return charWidth * (digitCount(qMax(1, blockCount())) + 1) + 9;
+    return charWidth + 6;
+}
+
+int Editor::headerHeight() const
+{
+    return gridLinesDisplayed ? lineHeight + 2 : 0;
+}
+
+void Editor::updateViewportMargins()
+{
+    const QMargins margins(marginWidth(), headerHeight(), 0, 0);
+    if (margins != viewportMargins())
+        setViewportMargins(margins);
+    placeMarginAndHeader();
+}
+
+void Editor::placeMarginAndHeader()
+{
+    if (!marginArea || !headerArea)
+        return;
+    const QRect cr = contentsRect();
+    const int width = marginWidth();
+    const int height = headerHeight();
+    marginArea->setGeometry(cr.left(), cr.top() + height, width, cr.height() - height);
+    headerArea->setGeometry(width, cr.top(), cr.width() - width, height);
+}
+
+void Editor::resizeEvent(QResizeEvent *e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    placeMarginAndHeader();
+}
+
+void Editor::onUpdateRequest(const QRect &rect, int dy)
+{
+    updateMarginAndHeaderAreas(rect, dy);
+}
+
+void Editor::updateMarginAndHeaderAreas(const QRect &rect, int dy)
+{
+    if (dy != 0) {
+        marginArea->scroll(0, dy);
+    } else {
+        marginArea->update(0, rect.y(), marginArea->width(), rect.height());
+        headerArea->update(rect.x(), 0, rect.width(), headerArea->height());
+    }
+    if (rect.contains(viewport()->rect()))
+        updateViewportMargins();
+}
+
+void Editor::updateMarginArea()
+{
+    if (marginArea)
+        marginArea->update();
+}
+
+QVector<Editor::VisibleLine> Editor::visibleLines(qreal top, qreal bottom) const
+{
+    QVector<VisibleLine> lines;
+    QTextBlock block = firstVisibleBlock();
+    const QPointF offset = contentOffset();
+    qreal y = offset.y();
+    while (block.isValid()) {
+        const QRectF local = blockBoundingRect(block);
+        const QRectF rect = local.translated(offset.x(), y);
+        if (rect.top() > bottom)
+            break;
+        if (block.isVisible() && rect.bottom() >= top)
+            lines.append({block, rect});
+        y += local.height();
+        block = block.next();
+    }
+    return lines;
+}
+
+QRectF Editor::visibleLineRect(const QTextBlock &block) const
+{
+    if (!block.isValid() || block.blockNumber() < firstVisibleBlock().blockNumber())
+        return QRectF();
+    for (const VisibleLine &line : visibleLines(0, viewport()->height())) {
+        if (line.block == block)
+            return line.rect;
+    }
+    return QRectF();
+}
+
+void Editor::repaintLineStrip(const QTextCursor &cursor)
+{
+    if (cursor.isNull() || cursor.document() != QPlainTextEdit::document())
+        return;
+    const QRectF rect = visibleLineRect(cursor.block());
+    if (!rect.isNull())
+        viewport()->update(
+            QRect(0, int(std::floor(rect.top())), viewport()->width(), int(std::ceil(rect.height())) + 1));
+}
+
+void Editor::updateCurrentLineHighlighting()
+{
+    repaintLineStrip(lastLineCursor);
+    repaintLineStrip(textCursor());
+    lastLineCursor = editCursor();
+}
+
+void Editor::updateCurrentCardHighlighting()
+{
+    const QTextDocument *doc = QPlainTextEdit::document();
+    for (const QTextCursor &card : {previousCardCursor, currentCardCursor}) {
+        if (card.isNull() || card.document() != doc)
+            continue;
+        const int first = doc->findBlock(qMin(card.anchor(), card.position())).blockNumber();
+        const int last = doc->findBlock(qMax(card.anchor(), card.position())).blockNumber();
+        QRectF area;
+        for (const VisibleLine &line : visibleLines(0, viewport()->height())) {
+            const int number = line.block.blockNumber();
+            if (number >= first && number <= last)
+                area |= line.rect;
+        }
+        if (!area.isNull())
+            viewport()->update(
+                QRect(0, int(std::floor(area.top())), viewport()->width(), int(std::ceil(area.height())) + 1));
+    }
+    if (!currentCardCursor.isNull())
+        previousCardCursor = currentCardCursor;
+}
+
+// Painting the text area
+
+void Editor::paintEvent(QPaintEvent *e)
+{
+    const QRect area = e->rect();
+    // Lines are coloured just before they are painted for the first time.
+    if (syntaxHighlighted) {
+        for (const VisibleLine &line : visibleLines(area.top(), area.bottom())) {
+            if (lineFlags(line.block) & DHighlighter::NotHighlighted)
+                highlighter->rehighlightBlock(line.block);
+        }
+    }
+    const QVector<VisibleLine> lines = visibleLines(area.top(), area.bottom());
+    {
+        QPainter painter(viewport());
+        painter.setClipRect(area);
+        if (currentLineHighlighted && hasAppFocus)
+            paintBands(painter, area, lines);
+        paintSelections(painter, lines);
+        if (gridLinesDisplayed)
+            paintGrid(painter, area);
+    }
+    QPlainTextEdit::paintEvent(e);
+    if (!blockMode && !formattingMarksDisplayed)
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.setFont(font());
+    if (blockMode)
+        paintBlock(painter, lines);
+    if (formattingMarksDisplayed)
+        paintFormattingMarks(painter, lines);
+}
+
+void Editor::paintBands(QPainter &painter, const QRect &area, const QVector<VisibleLine> &lines) const
+{
+    const QTextDocument *doc = QPlainTextEdit::document();
+    if (cardHighlighting && !currentCardCursor.isNull() && currentCardCursor.document() == doc) {
+        const int first = doc->findBlock(qMin(currentCardCursor.anchor(), currentCardCursor.position())).blockNumber();
+        const int last = doc->findBlock(qMax(currentCardCursor.anchor(), currentCardCursor.position())).blockNumber();
+        QRectF card;
+        for (const VisibleLine &line : lines) {
+            const int number = line.block.blockNumber();
+            if (number >= first && number <= last)
+                card |= line.rect;
+        }
+        if (!card.isNull() && card.bottom() >= area.top() && card.top() <= area.bottom())
+            painter.fillRect(card, currentCardColor);
+    }
+
+    const QTextCursor cursor = editCursor();
+    for (const VisibleLine &line : lines) {
+        if (line.block != cursor.block())
+            continue;
+        QRectF band = line.rect;
+        const QTextLayout *layout = line.block.layout();
+        const int visualLines = layout ? layout->lineCount() : 1;
+        if (visualLines > 1) {
+            const qreal height = band.height() / visualLines;
+            const int visualLine = layout->lineForTextPosition(cursor.positionInBlock()).lineNumber();
+            band = QRectF(band.left(), band.top() + qMax(0, visualLine) * height, band.width(), height);
+        }
+        painter.fillRect(band, currentLineColor);
+        break;
+    }
+}
+
+void Editor::paintSelections(QPainter &painter, const QVector<VisibleLine> &lines) const
+{
+    if (selections.isEmpty() || lines.isEmpty())
+        return;
+    const qreal ox = contentOffset().x();
+    const int firstStart = lines.first().block.position();
+    auto s = std::lower_bound(selections.begin(), selections.end(), firstStart,
+                              [](const Selection &sel, int start) { return sel.start + sel.length < start; });
+    for (const VisibleLine &line : lines) {
+        if (s == selections.end())
+            break;
+        const int p = line.block.position();
+        const int n = line.block.length();
+        const QTextLayout *layout = line.block.layout();
+        const int visualLines = layout->lineCount();
+        while (s != selections.end()) {
+            if (s->start + s->length <= p) {
+                ++s;
+                continue;
+            }
+            if (s->start >= p + n)
+                break;
+            const int a = qMax(s->start - p, 0);
+            const int e = s->start - p + s->length;
+            qreal right = line.rect.right();
+            if (s->length > 0) {
+                if (visualLines <= 1) {
+                    const QTextLine first = layout->lineAt(0);
+                    const int textEnd = first.textStart() + first.textLength();
+                    const qreal x1 = first.cursorToX(qMin(a, textEnd)) + ox;
+                    right = first.cursorToX(qMin(e, textEnd)) + ox;
+                    painter.fillRect(QRectF(x1, line.rect.top(), right - x1, line.rect.height()), selectionColor);
+                } else {
+                    const qreal height = line.rect.height() / visualLines;
+                    for (int i = layout->lineForTextPosition(qMin(a, n - 1)).lineNumber(); i >= 0 && i < visualLines;
+                         ++i) {
+                        const QTextLine visual = layout->lineAt(i);
+                        if (visual.textStart() >= e)
+                            break;
+                        const int from = qBound(visual.textStart(), a, visual.textStart() + visual.textLength());
+                        const int to = qBound(visual.textStart(), e, visual.textStart() + visual.textLength());
+                        const qreal x1 = visual.cursorToX(from) + ox;
+                        const qreal x2 = visual.cursorToX(to) + ox;
+                        painter.fillRect(QRectF(x1, line.rect.top() + i * height, x2 - x1, height), selectionColor);
+                    }
+                }
+            }
+            if (e >= n) {
+                // The line break is selected: a half-character mark, and the selection goes on.
+                if (s->length > 0)
+                    painter.fillRect(QRectF(right, line.rect.top(), charWidth / 2, line.rect.height()), selectionColor);
+                break;
+            }
+            ++s;
+        }
+    }
+}
+
+void Editor::paintGrid(QPainter &painter, const QRect &area) const
+{
+    const qreal x0 = documentMargin() + contentOffset().x();
+    const int bottom = viewport()->height() - 1;
+    const QPen solid(QBrush(gridColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const QPen dashed(QBrush(gridColor), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
+    const QPen end(QBrush(gridEndColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    for (int i = 1; i <= 9; ++i) {
+        const qreal x = x0 + i * 8 * charWidth;
+        if (x < area.left())
+            continue;
+        painter.setPen(i == 9 ? end : i % 2 ? solid : dashed);
+        painter.drawLine(QLineF(x, 0, x, bottom));
+    }
+}
+
+void Editor::paintBlock(QPainter &painter, const QVector<VisibleLine> &lines) const
+{
+    const QTextDocument *doc = QPlainTextEdit::document();
+    const int first = doc->findBlock(blockCursor.selectionStart()).blockNumber();
+    const int last = doc->findBlock(blockCursor.selectionEnd()).blockNumber();
+    const int start = startColumn();
+    const int end = endColumn();
+    const qreal ox = contentOffset().x();
+    const qreal left = edgeOfColumn(start) + ox;
+    const qreal right = edgeOfColumn(end) + ox;
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    for (const VisibleLine &line : lines) {
+        const int number = line.block.blockNumber();
+        if (number < first || number > last)
+            continue;
+        const QRectF rect(left, line.rect.top(), right - left, line.rect.height());
+        painter.fillRect(rect, palette().color(QPalette::Highlight));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
+                         DUtilities::expandTabs(line.block.text(), tabStop).mid(start, end - start));
+    }
+}
+
+void Editor::paintFormattingMarks(QPainter &painter, const QVector<VisibleLine> &lines) const
+{
+    painter.setPen(formatMarkColor);
+    const qreal ox = contentOffset().x();
+    const QTextBlock lastBlock = QPlainTextEdit::document()->lastBlock();
+    const int stop = qMax(1, tabStop);
+    for (const VisibleLine &line : lines) {
+        const qreal x0 = documentMargin() + ox + line.rect.x();
+        const QTextLayout *layout = line.block.layout();
+        const bool wrapped = layout->lineCount() > 1;
+        const QString text = line.block.text();
+        qreal top = line.rect.top();
+        int visualLine = 0;
+        int c = 0;
+        const auto columnX = [&](int column) { return x0 + column * charWidth; };
+        for (int i = 0; i < text.size(); ++i) {
+            if (wrapped && visualLine + 1 < layout->lineCount() && layout->lineAt(visualLine + 1).textStart() == i) {
+                ++visualLine;
+                top += lineHeight;
+                c = 0;
+            }
+            const QChar ch = text.at(i);
+            if (ch == QLatin1Char('\t')) {
+                const int next = stop * (c / stop + 1);
+                painter.drawText(QRectF(columnX(c), top, (next - c) * charWidth, lineHeight),
+                                 Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("\u2192"));
+                c = next;
+            } else {
+                if (ch == QLatin1Char(' '))
+                    painter.drawText(QRectF(columnX(c), top, charWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                     QStringLiteral("\u00b7"));
+                ++c;
+            }
+        }
+        if (line.block != lastBlock)
+            painter.drawText(QRectF(columnX(c), top, 2 * charWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("\u00b6"));
+    }
+}
+
+// The margin
+
+void Editor::marginAreaPaintEvent(QPaintEvent *e)
+{
+    QPainter painter(marginArea);
+    const QRect area = e->rect();
+    const int width = marginArea->width();
+    const int cw = charWidth;
+    const int h = lineHeight;
+    const QPalette &colors = palette();
+    // The margin always repaints over its full width, so the event's right edge is the margin's.
+    if (lineNumbersDisplayed)
+        painter.fillRect(QRect(QPoint(area.left(), area.top()), QPoint(area.right() - cw - 6, area.bottom())),
+                         colors.color(QPalette::Mid));
+    painter.fillRect(QRect(QPoint(area.right() - cw - 5, area.top()), QPoint(area.right(), area.bottom())),
+                     colors.color(QPalette::Button));
+    painter.fillRect(QRect(area.right(), area.top(), 1, area.height()), colors.color(QPalette::Mid));
+
+    painter.setPen(colors.color(QPalette::ButtonText));
+    painter.setFont(font());
+    for (const VisibleLine &line : visibleLines(area.top(), area.bottom())) {
+        const int top = int(line.rect.top());
+        if (lineNumbersDisplayed)
+            painter.drawText(QRect(QPoint(0, top), QPoint(width - 1 - cw - 6, top + h - 1)), Qt::AlignRight,
+                             QString::number(line.block.blockNumber() + 1));
+        if (isTagged(line.block))
+            painter.drawText(QRect(QPoint(width - 1 - cw - 5, top), QPoint(width - 2, top + h - 1)), Qt::AlignRight,
+                             QStringLiteral("\u25ba"));
+        const int revision = line.block.revision();
+        if (revision > loadRevision)
+            painter.fillRect(QRect(width - cw - 5, top, 3, h), revision > saveRevision ? Qt::red : Qt::darkGreen);
+    }
+}
+
+void Editor::marginAreaMousePressEvent(QMouseEvent *e)
+{
+    if (e->buttons() != Qt::LeftButton)
+        return;
+    // Whole-line selections are stream selections.
+    if (blockMode)
+        endBlock();
+    marginArea->pressCursor = cursorForPosition(e->pos());
+    marginAreaMouseMoveEvent(e);
+}
+
+void Editor::marginAreaMouseMoveEvent(QMouseEvent *e)
+{
+    if (e->buttons() != Qt::LeftButton || marginArea->tagging || marginArea->pressCursor.isNull())
+        return;
+    const QTextBlock pressLine = marginArea->pressCursor.block();
+    const QTextBlock line = cursorForPosition(e->pos()).block();
+    QTextCursor cursor = textCursor();
+    if (line.blockNumber() < pressLine.blockNumber()) {
+        cursor.setPosition(pressLine.position() + pressLine.length() - 1);
+        cursor.setPosition(line.position(), QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(pressLine.position());
+        const QTextBlock next = line.next();
+        cursor.setPosition(next.isValid() ? next.position() : line.position() + line.length() - 1,
+                           QTextCursor::KeepAnchor);
+    }
+    setTextCursor(cursor);
+}
+
+void Editor::marginAreaMouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !marginArea->tagging)
+        return;
+    toggleBlockTags(textCursor());
+    marginArea->tagging = false;
+    marginArea->update();
+}
+
+void Editor::marginAreaContextMenuEvent(QContextMenuEvent *e)
+{
+    QContextMenuEvent event(e->reason(), viewport()->mapFrom(this, marginArea->mapTo(this, e->pos())), e->globalPos(),
+                            e->modifiers());
+    contextMenuEvent(&event);
+}
+
+void Editor::marginAreaWheelEvent(QWheelEvent *e)
+{
+    // Scrolling only: no zoom from the margin.
+    QAbstractScrollArea::wheelEvent(e);
+}
+
+// The field ruler
+
+void Editor::headerAreaPaintEvent(QPaintEvent *e)
+{
+    QPainter painter(headerArea);
+    const QRect area = e->rect();
+    const int cw = charWidth;
+    const int height = headerHeight();
+    const QPalette &colors = palette();
+    painter.fillRect(area.adjusted(0, 0, 0, height), colors.color(QPalette::Button));
+    painter.fillRect(QRect(QPoint(area.left(), height + area.top() - 1), QPoint(area.right(), area.bottom() + 1)),
+                     colors.color(QPalette::Mid));
+    painter.setPen(colors.color(QPalette::ButtonText));
+    painter.setFont(font());
+    int x = int(documentMargin() + contentOffset().x()) + 1;
+    for (int i = 1; i <= 10; ++i, x += 8 * cw) {
+        if (x < area.left() - 4 * cw)
+            continue;
+        painter.drawLine(x, 0, x, height);
+        painter.drawText(QRect(QPoint(x, 0), QPoint(x + 8 * cw - 1, lineHeight - 1)), Qt::AlignCenter,
+                         QString::number(i));
+    }
+}
+
+void Editor::headerAreaDoubleClickEvent(QMouseEvent *e)
+{
+    const int x = qRound(e->localPos().x());
+    if (x < 1)
+        return;
+    const int b = x - int(contentOffset().x() + documentMargin());
+    const int fieldWidth = 8 * charWidth;
+    int field = 1;
+    if (b > fieldWidth) {
+        field = 0;
+        for (int f = 2; f <= 10 && !field; ++f) {
+            if (b <= fieldWidth * f)
+                field = f;
+        }
+        if (!field)
+            return;
+    }
+    if (isWrapped()) {
+        emit postStatusMessage(refusalText());
+        return;
+    }
+
+    // The field as a block over the whole document.
+    blockMode = true;
+    blockStartX = edgeOfColumn((field - 1) * 8);
+    blockEndX = edgeOfColumn(field * 8);
+    QTextDocument *doc = QPlainTextEdit::document();
+    const QTextBlock firstLine = doc->firstBlock();
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(0);
+    const int startIndex = (field - 1) * 8;
+    cursor.setPosition(startIndex < firstLine.length() ? startIndex : firstLine.length() - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const int g = DUtilities::visualColumn(cursor, tabStop);
+    if (g > field * 8)
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, g - field * 8);
+    blockCursor = cursor;
+    QTextCursor text = cursor;
+    text.clearSelection();
+    setTextCursor(text);
+    viewport()->update();
 }

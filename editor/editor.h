@@ -5,10 +5,12 @@
 #include <QMetaType>
 #include <QPlainTextEdit>
 #include <QSharedPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QVector>
 
 class DDocument;
+class QPainter;
 class DFile;
 class DHighlighter;
 class MarginArea;
@@ -16,9 +18,11 @@ class HeaderArea;
 class EditorScrollBar;
 
 // The text widget of an open file: shows the DDocument of one DFile and adds search selections
-// that survive edits, line tags (bit 8 of each line's user state), "$" comment toggling,
-// clipboard operations, pasting delimited rows as cards, tab-stop aware Tab keys, zoom and a
-// focus model that shows the text cursor in the focused editor only.
+// that survive edits, a block (column) selection, line tags (bit 8 of each line's user state),
+// "$" comment toggling, column-aware clipboard operations, pasting delimited rows as cards,
+// tab-stop aware Tab keys, zoom and a focus model that shows the text cursor in the focused
+// editor only. It paints in layers (bands, search selections, grid, text, block, formatting
+// marks) and owns the line-number and tag margin, the field ruler and a marking scroll bar.
 //
 // setReadOnly, setLineWrapMode, document, copy, cut and paste hide non-virtual QPlainTextEdit
 // members: call them through an Editor pointer, never through a QPlainTextEdit one.
@@ -54,6 +58,18 @@ public:
     void setGridlinesDisplayed(bool on);
     void setCurrentLineHighlighted(bool on);
     void setCardHighlighting(bool on);
+
+    // Block selection. The columns are those of the smaller and the larger x edge, the block
+    // spanning startColumn() up to, not including, endColumn().
+    void setBlockMode(bool on);
+    // A viewport x snapped to the nearest column boundary, as a content x.
+    int snapToColumn(int x) const;
+    int startColumn() const;
+    int endColumn() const;
+
+    // Geometry of the margin and the ruler.
+    int marginWidth() const;
+    int headerHeight() const;
 
     void setSelections(const QVector<Selection> &v, bool sort);
     // The batch entry point: one repaint per call, so callers add many selections at once.
@@ -119,6 +135,7 @@ public slots:
     void commentSelection();
     void uncommentSelection();
     void changeFontSize(int size);
+    void clearColumnText();
     void pasteCards(int format, bool strict);
     void setZoom(int z);
     void tagBlocks(QTextCursor cursor);
@@ -132,6 +149,15 @@ public slots:
     void copyTaggedBlocks();
     void cutTaggedBlocks();
     void updateViewportMargins();
+    void updateMarginAndHeaderAreas(const QRect &rect, int dy);
+    void marginAreaPaintEvent(QPaintEvent *e);
+    void marginAreaMousePressEvent(QMouseEvent *e);
+    void marginAreaMouseReleaseEvent(QMouseEvent *e);
+    void marginAreaMouseMoveEvent(QMouseEvent *e);
+    void marginAreaContextMenuEvent(QContextMenuEvent *e);
+    void marginAreaWheelEvent(QWheelEvent *e);
+    void headerAreaPaintEvent(QPaintEvent *e);
+    void headerAreaDoubleClickEvent(QMouseEvent *e);
     void mainAppFocusChangedEvent(QWidget *old, QWidget *now);
     void updateCurrentLineHighlighting();
     void updateCurrentCardHighlighting();
@@ -139,12 +165,54 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // A visible line and its rectangle in viewport coordinates.
+    struct VisibleLine
+    {
+        QTextBlock block;
+        QRectF rect;
+    };
+    // The lines from the first visible one whose rectangles reach into [top, bottom].
+    QVector<VisibleLine> visibleLines(qreal top, qreal bottom) const;
+    // The viewport rectangle of a line, when it lies in the viewport; else a null rectangle.
+    QRectF visibleLineRect(const QTextBlock &block) const;
+    void repaintLineStrip(const QTextCursor &cursor);
+    void paintBands(QPainter &painter, const QRect &area, const QVector<VisibleLine> &lines) const;
+    void paintSelections(QPainter &painter, const QVector<VisibleLine> &lines) const;
+    void paintGrid(QPainter &painter, const QRect &area) const;
+    void paintBlock(QPainter &painter, const QVector<VisibleLine> &lines) const;
+    void paintFormattingMarks(QPainter &painter, const QVector<VisibleLine> &lines) const;
+
+    qreal documentMargin() const;
+    // The column of a content x edge.
+    int columnOfEdge(int x) const;
+    int edgeOfColumn(int column) const;
+    bool isWrapped() const;
+    // The block cursor, its lines and edges.
+    void startBlock(const QTextCursor &cursor, int x);
+    void endBlock();
+    bool blockContains(const QPoint &viewportPoint) const;
+    void copyColumns();
+    // The pieces of a column paste at the text cursor, col the column of the first piece.
+    void pasteColumns(int col);
+    QRect contentCursorRect(const QTextCursor &cursor) const;
+    void placeMarginAndHeader();
+    void onUpdateRequest(const QRect &rect, int dy);
+    void startBlockFromCursor(QMouseEvent *e);
+    // The block's handling of a moving key with Shift.
+    bool blockKey(QKeyEvent *e);
+    // The Tab-key handling, then the text area's own.
+    void tabAndNormalKey(QKeyEvent *e);
+    void attachHighlighter();
     // Last position a comment command acts on: a selection ending at a line start leaves that line out.
     int commentRangeEnd(const QTextCursor &cursor) const;
     void onCursorPositionChanged();
