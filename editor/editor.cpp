@@ -89,7 +89,9 @@ QString refusalText()
 
 Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(parent)
 {
-    const QFont editorFont = FixedPitchFont::font(basePointSize);
+    QFont editorFont = FixedPitchFont::font(basePointSize);
+    // Whole-pixel advances: a column c starts at documentMargin + c * charWidth.
+    editorFont.setHintingPreference(QFont::PreferFullHinting);
     setFont(editorFont);
     const QFontMetrics metrics(editorFont);
     charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('0')));
@@ -320,6 +322,7 @@ void Editor::setZoom(int z)
 void Editor::changeFontSize(int size)
 {
     QFont newFont = font();
+    newFont.setHintingPreference(QFont::PreferFullHinting);
     newFont.setPointSize(size);
     setFont(newFont);
     const QFontMetrics metrics(newFont);
