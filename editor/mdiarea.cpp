@@ -367,7 +367,7 @@ void MdiArea::makeWindow(const QSharedPointer<DFile> &file)
     editor->setCardHighlighting(file->type == DFile::NastranModel);
     editor->setCurrentLineHighlighted(initial(currentLineHighlight, currentLineHighlightKey));
     editor->setInsertMode(insertMode);
-    editor->blockModeRequested = blockMode; // the block selection itself is the editor's own
+    editor->setBlockMode(blockMode);
     if (file->type == DFile::NastranResult)
         editor->setReadOnly(true);
 
@@ -570,7 +570,7 @@ void MdiArea::setBlockMode(bool on)
     blockMode = on;
     const QList<MdiSubWindow *> all = subWindowList();
     for (MdiSubWindow *window : all)
-        window->editor->blockModeRequested = on;
+        window->editor->setBlockMode(on);
 }
 
 void MdiArea::setTabKeyBehavior(bool on)
