@@ -1,0 +1,213 @@
+// The open-and-scroll benchmark: an editor with every view aid on against a plain QPlainTextEdit,
+// both given the same generated 1M-line deck.
+#include "deckgenerator.h"
+
+#include "core/cardlibrary.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/fixedpitchfont.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const int lineCount = 1000000;
+
+// The small-field deck of the core benchmark, cut to lineCount lines, with a "$" comment line
+// every 50 lines and a line of quoted text every 500.
+QString deckText()
+{
+    const DeckGenerator deck(lineCount, DeckGenerator::Small);
+    QString text = DeckGenerator::header();
+    text.reserve(lineCount * 40);
+    int lines = text.count(QLatin1Char('\n'));
+    for (int k = 0; lines < lineCount; ++k) {
+        if (lines % 500 == 499) {
+            text += QStringLiteral("PARAM   'POST'  -1      'quoted text'\n");
+            ++lines;
+            continue;
+        }
+        if (lines % 50 == 49) {
+            text += QStringLiteral("$ comment line %1 with 'quotes'\n").arg(lines);
+            ++lines;
+            continue;
+        }
+        const QString card = deck.card(k % deck.cardCount());
+        text += card;
+        lines += card.count(QLatin1Char('\n'));
+    }
+    return text;
+}
+
+// Counts the paint events of a viewport; a paint event has ended when the call that delivered it returns.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *viewport) { viewport->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Processes events until a paint has happened after `before` and no further events cause one.
+void waitForPaint(const PaintCounter &counter, int before)
+{
+    while (counter.paints == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int settled = 0; settled < 3;) {
+        const int paints = counter.paints;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        settled = counter.paints == paints ? settled + 1 : 0;
+    }
+}
+
+void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct Times
+{
+    double firstPaint = 0;
+    double scrollToEnd = 0;
+    double keystroke = 0;
+};
+
+// One run: time to the first paint, then Ctrl+End; for the editor also the keystroke measure.
+Times run(const std::function<QPlainTextEdit *()> &open, bool keystroke)
+{
+    Times times;
+    QElapsedTimer timer;
+    timer.start();
+    QPlainTextEdit *view = open();
+    PaintCounter counter(view->viewport());
+    view->resize(1000, 800);
+    view->show();
+    waitForPaint(counter, 0);
+    times.firstPaint = timer.nsecsElapsed() / 1e6;
+
+    int before = counter.paints;
+    timer.restart();
+    sendKey(view, Qt::Key_End, Qt::ControlModifier);
+    waitForPaint(counter, before);
+    times.scrollToEnd = timer.nsecsElapsed() / 1e6;
+
+    if (keystroke) {
+        // Page through the first 10,000 lines, colouring them, then type once at line 1.
+        before = counter.paints;
+        sendKey(view, Qt::Key_Home, Qt::ControlModifier);
+        waitForPaint(counter, before);
+        while (view->textCursor().blockNumber() < 10000) {
+            before = counter.paints;
+            sendKey(view, Qt::Key_PageDown, Qt::NoModifier);
+            waitForPaint(counter, before);
+        }
+        before = counter.paints;
+        sendKey(view, Qt::Key_Home, Qt::ControlModifier);
+        waitForPaint(counter, before);
+        before = counter.paints;
+        timer.restart();
+        sendKey(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        waitForPaint(counter, before);
+        times.keystroke = timer.nsecsElapsed() / 1e6;
+    }
+    delete view;
+    QCoreApplication::processEvents();
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    {
+        DSettings settings;
+        if (!settings.contains(QStringLiteral("rezave/nastranVersion")))
+            settings.setValue(QStringLiteral("rezave/nastranVersion"), QStringLiteral("NX Nastran 10"));
+        if (!settings.contains(QStringLiteral("view/currentLineShading")))
+            settings.setValue(QStringLiteral("view/currentLineShading"), QColor(Qt::yellow).lighter(160));
+    }
+    CardLibrary::rescanFolder();
+    if (!CardLibrary::load())
+        std::fprintf(stderr, "warning: no card library loaded; no card name is coloured\n");
+    QTemporaryDir folder;
+    const QString text = deckText();
+    std::printf("Corvale editor benchmark: %d lines, %.1f MiB of text, platform %s\n", int(text.count('\n')),
+                text.size() * 2.0 / (1 << 20), qPrintable(QGuiApplication::platformName()));
+    std::fflush(stdout);
+
+    int file = 0;
+    const auto openEditor = [&]() -> QPlainTextEdit * {
+        QSharedPointer<DFile> dfile
+            = DFileFactory::getFile(QDir(folder.path()).filePath(QStringLiteral("deck%1.bdf").arg(++file)), true);
+        dfile->setText(text);
+        auto *editor = new Editor(dfile);
+        editor->setSyntaxHighlighted(true);
+        editor->setLineNumbersDisplayed(true);
+        editor->setGridlinesDisplayed(true);
+        editor->setCardHighlighting(true);
+        editor->setCurrentLineHighlighted(true);
+        return editor;
+    };
+    const auto openPlain = [&]() -> QPlainTextEdit * {
+        auto *plain = new QPlainTextEdit;
+        plain->setFont(FixedPitchFont::font(10));
+        plain->setLineWrapMode(QPlainTextEdit::NoWrap);
+        plain->setPlainText(text);
+        return plain;
+    };
+
+    QVector<double> editorPaint, editorEnd, keystroke, plainPaint, plainEnd;
+    for (int i = 0; i < 3; ++i) {
+        const Times plain = run(openPlain, false);
+        plainPaint << plain.firstPaint;
+        plainEnd << plain.scrollToEnd;
+        const Times editor = run(openEditor, true);
+        editorPaint << editor.firstPaint;
+        editorEnd << editor.scrollToEnd;
+        keystroke << editor.keystroke;
+        std::printf("run %d: first paint %.0f / %.0f ms, Ctrl+End %.0f / %.0f ms (editor / plain), keystroke %.1f ms\n",
+                    i + 1, editor.firstPaint, plain.firstPaint, editor.scrollToEnd, plain.scrollToEnd,
+                    editor.keystroke);
+        std::fflush(stdout);
+    }
+    const double paintRatio = median(editorPaint) / median(plainPaint);
+    const double endRatio = median(editorEnd) / median(plainEnd);
+    std::printf("%-40s %10.0f ms %10.0f ms %8.2fx (target <= 1.5)\n", "time to first paint (editor, plain)",
+                median(editorPaint), median(plainPaint), paintRatio);
+    std::printf("%-40s %10.0f ms %10.0f ms %8.2fx (target <= 1.5)\n", "Ctrl+End to painted (editor, plain)",
+                median(editorEnd), median(plainEnd), endRatio);
+    std::printf("%-40s %10.1f ms\n", "keystroke at line 1 after 10,000 lines", median(keystroke));
+    return 0;
+}
