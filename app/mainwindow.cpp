@@ -7,7 +7,10 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "editor/cardhelper.h"
 #include "editor/editor.h"
+#include "editor/filebrowser.h"
+#include "editor/filelist.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
@@ -244,7 +247,24 @@ QDockWidget *MainWindow::addDock(const QString &title, const QString &objectName
 
 void MainWindow::buildDocks()
 {
+    fileBrowser = new FileBrowser;
+    dockFileBrowser = addDock(QStringLiteral("File Browser"), QStringLiteral("dockFileBrowser"), fileBrowser);
+
+    fileList = new FileList;
+    dockFileList = addDock(QStringLiteral("File List"), QStringLiteral("dockFileList"), fileList);
+    connect(mdiArea, &MdiArea::fileListUpdated, fileList, &FileList::updateModel);
+    connect(mdiArea, &MdiArea::subWindowFileModificationChanged, fileList, &FileList::refresh);
+    connect(mdiArea, &MdiArea::subWindowFileActivated, fileList, &FileList::selectFile);
+    connect(fileList, &FileList::fileActivated, mdiArea, &MdiArea::setActiveSubWindowFromFile);
+
     qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
+
+    cardHelper = new CardHelper;
+    dockCardHelper = addDock(QStringLiteral("Card Helper"), QStringLiteral("dockCardHelper"), cardHelper);
+    connect(options, &OptionsDialog::nastranVersionChanged, cardHelper, &CardHelper::nastranVersionChanged);
+    connect(mdiArea, &MdiArea::subWindowFileActivated, cardHelper, &CardHelper::activeFileChanged);
+    connect(mdiArea, &MdiArea::activeFileCursorChanged, cardHelper, &CardHelper::cursorPositionChanged);
+    connect(mdiArea, &MdiArea::subWindowFileModificationChanged, this, &MainWindow::updateCardHelperFileType);
 
     const QPalette palette = QApplication::palette();
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
@@ -283,8 +303,17 @@ void MainWindow::buildDocks()
 
 void MainWindow::placeDocks()
 {
+    addDockWidget(Qt::LeftDockWidgetArea, dockFileBrowser);
+    tabifyDockWidget(dockFileBrowser, dockFileList);
     addDockWidget(Qt::BottomDockWidgetArea, dockToolOutput);
     tabifyDockWidget(dockToolOutput, dockSearchResults);
+    addDockWidget(Qt::RightDockWidgetArea, dockCardHelper);
+}
+
+void MainWindow::updateCardHelperFileType()
+{
+    if (MdiSubWindow *window = mdiArea->currentSubWindow())
+        cardHelper->fileIsNastranChanged(window->file()->type == DFile::NastranModel);
 }
 
 void MainWindow::showStatusMessage(const QString &text)

@@ -117,6 +117,7 @@ private:
     void placeDocks();
     QDockWidget *addDock(const QString &title, const QString &objectName, QWidget *widget);
     void refreshCapsLock();
+    void updateCardHelperFileType();
 
     QDockWidget *dockFileBrowser = nullptr;
     QDockWidget *dockFileList = nullptr;

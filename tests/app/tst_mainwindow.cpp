@@ -1,9 +1,12 @@
 #include "app/clicklabel.h"
 #include "app/mainwindow.h"
+#include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "editor/cardhelper.h"
 #include "editor/editor.h"
+#include "editor/filelist.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
@@ -12,13 +15,16 @@
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QDockWidget>
+#include <QListView>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWhatsThis>
 #include <QtTest>
 
 #include <memory>
@@ -86,6 +92,12 @@ private:
         return format;
     }
 
+    static QString selectedName(const QAbstractItemView *view)
+    {
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        return selected.size() == 1 ? selected.first().data().toString() : QString();
+    }
+
     static MdiSubWindow *openNewDocument(MainWindow &window, const QString &text)
     {
         const QString name = QDir(QCoreApplication::applicationDirPath()).filePath("new document.txt");
@@ -134,6 +146,10 @@ private slots:
 
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->dockWidgetArea(dock(*window, "File Browser")), Qt::LeftDockWidgetArea);
+        QCOMPARE(tabGroup(*window, dock(*window, "File Browser")), QStringList({"File Browser", "File List"}));
+        QCOMPARE(window->dockWidgetArea(dock(*window, "Card Helper")), Qt::RightDockWidgetArea);
+        QCOMPARE(tabGroup(*window, dock(*window, "Card Helper")), QStringList({"Card Helper"}));
         QCOMPARE(window->dockWidgetArea(dock(*window, "Tool Output")), Qt::BottomDockWidgetArea);
         QCOMPARE(tabGroup(*window, dock(*window, "Tool Output")), QStringList({"Search Results", "Tool Output"}));
         const QList<QDockWidget *> docks = window->findChildren<QDockWidget *>();
@@ -148,7 +164,31 @@ private slots:
         QStringList toggles;
         for (int i = docksAt; i < viewActions.size(); ++i)
             toggles << viewActions.at(i)->text();
-        QCOMPARE(toggles, QStringList({"Search Results", "Tool Output"}));
+        QCOMPARE(toggles, QStringList({"File Browser", "File List", "Card Helper", "Search Results", "Tool Output"}));
+    }
+
+    // A new Nastran version reloads the card library before the card helper reads its names.
+    void nastranVersionChange()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/libraries/NX_Nastran_10.cvl",
+                            folder.filePath("NX_Nastran_10.cvl")));
+        const QByteArray json = R"({"version": 1, "bulk": [{"name": "ZZCARD", "family": 1, "fields": []}]})";
+        QFile tiny(folder.filePath("Tiny.cvl"));
+        QVERIFY(tiny.open(QIODevice::WriteOnly));
+        tiny.write(qCompress(json));
+        tiny.close();
+        DSettings().setValue("rezave/libraryPath", folder.path());
+        CardLibrary::rescanFolder();
+
+        auto window = makeWindow();
+        const QComboBox *selector = window->cardHelper->findChild<QComboBox *>("comboCardSelector");
+        QVERIFY(selector);
+        QVERIFY(selector->findText("GRID") >= 0);
+        DSettings().setValue("rezave/nastranVersion", "Tiny");
+        emit window->options->nastranVersionChanged("Tiny");
+        QVERIFY(selector->findText("ZZCARD") >= 0);
+        QCOMPARE(selector->findText("GRID"), -1);
     }
 
     // However often the window is shown, the status bar holds the one progress strip.
@@ -321,6 +361,31 @@ private slots:
         QCOMPARE(window->mdiArea->currentSubWindow()->editor->textCursor().selectedText(), QString("RI"));
     }
 
+    // The file list shows the open files, follows the active one and activates the one chosen.
+    void fileListRows()
+    {
+        QTemporaryDir folder;
+        QStringList paths;
+        for (const char *name : {"a.bdf", "b.bdf"}) {
+            paths << folder.filePath(name);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("GRID,1\n");
+        }
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(window->mdiArea->addFiles(paths), paths);
+        const QListView *view = window->fileList->findChild<QListView *>("listView");
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(selectedName(view), QString("b.bdf"));
+
+        emit window->fileList->fileActivated(DFileFactory::getFile(paths.first()));
+        QCOMPARE(window->mdiArea->currentSubWindow()->file(), DFileFactory::getFile(paths.first()));
+        QCOMPARE(selectedName(view), QString("a.bdf"));
+    }
+
     // Slots named after a form object are connected by name: a misspelt one is not.
     void slotsConnectedByName()
     {
@@ -394,6 +459,17 @@ private slots:
         QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &event);
         QCOMPARE(event.isAccepted(), accepted);
+    }
+
+    // What's This mode is left at once; with no help window there is nothing to show.
+    void whatsThisLeftAtOnce()
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWhatsThis::enterWhatsThisMode();
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void lineLabel_data()
