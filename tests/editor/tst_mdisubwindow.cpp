@@ -464,6 +464,12 @@ private slots:
         if (modified)
             setText(window, "edited\n");
         editor->setSelections({{1, 2}, {15, 8}}, true);
+        QTextCursor selection(editor->document());
+        selection.setPosition(1);
+        selection.setPosition(3, QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
+        editor->setBlockMode(true);
+        QVERIFY(editor->blockMode);
         if (removed)
             QVERIFY(QFile::remove(path("a.txt")));
         else
@@ -503,6 +509,7 @@ private slots:
         for (const Editor::Selection &selection : editor->selections)
             selections << QString("%1+%2").arg(selection.start).arg(selection.length);
         QCOMPARE(selections, (QStringList {"1+2", "4+0"}));
+        QVERIFY(!editor->blockMode);
         QVERIFY(!window->externalChangeDeclined);
     }
 };
