@@ -1,5 +1,7 @@
 #include "app/commandline.h"
+#include "app/filehandover.h"
 #include "app/mainwindow.h"
+#include "app/messagehandler.h"
 #include "app/myapplication.h"
 #include "app/theme.h"
 #include "core/dsettings.h"
@@ -9,6 +11,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QStringList>
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
@@ -43,13 +46,25 @@ int main(int argc, char *argv[])
         return 0;
 
     Q_INIT_RESOURCE(mainwindow);
-    auto application = std::make_unique<MyApplication>(argc, argv);
+    // Joins the group of this user and installation before the identity is set below, so the
+    // group's name sees the program's file name only.
+    auto application = std::make_unique<MyApplication>(argc, argv, true, SingleApplication::User, 100, QString());
+    auto handler = std::make_unique<MessageHandler>();
+    if (application->isPrimaryInstance())
+        QObject::connect(application.get(), &SingleApplication::receivedMessage, handler.get(),
+                         &MessageHandler::receivedMessage);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Varnek"));
     QCoreApplication::setOrganizationDomain(
         QStringLiteral("corvale.example")); // reserved until the project has its own
     QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+
+    // A second start with files hands them to the running instance; when that fails it opens
+    // them itself, like a start without files.
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (application->isSecondaryInstance() && !files.isEmpty() && FileHandOver::send(*application, files))
+        return 0;
 
     auto splash
         = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/icons/splash.png")), Qt::WindowStaysOnTopHint);
@@ -72,6 +87,7 @@ int main(int argc, char *argv[])
     window.reset();
     translator.reset();
     splash.reset();
+    handler.reset();
     application.reset();
     return code;
 }

@@ -5,14 +5,18 @@
 #include <new>
 #include <typeinfo>
 
-MyApplication::MyApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+MyApplication::MyApplication(int &argc, char **argv, bool allowSecondary, int options, int timeout,
+                             const QString &userData)
+    : SingleApplication(argc, argv, allowSecondary, options, timeout, userData)
+{
+}
 
 MyApplication::~MyApplication() = default;
 
 bool MyApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        return SingleApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
         reportFatal(true, receiver, event);
         exit(1);
