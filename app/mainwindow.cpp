@@ -52,6 +52,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // Closing the windows below emits activations and edits: none may reach a window without its form.
+    disconnect(mdiArea, nullptr, this, nullptr);
+    connectEditor(nullptr);
     delete ui;
 }
 
@@ -110,10 +113,13 @@ void MainWindow::buildWindow()
     setCentralWidget(mdiArea);
     ui->actionViewLineHighlighting->setChecked(mdiArea->currentLineHighlight.value);
     connect(mdiArea, &MdiArea::statusChanged, this, &MainWindow::updateStatusBar);
+    connect(mdiArea, &MdiArea::subWindowFileModificationChanged, this, &MainWindow::updateWindowTitle);
     connect(mdiArea, &MdiArea::postStatusMessage, this, &MainWindow::showStatusMessage);
     connect(options, &OptionsDialog::tabBehaviorChanged, mdiArea, &MdiArea::setTabKeyBehavior);
     connect(options, &OptionsDialog::viewingDefaultsChanged, mdiArea, &MdiArea::refreshViewSettings);
     connect(options, &OptionsDialog::currentLineShadingChanged, mdiArea, &MdiArea::updateCurrentLineShading);
+
+    buildRecentFilesMenu();
 
     buildDocks();
     placeDocks();
@@ -121,6 +127,8 @@ void MainWindow::buildWindow()
     // There is no help window yet.
     ui->actionHelpTopics->setEnabled(false);
 
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::updateUi);
+    updateUi();
     connect(this, &MainWindow::windowShown, this, &MainWindow::afterShown, Qt::QueuedConnection);
 }
 
@@ -249,6 +257,7 @@ void MainWindow::buildDocks()
 {
     fileBrowser = new FileBrowser;
     dockFileBrowser = addDock(QStringLiteral("File Browser"), QStringLiteral("dockFileBrowser"), fileBrowser);
+    connect(fileBrowser, &FileBrowser::filesActivated, this, &MainWindow::addFiles);
 
     fileList = new FileList;
     dockFileList = addDock(QStringLiteral("File List"), QStringLiteral("dockFileList"), fileList);
@@ -256,6 +265,7 @@ void MainWindow::buildDocks()
     connect(mdiArea, &MdiArea::subWindowFileModificationChanged, fileList, &FileList::refresh);
     connect(mdiArea, &MdiArea::subWindowFileActivated, fileList, &FileList::selectFile);
     connect(fileList, &FileList::fileActivated, mdiArea, &MdiArea::setActiveSubWindowFromFile);
+    connect(fileList, &FileList::showFullPathChanged, this, &MainWindow::updateWindowTitle);
 
     qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
 

@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMetaObject>
+#include <QSharedPointer>
 #include <QString>
 
 class BatchSearch;
@@ -12,8 +14,11 @@ class ConsolidateDialog;
 class ContentsViewer;
 class CrossReferenceDialog;
 class DebugDialog;
+class DFile;
+class DFileTree;
 class DSettings;
 class DWeb;
+class Editor;
 class FileBrowser;
 class FileList;
 class Help;
@@ -26,6 +31,7 @@ class ParseDialog;
 class ProcessDialog;
 class QAction;
 class QDockWidget;
+class QDropEvent;
 class QLabel;
 class QToolButton;
 class SearchDialog;
@@ -107,6 +113,62 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+
+    // Opening files, recent files, the File and Configure commands, the title and the action states.
+public slots:
+    void addFiles(const QStringList &paths);
+    void pushRecentFile(const QString &path);
+    void pushRecentFile(const QString &path, bool removeOnly);
+    void updateRecentFileList(const QStringList &list);
+    void openRecentFile();
+    void updateWindowTitle();
+    void updateUi();
+    void republishActiveFile();
+
+    void on_actionFileNew_triggered();
+    void on_actionFileOpen_triggered();
+    void on_actionFileOpenModel_triggered();
+    void on_actionFileSave_triggered();
+    void on_actionFileSaveAs_triggered();
+    void on_actionFileSaveModel_triggered();
+    void on_actionFileSaveAll_triggered();
+    void on_actionFileRevert_triggered();
+    void on_actionFileRevertModel_triggered();
+    void on_actionFileRevertAll_triggered();
+    void on_actionFileClose_triggered();
+    void on_actionFileCloseModel_triggered();
+    void on_actionFileCloseAll_triggered();
+    void on_actionFilePrint_triggered();
+    void on_actionFileClearRecentFiles_triggered();
+    void on_actionFileQuit_triggered();
+    void on_actionConfigureReadOnly_toggled(bool checked);
+    void on_actionConfigureModelFile_triggered(bool checked);
+    void on_actionConfigureResultFile_triggered(bool checked);
+    void on_actionConfigureEncoding_triggered();
+    void on_actionConfigureLineEndings_triggered();
+
+protected:
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildRecentFilesMenu();
+    QList<QWidget *> openingFrozenLabels() const;
+    void freezeForOpening();
+    void unfreezeAfterOpening();
+    // The current model file; null while no model is current.
+    QSharedPointer<DFile> currentModelFile() const;
+    // Sets the current model, or says "No active model." and answers false.
+    bool checkModel(QSharedPointer<DFile> *model);
+    // The loops of the All and Model commands: all windows without a tree, else the tree's.
+    void saveModifiedWindows(DFileTree *tree);
+    void revertWindows(DFileTree *tree);
+    void closeWindows(DFileTree *tree);
+    // The actions enabled exactly while there is a current window.
+    QList<QAction *> windowActions() const;
+    // Drops the connections made for the previous editor, then connects this one (none when null).
+    void connectEditor(Editor *editor);
+
+    QList<QMetaObject::Connection> editorConnections;
 
 private:
     void buildWindow();

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QListView>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -505,12 +506,26 @@ private slots:
 
     void readOnlyDoubleClick()
     {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deck.bdf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("GRID,1\n") > 0);
+        file.close();
         auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(window->mdiArea->addFile(path));
+        Editor *editor = window->mdiArea->currentSubWindow()->editor;
         QAction *readOnly = action(*window, "actionConfigureReadOnly");
         QTest::mouseDClick(window->readOnlyLabel, Qt::LeftButton);
         QVERIFY(readOnly->isChecked());
+        QVERIFY(editor->isReadOnly());
+        QVERIFY(window->readOnlyLabel->isActive());
         QTest::mouseDClick(window->readOnlyLabel, Qt::LeftButton);
         QVERIFY(!readOnly->isChecked());
+        QVERIFY(!editor->isReadOnly());
+        QVERIFY(!window->readOnlyLabel->isActive());
     }
 
     void capsDoubleClickChangesNothing()
