@@ -4,6 +4,8 @@
 #include "core/dfile.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
+#include "editor/filebrowser.h"
+#include "editor/filelist.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "tests/support/modalanswerer.h"
@@ -601,6 +603,38 @@ private slots:
         QCOMPARE(windows.size(), 1);
         QCOMPARE(windows.first()->file()->path(), local);
         QCOMPARE(storedRecentFiles(), QStringList {local});
+    }
+
+    void windowTitle_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("fullPath");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("name") << false << false << "";
+        QTest::newRow("modified") << true << false << " *";
+        QTest::newRow("full path, modified") << true << true << " *";
+    }
+
+    void windowTitle()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, fullPath);
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = write(dir, "wing.bdf");
+        MainWindow &window = shownWindow();
+        emit window.fileBrowser->filesActivated({path});
+        MdiSubWindow *sub = window.mdiArea->currentSubWindow();
+        QVERIFY(sub);
+        if (edit)
+            sub->editor->textCursor().insertText("$");
+        window.fileList->setShowFullPath(fullPath);
+        const QString name = fullPath ? QDir::toNativeSeparators(path) : QString("wing.bdf");
+        QCOMPARE(window.windowTitle(), "Corvale - " + name + suffix);
+        if (edit) {
+            sub->editor->undo();
+            QCOMPARE(window.windowTitle(), "Corvale - " + name);
+        }
     }
 
     void openModelOpensItsActiveIncludes()
