@@ -83,7 +83,6 @@ int main(int argc, char *argv[])
     window->show();
     QTimer::singleShot(1000, splash.get(), &QWidget::close);
 
-    const QStringList files = QCoreApplication::arguments().mid(1);
     if (!files.isEmpty())
         window->addFiles(files);
 
