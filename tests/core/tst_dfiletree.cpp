@@ -4,9 +4,9 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "modeltree/dmodel.h"
+#include "tests/support/scratchfolder.h"
 
 #include <QAbstractItemModelTester>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -14,21 +14,13 @@ class TestDFileTree : public QObject
 {
     Q_OBJECT
 
-    QScopedPointer<QTemporaryDir> dir;
+    QScopedPointer<ScratchFolder> dir;
     QSharedPointer<DFile> model;
     QScopedPointer<QAbstractItemModelTester> tester;
 
     QString path(const QString &name) const { return dir->filePath(name); }
 
-    QString write(const QString &name, const QByteArray &text) const
-    {
-        const QString file = path(name);
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile out(file);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(text);
-        return file;
-    }
+    QString write(const QString &name, const QByteArray &text) const { return dir->write(name, text); }
 
     // The tree of a model file, with a model tester attached for the whole test.
     DFileTree *treeOf(const QString &file)
@@ -73,7 +65,7 @@ private slots:
     {
         QFile::remove(DSettings::settingsFilePath());
         DSettings().setValue("file/encoding", 106);
-        dir.reset(new QTemporaryDir);
+        dir.reset(new ScratchFolder);
     }
 
     void cleanup()

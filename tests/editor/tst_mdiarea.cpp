@@ -9,12 +9,12 @@
 #include "editor/progresswidget.h"
 #include "tests/editor/typedpath.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
 
 #include <QDir>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -25,7 +25,7 @@ class TestMdiArea : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *dir = nullptr;
+    ScratchFolder *dir = nullptr;
 
     QString path(const QString &name) const { return dir->filePath(name); }
 
@@ -64,7 +64,7 @@ private slots:
     void init()
     {
         DSettings().clear();
-        dir = new QTemporaryDir;
+        dir = new ScratchFolder;
         QVERIFY(dir->isValid());
     }
 

@@ -7,11 +7,11 @@
 #include "editor/mdisubwindow.h"
 #include "tests/editor/typedpath.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -54,19 +54,12 @@ class TestMdiSubWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *dir = nullptr;
+    ScratchFolder *dir = nullptr;
     MdiArea *area = nullptr;
 
     QString path(const QString &name) const { return dir->filePath(name); }
 
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write fixture %s", qPrintable(name));
-        file.write(bytes);
-        return file.fileName();
-    }
+    QString write(const QString &name, const QByteArray &bytes) const { return dir->write(name, bytes); }
 
     QByteArray read(const QString &name) const
     {
@@ -122,7 +115,7 @@ private slots:
         DSettings settings;
         settings.clear();
         settings.setValue("rezave/fileFilterModel", QStringList {"*.bdf", "*.dat"});
-        dir = new QTemporaryDir;
+        dir = new ScratchFolder;
         QVERIFY(dir->isValid());
         area = new MdiArea;
         area->show();

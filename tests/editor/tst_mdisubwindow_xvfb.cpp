@@ -5,10 +5,10 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The reload question for files changed on disk by another program. It depends on which window
@@ -17,17 +17,12 @@ class TestMdiSubWindowXvfb : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *dir = nullptr;
+    ScratchFolder *dir = nullptr;
     MdiArea *area = nullptr;
 
     QString path(const QString &name) const { return dir->filePath(name); }
 
-    void write(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void write(const QString &name, const QByteArray &bytes) const { dir->write(name, bytes); }
 
     QByteArray read(const QString &name) const
     {
@@ -61,7 +56,7 @@ private slots:
     void init()
     {
         DSettings().clear();
-        dir = new QTemporaryDir;
+        dir = new ScratchFolder;
         QVERIFY(dir->isValid());
         area = new MdiArea;
         area->resize(400, 300);
