@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPrintPreviewWidget>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -554,31 +555,47 @@ private slots:
     void commandsWithNothingToDo_data()
     {
         QTest::addColumn<QString>("slot");
-        QTest::addColumn<bool>("withWindow");
+        QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         const QString noModel = QStringLiteral("No active model.");
-        QTest::newRow("revert all, no window") << "on_actionFileRevertAll_triggered" << false << "Corvale"
+        QTest::newRow("revert all, no window") << "on_actionFileRevertAll_triggered"
+                                               << ""
+                                               << "Corvale"
                                                << "No unsaved or externally changed files to revert.";
-        QTest::newRow("revert all, nothing changed") << "on_actionFileRevertAll_triggered" << true << "Corvale"
+        QTest::newRow("revert all, nothing changed") << "on_actionFileRevertAll_triggered"
+                                                     << "plain.txt"
+                                                     << "Corvale"
                                                      << "No unsaved or externally changed files to revert.";
-        QTest::newRow("print") << "on_actionFilePrint_triggered" << false << "Corvale - Print"
+        QTest::newRow("print") << "on_actionFilePrint_triggered"
+                               << ""
+                               << "Corvale - Print"
                                << "No document to print!";
-        QTest::newRow("save model") << "on_actionFileSaveModel_triggered" << true << "Corvale" << noModel;
-        QTest::newRow("revert model") << "on_actionFileRevertModel_triggered" << true << "Corvale" << noModel;
-        QTest::newRow("close model") << "on_actionFileCloseModel_triggered" << true << "Corvale" << noModel;
+        QTest::newRow("save read-only") << "on_actionFileSave_triggered"
+                                        << "result.f06"
+                                        << "Corvale"
+                                        << "Read-only mode is active. File not saved.";
+        QTest::newRow("save model") << "on_actionFileSaveModel_triggered"
+                                    << "plain.txt"
+                                    << "Corvale" << noModel;
+        QTest::newRow("revert model") << "on_actionFileRevertModel_triggered"
+                                      << "plain.txt"
+                                      << "Corvale" << noModel;
+        QTest::newRow("close model") << "on_actionFileCloseModel_triggered"
+                                     << "plain.txt"
+                                     << "Corvale" << noModel;
     }
 
     void commandsWithNothingToDo()
     {
         QFETCH(QString, slot);
-        QFETCH(bool, withWindow);
+        QFETCH(QString, fileName);
         QFETCH(QString, title);
         QFETCH(QString, text);
         QTemporaryDir dir;
         MainWindow &window = shownWindow();
-        if (withWindow)
-            QVERIFY(open(write(dir, "plain.txt")));
+        if (!fileName.isEmpty())
+            QVERIFY(open(write(dir, fileName)));
         ModalAnswerer answerer;
         answerer.press(QMessageBox::Ok);
         QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
@@ -586,7 +603,81 @@ private slots:
         QCOMPARE(answerer.boxes().size(), 1);
         QCOMPARE(answerer.boxes().at(0).title, title);
         QCOMPARE(answerer.boxes().at(0).text, text);
-        QCOMPARE(window.mdiArea->subWindowList().size(), withWindow ? 1 : 0);
+        QCOMPARE(window.mdiArea->subWindowList().size(), fileName.isEmpty() ? 0 : 1);
+    }
+
+    void closeAllAndRevertAll_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<bool>("changedOnDisk");
+        QTest::addColumn<int>("answer"); // 0: no question
+        QTest::addColumn<int>("windowsLeft");
+        QTest::addColumn<QByteArray>("firstText");
+        QTest::addColumn<QString>("message");
+        const QString closeAll = QStringLiteral("on_actionFileCloseAll_triggered");
+        const QString revertAll = QStringLiteral("on_actionFileRevertAll_triggered");
+        QTest::newRow("close all, cancel")
+            << closeAll << false << int(QMessageBox::Cancel) << 2 << QByteArray("edit a\n") << "";
+        QTest::newRow("close all, no") << closeAll << false << int(QMessageBox::No) << 0 << QByteArray()
+                                       << "Closed 2 file(s).";
+        QTest::newRow("revert all, ok") << revertAll << false << int(QMessageBox::Ok) << 2 << QByteArray("a\n")
+                                        << "Reverted 1 file(s).";
+        QTest::newRow("revert all, cancel")
+            << revertAll << false << int(QMessageBox::Cancel) << 2 << QByteArray("edit a\n") << "";
+        QTest::newRow("revert all, changed on disk")
+            << revertAll << true << 0 << 2 << QByteArray("disk\n") << "Reverted 1 file(s).";
+    }
+
+    void closeAllAndRevertAll()
+    {
+        QFETCH(QString, slot);
+        QFETCH(bool, changedOnDisk);
+        QFETCH(int, answer);
+        QFETCH(int, windowsLeft);
+        QFETCH(QByteArray, firstText);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString a = write(dir, "a.txt", "a\n");
+        MainWindow &window = shownWindow();
+        window.addFiles({a, write(dir, "b.txt", "b\n")});
+        MdiSubWindow *first = window.mdiArea->subWindowList().value(0);
+        QVERIFY(first);
+        if (changedOnDisk) {
+            write(dir, "a.txt", "disk\n");
+            QTRY_VERIFY(first->file()->isExternallyChanged);
+        } else {
+            first->editor->textCursor().insertText("edit ");
+        }
+
+        window.statusBar()->clearMessage();
+        ModalAnswerer answerer;
+        if (answer)
+            answerer.press(QMessageBox::StandardButton(answer));
+        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().size(), answer ? 1 : 0);
+        QTRY_COMPARE(window.mdiArea->subWindowList().size(), windowsLeft);
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+        if (windowsLeft)
+            QCOMPARE(first->editor->toPlainText().toUtf8(), firstText);
+    }
+
+    void printPreviewsTheCurrentDocument()
+    {
+        QTemporaryDir dir;
+        MainWindow &window = shownWindow();
+        QVERIFY(open(write(dir, "print.bdf", "GRID,1\nGRID,2\n")));
+        ModalAnswerer answerer;
+        int pages = 0;
+        answerer.answer("QPrintPreviewDialog", [&pages](QWidget *dialog) {
+            if (auto *preview = dialog->findChild<QPrintPreviewWidget *>())
+                pages = preview->pageCount();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        window.on_actionFilePrint_triggered();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).className, QString("QPrintPreviewDialog"));
+        QCOMPARE(pages, 1);
     }
 
     void dropOpensLocalFilesOnly()
