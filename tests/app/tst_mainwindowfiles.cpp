@@ -440,6 +440,62 @@ private slots:
         QCOMPARE(window.lineEndingsLabel->text(), label);
     }
 
+    void savingPushesNewPaths_data()
+    {
+        QTest::addColumn<bool>("newFile");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("save of a new file") << true << false << true;
+        QTest::newRow("save of a file on disk") << false << false << false;
+        QTest::newRow("save as") << false << true << true;
+    }
+
+    void savingPushesNewPaths()
+    {
+        QFETCH(bool, newFile);
+        QFETCH(bool, saveAs);
+        QFETCH(bool, pushed);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("saved.bdf");
+        MainWindow &window = shownWindow();
+        if (newFile)
+            window.on_actionFileNew_triggered();
+        else
+            QVERIFY(open(write(dir, "disk.bdf")));
+        storeRecentFiles({});
+        MdiSubWindow *sub = window.mdiArea->currentSubWindow();
+        sub->editor->textCursor().insertText("GRID,9\n");
+
+        ModalAnswerer answerer;
+        if (newFile || saveAs)
+            answerer.acceptFile(target);
+        if (saveAs)
+            window.on_actionFileSaveAs_triggered();
+        else
+            window.on_actionFileSave_triggered();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(!sub->editor->document()->isModified());
+        QCOMPARE(storedRecentFiles(), pushed ? QStringList {target} : QStringList());
+        QCOMPARE(window.windowTitle(), pushed ? QString("Corvale - saved.bdf") : QString("Corvale - disk.bdf"));
+    }
+
+    void refusedReadOnlySwitchLeavesTheCheckMark()
+    {
+        QTemporaryDir dir;
+        MainWindow &window = shownWindow();
+        MdiSubWindow *sub = open(write(dir, "edited.bdf"));
+        QVERIFY(sub);
+        sub->editor->textCursor().insertText("$");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Cancel);
+        window.ui->actionConfigureReadOnly->setChecked(true);
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.contains("must be saved"));
+        QVERIFY(!sub->editor->isReadOnly());
+        QVERIFY(!window.ui->actionConfigureReadOnly->isChecked());
+        QVERIFY(!window.readOnlyLabel->isActive());
+    }
+
     void saveAllStopsAtTheFirstFailure()
     {
         QTemporaryDir dir;
