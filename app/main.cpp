@@ -83,6 +83,8 @@ int main(int argc, char *argv[])
     window->show();
     QTimer::singleShot(1000, splash.get(), &QWidget::close);
 
+    // Lists that arrived while the splash ran wait in the handler until now.
+    handler->setReceiver(window.get());
     if (!files.isEmpty())
         window->addFiles(files);
 
