@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -132,6 +133,10 @@ private slots:
         QVERIFY(action(*window, "actionEditPasteCardsSmall")->isChecked());
         QVERIFY(!action(*window, "actionEditPasteCardsStrict")->isChecked());
         QVERIFY(!action(*window, "actionHelpTopics")->isEnabled());
+        QVERIFY(QMetaType::type("QVector<DFileTreeItem*>") != QMetaType::UnknownType);
+        const QLineEdit *quickFind = window->ui->comboSearchQuickFind->lineEdit();
+        QCOMPARE(quickFind->maxLength(), stored("search/maxLength").toInt());
+        QCOMPARE(quickFind->placeholderText(), QString("Quick Find..."));
 
         // The paste-cards submenu stays open for its options and closes for "Paste now".
         auto *pasteMenu = qobject_cast<ExportMenu *>(action(*window, "actionEditPasteCards")->menu());
