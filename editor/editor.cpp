@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -918,6 +919,15 @@ void Editor::focusOutEvent(QFocusEvent *)
 
 void Editor::mainAppFocusChangedEvent(QWidget *old, QWidget *now)
 {
+    const bool hadAppFocus = hasAppFocus;
+    applyAppFocus(old, now);
+    // The bands show only while the application has focus.
+    if (hasAppFocus != hadAppFocus && currentLineHighlighted)
+        viewport()->update();
+}
+
+void Editor::applyAppFocus(QWidget *old, QWidget *now)
+{
     if (now) {
         hasAppFocus = true;
         QFocusEvent event(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -1316,8 +1326,10 @@ void Editor::updateCurrentCardHighlighting()
 void Editor::paintEvent(QPaintEvent *e)
 {
     const QRect area = e->rect();
-    // Lines are coloured just before they are painted for the first time.
+    // Lines are coloured just before they are painted for the first time. Colours keep the
+    // line geometry, and this paint shows them: the layout's repaint requests are not needed.
     if (syntaxHighlighted) {
+        const QSignalBlocker blocker(QPlainTextEdit::document()->documentLayout());
         for (const VisibleLine &line : visibleLines(area.top(), area.bottom())) {
             if (lineFlags(line.block) & DHighlighter::NotHighlighted)
                 highlighter->rehighlightBlock(line.block);

@@ -213,6 +213,7 @@ private:
     // The Tab-key handling, then the text area's own.
     void tabAndNormalKey(QKeyEvent *e);
     void attachHighlighter();
+    void applyAppFocus(QWidget *old, QWidget *now);
     // Last position a comment command acts on: a selection ending at a line start leaves that line out.
     int commentRangeEnd(const QTextCursor &cursor) const;
     void onCursorPositionChanged();

@@ -229,6 +229,26 @@ private slots:
                  editor->palette().color(QPalette::Base));
     }
 
+    // Highlighting colours the painted lines only, also right after it was switched on.
+    void colouringFollowsPainting()
+    {
+        fixture.loadCardLibrary();
+        std::unique_ptr<Editor> editor(fixture.editor(numberedLines(400)));
+        editor->resize(400, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        editor->setSyntaxHighlighted(true);
+        const auto coloured = [&](int line) {
+            const QTextBlock block = editor->document()->findBlockByNumber(line);
+            return !(qAbs(block.userState()) & 4) && !block.layout()->formats().isEmpty();
+        };
+        QTRY_VERIFY(coloured(0));
+        QVERIFY(!coloured(399));
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+        QTRY_VERIFY(coloured(399));
+        QVERIFY(!coloured(200));
+    }
+
     void selectionOverLineBreak()
     {
         std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("abc\n  f\nghi")));
