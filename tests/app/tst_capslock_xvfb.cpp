@@ -1,9 +1,8 @@
 #include "app/capslock.h"
+#include "tests/app/capslockswitch.h"
 
 #include <QProcess>
 #include <QtTest>
-
-#include <X11/XKBlib.h>
 
 // Locks and unlocks Caps Lock on the test's own X server and reads it back.
 class TestCapsLockX : public QObject
@@ -11,29 +10,19 @@ class TestCapsLockX : public QObject
     Q_OBJECT
 
 private:
-    Display *display = nullptr;
+    QScopedPointer<CapsLockSwitch> capsLock;
 
-    void lock(bool on)
-    {
-        QVERIFY(XkbLockModifiers(display, XkbUseCoreKbd, LockMask, on ? LockMask : 0));
-        XSync(display, False);
-    }
+    void lock(bool on) { QVERIFY(capsLock->lock(on)); }
 
 private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), "xcb");
-        display = XOpenDisplay(nullptr);
-        QVERIFY(display);
+        capsLock.reset(new CapsLockSwitch);
+        QVERIFY(capsLock->isOpen());
     }
 
-    void cleanupTestCase()
-    {
-        if (display) {
-            lock(false);
-            XCloseDisplay(display);
-        }
-    }
+    void cleanupTestCase() { capsLock.reset(); }
 
     void followsTheLock()
     {

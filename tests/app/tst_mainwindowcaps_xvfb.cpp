@@ -1,11 +1,10 @@
 #include "app/clicklabel.h"
 #include "app/mainwindow.h"
+#include "tests/app/capslockswitch.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QtTest>
-
-#include <X11/XKBlib.h>
 
 // The CAP indicator follows the keyboard's Caps Lock on the test's own X server.
 class TestMainWindowCaps : public QObject
@@ -13,29 +12,19 @@ class TestMainWindowCaps : public QObject
     Q_OBJECT
 
 private:
-    Display *display = nullptr;
+    QScopedPointer<CapsLockSwitch> capsLock;
 
-    void lock(bool on)
-    {
-        QVERIFY(XkbLockModifiers(display, XkbUseCoreKbd, LockMask, on ? LockMask : 0));
-        XSync(display, False);
-    }
+    void lock(bool on) { QVERIFY(capsLock->lock(on)); }
 
 private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), "xcb");
-        display = XOpenDisplay(nullptr);
-        QVERIFY(display);
+        capsLock.reset(new CapsLockSwitch);
+        QVERIFY(capsLock->isOpen());
     }
 
-    void cleanupTestCase()
-    {
-        if (display) {
-            lock(false);
-            XCloseDisplay(display);
-        }
-    }
+    void cleanupTestCase() { capsLock.reset(); }
 
     void keyReleaseRefreshes()
     {
