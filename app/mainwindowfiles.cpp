@@ -2,6 +2,7 @@
 // the window title and the action states that follow the current document window.
 
 #include "app/mainwindow.h"
+#include "core/recentactions.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -274,31 +275,14 @@ void MainWindow::pushRecentFile(const QString &path, bool removeOnly)
 
 void MainWindow::updateRecentFileList(const QStringList &list)
 {
-    for (int i = 0; i < recentFileActions.size(); ++i) {
-        QAction *action = recentFileActions.at(i);
-        if (i >= list.size()) {
-            action->setVisible(false);
-            continue;
-        }
-        const QString &path = list.at(i);
-        const QString format = i < 9 ? QStringLiteral("&%1: %2") : QStringLiteral("%1: %2");
-        action->setText(format.arg(QString::number(i + 1), QFileInfo(path).fileName()));
-        action->setData(path);
-        action->setToolTip(QDir::toNativeSeparators(path));
-        action->setVisible(true);
-    }
-    const bool empty = list.isEmpty();
-    if (!recentFileActions.isEmpty()) {
-        QAction *first = recentFileActions.first();
-        if (empty) {
-            first->setText(tr("[Empty]"));
-            first->setData(QVariant());
-            first->setToolTip(QString());
-            first->setVisible(true);
-        }
-        first->setEnabled(!empty);
-    }
-    ui->actionFileClearRecentFiles->setEnabled(!empty);
+    RecentActions::fill(
+        recentFileActions, list,
+        [](int i, const QString &path) {
+            const QString format = i < 9 ? QStringLiteral("&%1: %2") : QStringLiteral("%1: %2");
+            return format.arg(QString::number(i + 1), QFileInfo(path).fileName());
+        },
+        [](const QString &path) { return QDir::toNativeSeparators(path); }, tr("[Empty]"));
+    ui->actionFileClearRecentFiles->setEnabled(!list.isEmpty());
 }
 
 void MainWindow::openRecentFile()

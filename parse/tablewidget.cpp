@@ -2,6 +2,7 @@
 
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/recentactions.h"
 #include "core/safesave.h"
 #include "parse/browseitemdelegate.h"
 #include "parse/checkableheaderview.h"
@@ -261,30 +262,11 @@ void TableWidget::updateUi()
 
 void TableWidget::updateRecentImports()
 {
-    for (int i = 0; i < recentImportActions.size(); ++i) {
-        QAction *action = recentImportActions.at(i);
-        if (i < recentImports.size()) {
-            const QString &path = recentImports.at(i);
-            action->setText(QStringLiteral("%1: %2").arg(i + 1).arg(QFileInfo(path).fileName()));
-            action->setData(path);
-            action->setToolTip(path);
-            action->setVisible(true);
-        } else {
-            action->setVisible(false);
-        }
-    }
-    const bool empty = recentImports.isEmpty();
-    if (!recentImportActions.isEmpty()) {
-        QAction *first = recentImportActions.first();
-        if (empty) {
-            first->setText(tr("[Empty]"));
-            first->setData(QVariant());
-            first->setToolTip(QString());
-            first->setVisible(true);
-        }
-        first->setEnabled(!empty);
-    }
-    ui->actionClearImportHistory->setEnabled(!empty);
+    RecentActions::fill(
+        recentImportActions, recentImports,
+        [](int i, const QString &path) { return QStringLiteral("%1: %2").arg(i + 1).arg(QFileInfo(path).fileName()); },
+        [](const QString &path) { return path; }, tr("[Empty]"));
+    ui->actionClearImportHistory->setEnabled(!recentImports.isEmpty());
 }
 
 void TableWidget::openRecentImport()
