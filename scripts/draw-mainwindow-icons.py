@@ -41,35 +41,6 @@ FONT = {
 }
 
 
-class Picture(Canvas):
-    """A canvas of any width and height."""
-
-    def __init__(self, width, height):
-        super().__init__(max(width, height))
-        self.size = width
-        self.height = height
-        self.pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
-
-    def set(self, x, y, colour):
-        if 0 <= x < self.size and 0 <= y < self.height:
-            self.pixels[y][x] = colour
-
-    def save(self, name):
-        import struct
-        import zlib
-        raw = b"".join(b"\x00" + b"".join(struct.pack("4B", *p) for p in row) for row in self.pixels)
-
-        def chunk(tag, data):
-            body = tag + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.size, self.height, 8, 6, 0, 0, 0)
-        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) \
-            + chunk(b"IEND", b"")
-        with open(os.path.join(ICON_DIR, name), "wb") as f:
-            f.write(png)
-
-
 def text(c, x, y, string, colour, scale=1):
     for ch in string:
         for row, bits in enumerate(FONT[ch]):
@@ -456,12 +427,12 @@ def logo(c, x0, y0, size):
 
 
 def draw_icon_and_splash():
-    c = Picture(64, 64)
+    c = Canvas(64, 64)
     logo(c, 0, 0, 64)
     c.save("icon.png")
 
     width, height = 420, 240
-    c = Picture(width, height)
+    c = Canvas(width, height)
     for y in range(height):  # a light vertical gradient
         shade = 255 - y * 30 // height
         c.fill(0, y, width - 1, y, (shade, shade, 255, 255))

@@ -18,12 +18,14 @@ DARK = (60, 60, 60, 255)
 
 
 class Canvas:
-    def __init__(self, size):
+    def __init__(self, size, height=None):
+        """A square canvas of size pixels, or size wide and height high."""
         self.size = size
-        self.pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
+        self.height = size if height is None else height
+        self.pixels = [[(0, 0, 0, 0)] * size for _ in range(self.height)]
 
     def set(self, x, y, colour):
-        if 0 <= x < self.size and 0 <= y < self.size:
+        if 0 <= x < self.size and 0 <= y < self.height:
             self.pixels[y][x] = colour
 
     def fill(self, x0, y0, x1, y1, colour):
@@ -51,7 +53,7 @@ class Canvas:
             body = tag + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.size, self.height, 8, 6, 0, 0, 0)
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
         with open(os.path.join(ICON_DIR, name), "wb") as f:
             f.write(png)
