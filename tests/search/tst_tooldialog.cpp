@@ -1,0 +1,432 @@
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "search/scopefiles.h"
+#include "search/toolprogressdialog.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
+#include "testtooldialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Action = std::function<void(TestToolDialog &)>;
+Q_DECLARE_METATYPE(Action)
+
+class TestToolDialogFrame : public QObject
+{
+    Q_OBJECT
+
+    ScratchFolder *dir = nullptr;
+    QStringList log;
+
+    // Every report line and output request of the dialog, in order.
+    void record(TestToolDialog &dialog)
+    {
+        connect(&dialog, &ToolDialog::displayOutputRequested, this, [this]() { log << "display"; });
+        connect(&dialog, &ToolDialog::outputText, this, [this](const QString &text) { log << "text:" + text; });
+        connect(&dialog, &ToolDialog::outputFile, this,
+                [this](const QString &path, const QString &text) { log << "file:" + path + ":" + text; });
+        connect(&dialog, &ToolDialog::outputCursor, this,
+                [this](const QString &, const QTextCursor &cursor, const QString &text) {
+                    log << "cursor:" + QString(text).replace("%2", cursor.selectedText());
+                });
+    }
+
+    QStringList lines() const
+    {
+        QStringList shown;
+        for (const QString &entry : log) {
+            if (entry != "display")
+                shown << entry;
+        }
+        return shown;
+    }
+
+    // Runs the dialog modally; the action sees it shown and must close it.
+    static int execWith(TestToolDialog &dialog, const Action &action)
+    {
+        ModalAnswerer answerer;
+        answerer.answer("TestToolDialog", [&dialog, action](QWidget *) { action(dialog); });
+        const int result = dialog.exec();
+        if (!answerer.finish())
+            qWarning("%s", qPrintable(answerer.failure()));
+        return result;
+    }
+
+    static void chooseFolder(TestToolDialog &dialog, const QString &folder, const QString &filter)
+    {
+        dialog.box()->setCurrentScope(ScopeBox::FolderFiles);
+        dialog.box()->findChild<QComboBox *>("comboFolder")->setCurrentText(folder);
+        dialog.box()->findChild<QComboBox *>("comboFileFilter")->setCurrentText(filter);
+    }
+
+    static QPushButton *button(TestToolDialog &dialog, QDialogButtonBox::StandardButton which)
+    {
+        return dialog.buttons()->button(which);
+    }
+
+    static QByteArray settingsBytes()
+    {
+        QFile file(DSettings::settingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QTextCursor>(); }
+
+    void init()
+    {
+        {
+            DSettings settings;
+            settings.clear();
+            settings.setValue("search/historyCount", 5);
+            settings.setValue("test/optOption", false);
+        }
+        dir = new ScratchFolder;
+        log.clear();
+    }
+
+    void cleanup()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+
+    void constructionSetsUpTheFrame()
+    {
+        TestToolDialog dialog(nullptr, ScopeBox::ActiveFile | ScopeBox::FolderFiles);
+        QCOMPARE(dialog.objectName(), QString("TestToolDialog"));
+        QVERIFY(button(dialog, QDialogButtonBox::Cancel)->isDefault());
+        QVERIFY(!button(dialog, QDialogButtonBox::Ok)->isDefault());
+        QCOMPARE(dialog.box()->currentScope(), ScopeBox::ActiveFile);
+        QVERIFY(dialog.box()->findChild<QWidget *>("rbCurrentSelection")->isHidden());
+    }
+
+    void execEnablesScopes_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("selection"); // none, stream, empty block, block
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<bool>("ok");
+
+        QTest::newRow("nothing open") << 31 << false << "none" << false << 16 << true;
+        QTest::newRow("nothing to choose") << 14 << false << "none" << false << 0 << false;
+        QTest::newRow("window") << 31 << true << "none" << false << 22 << true;
+        QTest::newRow("stream selection") << 31 << true << "stream" << false << 23 << true;
+        QTest::newRow("empty block") << 31 << true << "empty block" << false << 22 << true;
+        QTest::newRow("block") << 31 << true << "block" << false << 23 << true;
+        QTest::newRow("model") << 31 << false << "none" << true << 24 << true;
+        QTest::newRow("model only") << 8 << false << "none" << true << 8 << true;
+        QTest::newRow("selection not offered") << 30 << true << "stream" << true << 30 << true;
+    }
+
+    void execEnablesScopes()
+    {
+        QFETCH(int, offered);
+        QFETCH(bool, window);
+        QFETCH(QString, selection);
+        QFETCH(bool, model);
+        QFETCH(int, enabled);
+        QFETCH(bool, ok);
+
+        MdiArea area;
+        if (window) {
+            QVERIFY(area.addFile(dir->write("a.dat", "GRID    1\nGRID    2\n")));
+            Editor *editor = area.currentSubWindow()->editor;
+            if (selection != "none") {
+                QTextCursor cursor = editor->textCursor();
+                cursor.setPosition(2);
+                cursor.setPosition(13, QTextCursor::KeepAnchor);
+                editor->setTextCursor(cursor);
+            }
+            if (selection.endsWith("block"))
+                area.setBlockMode(true);
+            if (selection == "empty block")
+                editor->blockCursor.clearSelection(); // a block that selects nothing
+            QCOMPARE(editor->blockMode, selection.endsWith("block"));
+            QCOMPARE(editor->textCursor().hasSelection(), selection == "stream");
+        }
+        TestToolDialog dialog(&area, ScopeBox::Scopes(offered));
+        if (model)
+            dialog.setModelFile(DFileFactory::getFile(dir->write("model.dat", "BEGIN BULK\n")));
+
+        int shownEnabled = -1;
+        bool shownOk = false;
+        execWith(dialog, [&](TestToolDialog &shown) {
+            shownEnabled = int(shown.box()->enabledScopes());
+            shownOk = button(shown, QDialogButtonBox::Ok)->isEnabled();
+            shown.reject();
+        });
+        QCOMPARE(shownEnabled, enabled);
+        QCOMPARE(shownOk, ok);
+        QVERIFY((dialog.box()->enabledScopes() & dialog.box()->currentScope()) || enabled == 0);
+    }
+
+    void execNamesTheFiles()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
+        QVERIFY(area.addFile(dir->write("b.dat", "$\n")));
+        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        dialog.setModelFile(DFileFactory::getFile(dir->write("model.dat", "BEGIN BULK\n")));
+        QStringList labels;
+        execWith(dialog, [&](TestToolDialog &shown) {
+            for (const char *name : {"labelActiveFile", "labelAllFiles", "labelModelFile"})
+                labels << shown.box()->findChild<QLabel *>(name)->text();
+            shown.reject();
+        });
+        QCOMPARE(labels, (QStringList {"[b.dat]", "[2 files]", "[model.dat]"}));
+    }
+
+    void closingWithoutRunDoesNothing_data()
+    {
+        QTest::addColumn<Action>("close");
+        QTest::newRow("cancel button") << Action(
+            [](TestToolDialog &d) { button(d, QDialogButtonBox::Cancel)->click(); });
+        QTest::newRow("escape") << Action([](TestToolDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
+        QTest::newRow("close button") << Action([](TestToolDialog &d) { d.close(); });
+        QTest::newRow("enter on a check box") << Action([](TestToolDialog &d) {
+            d.option->setFocus();
+            QTest::keyClick(d.option, Qt::Key_Enter);
+        });
+    }
+
+    void closingWithoutRunDoesNothing()
+    {
+        QFETCH(Action, close);
+        const QByteArray before = settingsBytes();
+        QVERIFY(!before.isEmpty());
+
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        record(dialog);
+        bool stillShown = false;
+        const int result = execWith(dialog, [&](TestToolDialog &shown) {
+            shown.option->setChecked(true);
+            chooseFolder(shown, dir->path(), "*.changed");
+            close(shown);
+            stillShown = shown.isVisible();
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!stillShown);
+        QCOMPARE(log, QStringList());
+        QCOMPARE(settingsBytes(), before);
+    }
+
+    void returnInFolderFieldMovesOn()
+    {
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        bool stillShown = false;
+        QString focus;
+        const int result = execWith(dialog, [&](TestToolDialog &shown) {
+            auto *folder = shown.box()->findChild<QComboBox *>("comboFolder");
+            folder->setFocus();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : folder, Qt::Key_Return);
+            stillShown = shown.isVisible();
+            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            shown.reject();
+        });
+        QVERIFY(stillShown);
+        QCOMPARE(focus, QString("pbBrowseFolder"));
+        QCOMPARE(result, int(QDialog::Rejected));
+    }
+
+    void f1AsksForHelpOnTheClass()
+    {
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        QSignalSpy spy(&dialog, &ToolDialog::helpRequested);
+        execWith(dialog, [&](TestToolDialog &shown) {
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            QTest::keyClick(&shown, Qt::Key_F1);
+            shown.reject();
+        });
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QString("TestToolDialog"));
+    }
+
+    void acceptedRunReportsAndSaves()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
+        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        record(dialog);
+        const int result = execWith(dialog, [&](TestToolDialog &shown) {
+            QCOMPARE(shown.box()->currentScope(), ScopeBox::ActiveFile);
+            shown.option->setChecked(true);
+            button(shown, QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        const QString path = area.currentSubWindow()->file()->path();
+        QCOMPARE(log,
+                 (QStringList {"display", "text:Actions: Test 2", "file:" + path + ": Testing file: a.dat", "display",
+                               "text:TOTAL files = 1", "display", "text:" + QString(20, '~')}));
+        QVERIFY(dialog.isEnabled());
+        QCOMPARE(DSettings().value("test/optOption").toBool(), true);
+        QVERIFY(DSettings().contains("test/scopeMaxLevel"));
+    }
+
+    void selectionRunUsesTheEditCursor()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("a.dat", "GRID    1\nGRID    2\n")));
+        Editor *editor = area.currentSubWindow()->editor;
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        record(dialog);
+        execWith(dialog, [&](TestToolDialog &shown) {
+            shown.box()->setCurrentScope(ScopeBox::CurrentSelection);
+            button(shown, QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(lines().mid(0, 2), (QStringList {"text:Actions: Test 1", "cursor: Testing selection: GRID"}));
+    }
+
+    void modelScopeAskedForByTheModelTree()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
+        TestToolDialog dialog(&area, ScopeBox::Scopes(30));
+        execWith(dialog, [](TestToolDialog &shown) { shown.reject(); }); // no model yet: its scope is disabled
+        QCOMPARE(dialog.box()->currentScope(), ScopeBox::ActiveFile);
+
+        dialog.setModelFile(DFileFactory::getFile(dir->write("model.dat", "BEGIN BULK\n")));
+        dialog.activateModelScope();
+        ScopeBox::Scope shownScope = ScopeBox::None;
+        execWith(dialog, [&](TestToolDialog &shown) {
+            shownScope = shown.box()->currentScope();
+            shown.reject();
+        });
+        QCOMPARE(shownScope, ScopeBox::ModelFiles);
+    }
+
+    void cancelDuringRun_data()
+    {
+        QTest::addColumn<int>("cancelAt"); // 0: not cancelled
+        QTest::addColumn<int>("done");
+        QTest::newRow("not cancelled") << 0 << 3;
+        QTest::newRow("second file") << 2 << 2;
+        QTest::newRow("last file, value at the maximum") << 3 << 3;
+    }
+
+    void cancelDuringRun()
+    {
+        QFETCH(int, cancelAt);
+        QFETCH(int, done);
+        for (const char *name : {"a.dat", "b.dat", "c.dat"})
+            dir->write(name, "$\n");
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        record(dialog);
+        chooseFolder(dialog, dir->path(), "*.dat");
+        int valueAtCancel = -1;
+        dialog.onFile = [&](int file) {
+            if (file != cancelAt)
+                return;
+            valueAtCancel = dialog.runProgress()->value();
+            QTest::mouseClick(dialog.runProgress()->findChild<QPushButton *>(), Qt::LeftButton);
+        };
+        dialog.done(QDialog::Accepted);
+
+        const QStringList shown = lines();
+        QCOMPARE(shown.first(), QString("text:Actions: Test 16"));
+        QCOMPARE(shown.filter(" Testing file: ").size(), done);
+        QCOMPARE(shown.contains("text:  *** CANCELED BY USER ***"), cancelAt > 0);
+        QCOMPARE(shown.mid(shown.size() - 2),
+                 (QStringList {"text:TOTAL files = " + QString::number(done), "text:" + QString(20, '~')}));
+        if (cancelAt == 3)
+            QCOMPARE(valueAtCancel, 3);
+    }
+
+    void folderRunSkipsFilesThatAreNotText()
+    {
+        dir->write("a.dat", "$\n");
+        const QString binary = dir->write("b.dat", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20));
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        record(dialog);
+        chooseFolder(dialog, dir->path(), "*.dat");
+        dialog.done(QDialog::Accepted);
+        QVERIFY2(lines().contains("file:" + binary + ": Checking file: " + binary + ", skipped - not a text file."),
+                 qPrintable(lines().join('\n')));
+        QCOMPARE(dialog.filesDone, 1);
+    }
+
+    void folderWalkAndLinks_data()
+    {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("reading") << false;
+        QTest::newRow("writing") << true;
+    }
+
+    void folderWalkAndLinks()
+    {
+        QFETCH(bool, writing);
+        const QString outsideFile = dir->write("elsewhere/out.dat", "$\n");
+        const QString insideFile = dir->write("folder/real.dat", "$\n");
+        const QString folderPath = dir->filePath("folder");
+        QVERIFY(QFile::link(outsideFile, folderPath + "/linkout.dat"));
+        QVERIFY(QFile::link(insideFile, folderPath + "/linkin.dat"));
+
+        ScopeBox box;
+        box.findChild<QComboBox *>("comboFolder")->setCurrentText(folderPath);
+        box.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*.dat");
+        const ScopeFiles::Folder folder
+            = ScopeFiles::folderFiles(box, writing ? ScopeFiles::Writing : ScopeFiles::Reading);
+        const auto targets = [](const QVector<QSharedPointer<DFile>> &files) {
+            QStringList list;
+            for (const QSharedPointer<DFile> &file : files)
+                list << QFileInfo(file->path()).canonicalFilePath();
+            list.sort();
+            return list;
+        };
+        const QString real = QFileInfo(insideFile).canonicalFilePath();
+        const QString out = QFileInfo(outsideFile).canonicalFilePath();
+        if (writing) {
+            QCOMPARE(targets(folder.files), (QStringList {real, real}));
+            QCOMPARE(targets(folder.outside), QStringList {out});
+        } else {
+            QCOMPARE(targets(folder.files), (QStringList {out, real, real}));
+            QVERIFY(folder.outside.isEmpty());
+        }
+
+        // A writing tool reports the file reached through the outside link and leaves it alone.
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        dialog.writing = writing;
+        record(dialog);
+        chooseFolder(dialog, folderPath, "*.dat");
+        dialog.done(QDialog::Accepted);
+        const QString link = QFileInfo(folderPath + "/linkout.dat").absoluteFilePath();
+        const QString skipLine
+            = "file:" + link + ": Checking file: " + link + ", skipped - linked from outside the folder.";
+        QCOMPARE(lines().contains(skipLine), writing);
+        QCOMPARE(dialog.filesDone, writing ? 2 : 3);
+    }
+
+    void modelScopeWalksTheIncludeTree()
+    {
+        dir->write("inc1.dat", "GRID    1\n");
+        dir->write("inc2.dat", "GRID    2\n");
+        const QString model = dir->write("model.dat", "BEGIN BULK\nINCLUDE 'inc1.dat'\nINCLUDE 'inc2.dat'\n");
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        record(dialog);
+        dialog.setModelFile(DFileFactory::getFile(model));
+        dialog.activateModelScope();
+        dialog.done(QDialog::Accepted);
+        QCOMPARE(lines().filter(" Testing file: ").size(), 3);
+        QVERIFY(lines().at(1).endsWith(" Testing file: model.dat"));
+    }
+};
+
+QTEST_MAIN(TestToolDialogFrame)
+#include "tst_tooldialog.moc"
