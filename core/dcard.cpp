@@ -533,7 +533,7 @@ QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
     const QChar *data = text.constData();
     const int size = text.size();
 
-    // Lines with their "$" comments cut: [begin, end).
+    // Lines with their "$" comments cut: [begin, end). Comment lines inside the card are skipped.
     QVarLengthArray<QPair<int, int>, 16> lines;
     for (int begin = 0;;) {
         int end = begin;
@@ -542,12 +542,14 @@ QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
         int cut = begin;
         while (cut < end && data[cut].unicode() != '$')
             ++cut;
-        lines.append({begin, cut});
+        const bool commentLine = cut == begin && cut < end;
+        if (!commentLine)
+            lines.append({begin, cut});
         if (end >= size)
             break;
         begin = end + 1;
     }
-    if (isBlankRange(data, lines.last().first, lines.last().second))
+    if (!lines.isEmpty() && isBlankRange(data, lines.last().first, lines.last().second))
         lines.removeLast();
 
     bool free = false;
@@ -1086,6 +1088,9 @@ QString DCard::toText(int format) const
     if (!(flags & Validated) || !(flags & Resolved))
         return QString();
     QString name = QString::fromLatin1(definition->name.left(8));
+    // A card without data fields is its name alone in every format.
+    if (values.isEmpty())
+        return name + QLatin1Char('\n');
     int layout = format;
     // An 8-character name leaves no room for the large-field "*" that marks large lines (the
     // free-field "*," form would put its comma beyond the 9 characters that mark free field):

@@ -1,19 +1,15 @@
 #include "core/ddocument.h"
 
+#include "core/cardrule.h"
+
 #include <QMutexLocker>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QThread>
 
-DDocument::DDocument(QObject *parent)
-    : QTextDocument(parent),
-      cardStartExpression(QStringLiteral("^[A-Za-z][^ \\t,*]{1,7}")),
-      // "," also continues a card: free-field continuation lines begin with it.
-      cardEndExpression(QStringLiteral("^[^ \\t+*,]"))
+DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
     setDocumentLayout(new QPlainTextDocumentLayout(this));
-    cardStartExpression.optimize();
-    cardEndExpression.optimize();
     // Clearing and replacing the contents may restart the revision count; any change retakes the text.
     connect(this, &QTextDocument::contentsChanged, this, [this] { cachedRevision = -1; });
 }
@@ -50,22 +46,72 @@ void DDocument::setReadOnly(bool readOnly)
     this->readOnly = readOnly;
 }
 
+namespace {
+
+const QChar quote = QLatin1Char('\'');
+
+} // namespace
+
 bool DDocument::isCardStart(const QTextBlock &block) const
 {
-    return cardStartExpression.match(block.text()).hasMatch();
+    const QString text = block.text();
+    return CardRule::isCardStart(QStringRef(&text), CardRule::NameStart);
 }
 
-bool DDocument::endsCard(const QTextBlock &block) const
+QTextBlock DDocument::lastBlockOfCard(const QTextBlock &first) const
 {
-    return cardEndExpression.match(block.text()).hasMatch();
+    const QString firstText = first.text();
+    CardRule rule {QStringRef(&firstText)};
+    QTextBlock last = first;
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const CardRule::Verdict verdict = rule.take(QStringRef(&text));
+        if (verdict == CardRule::Ends)
+            break;
+        if (verdict == CardRule::Belongs)
+            last = block;
+    }
+    return last;
 }
 
-QTextBlock DDocument::blockAfterCard(const QTextBlock &first) const
+QTextBlock DDocument::pathOpenerAbove(const QTextBlock &block) const
 {
-    QTextBlock block = first.next();
-    while (block.isValid() && !endsCard(block))
-        block = block.next();
-    return block;
+    // Every line between the opening and the closing quote is free of quotes.
+    int gap = 0; // characters between the end of the block above and the block's start
+    QTextBlock above = block.previous();
+    QString aboveText;
+    for (; above.isValid(); above = above.previous()) {
+        aboveText = above.text();
+        if (aboveText.contains(quote))
+            break;
+        gap += aboveText.size() + 1;
+        if (gap > CardRule::maximumPathLength)
+            return QTextBlock();
+    }
+    if (!above.isValid() || !CardRule::opensIncludePath(QStringRef(&aboveText)))
+        return QTextBlock();
+    int length = aboveText.size() - aboveText.indexOf(quote) + gap; // up to the block's start
+    for (QTextBlock below = block; below.isValid() && length <= CardRule::maximumPathLength; below = below.next()) {
+        const QString text = below.text();
+        const int close = text.indexOf(quote);
+        if (close >= 0)
+            return length + close <= CardRule::maximumPathLength ? above : QTextBlock();
+        length += text.size() + 1;
+    }
+    return QTextBlock();
+}
+
+QTextBlock DDocument::includeHolding(const QTextBlock &block) const
+{
+    const QTextBlock opener = pathOpenerAbove(block);
+    if (!opener.isValid())
+        return opener;
+    // An opener may itself close an earlier path: it opens a statement only when the chain of
+    // such lines above it is of even length.
+    int links = 1;
+    for (QTextBlock link = pathOpenerAbove(opener); link.isValid(); link = pathOpenerAbove(link))
+        ++links;
+    return links % 2 ? opener : QTextBlock();
 }
 
 QTextCursor DDocument::cardCursor(int start, int end) const
@@ -84,9 +130,12 @@ QTextCursor DDocument::cardAt(int position) const
     if (!first.isValid())
         return QTextCursor();
 
-    const QTextBlock after = blockAfterCard(first);
+    const QTextBlock opener = includeHolding(first);
+    if (opener.isValid())
+        first = opener;
+    const QTextBlock last = lastBlockOfCard(first);
     const int start = first.position();
-    const int end = after.isValid() ? after.position() - 1 : characterCount() - 1;
+    const int end = last.position() + last.length() - 1;
     if (position < start || position > end)
         return QTextCursor();
     return cardCursor(start, end);
@@ -104,12 +153,19 @@ QTextCursor DDocument::nextCard(int position) const
     QTextBlock first = findBlock(position);
     if (first.isValid() && first.position() != position)
         first = first.next();
-    while (first.isValid() && !isCardStart(first))
-        first = first.next();
-    if (!first.isValid())
-        return QTextCursor();
+    for (;;) {
+        while (first.isValid() && !isCardStart(first))
+            first = first.next();
+        if (!first.isValid())
+            return QTextCursor();
+        // A line of an INCLUDE path that began above is no card of its own.
+        const QTextBlock opener = includeHolding(first);
+        if (!opener.isValid())
+            break;
+        first = lastBlockOfCard(opener).next();
+    }
 
-    const QTextBlock after = blockAfterCard(first);
+    const QTextBlock after = lastBlockOfCard(first).next();
     const int end = after.isValid() ? after.position() : characterCount() - 1;
     return cardCursor(first.position(), end);
 }

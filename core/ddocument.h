@@ -5,7 +5,7 @@
 
 #include <QMutex>
 #include <QPair>
-#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVector>
@@ -25,8 +25,8 @@ public:
 
     void clear() override;
 
-    // The card containing a position (anchor at its first character, position at its end
-    // without the final line break), or a null cursor.
+    // The card (or INCLUDE statement) containing a position, by CardRule's document rule (anchor at
+    // its first character, position at its end without the final line break), or a null cursor.
     QTextCursor cardAt(int position) const;
     QTextCursor cardAt(const QTextCursor &cursor) const;
 
@@ -58,16 +58,18 @@ public slots:
     void setReadOnly(bool readOnly);
 
 private:
+    // Card boundaries by CardRule's document rule.
     bool isCardStart(const QTextBlock &block) const;
-    bool endsCard(const QTextBlock &block) const;
-    // The first block after a card's first line that no longer belongs to the card (invalid at the end).
-    QTextBlock blockAfterCard(const QTextBlock &first) const;
+    // The last block of the card or INCLUDE statement that begins with a block.
+    QTextBlock lastBlockOfCard(const QTextBlock &first) const;
+    // The INCLUDE line whose open path reaches a later block, or an invalid block.
+    QTextBlock pathOpenerAbove(const QTextBlock &block) const;
+    // The first line of the INCLUDE statement that holds a block as one of its later lines.
+    QTextBlock includeHolding(const QTextBlock &block) const;
     QTextCursor cardCursor(int start, int end) const;
 
     mutable QString cachedText;
     mutable int cachedRevision = -1;
-    QRegularExpression cardStartExpression;
-    QRegularExpression cardEndExpression;
 
     // Guards the published snapshot that other threads read.
     mutable QMutex snapshotMutex;

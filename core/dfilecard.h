@@ -18,9 +18,10 @@ struct DFileCard
     bool hasWarning = false;
     bool hasError = false;
 
-    // The card index of a text: the bulk-data cards after "BEGIN BULK" (or of the whole text
-    // without one), each parsed against the loaded card library, one record per ID of a card
-    // that lists several, resolved INCLUDE statements left out. DFile::cards builds with it.
+    // The card index of a text: the bulk-data cards (CardRule) after "BEGIN BULK", or of the
+    // whole text without one, up to and including the first ENDDATA card; each parsed against
+    // the loaded card library, one record per ID of a card that lists several, resolved INCLUDE
+    // statements left out. DFile::cards builds with it.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file);
 };
 Q_DECLARE_TYPEINFO(DFileCard, Q_MOVABLE_TYPE);

@@ -1,5 +1,6 @@
 #include "core/dutilities.h"
 
+#include "core/cardrule.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dsettings.h"
@@ -96,18 +97,36 @@ private:
     int state = 0;
 };
 
-// A line beginning with a letter and every following line that is empty or begins with a blank,
-// a tab, "+", "*" or ",", with the final line break.
-const char cardPattern[] = "^[A-Za-z](?:[^\\n]++|\\n(?![^ \\t+*\\n,]))*+(\\n|\\Z)";
-
-// Where bulk data begins: the end of the "BEGIN BULK" match, or 0 when the text has none.
-int bulkDataStart(const QString &text)
+// The card rewritten in a format, with the in-line comments of its lines (from a "$" after a
+// line's start) after its first line and its comment lines after it, both in their order;
+// empty when the card cannot be written in that format.
+QString rewrittenCard(const DCard &card, const QStringRef &cardText, int format)
 {
-    static const QRegularExpression beginBulk(QStringLiteral("^BEGIN BULK\\b"),
-                                              QRegularExpression::CaseInsensitiveOption
-                                                  | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = beginBulk.match(text);
-    return match.hasMatch() ? match.capturedEnd() : 0;
+    QString written = card.toText(format);
+    if (written.isEmpty())
+        return written;
+    QStringList inLine;
+    QString commentLines;
+    for (const QStringRef &line : cardText.split(lineFeed)) {
+        if (CardRule::isCommentLine(line)) {
+            commentLines += line + lineFeed;
+            continue;
+        }
+        const int dollar = line.indexOf(QLatin1Char('$'));
+        if (dollar > 0)
+            inLine << line.mid(dollar).toString();
+    }
+    if (!inLine.isEmpty())
+        written.insert(written.indexOf(lineFeed), QLatin1Char(' ') + inLine.join(QLatin1Char(' ')));
+    return written + commentLines;
+}
+
+// The field format a CardFormat writes, as the conversion's messages name it.
+QString formatName(int format)
+{
+    if (format & CardFormat::FreeField)
+        return DUtilities::tr("free");
+    return (format & CardFormat::LargeField) ? DUtilities::tr("large") : DUtilities::tr("small");
 }
 
 bool isError(const CardProblem &problem)
@@ -336,28 +355,36 @@ int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
 
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly)
 {
-    QRegularExpression cardExpression(QLatin1String(cardPattern), QRegularExpression::MultilineOption);
-    cardExpression.optimize();
-    QRegularExpressionMatchIterator matches = cardExpression.globalMatch(text, bulkDataStart(text));
-    if (!matches.hasNext())
+    // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
+    // statements are no cards here.
+    QVector<QPair<int, int>> cards;
+    for (int position = CardRule::nextCardStart(text, CardRule::bulkDataStart(text), CardRule::LetterStart);
+         position >= 0;) {
+        const int end = CardRule::cardEnd(text, position);
+        const QStringRef cardText(&text, position, end - position);
+        if (!CardRule::isIncludeStatement(cardText)) {
+            if (checkOnly)
+                return 1;
+            cards.append({position, end});
+            if (CardRule::isEndData(cardText))
+                break;
+        }
+        position = CardRule::nextCardStart(text, end, CardRule::LetterStart);
+    }
+    if (cards.isEmpty())
         return 0;
-    if (checkOnly)
-        return 1;
 
     const int layout = format & 3;
     const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
     QString converted;
     converted.reserve(text.size() + text.size() / 2);
     int copied = 0; // the text before this position is in converted
-    int count = 0;
     DCard card;
     CardProblem problem;
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QStringRef cardText(&text, match.capturedStart(), match.capturedLength());
-        converted.append(QStringRef(&text, copied, match.capturedStart() - copied));
-        copied = match.capturedEnd();
-        ++count;
+    for (const QPair<int, int> &span : qAsConst(cards)) {
+        const QStringRef cardText(&text, span.first, span.second - span.first);
+        converted.append(QStringRef(&text, copied, span.first - copied));
+        copied = span.second;
         card = DCard();
         card.parseName(cardText);
         const QVector<FieldSlice> slices = card.splitFields(cardText);
@@ -365,14 +392,20 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
             converted.append(cardText);
             continue;
         }
+        QString comment;
         if (card.validate(cardText, slices, &problem)) {
-            converted.append(card.toText(format));
-            continue;
+            const QString written = rewrittenCard(card, cardText, format);
+            if (!written.isEmpty()) {
+                converted.append(written);
+                continue;
+            }
+            comment
+                = QStringLiteral("WARNING: ") + tr("the card cannot be written in %1 field").arg(formatName(format));
+        } else {
+            comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
+                                       : QStringLiteral("WARNING: ") + problem.warningText();
         }
-        const QString comment = tag
-            + (isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
-                                : QStringLiteral("WARNING: ") + problem.warningText())
-            + lineFeed;
+        comment = tag + comment + lineFeed;
         // A run after an earlier one finds its comment already there.
         if (!lineBeforeIs(converted, comment))
             converted.append(comment);
@@ -380,13 +413,13 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     }
     converted.append(QStringRef(&text, copied, text.size() - copied));
     text = converted;
-    return count;
+    return cards.size();
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
                                        bool forceAll)
 {
-    start = qMax(start, bulkDataStart(document->text()));
+    start = qMax(start, CardRule::bulkDataStart(document->text()));
     const int layout = format & 3;
     int count = 0;
     DCard card;
@@ -394,19 +427,26 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
     while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
         const QString cardText = found.selectedText().replace(QChar::ParagraphSeparator, lineFeed);
         const QStringRef cardRef(&cardText);
+        if (CardRule::isIncludeStatement(cardRef)) {
+            found = document->nextCard(found.selectionEnd());
+            continue;
+        }
         card = DCard();
         card.parseName(cardRef);
         card.splitFields(cardRef);
         if (forceAll || card.fieldFormat() != layout) {
             ++count;
             // Only a card that parsed without a problem is replaced: one that failed would lose
-            // the failed field and every field after it.
+            // the failed field and every field after it. One that cannot be written stays too.
             if (card.parse(cardRef)) {
-                const QString written = card.toText(format);
+                const QString written = rewrittenCard(card, cardRef, format);
                 if (!written.isEmpty())
                     found.insertText(written);
             }
         }
+        // Nothing after the first ENDDATA is bulk data.
+        if (CardRule::isEndData(cardRef))
+            break;
         found = document->nextCard(found.selectionEnd());
     }
     return count;

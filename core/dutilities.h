@@ -51,10 +51,13 @@ public:
     static int expandTabs(QTextDocument *document, bool checkOnly);
     static int expandTabs(const QTextCursor &selection, bool checkOnly);
 
-    // Rewrites bulk-data cards in a CardFormat. Cards are searched after "BEGIN BULK" when the
-    // text has one. String form: the number of cards met (1 when checking), a card that cannot be
-    // validated kept after a tag comment naming its problem. Document and selection forms: cards
-    // that parse are replaced; the number met with forceAll, else the number not in the target layout.
+    // Rewrites bulk-data cards (CardRule) in a CardFormat. Cards are searched after "BEGIN BULK"
+    // when the text has one, up to and including the first ENDDATA; INCLUDE statements and the
+    // text after ENDDATA are copied unchanged. A rewritten card keeps its in-line comments after
+    // its first line and its comment lines after it. String form: the number of cards met (1
+    // when checking), a card that cannot be validated or written kept after a tag comment naming
+    // the problem. Document and selection forms: cards that parse and can be written are
+    // replaced; the number met with forceAll, else the number not in the target layout.
     static int convertCards(QString &text, int format, bool forceAll, bool checkOnly);
     static int convertCards(DDocument *document, int format, bool forceAll);
     static int convertCards(const QTextCursor &selection, int format, bool forceAll);

@@ -296,9 +296,9 @@ private slots:
                                     << QStringList {"GRID*", "1", "0", "1.", "2.", "3.", "0", "", "", "+C"};
         QTest::newRow("free tenth field") << "SPCX,1,2,3,4,5,6,7,8,+A,9" << 11 << free
                                           << QStringList {"SPCX", "1", "2", "3", "4", "5", "6", "7", "8", "+A,9"};
-        QTest::newRow("comments") << "GRID    1   $ 2   3\n$ whole line\n        5" << 31 << fixed
-                                  << QStringList {"GRID    ", "1   ", "", "", "", "", "", "", "", "",         "",
-                                                  "",         "",     "", "", "", "", "", "", "", "        ", "5"};
+        // A comment line inside the card is skipped: the next line is the card's second.
+        QTest::newRow("comments") << "GRID    1   $ 2   3\n$ whole line\n        5" << 21 << fixed
+                                  << QStringList {"GRID    ", "1   ", "", "", "", "", "", "", "", "", "        ", "5"};
         QTest::newRow("trailing newline") << "GRID    1\n" << 11 << fixed << QStringList {"GRID    ", "1"};
         QTest::newRow("trailing blank line") << "GRID    1\n   " << 11 << fixed << QStringList {"GRID    ", "1"};
     }

@@ -52,8 +52,10 @@ private slots:
         QTest::newRow("begin bulk in lower case") << "SOL 101\nCEND\nbegin bulk\nGRID    1\n"
                                                   << QStringList {"GRID@24+10:-#1"};
         QTest::newRow("rest of the BEGIN BULK line") << "BEGIN BULK x\nGRID    1" << QStringList {"GRID@13+9:-#1"};
-        QTest::newRow("comment ends continuation") << "GRID    1\n+\n$ c\n+       x\nGRID    2\n"
-                                                   << QStringList {"GRID@0+12:-#1", "GRID@26+10:-#2"};
+        QTest::newRow("comment inside continuation lines") << "GRID    1\n+\n$ c\n+\nGRID    2\n"
+                                                           << QStringList {"GRID@0+18:-#1", "GRID@18+10:-#2"};
+        QTest::newRow("comment before a letter line ends the card") << "GRID    1\n$ c\nGRID    2\n"
+                                                                    << QStringList {"GRID@0+10:-#1", "GRID@14+10:-#2"};
         QTest::newRow("trailing blank lines belong to the card")
             << "GRID    1\n\n\nGRID    2" << QStringList {"GRID@0+12:-#1", "GRID@12+9:-#2"};
         QTest::newRow("comma continuation") << "CQUAD4,1,1,1,2,3,4\n,,,1.,1.\n" << QStringList {"CQUAD4@0+28:-#1"};
