@@ -1,10 +1,10 @@
 #include "app/commandline.h"
+#include "core/corvaleaddresses.h"
 
 #include <QTextStream>
 
 namespace {
 const int boxWidth = 53;
-const char webSite[] = "corvale.example"; // reserved domain until the project has its own
 
 QString boxLine(const QString &text)
 {
@@ -21,7 +21,8 @@ QString CommandLine::banner()
         boxLine(QString()),
         boxLine(QStringLiteral("    Corvale - a text editor for Nastran files    ")),
         boxLine(QString()),
-        boxLine(QStringLiteral("    Go to '") + QLatin1String(webSite) + QStringLiteral("' for more information")),
+        boxLine(QStringLiteral("    Go to '") + QLatin1String(CorvaleAddresses::webSite)
+                + QStringLiteral("' for more information")),
         boxLine(QString()),
         stars,
         QString(),

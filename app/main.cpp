@@ -4,6 +4,7 @@
 #include "app/messagehandler.h"
 #include "app/myapplication.h"
 #include "app/theme.h"
+#include "core/corvaleaddresses.h"
 #include "core/dsettings.h"
 
 #include <QCoreApplication>
@@ -55,8 +56,7 @@ int main(int argc, char *argv[])
                          &MessageHandler::receivedMessage);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Varnek"));
-    QCoreApplication::setOrganizationDomain(
-        QStringLiteral("corvale.example")); // reserved until the project has its own
+    QCoreApplication::setOrganizationDomain(QLatin1String(CorvaleAddresses::webSite));
     QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
 

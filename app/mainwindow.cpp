@@ -21,6 +21,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -54,6 +55,7 @@ MainWindow::~MainWindow()
 {
     // Closing the windows below emits activations and edits: none may reach a window without its form.
     disconnect(mdiArea, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
     connectEditor(nullptr);
     delete ui;
 }
@@ -115,6 +117,7 @@ void MainWindow::buildWindow()
     connect(mdiArea, &MdiArea::statusChanged, this, &MainWindow::updateStatusBar);
     connect(mdiArea, &MdiArea::subWindowFileModificationChanged, this, &MainWindow::updateWindowTitle);
     connect(mdiArea, &MdiArea::postStatusMessage, this, &MainWindow::showStatusMessage);
+    connect(mdiArea, &MdiArea::fileContextMenuRequested, this, &MainWindow::showFileContextMenu);
     connect(options, &OptionsDialog::tabBehaviorChanged, mdiArea, &MdiArea::setTabKeyBehavior);
     connect(options, &OptionsDialog::viewingDefaultsChanged, mdiArea, &MdiArea::refreshViewSettings);
     connect(options, &OptionsDialog::currentLineShadingChanged, mdiArea, &MdiArea::updateCurrentLineShading);
@@ -128,6 +131,7 @@ void MainWindow::buildWindow()
     ui->actionHelpTopics->setEnabled(false);
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::updateUi);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::clipboardChanged);
     updateUi();
     connect(this, &MainWindow::windowShown, this, &MainWindow::afterShown, Qt::QueuedConnection);
 }
@@ -266,6 +270,7 @@ void MainWindow::buildDocks()
     connect(mdiArea, &MdiArea::subWindowFileActivated, fileList, &FileList::selectFile);
     connect(fileList, &FileList::fileActivated, mdiArea, &MdiArea::setActiveSubWindowFromFile);
     connect(fileList, &FileList::showFullPathChanged, this, &MainWindow::updateWindowTitle);
+    connect(fileList, &FileList::fileContextMenuRequested, this, &MainWindow::showFileContextMenu);
 
     qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
 

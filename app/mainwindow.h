@@ -170,6 +170,56 @@ private:
 
     QList<QMetaObject::Connection> editorConnections;
 
+    // Edit, view and context-menu commands, the tool output, Options, About and Support.
+public slots:
+    void editorCopyAvailable(bool available);
+    void clipboardChanged();
+    void updateColumnCopy(int width);
+    void showEditorContextMenu(const QPoint &pos);
+    void showFileContextMenu(const QPoint &globalPos);
+    void showToolOutput();
+
+    void on_actionEditUndo_triggered();
+    void on_actionEditRedo_triggered();
+    void on_actionEditCut_triggered();
+    void on_actionEditCopy_triggered();
+    void on_actionEditPaste_triggered();
+    void on_actionEditDelete_triggered();
+    void on_actionEditComment_triggered();
+    void on_actionEditUncomment_triggered();
+    void on_actionEditCutTagged_triggered();
+    void on_actionEditCopyTagged_triggered();
+    void on_actionSearchTagAdd_triggered();
+    void on_actionSearchTagRemove_triggered();
+    void on_actionSearchTagToggle_triggered();
+    void on_actionEditPasteCardsNow_triggered();
+    void on_actionEditBlockMode_toggled(bool on);
+    void on_actionEditInsertMode_toggled(bool on);
+    void on_actionEditGoto_triggered();
+    void on_actionViewZoomIn_triggered();
+    void on_actionViewZoomOut_triggered();
+    void on_actionViewSyntaxHighlighting_triggered(bool checked);
+    void on_actionViewGridlines_triggered(bool checked);
+    void on_actionViewLineHighlighting_triggered(bool checked);
+    void on_actionViewLineNumbers_triggered(bool checked);
+    void on_actionViewLineWrap_triggered(bool checked);
+    void on_actionViewFormattingMarks_triggered(bool checked);
+    void on_actionViewNextTab_triggered();
+    void on_actionViewPreviousTab_triggered();
+    void on_actionToolsOptions_triggered();
+    void on_actionHelpAbout_triggered();
+    void on_actionHelpSupport_triggered();
+
+public:
+    // The About box's rich text; the Qt warning shows when runtimeQtVersion is not the build's.
+    static QString aboutText(const QString &runtimeQtVersion);
+    // The Support box's rich text: the forum and a mail link whose subject names the version.
+    static QString supportText();
+
+private:
+    // The active window's editor; null without an active window.
+    Editor *activeEditor() const;
+
 private:
     void buildWindow();
     void buildPasteCardsMenu(const DSettings &settings);

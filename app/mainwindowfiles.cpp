@@ -683,9 +683,15 @@ void MainWindow::connectEditor(Editor *editor)
         return;
     editorConnections << connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::updateStatusBar,
                                  Qt::UniqueConnection)
+                      << connect(editor, &QWidget::customContextMenuRequested, this, &MainWindow::showEditorContextMenu,
+                                 Qt::UniqueConnection)
+                      << connect(editor, &QPlainTextEdit::copyAvailable, this, &MainWindow::editorCopyAvailable,
+                                 Qt::UniqueConnection)
                       << connect(editor, &QPlainTextEdit::undoAvailable, ui->actionEditUndo, &QAction::setEnabled,
                                  Qt::UniqueConnection)
                       << connect(editor, &QPlainTextEdit::redoAvailable, ui->actionEditRedo, &QAction::setEnabled,
+                                 Qt::UniqueConnection)
+                      << connect(editor, &Editor::columnCopyAvailable, this, &MainWindow::updateColumnCopy,
                                  Qt::UniqueConnection);
     disconnect(ui->spinBoxViewZoom, SIGNAL(valueChanged(int)), nullptr, nullptr);
     editorConnections << connect(ui->spinBoxViewZoom, qOverload<int>(&QSpinBox::valueChanged), editor, &Editor::setZoom,

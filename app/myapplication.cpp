@@ -1,4 +1,5 @@
 #include "app/myapplication.h"
+#include "core/corvaleaddresses.h"
 
 #include <QMessageBox>
 
@@ -30,19 +31,18 @@ bool MyApplication::notify(QObject *receiver, QEvent *event)
 QString MyApplication::fatalMessage(bool outOfMemory, const QString &eventClass, const QString &objectName,
                                     const QString &objectClass)
 {
-    // The forum lies under the reserved example domain until the project has its own.
     const QString text = outOfMemory
         ? QCoreApplication::translate("SingleApplication",
                                       "*** SYSTEM FATAL MESSAGE<br>uh-oh, not that dreaded message. Looks like you "
                                       "broke me.<br>You can report the circumstances of this error in the <a "
-                                      "href='https://forum.corvale.example/'>forum</a>.<br><br>Error 'out-of-memory' "
+                                      "href='%4'>forum</a>.<br><br>Error 'out-of-memory' "
                                       "sending event '%1' to object '%2 (%3)'")
         : QCoreApplication::translate("SingleApplication",
                                       "*** SYSTEM FATAL MESSAGE<br>uh-oh, not that dreaded message. Looks like you "
                                       "broke me.<br>You can report the circumstances of this error in the <a "
-                                      "href='https://forum.corvale.example/'>forum</a>.<br><br>Error <unknown> "
+                                      "href='%4'>forum</a>.<br><br>Error <unknown> "
                                       "sending event '%1' to object '%2 (%3)'");
-    return text.arg(eventClass, objectName, objectClass);
+    return text.arg(eventClass, objectName, objectClass, QLatin1String(CorvaleAddresses::forumUrl));
 }
 
 void MyApplication::reportFatal(bool outOfMemory, QObject *receiver, QEvent *event)

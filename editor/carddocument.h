@@ -1,6 +1,8 @@
 #ifndef CARDDOCUMENT_H
 #define CARDDOCUMENT_H
 
+#include "core/corvaleaddresses.h"
+
 #include <QColor>
 #include <QList>
 #include <QTextDocument>
@@ -23,7 +25,7 @@ class CardDocument : public QTextDocument
 
 public:
     // The support forum that the page of a card without field definitions points to.
-    static constexpr const char *supportForumUrl = "https://forum.corvale.example/";
+    static constexpr const char *supportForumUrl = CorvaleAddresses::forumUrl;
 
     CardDocument(const QString &message, QObject *parent = nullptr);
     // A card page; the definition belongs to the card library and must outlive the page.

@@ -747,12 +747,12 @@
 <context>
     <name>SingleApplication</name>
     <message>
-        <source>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error 'out-of-memory' sending event '%1' to object '%2 (%3)'</source>
-        <translation>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error 'out-of-memory' sending event '%1' to object '%2 (%3)'</translation>
+        <source>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='%4'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error 'out-of-memory' sending event '%1' to object '%2 (%3)'</source>
+        <translation>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='%4'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error 'out-of-memory' sending event '%1' to object '%2 (%3)'</translation>
     </message>
     <message>
-        <source>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error &lt;unknown&gt; sending event '%1' to object '%2 (%3)'</source>
-        <translation>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='https://forum.corvale.example/'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error &lt;unknown&gt; sending event '%1' to object '%2 (%3)'</translation>
+        <source>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='%4'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error &lt;unknown&gt; sending event '%1' to object '%2 (%3)'</source>
+        <translation>*** SYSTEM FATAL MESSAGE&lt;br&gt;uh-oh, not that dreaded message. Looks like you broke me.&lt;br&gt;You can report the circumstances of this error in the &lt;a href='%4'&gt;forum&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Error &lt;unknown&gt; sending event '%1' to object '%2 (%3)'</translation>
     </message>
 </context>
 </TS>
