@@ -226,8 +226,10 @@ void MainWindow::on_actionFileOpenModel_triggered()
             break;
     }
     mdiArea->setActiveSubWindowFromFile(model);
-    statusBar()->showMessage(QStringLiteral("Finished Opening model '%1'").arg(QFileInfo(model->path()).fileName()),
-                             messageTimeout);
+    QString report = QStringLiteral("Finished Opening model '%1'").arg(QFileInfo(model->path()).fileName());
+    if (tree->isCut())
+        report += QLatin1Char(' ') + DFileTree::cutReport();
+    statusBar()->showMessage(report, messageTimeout);
 }
 
 // ---- recent files

@@ -1,17 +1,18 @@
 #include "app/singleapplicationprivate.h"
 
+#include "app/locallistener.h"
 #include "app/singleapplication.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSharedMemory>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -188,11 +189,8 @@ void SingleApplicationPrivate::startServer()
     writePrimary();
     instanceNumber = 0;
     const QString path = serverPath(blockName);
-    QLocalServer::removeServer(path);
-    server = new QLocalServer(this);
-    server->setSocketOptions((options & SingleApplication::User) ? QLocalServer::UserAccessOption
-                                                                 : QLocalServer::WorldAccessOption);
-    if (!server->listen(path)) {
+    server = new LocalListener(this);
+    if (!server->listen(path, options & SingleApplication::User)) {
         std::fprintf(stderr, "SingleApplication: could not listen on %s: %s\n", qPrintable(path),
                      qPrintable(server->errorString()));
         delete server;
@@ -201,7 +199,7 @@ void SingleApplicationPrivate::startServer()
         independent = true;
         return;
     }
-    connect(server, &QLocalServer::newConnection, this, &SingleApplicationPrivate::slotConnectionEstablished);
+    connect(server, &LocalListener::newConnection, this, &SingleApplicationPrivate::slotConnectionEstablished);
 }
 
 void SingleApplicationPrivate::registerSecondary()
@@ -348,17 +346,25 @@ bool SingleApplicationPrivate::sendAcknowledgedFrame(int msecs, const QByteArray
     return socket->getChar(&acknowledgement);
 }
 
-void SingleApplicationPrivate::slotConnectionEstablished()
+void SingleApplicationPrivate::slotConnectionEstablished(QLocalSocket *connection)
 {
-    QLocalSocket *connection = server->nextPendingConnection();
-    if (!connection)
-        return;
-    if ((options & SingleApplication::User) && !peerHasSameUser(connection->socketDescriptor())) {
+    // Idle or foreign connections must not use up the process's descriptors.
+    if (connections.size() >= MaximumConnections
+        || ((options & SingleApplication::User) && !peerHasSameUser(connection->socketDescriptor()))) {
         connection->abort();
         connection->deleteLater();
         return;
     }
-    connections.insert(connection, ConnectionRecord());
+    ConnectionRecord record;
+    record.idleTimer = new QTimer(connection);
+    record.idleTimer->setSingleShot(true);
+    record.idleTimer->start(IdleTimeout);
+    connect(record.idleTimer, &QTimer::timeout, this, [this, connection]() {
+        const auto found = connections.constFind(connection);
+        if (found != connections.constEnd() && !found->closing)
+            closeConnection(connection);
+    });
+    connections.insert(connection, record);
 
     connect(connection, &QLocalSocket::aboutToClose, this, [this, connection]() {
         const auto found = connections.constFind(connection);
@@ -397,6 +403,15 @@ void SingleApplicationPrivate::closeConnection(QLocalSocket *connection)
 {
     connections[connection].closing = true;
     connection->close();
+    // A peer that never hangs up is still let go of.
+    connection->deleteLater();
+}
+
+void SingleApplicationPrivate::frameCompleted(QLocalSocket *connection)
+{
+    const auto found = connections.constFind(connection);
+    if (found != connections.constEnd() && found->idleTimer)
+        found->idleTimer->start(IdleTimeout);
 }
 
 bool SingleApplicationPrivate::readFrameHeader(QLocalSocket *connection, quint8 next)
@@ -414,6 +429,7 @@ bool SingleApplicationPrivate::readFrameHeader(QLocalSocket *connection, quint8 
     ConnectionRecord &record = connections[connection];
     record.messageLength = length;
     record.stage = next;
+    frameCompleted(connection);
     sendAcknowledgement(connection);
     return true;
 }
@@ -447,6 +463,7 @@ bool SingleApplicationPrivate::readFrameBody(QLocalSocket *connection)
     ConnectionRecord &record = connections[connection];
     record.instanceNumber = instance;
     record.stage = ConnectionRecord::MessageHeader;
+    frameCompleted(connection);
     if (type == NewInstance || (type == SecondaryInstance && (options & SingleApplication::SecondaryNotification)))
         emit q->instanceStarted();
     if (connections.contains(connection))
@@ -461,6 +478,7 @@ bool SingleApplicationPrivate::slotDataAvailable(QLocalSocket *connection, quint
     ConnectionRecord &record = connections[connection];
     const QByteArray message = connection->read(qint64(record.messageLength));
     record.stage = ConnectionRecord::MessageHeader;
+    frameCompleted(connection);
     sendAcknowledgement(connection);
     emit q->receivedMessage(instance, message);
     return true;

@@ -5,9 +5,10 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
+class LocalListener;
 class QLocalSocket;
 class QSharedMemory;
+class QTimer;
 class SingleApplication;
 
 // The shared block of a group, 152 bytes in native byte order.
@@ -31,6 +32,8 @@ struct ConnectionRecord
     quint32 instanceNumber = 0;
     quint8 stage = InitHeader;
     bool closing = false;
+    // Restarted by every complete frame; a connection that sends none in time is closed.
+    QTimer *idleTimer = nullptr;
 };
 
 class SingleApplicationPrivate : public QObject
@@ -39,6 +42,11 @@ class SingleApplicationPrivate : public QObject
 
 public:
     enum ConnectionType : quint8 { InvalidConnection = 0, NewInstance = 1, SecondaryInstance = 2, Reconnect = 3 };
+
+    // A connection that sends no complete frame for this long is closed.
+    static const int IdleTimeout = 5000;
+    // Connections beyond this many are closed at once.
+    static const int MaximumConnections = 64;
 
     explicit SingleApplicationPrivate(SingleApplication *application);
     ~SingleApplicationPrivate() override;
@@ -82,7 +90,7 @@ public:
     QString blockName;
     QSharedMemory *memory = nullptr;
     QLocalSocket *socket = nullptr;
-    QLocalServer *server = nullptr;
+    LocalListener *server = nullptr;
     quint32 instanceNumber = 0;
     QStringList appData;
     QHash<QLocalSocket *, ConnectionRecord> connections;
@@ -91,13 +99,14 @@ public:
     bool independent = false;
 
 public slots:
-    void slotConnectionEstablished();
+    void slotConnectionEstablished(QLocalSocket *connection);
     bool slotDataAvailable(QLocalSocket *socket, quint32 instance);
     void slotClientConnectionClosed(QLocalSocket *socket, quint32 instance);
 
 private:
     void dispatch(QLocalSocket *socket);
     void closeConnection(QLocalSocket *socket);
+    void frameCompleted(QLocalSocket *socket);
     void writePrimary();
 };
 

@@ -4,53 +4,24 @@
 
 #include "core/ddocument.h"
 #include "core/dfiletree.h"
+#include "core/dfilewatcher.h"
 #include "core/dsettings.h"
+#include "core/fileencoding.h"
 #include "core/safesave.h"
 #include "modeltree/dcontents.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
 #include <new>
+#include <sys/stat.h>
 
 namespace {
-
-const int Utf8Mib = 106;
-
-QTextCodec *codecFor(int mib)
-{
-    QTextCodec *codec = mib ? QTextCodec::codecForMib(mib) : nullptr;
-    return codec ? codec : QTextCodec::codecForMib(Utf8Mib);
-}
-
-bool isUnicodeMib(int mib)
-{
-    switch (mib) {
-    case 106:
-    case 1013:
-    case 1014:
-    case 1015:
-    case 1017:
-    case 1018:
-    case 1019:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// UTF-16 and UTF-32 text holds 0x0D bytes that are no carriage returns: a byte-wise text mode would
-// corrupt it.
-bool isWideMib(int mib)
-{
-    return isUnicodeMib(mib) && mib != Utf8Mib;
-}
 
 bool matchesAny(const QStringList &wildcards, const QString &fileName)
 {
@@ -92,8 +63,29 @@ private:
 
 bool DFile::DiskStamp::operator==(const DiskStamp &other) const
 {
-    return size == other.size && modified == other.modified && metadataChanged == other.metadataChanged;
+    return sameContent(other) && metadataChanged == other.metadataChanged;
 }
+
+bool DFile::DiskStamp::sameContent(const DiskStamp &other) const
+{
+    return size == other.size && modified == other.modified && inode == other.inode;
+}
+
+namespace {
+
+// A template, so that it may fill the private stamp type of its caller.
+template <class Stamp>
+Stamp stampFrom(const struct stat &info)
+{
+    Stamp stamp;
+    stamp.size = qint64(info.st_size);
+    stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.metadataChanged = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    stamp.inode = quint64(info.st_ino);
+    return stamp;
+}
+
+} // namespace
 
 DFile::DFile(const QString &path, bool isNew) : isNew(isNew), isText(isNew), fileInfo(path)
 {
@@ -107,8 +99,8 @@ DFile::DFile(const QString &path, bool isNew) : isNew(isNew), isText(isNew), fil
         crlfOnDisk = crlf;
     }
 
-    watcher = new QFileSystemWatcher(this);
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, &DFile::externalFileChanged);
+    watcher = new DFileWatcher(this);
+    connect(watcher, &DFileWatcher::fileChanged, this, &DFile::externalFileChanged);
     connect(this, &DFile::fileSaved, watcher, &QObject::blockSignals, Qt::QueuedConnection);
 
     updateType();
@@ -174,14 +166,14 @@ void DFile::checkMimeType()
 bool DFile::isUnicode() const
 {
     Lock lock(this);
-    return isUnicodeMib(encoding);
+    return FileEncoding::isUnicode(encoding);
 }
 
 QString DFile::encodingName() const
 {
     Lock lock(this);
-    QString name = QString::fromLatin1(codecFor(encoding)->name());
-    if (isUnicodeMib(encoding) && hasBom)
+    QString name = FileEncoding::name(encoding);
+    if (FileEncoding::isUnicode(encoding) && hasBom)
         name += QLatin1String(" (bom)");
     return name;
 }
@@ -209,39 +201,40 @@ bool DFile::stream()
         return false;
     }
 
-    if (isText) {
-        const QByteArray head = file.peek(1000);
-        if (QTextCodec *bomCodec = QTextCodec::codecForUtfText(head, nullptr)) {
-            hasBom = true;
-            crlfOnDisk = bomCodec->toUnicode(head).contains(QLatin1String("\r\n"));
-        } else {
-            hasBom = false;
-            crlfOnDisk = head.contains("\r\n");
-        }
-        const int lineEndings = DSettings().value(QStringLiteral("file/lineEndings")).toInt();
-        crlf = lineEndings == 2 ? false : lineEndings == 3 ? true : crlfOnDisk;
-    } else {
-        hasBom = false;
-        crlfOnDisk = false;
-        crlf = false;
-    }
-
-    QTextStream in(&file);
-    setupReadStream(in, this);
-    // Carriage returns are removed from the decoded text, not from the raw bytes (see isWideMib).
-    file.setTextModeEnabled(false);
+    const DiskStamp stamp = stampOf(file.handle());
+    QByteArray bytes;
+    FileEncoding::Decoded decoded;
     try {
-        QString text = in.readAll();
+        bytes = file.readAll();
+        file.close();
+        const QByteArray head = bytes.left(1000);
+        // A mark is kept whatever the content, so that a save writes it back.
+        const int marked = FileEncoding::markedMib(head);
+        hasBom = marked != 0;
+        if (isText) {
+            crlfOnDisk = marked ? FileEncoding::decode(head, marked, true).text.contains(QLatin1String("\r\n"))
+                                : head.contains("\r\n");
+            const int lineEndings = DSettings().value(QStringLiteral("file/lineEndings")).toInt();
+            crlf = lineEndings == 2 ? false : lineEndings == 3 ? true : crlfOnDisk;
+        } else {
+            crlfOnDisk = false;
+            crlf = false;
+        }
+        const bool detectMark = DSettings().value(QStringLiteral("file/unicodeBom")).toInt() != 3;
+        decoded = FileEncoding::decode(bytes, encoding, detectMark);
+        bytes.clear();
+        // Carriage returns are removed from the decoded text, not from the raw bytes: UTF-16 and
+        // UTF-32 hold 0x0D bytes that are no carriage returns.
         if (isText)
-            text.remove(QLatin1Char('\r'));
-        streamText = text;
+            decoded.text.remove(QLatin1Char('\r'));
+        streamText = decoded.text;
+        encoding = decoded.mib;
     } catch (const std::bad_alloc &) {
         errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (streaming file).\nCorvale currently does not "
                          "support extra large files.\nApplication may become unstable from now on.");
     } catch (...) {
         errorString = tr("Unknown error whilst streaming file.");
     }
-    encoding = in.codec()->mibEnum();
     file.close();
 
     if (!errorString.isEmpty()) {
@@ -252,6 +245,9 @@ bool DFile::stream()
     }
     streamLoaded = true;
     streamFailed = false;
+    bytesReplaced = decoded.replaced;
+    readStamp = stamp;
+    readStampKnown = stamp.size >= 0;
     setExternallyChanged(false);
     watchPath();
     return true;
@@ -466,14 +462,18 @@ bool DFile::textToSave(bool fromDocument, QString *text)
 
 DFile::DiskStamp DFile::diskStamp() const
 {
-    const QFileInfo info(fileInfo.absoluteFilePath());
-    DiskStamp stamp;
-    if (info.exists()) {
-        stamp.size = info.size();
-        stamp.modified = info.lastModified();
-        stamp.metadataChanged = info.metadataChangeTime();
-    }
-    return stamp;
+    struct stat info;
+    if (::stat(QFile::encodeName(fileInfo.absoluteFilePath()).constData(), &info) != 0)
+        return DiskStamp();
+    return stampFrom<DiskStamp>(info);
+}
+
+DFile::DiskStamp DFile::stampOf(int descriptor)
+{
+    struct stat info;
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0)
+        return DiskStamp();
+    return stampFrom<DiskStamp>(info);
 }
 
 void DFile::watchPath()
@@ -482,14 +482,7 @@ void DFile::watchPath()
     if (!QFileInfo::exists(absolutePath))
         return;
     // A replaced file (safe save, outside atomic save) loses its watch: watch the path anew.
-    auto rewatch = [watcher = this->watcher, absolutePath] {
-        watcher->removePath(absolutePath);
-        watcher->addPath(absolutePath);
-    };
-    if (onOwnThread())
-        rewatch();
-    else
-        QMetaObject::invokeMethod(watcher, rewatch, Qt::QueuedConnection);
+    watcher->rewatch(absolutePath);
 }
 
 bool DFile::save(bool fromDocument)
@@ -501,28 +494,34 @@ bool DFile::save(bool fromDocument)
     if (!textToSave(fromDocument, &text))
         return false;
 
+    // An outside change whose notification has not arrived yet is still one: nothing is written
+    // before the user was asked.
+    if (!isNew && !isExternallyChanged && readStampKnown && !diskStamp().sameContent(readStamp)) {
+        errorString = tr("The file has been changed on disk since it was last read or saved.");
+        setExternallyChanged(true);
+        return false;
+    }
+
+    const int bomSetting = DSettings().value(QStringLiteral("file/unicodeBom")).toInt();
+    const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
+    if (crlf)
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QByteArray bytes;
+    if (!FileEncoding::encode(text, encoding, writeBom, &bytes, &errorString))
+        return false;
+    text.clear();
+
     if (QFileInfo::exists(target))
         watcher->addPath(target);
     if (fromDocument)
         watcher->blockSignals(true);
-
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QTextStream out(&buffer);
-        setupWriteStream(out, this);
-        if (crlf)
-            text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        out << text;
-        out.flush();
-    }
 
     QString platformError;
     switch (SafeSave::write(target, bytes, &platformError)) {
     case SafeSave::Saved:
         break;
     case SafeSave::OpenFailed:
+    case SafeSave::ReserveFailed:
         errorString = platformError;
         watcher->blockSignals(false);
         return false;
@@ -545,7 +544,14 @@ bool DFile::save(bool fromDocument)
     isNew = false;
     fileInfo.setFile(target);
     checkMimeType();
+    // UTF-16 and UTF-32 without a mark do not look like text, but this object knows how to read them.
+    if (FileEncoding::isWide(encoding))
+        isText = true;
+    hasBom = writeBom;
+    bytesReplaced = false;
     crlfOnDisk = crlf;
+    readStamp = diskStamp();
+    readStampKnown = readStamp.size >= 0;
     watchPath();
     if (fromDocument) {
         // Notifications of this write that arrive after the watcher is unblocked are recognised by this stamp.
@@ -565,7 +571,7 @@ bool DFile::rename(const QString &newPath)
     Lock lock(this);
     const QString oldPath = fileInfo.absoluteFilePath();
     if (!isNew && QFileInfo::exists(oldPath)) {
-        const QStringList watched = watcher->files() + watcher->directories();
+        const QStringList watched = watcher->files();
         if (!watched.isEmpty())
             watcher->removePaths(watched);
         QFile file(oldPath);
@@ -628,15 +634,15 @@ void DFile::setupReadStream(QTextStream &stream, const DFile *file)
     bool textMode;
     if (file) {
         Lock lock(file);
-        codec = codecFor(file->encoding);
+        codec = FileEncoding::codec(file->encoding);
         textMode = file->isText;
     } else {
-        codec = codecFor(settings.value(QStringLiteral("file/encoding")).toInt());
+        codec = FileEncoding::codec(settings.value(QStringLiteral("file/encoding")).toInt());
         textMode = true;
     }
     stream.setCodec(codec);
     if (stream.device())
-        stream.device()->setTextModeEnabled(textMode && !isWideMib(codec->mibEnum()));
+        stream.device()->setTextModeEnabled(textMode && !FileEncoding::isWide(codec->mibEnum()));
     stream.setAutoDetectUnicode(settings.value(QStringLiteral("file/unicodeBom")).toInt() != 3);
 }
 
@@ -649,16 +655,16 @@ void DFile::setupWriteStream(QTextStream &stream, const DFile *file)
     bool textMode;
     if (file) {
         Lock lock(file);
-        codec = codecFor(file->encoding);
+        codec = FileEncoding::codec(file->encoding);
         writeBom = bomMode == 1 || (bomMode == 0 && file->hasBom);
         textMode = file->crlf;
     } else {
-        codec = codecFor(settings.value(QStringLiteral("file/encoding")).toInt());
+        codec = FileEncoding::codec(settings.value(QStringLiteral("file/encoding")).toInt());
         writeBom = bomMode == 1;
         textMode = settings.value(QStringLiteral("file/lineEndings")).toInt() % 2 == 1;
     }
     stream.setCodec(codec);
-    stream.setGenerateByteOrderMark(writeBom && isUnicodeMib(codec->mibEnum()));
+    stream.setGenerateByteOrderMark(writeBom && FileEncoding::isUnicode(codec->mibEnum()));
     if (stream.device())
         stream.device()->setTextModeEnabled(textMode);
 }

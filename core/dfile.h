@@ -16,7 +16,7 @@ class DContents;
 class DDocument;
 class DFileCard;
 class DFileTree;
-class QFileSystemWatcher;
+class DFileWatcher;
 class QTextStream;
 
 // One file on disk, or a new unsaved one, shared by everything that uses it through
@@ -45,7 +45,7 @@ public:
     Type type = PlainText;
     bool typeSetManually = false;
     QFileInfo fileInfo;
-    QFileSystemWatcher *watcher = nullptr;
+    DFileWatcher *watcher = nullptr;
     QString streamText;
     DDocument *loadedDocument = nullptr;
     DFileTree *tree = nullptr;
@@ -65,6 +65,9 @@ public:
     bool crlf = false;
     QWeakPointer<QVector<DFileCard>> cardIndex;
     bool cardsDirty = false;
+    // The last read replaced bytes that are not valid in the encoding: a save would write the
+    // replacements instead of them. Cleared by a read without replacements and by a save.
+    bool bytesReplaced = false;
 
     // Paths and kind.
     QString path() const;
@@ -134,15 +137,20 @@ private:
     void watchPath();
     // The text a save writes, taken before the target is opened; false when there is none to write.
     bool textToSave(bool fromDocument, QString *text);
-    // Size and times of the file on disk, to tell the program's own saves from outside changes.
+    // Size, times and inode of the file on disk, to tell the program's own saves from outside
+    // changes. A size of -1 stands for no file.
     struct DiskStamp
     {
         qint64 size = -1;
-        QDateTime modified;
-        QDateTime metadataChanged;
+        qint64 modified = 0; // nanoseconds
+        qint64 metadataChanged = 0;
+        quint64 inode = 0;
         bool operator==(const DiskStamp &other) const;
+        // The same content as far as size, modification time and inode tell.
+        bool sameContent(const DiskStamp &other) const;
     };
     DiskStamp diskStamp() const;
+    static DiskStamp stampOf(int descriptor);
 
     mutable QRecursiveMutex mutex;
     int lockDepth = 0;
@@ -151,6 +159,9 @@ private:
     bool streamFailed = false;
     bool documentModifiedFlag = false;
     DiskStamp savedStamp;
+    // The file as it was at the last read or save; invalid when neither happened.
+    DiskStamp readStamp;
+    bool readStampKnown = false;
     QString registryKey; // guarded by the registry's mutex
 };
 

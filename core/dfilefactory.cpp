@@ -1,13 +1,16 @@
 #include "core/dfilefactory.h"
 
 #include "core/dfile.h"
+#include "core/dfilewatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -24,6 +27,18 @@ void deleteFile(DFile *file)
         delete file;
     else
         file->deleteLater();
+}
+
+// Runs a call on the GUI thread: at once there, else queued. Nothing is watched without an application.
+void onGuiThread(std::function<void()> call)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (QThread::currentThread() == application->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -139,5 +154,89 @@ void DFileFactory::prune()
             bucket = registry.erase(bucket);
         else
             ++bucket;
+    }
+}
+
+// ---- the shared watcher
+
+void DFileFactory::watch(DFileWatcher *watcher, const QString &path)
+{
+    const QPointer<DFileWatcher> guard(watcher);
+    onGuiThread([guard, path] {
+        // Calls from other threads arrive late: only what the watcher still holds counts.
+        if (guard && guard->files().contains(path))
+            instance().addWatch(guard, path);
+    });
+}
+
+void DFileFactory::unwatch(DFileWatcher *watcher, const QString &path)
+{
+    const QPointer<DFileWatcher> guard(watcher);
+    onGuiThread([guard, path] {
+        if (guard && !guard->files().contains(path))
+            instance().removeWatch(guard, path);
+    });
+}
+
+void DFileFactory::unwatchAll(DFileWatcher *watcher)
+{
+    const QStringList paths = watcher->files();
+    // The object is gone when a queued call runs: it is only compared, never used.
+    onGuiThread([watcher, paths] {
+        for (const QString &path : paths)
+            instance().removeWatch(watcher, path);
+    });
+}
+
+void DFileFactory::rewatch(DFileWatcher *watcher, const QString &path)
+{
+    const QPointer<DFileWatcher> guard(watcher);
+    onGuiThread([guard, path] {
+        DFileFactory &factory = instance();
+        if (!guard || !guard->files().contains(path))
+            return;
+        factory.addWatch(guard, path);
+        factory.systemWatcher->removePath(path);
+        factory.systemWatcher->addPath(path);
+    });
+}
+
+void DFileFactory::addWatch(DFileWatcher *watcher, const QString &path)
+{
+    QVector<DFileWatcher *> &list = watchers[path];
+    if (!list.contains(watcher))
+        list.append(watcher);
+    if (!systemWatcher) {
+        systemWatcher = new QFileSystemWatcher(QCoreApplication::instance());
+        connect(systemWatcher, &QFileSystemWatcher::fileChanged, systemWatcher,
+                [](const QString &changed) { instance().dispatchChange(changed); });
+    }
+    // The system watcher may have dropped a path whose file was replaced or removed.
+    if (!systemWatcher->files().contains(path))
+        systemWatcher->addPath(path);
+}
+
+void DFileFactory::removeWatch(DFileWatcher *watcher, const QString &path)
+{
+    auto found = watchers.find(path);
+    if (found == watchers.end())
+        return;
+    found->removeAll(watcher);
+    if (!found->isEmpty())
+        return;
+    watchers.erase(found);
+    if (systemWatcher)
+        systemWatcher->removePath(path);
+}
+
+void DFileFactory::dispatchChange(const QString &path)
+{
+    // A receiver may end file objects: each watcher is checked before it is told.
+    QVector<QPointer<DFileWatcher>> targets;
+    for (DFileWatcher *watcher : watchers.value(path))
+        targets.append(watcher);
+    for (const QPointer<DFileWatcher> &watcher : qAsConst(targets)) {
+        if (watcher && watchers.value(path).contains(watcher.data()))
+            emit watcher->fileChanged(path);
     }
 }

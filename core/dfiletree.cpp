@@ -98,12 +98,12 @@ void DFileTreeItem::setEnabled(bool on)
 {
     enabled = on;
     if (on && dfile)
-        hasIncludes = !recursive && dfile->hasIncludes();
+        hasIncludes = !recursive && !tooMany && dfile->hasIncludes();
 }
 
 void DFileTreeItem::updateOk()
 {
-    hasIncludes = enabled && !recursive && dfile && dfile->hasIncludes();
+    hasIncludes = enabled && !recursive && !tooMany && dfile && dfile->hasIncludes();
 }
 
 void DFileTreeItem::resolve(const QString &path, int start, int length)
@@ -238,6 +238,12 @@ void DFileTree::fetchMore(const QModelIndex &parent)
     const QVector<DFileTreeItem *> items = readStatements(item, filesUpTo(item));
     if (items.isEmpty())
         return;
+    if (liveItems + items.size() > MaximumItems) {
+        qDeleteAll(items);
+        markTooMany(item);
+        return;
+    }
+    liveItems += items.size();
 
     // Listeners of the insertion may ask again whether the item can fetch more.
     fetchingItem = item;
@@ -285,12 +291,14 @@ QVariant DFileTree::data(const QModelIndex &index, int role) const
             text += tr(" [Non-Text]");
         else if (item->recursive)
             text += tr(" [RECURSIVE]");
+        else if (item->tooMany)
+            text += tr(" [TOO MANY]");
         return text;
     }
     case Qt::ForegroundRole:
         if (!item->enabled)
             return QBrush(Qt::darkGreen);
-        if (!exists || item->recursive)
+        if (!exists || item->recursive || item->tooMany)
             return QBrush(Qt::red);
         if (!item->dfile->isText)
             return QBrush(Qt::gray);
@@ -325,6 +333,9 @@ QModelIndex DFileTree::nextIndex(const QModelIndex &index, int maxDepth, bool fe
         if (rowCount(index) > 0)
             return this->index(0, 0, index);
     }
+    // The tree was cut here: what lies beyond is not known, so the walk ends.
+    if (itemFromIndex(index)->tooMany)
+        return {};
     const QModelIndex sibling = this->index(index.row() + 1, 0, parent(index));
     if (sibling.isValid())
         return sibling;
@@ -425,6 +436,8 @@ void DFileTree::reset()
     top->enabled = true;
     top->hasIncludes = modelFile->hasIncludes();
     rootItem->children.append(top);
+    liveItems = 1;
+    cut = false;
     endResetModel();
 }
 
@@ -504,6 +517,25 @@ void DFileTree::refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> 
         QObject::disconnect(child->fileConnection);
         child->fileConnection = QMetaObject::Connection();
     }
+
+    // Kept descendants are counted as staying; the exact count follows the merge.
+    const int before = subtreeSize(item) - 1;
+    if (liveItems - item->children.size() + items.size() > MaximumItems) {
+        qDeleteAll(items);
+        if (!item->children.isEmpty()) {
+            beginRemoveRows(parentIndex, 0, item->children.size() - 1);
+            QVector<DFileTreeItem *> removed;
+            removed.swap(item->children);
+            endRemoveRows();
+            for (DFileTreeItem *old : qAsConst(removed))
+                unfollowSubtree(old);
+            discard(removed);
+        }
+        liveItems -= before;
+        markTooMany(item);
+        return;
+    }
+    item->tooMany = false;
 
     // A file that gained its first statement offers children (before views see the new rows).
     if (!items.isEmpty())
@@ -609,6 +641,36 @@ void DFileTree::refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> 
     for (DFileTreeItem *old : qAsConst(replaced))
         unfollowSubtree(old);
     discard(replaced);
+    liveItems += subtreeSize(item) - 1 - before;
+}
+
+void DFileTree::markTooMany(DFileTreeItem *item)
+{
+    item->tooMany = true;
+    item->hasIncludes = false;
+    cut = true;
+    const QModelIndex index = indexOfItem(item);
+    emit dataChanged(index, index);
+}
+
+int DFileTree::subtreeSize(const DFileTreeItem *item)
+{
+    int size = 0;
+    QVector<const DFileTreeItem *> pending {item};
+    while (!pending.isEmpty()) {
+        const DFileTreeItem *next = pending.takeLast();
+        ++size;
+        for (const DFileTreeItem *child : next->children)
+            pending.append(child);
+    }
+    return size;
+}
+
+QString DFileTree::cutReport()
+{
+    return tr("The INCLUDE tree holds more than %1 items: it was not expanded below the items marked [TOO MANY], "
+              "and the files after them were not walked.")
+        .arg(MaximumItems);
 }
 
 // ---- helpers

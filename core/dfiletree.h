@@ -40,6 +40,8 @@ public:
     QMetaObject::Connection fileConnection;
     // The file already stands among the item's ancestors: shown, but never descended into or walked.
     bool recursive = false;
+    // Expanding this item would pass the tree's item limit: it shows no children and walks stop here.
+    bool tooMany = false;
 
     QSharedPointer<DFile> file() const;
     bool renameFile(const QString &newName);
@@ -65,6 +67,9 @@ class DFileTree : public QAbstractItemModel
 public:
     explicit DFileTree(DFile *modelFile);
     ~DFileTree() override;
+
+    // The most items a tree holds (the top item included).
+    static const int MaximumItems = 100000;
 
     DFile *modelFile;
     DFileTreeItem *rootItem = nullptr;
@@ -107,6 +112,12 @@ public:
     // files in place ask before writing it.
     bool isOutsideRoot(const DFileTreeItem *item) const;
 
+    // The items the tree holds now, and whether an item was not expanded for the limit.
+    int itemCount() const { return liveItems; }
+    bool isCut() const { return cut; }
+    // The line a tool adds to its report when the tree it walked was cut.
+    static QString cutReport();
+
     void reset();
     void setRootPath(const QString &path);
     void refreshCards();
@@ -139,7 +150,13 @@ private:
     void waitForCheck() const;
     void waitForBackground();
 
+    // Marks an item that would pass the limit; its children, if any, are the caller's to remove.
+    void markTooMany(DFileTreeItem *item);
+    static int subtreeSize(const DFileTreeItem *item);
+
     const DFileTreeItem *fetchingItem = nullptr;
+    int liveItems = 0;
+    bool cut = false;
     QVector<QFuture<void>> refreshFutures;
     // Items for which a refresh result is still under way; they are not deleted before it arrived.
     QHash<const DFileTreeItem *, int> refreshTargets;

@@ -467,15 +467,15 @@ double DScriptEngine::toReal(QStringView text, int digits, bool *ok)
         return 0;
     }
     if (digits > 0 && value != 0 && std::isfinite(value)) {
+        // A double holds at most 17 significant digits. The scaling runs in long double, whose range
+        // holds every factor a double's exponent asks for, so that nothing overflows.
+        const int kept = qMin(digits, 17);
         const int e = int(std::ceil(std::log10(std::fabs(value))));
-        const int p = digits - e;
-        if (p >= 0) {
-            const double factor = std::pow(10.0, p);
-            value = std::round(value * factor) / factor;
-        } else {
-            const double factor = std::pow(10.0, -p);
-            value = std::round(value / factor) * factor;
-        }
+        const int p = kept - e;
+        const long double factor = std::pow(10.0L, std::abs(p));
+        const long double scaled = p >= 0 ? std::round(value * factor) / factor : std::round(value / factor) * factor;
+        if (std::isfinite(double(scaled)))
+            value = double(scaled);
     }
     if (ok)
         *ok = true;

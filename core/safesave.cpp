@@ -3,7 +3,14 @@
 #include "core/dsettings.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,6 +19,48 @@ void setError(QString *errorString, const QString &text)
     if (errorString)
         *errorString = text;
 }
+
+// A write past the process's file-size limit raises SIGXFSZ, which ends the program unless ignored:
+// while any save runs it is ignored, so the limit gives a failed write instead.
+class FileSizeSignalIgnored
+{
+public:
+    FileSizeSignalIgnored()
+    {
+        QMutexLocker locker(&mutex());
+        if (depth()++ == 0) {
+            struct sigaction ignore = {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGXFSZ, &ignore, &saved());
+        }
+    }
+    ~FileSizeSignalIgnored()
+    {
+        QMutexLocker locker(&mutex());
+        if (--depth() == 0)
+            sigaction(SIGXFSZ, &saved(), nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
+    FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static int &depth()
+    {
+        static int count = 0;
+        return count;
+    }
+    static struct sigaction &saved()
+    {
+        static struct sigaction action;
+        return action;
+    }
+};
 
 // Writes everything or stops at the first failure; a short write is retried so that the device
 // reports the platform's reason (a full disk, a size limit).
@@ -27,14 +76,106 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes)
     return file.flush();
 }
 
-SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, bool allowDirectFallback,
-                             QString *errorString)
+// The errno of a failed call, or 0.
+int writeAll(int descriptor, const QByteArray &bytes)
 {
+    qint64 offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t written = ::pwrite(descriptor, bytes.constData() + offset, size_t(bytes.size() - offset), offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        offset += written;
+    }
+    return 0;
+}
+
+// In place, without truncating first: the new size is reserved on the open file, and only when the
+// reservation holds are the bytes written and the file cut to its new length. A failed reservation
+// leaves the file as it was (a file that this call made is removed again).
+SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QString *errorString)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool created = false;
+    int descriptor = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT) {
+        descriptor = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+        created = descriptor >= 0;
+    }
+    if (descriptor < 0) {
+        setError(errorString, qt_error_string(errno));
+        return SafeSave::OpenFailed;
+    }
+
+    auto fail = [&](int error, SafeSave::Result result) {
+        ::close(descriptor);
+        if (created)
+            ::unlink(name.constData());
+        setError(errorString, qt_error_string(error));
+        return result;
+    };
+
+    struct stat before;
+    if (::fstat(descriptor, &before) != 0)
+        return fail(errno, SafeSave::OpenFailed);
+    if (!bytes.isEmpty()) {
+        const int reserved = ::posix_fallocate(descriptor, 0, off_t(bytes.size()));
+        // A file system that cannot reserve at all is written as before.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS) {
+            struct stat after;
+            if (::fstat(descriptor, &after) == 0 && after.st_size > before.st_size)
+                (void)::ftruncate(descriptor, before.st_size);
+            return fail(reserved, SafeSave::ReserveFailed);
+        }
+    }
+    if (const int error = writeAll(descriptor, bytes))
+        return fail(error, SafeSave::WriteFailed);
+    if (::ftruncate(descriptor, off_t(bytes.size())) != 0)
+        return fail(errno, SafeSave::WriteFailed);
+    if (::close(descriptor) != 0) {
+        setError(errorString, qt_error_string(errno));
+        return SafeSave::WriteFailed;
+    }
+    return SafeSave::Saved;
+}
+
+// Gives the temporary file the target's owner, group and mode. False when the owner or group
+// could not be set.
+bool takeOwnership(int descriptor, const struct stat &target)
+{
+    struct stat own;
+    if (::fstat(descriptor, &own) != 0)
+        return false;
+    bool owned = true;
+    if (own.st_uid != target.st_uid || own.st_gid != target.st_gid)
+        owned = ::fchown(descriptor, target.st_uid, target.st_gid) == 0;
+    (void)::fchmod(descriptor, target.st_mode & 07777);
+    return owned;
+}
+
+SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeSave::Mode mode, QString *errorString)
+{
+    const bool mayWriteDirectly = mode == SafeSave::PreferSafe;
+    struct stat target;
+    const bool targetExists = ::stat(QFile::encodeName(path).constData(), &target) == 0;
+    // A rename would split the target from its other names.
+    if (mayWriteDirectly && targetExists && target.st_nlink > 1)
+        return writeDirectly(path, bytes, errorString);
+
     QSaveFile file(path);
-    file.setDirectWriteFallback(allowDirectFallback);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
+        if (mayWriteDirectly)
+            return writeDirectly(path, bytes, errorString);
         setError(errorString, file.errorString());
         return SafeSave::OpenFailed;
+    }
+    // A file shared with its owner's group stays the owner's: else the owner can no longer save it.
+    if (targetExists && !takeOwnership(file.handle(), target) && mayWriteDirectly) {
+        file.cancelWriting();
+        file.commit();
+        return writeDirectly(path, bytes, errorString);
     }
     if (!writeAll(file, bytes)) {
         const QString reason = file.errorString();
@@ -50,22 +191,6 @@ SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, bool 
     return SafeSave::Saved;
 }
 
-SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QString *errorString)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setError(errorString, file.errorString());
-        return SafeSave::OpenFailed;
-    }
-    const bool written = writeAll(file, bytes);
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        setError(errorString, file.errorString());
-        return SafeSave::WriteFailed;
-    }
-    return SafeSave::Saved;
-}
-
 } // namespace
 
 SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, QString *errorString)
@@ -75,15 +200,10 @@ SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, Q
 
 SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, Mode mode, QString *errorString)
 {
-    switch (mode) {
-    case NeverSafe:
+    const FileSizeSignalIgnored ignored;
+    if (mode == NeverSafe)
         return writeDirectly(path, bytes, errorString);
-    case PreferSafe:
-        return writeSafely(path, bytes, true, errorString);
-    case AlwaysSafe:
-        break;
-    }
-    return writeSafely(path, bytes, false, errorString);
+    return writeSafely(path, bytes, mode == PreferSafe ? PreferSafe : AlwaysSafe, errorString);
 }
 
 SafeSave::Mode SafeSave::configuredMode()

@@ -6,17 +6,27 @@
 
 // Writes a whole file at once. In the safe modes the bytes go to a temporary file in the target's
 // folder, which replaces the target only when everything was written; the target is never truncated
-// before the new contents are complete. Used by the file object and by the exports that write files.
+// before the new contents are complete. A direct write first reserves the new size on the open
+// file, so a full disk or a file-size limit fails before a byte of the target changed. Used by the
+// file object and by the exports that write files.
 class SafeSave
 {
 public:
-    enum Result { Saved, OpenFailed, WriteFailed, CommitFailed };
+    enum Result {
+        Saved,
+        OpenFailed,
+        WriteFailed,
+        CommitFailed,
+        ReserveFailed // a direct write found no room for the new size; the target is unchanged
+    };
 
     // The modes of "file/saveMode".
     enum Mode {
         AlwaysSafe = 0, // a temporary file or nothing
-        PreferSafe = 1, // a direct write only when no temporary file can be made in the folder
-        NeverSafe = 2 // truncate and write in place
+        // A direct write when no temporary file can be made in the folder, when the temporary file
+        // cannot take the target's owner and group, or when the target has further hard links.
+        PreferSafe = 1,
+        NeverSafe = 2 // reserve and write in place
     };
 
     // Writes with the mode of "file/saveMode" (a missing key means AlwaysSafe).

@@ -7,11 +7,13 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "core/ddocument.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/fileencoding.h"
 #include "core/dutilities.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -131,16 +133,41 @@ bool MdiSubWindow::confirmOverwriteExternalChange()
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MdiSubWindow::confirmReplacedBytes()
+{
+    const QSharedPointer<DFile> f = file();
+    QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
+                    tr("This file holds bytes that are not valid %1 and will be replaced by the save. Save anyway?")
+                        .arg(FileEncoding::name(f->encoding)),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool MdiSubWindow::save()
 {
     const QSharedPointer<DFile> f = file();
     if (f->isNew)
         return saveAs();
     // A plain save would write over the other program's changes without a word.
-    if (f->isExternallyChanged && !confirmOverwriteExternalChange())
+    const bool knownChange = f->isExternallyChanged;
+    if (knownChange && !confirmOverwriteExternalChange())
+        return false;
+    if (f->bytesReplaced && !confirmReplacedBytes())
         return false;
     cleanUpDocument();
-    if (!f->save(true)) {
+    bool saved;
+    {
+        const QScopedValueRollback<bool> guard(saving, true);
+        saved = f->save(true);
+        // A change on disk that was not yet reported: the save found it and wrote nothing.
+        if (!saved && !knownChange && f->isExternallyChanged) {
+            if (!confirmOverwriteExternalChange())
+                return false;
+            saved = f->save(true);
+        }
+    }
+    if (!saved) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
                         tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
                         this);
@@ -263,7 +290,7 @@ void MdiSubWindow::setReadOnly(bool on)
 
 void MdiSubWindow::changedExternally(bool changed)
 {
-    if (!changed || externalChangeDeclined)
+    if (!changed || externalChangeDeclined || saving)
         return;
     // Asked at once only while this window is in front; else when the user comes back to it.
     auto *area = qobject_cast<MdiArea *>(mdiArea());

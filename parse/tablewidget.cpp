@@ -390,6 +390,7 @@ void TableWidget::on_actionExport_triggered()
     case SafeSave::Saved:
         break;
     case SafeSave::OpenFailed:
+    case SafeSave::ReserveFailed:
         QMessageBox::critical(this, title, tr("Error saving CSV file:\n") + error, QMessageBox::Ok);
         break;
     case SafeSave::WriteFailed:

@@ -1,6 +1,8 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dfilewatcher.h"
 #include "core/dsettings.h"
 #include "modeltree/dcontents.h"
 
@@ -8,8 +10,12 @@
 #include <QTextCodec>
 #include <QtConcurrent>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +69,27 @@ private:
     rlimit saved;
     void (*previousHandler)(int);
 };
+
+// The inotify instances the process holds.
+int inotifyInstances()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        if (::readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof target - 1) > 0
+            && qstrcmp(target, "anon_inode:inotify") == 0)
+            ++count;
+    }
+    return count;
+}
+
+// Sets a file's modification time, in seconds and nanoseconds.
+void setModified(const QString &path, const timespec &time)
+{
+    const timespec times[] = {time, time};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
 
 } // namespace
 
@@ -271,7 +298,8 @@ private slots:
         QTest::addColumn<QByteArray>("left"); // what the target holds after the failed write
         QTest::newRow("always safe") << 0 << " (check if disk is full)." << QByteArray("old\n");
         QTest::newRow("prefer safe") << 1 << " (check if disk is full)." << QByteArray("old\n");
-        QTest::newRow("never safe") << 2 << QString() << QByteArray();
+        // The size is reserved first: the limit fails the save before the file changed.
+        QTest::newRow("never safe") << 2 << QString() << QByteArray("old\n");
     }
 
     void saveFailures()
@@ -301,8 +329,8 @@ private slots:
             QVERIFY(!file->save(false));
         }
         if (suffix.isEmpty()) {
-            QCOMPARE(file->errorString, QString("Cannot write to disk (check if disk is full)."));
-            QCOMPARE(readBytes(path).size(), 1000);
+            QCOMPARE(file->errorString, qt_error_string(EFBIG));
+            QCOMPARE(readBytes(path), left);
         } else {
             QVERIFY2(file->errorString.endsWith(suffix) && file->errorString.size() > suffix.size(),
                      qPrintable(file->errorString));
@@ -552,6 +580,88 @@ private slots:
         QCOMPARE(file->path(), QFileInfo(a).absoluteFilePath());
         QVERIFY(file->watcher->files().contains(QFileInfo(a).absoluteFilePath()));
         QCOMPARE(readBytes(filePath("b.dat")), QByteArray("b\n"));
+    }
+
+    void outsideChangeBeforeSave_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fromDocument");
+        for (bool fromDocument : {true, false}) {
+            const char *from = fromDocument ? "document" : "stream";
+            QTest::addRow("size, %s", from) << "size" << fromDocument;
+            QTest::addRow("time, %s", from) << "time" << fromDocument;
+            QTest::addRow("replaced, %s", from) << "inode" << fromDocument;
+        }
+    }
+
+    // A change on disk whose notification has not arrived yet still stops the save.
+    void outsideChangeBeforeSave()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fromDocument);
+        const QString path = makeFile("o.dat", "one\n");
+        setModified(path, {1000000, 0});
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        if (fromDocument) {
+            QVERIFY(file->load());
+            file->document()->setPlainText("mine\n");
+        } else {
+            QVERIFY(file->stream());
+            file->setText("mine\n");
+        }
+
+        // No event is handled between the change and the save.
+        if (change == "size") {
+            writeBytes(path, "outside\n");
+            setModified(path, {1000000, 0});
+        } else if (change == "time") {
+            writeBytes(path, "two\n");
+            setModified(path, {1000000, 5});
+        } else {
+            replaceAtomically(path, "two\n");
+            setModified(path, {1000000, 0});
+        }
+        const QByteArray outside = readBytes(path);
+        QSignalSpy changed(file.data(), &DFile::externallyChanged);
+        QVERIFY(!file->save(fromDocument));
+        QVERIFY(!file->errorString.isEmpty());
+        QVERIFY(file->isExternallyChanged);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(readBytes(path), outside);
+
+        // The user agreed: the next save writes.
+        QVERIFY(file->save(fromDocument));
+        QCOMPARE(readBytes(path), QByteArray("mine\n"));
+        // And a save right after its own save finds no outside change.
+        if (fromDocument)
+            file->document()->setPlainText("again\n");
+        else
+            file->setText("again\n");
+        QTest::qWait(50);
+        QVERIFY(file->save(fromDocument));
+    }
+
+    // All files of a model share one watch instance; each is still watched.
+    void oneWatcherForAllFiles()
+    {
+        QByteArray model;
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QString("part%1.dat").arg(i);
+            makeFile(name, "GRID,1\n");
+            model += "INCLUDE '" + name.toLatin1() + "'\n";
+        }
+        QSharedPointer<DFile> modelFile = DFileFactory::getFile(makeFile("model.dat", model));
+        const QVector<QSharedPointer<DFile>> files = modelFile->fileTree()->allFiles(0);
+        QCOMPARE(files.size(), 301);
+        for (const QSharedPointer<DFile> &file : files)
+            QVERIFY(file->load());
+        QTRY_VERIFY(files.last()->watcher->files().contains(files.last()->path()));
+        QCOMPARE(inotifyInstances(), 1);
+
+        QTest::qWait(50);
+        writeBytes(files.last()->path(), "GRID,2\n");
+        QTRY_VERIFY(files.last()->isExternallyChanged);
+        QVERIFY(!files.at(1)->isExternallyChanged);
     }
 
     void contentsMadeOnce()

@@ -224,6 +224,11 @@ private slots:
         QTest::newRow("2 digits") << "123.456" << 2 << 120.0 << true;
         QTest::newRow("half away from zero") << "2.5" << 1 << 3.0 << true;
         QTest::newRow("negative 1 digit") << "-2.5+2" << 1 << -300.0 << true;
+        // The digits are clamped to a double's 17, and no factor overflows.
+        QTest::newRow("400 digits") << "7" << 400 << 7.0 << true;
+        QTest::newRow("INT_MAX digits") << "0.1" << INT_MAX << 0.1 << true;
+        QTest::newRow("tiny value") << "4.9e-324" << 16 << 4.9e-324 << true;
+        QTest::newRow("huge value past the range when rounded") << "1.7e308" << 1 << 1.7e308 << true;
     }
 
     void toReal()
@@ -296,6 +301,8 @@ private slots:
                                                     << "0";
         QTest::newRow("get_real digits") << "get_real('123.456', 2)"
                                          << "120";
+        QTest::newRow("get_real 400 digits") << "get_real('7', 400)"
+                                             << "7";
         QTest::newRow("get_char") << "get_char('  AB C  ')"
                                   << "AB C";
         QTest::newRow("put_int no arguments") << "put_int()"
