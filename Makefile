@@ -1,10 +1,12 @@
-# Entry points: make run, make test, make bench, make check-asan.
+# Entry points: make run, make test, make bench, make check-asan, make fuzz.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FILES ?=
 BENCH_ARGS ?=
 
-.PHONY: deps build run test bench check-asan clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps build run test bench check-asan fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -34,5 +36,11 @@ check-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+fuzz:
+	@scripts/install-deps --fuzz
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCORVALE_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target corvale-fuzz
+	scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

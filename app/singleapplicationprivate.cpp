@@ -414,15 +414,35 @@ void SingleApplicationPrivate::frameCompleted(QLocalSocket *connection)
         found->idleTimer->start(IdleTimeout);
 }
 
+bool SingleApplicationPrivate::parseFrameHeader(const QByteArray &header, quint64 *length)
+{
+    QDataStream stream(header);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream >> *length;
+    return stream.status() == QDataStream::Ok && *length <= SingleApplication::MaximumFrameLength;
+}
+
+bool SingleApplicationPrivate::parseInitMessage(const QByteArray &body, const QString &blockName, quint8 *type,
+                                                quint32 *instance)
+{
+    QDataStream stream(body);
+    stream.setVersion(QDataStream::Qt_5_6);
+    QByteArray name;
+    quint16 checksum = 0;
+    stream >> name >> *type >> *instance >> checksum;
+    const int nul = name.indexOf('\0');
+    if (nul >= 0)
+        name.truncate(nul);
+    return stream.status() == QDataStream::Ok && body.size() >= 2 && QString::fromLatin1(name) == blockName
+        && qChecksum(body.constData(), uint(body.size() - 2)) == checksum;
+}
+
 bool SingleApplicationPrivate::readFrameHeader(QLocalSocket *connection, quint8 next)
 {
     if (!connections.contains(connection) || connection->bytesAvailable() < 8)
         return false;
-    QDataStream stream(connection->read(8));
-    stream.setVersion(QDataStream::Qt_5_6);
     quint64 length = 0;
-    stream >> length;
-    if (length > SingleApplication::MaximumFrameLength) {
+    if (!parseFrameHeader(connection->read(8), &length)) {
         closeConnection(connection);
         return false;
     }
@@ -445,18 +465,9 @@ bool SingleApplicationPrivate::readFrameBody(QLocalSocket *connection)
     if (!hasCompleteFrame(connection))
         return false;
     const QByteArray body = connection->read(qint64(connections[connection].messageLength));
-    QDataStream stream(body);
-    stream.setVersion(QDataStream::Qt_5_6);
-    QByteArray name;
     quint8 type = InvalidConnection;
     quint32 instance = 0;
-    quint16 checksum = 0;
-    stream >> name >> type >> instance >> checksum;
-    const int nul = name.indexOf('\0');
-    if (nul >= 0)
-        name.truncate(nul);
-    if (stream.status() != QDataStream::Ok || QString::fromLatin1(name) != blockName
-        || qChecksum(body.constData(), uint(body.size() - 2)) != checksum) {
+    if (!parseInitMessage(body, blockName, &type, &instance)) {
         closeConnection(connection);
         return false;
     }

@@ -74,6 +74,11 @@ public:
     bool sendFramedMessage(int msecs, const QByteArray &body);
     bool sendAcknowledgedFrame(int msecs, const QByteArray &bytes);
 
+    // The fields of an init message for this block name; false for a malformed or foreign one.
+    static bool parseInitMessage(const QByteArray &body, const QString &blockName, quint8 *type, quint32 *instance);
+    // The body length of an 8-byte frame header; false when it is beyond the largest frame.
+    static bool parseFrameHeader(const QByteArray &header, quint64 *length);
+
     bool readFrameHeader(QLocalSocket *socket, quint8 next);
     bool readFrameBody(QLocalSocket *socket);
     bool hasCompleteFrame(QLocalSocket *socket) const;

@@ -74,8 +74,7 @@ bool DFile::DiskStamp::sameContent(const DiskStamp &other) const
 namespace {
 
 // A template, so that it may fill the private stamp type of its caller.
-template <class Stamp>
-Stamp stampFrom(const struct stat &info)
+template<class Stamp> Stamp stampFrom(const struct stat &info)
 {
     Stamp stamp;
     stamp.size = qint64(info.st_size);

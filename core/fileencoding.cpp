@@ -142,10 +142,12 @@ FileEncoding::Decoded FileEncoding::decode(const QByteArray &bytes, int mib, boo
     // The encoding's own mark is no text. UTF-16 and UTF-32 without a named byte order follow it.
     int skip = 0;
     bool little = isLittleEndian(decoded.mib);
-    if (marked && (marked == decoded.mib || (decoded.mib == Utf16 && isUtf16(marked))
-                   || (decoded.mib == Utf32 && isUtf32(marked)))) {
+    if (marked
+        && (marked == decoded.mib || (decoded.mib == Utf16 && isUtf16(marked))
+            || (decoded.mib == Utf32 && isUtf32(marked)))) {
         skip = markLength(marked);
         little = isLittleEndian(marked);
+        decoded.mib = marked; // the byte order found, which a save writes again
     }
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + skip;
     const int size = bytes.size() - skip;
@@ -181,8 +183,9 @@ bool FileEncoding::encode(const QString &text, int mib, bool writeBom, QByteArra
         if (mark && little && text.startsWith(QChar(0))) {
             if (error)
                 *error = QCoreApplication::translate(
-                    "DFile", "The text begins with the character U+0000, which after a UTF-16LE byte-order mark reads "
-                             "back as UTF-32. Save it without a byte-order mark or in another encoding");
+                    "DFile",
+                    "The text begins with the character U+0000, which after a UTF-16LE byte-order mark reads "
+                    "back as UTF-32. Save it without a byte-order mark or in another encoding");
             return false;
         }
         bytes->reserve(2 * (text.size() + 1));

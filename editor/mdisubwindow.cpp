@@ -13,8 +13,8 @@
 #include "core/ddocument.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
-#include "core/fileencoding.h"
 #include "core/dutilities.h"
+#include "core/fileencoding.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 

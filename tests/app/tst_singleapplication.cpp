@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -171,9 +172,32 @@ QByteArray initMessage(const QString &name, bool rightChecksum = true)
 }
 } // namespace
 
+// The highest descriptor the process holds.
+int highestDescriptor()
+{
+    int highest = 2;
+    for (const QString &name :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        highest = qMax(highest, name.toInt());
+    return highest;
+}
+
 class TestSingleApplication : public QObject
 {
     Q_OBJECT
+
+    // A client that sends the init and one message gets both acknowledged and the message delivered.
+    void expectMessageDelivered()
+    {
+        QSignalSpy received(&application, &SingleApplication::receivedMessage);
+        QLocalSocket client;
+        client.connectToServer(SingleApplicationPrivate::serverPath(application.blockName()));
+        QVERIFY(client.waitForConnected(1000));
+        client.write(frame(initMessage(application.blockName())) + frame("still here"));
+        client.flush();
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("still here"));
+    }
 
 public:
     explicit TestSingleApplication(TestApplication &application) : application(application) { }
@@ -275,6 +299,60 @@ private slots:
             QCOMPARE(received.at(i).at(0).value<quint32>(), 7u);
             QCOMPARE(received.at(i).at(1).toByteArray(), messages.at(i));
         }
+    }
+
+    // Idle connections neither pile up nor stay: the hand-over keeps working for the next start.
+    void idleConnections()
+    {
+        const QString path = SingleApplicationPrivate::serverPath(application.blockName());
+        QVector<QLocalSocket *> idle;
+        for (int i = 0; i < 80; ++i) {
+            auto *client = new QLocalSocket(this);
+            client->connectToServer(path);
+            QVERIFY(client->waitForConnected(1000));
+            idle.append(client);
+        }
+        QTest::qWait(300);
+        int open = 0;
+        for (QLocalSocket *client : qAsConst(idle)) {
+            client->waitForReadyRead(0);
+            open += client->state() == QLocalSocket::ConnectedState;
+        }
+        QVERIFY2(open <= SingleApplicationPrivate::MaximumConnections, qPrintable(QString::number(open)));
+        QVERIFY(open > 0);
+
+        // After five seconds without a complete frame every one of them is closed.
+        QTest::qWait(SingleApplicationPrivate::IdleTimeout + 500);
+        for (QLocalSocket *client : qAsConst(idle)) {
+            client->waitForReadyRead(0);
+            QCOMPARE(client->state(), QLocalSocket::UnconnectedState);
+        }
+        qDeleteAll(idle);
+        expectMessageDelivered();
+    }
+
+    // A process out of descriptors cannot accept: the server stays, and accepts once it can.
+    void acceptFailureKeepsServer()
+    {
+        const QString path = SingleApplicationPrivate::serverPath(application.blockName());
+        const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(client >= 0);
+        rlimit saved;
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(highestDescriptor() + 1);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        const bool connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        QTest::qWait(300); // accepting fails meanwhile
+        setrlimit(RLIMIT_NOFILE, &saved);
+        QVERIFY(connected);
+        QVERIFY(QFileInfo::exists(path));
+        QTest::qWait(300);
+        ::close(client);
+        expectMessageDelivered();
     }
 
     void peerCheck_data()

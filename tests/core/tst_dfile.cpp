@@ -582,6 +582,88 @@ private slots:
         QCOMPARE(readBytes(filePath("b.dat")), QByteArray("b\n"));
     }
 
+    void savedTextReadsBack_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("mib"); // "file/encoding"
+        QTest::addColumn<int>("bomSetting");
+        QTest::addColumn<bool>("unchanged"); // a save without edits writes the very bytes that were read
+        QTest::addColumn<bool>("replaced");
+
+        const QByteArray utf16Mark("\xFF\xFE"
+                                   "A\0\n\0",
+                                   6);
+        const QByteArray utf32Mark("\0\0\xFE\xFF"
+                                   "\0\0\0A"
+                                   "\0\x01\xF6\0"
+                                   "\0\0\0\n",
+                                   16);
+        QTest::newRow("utf-16le mark, never write marks") << utf16Mark << 106 << 2 << true << false;
+        QTest::newRow("utf-16le mark, no detection") << utf16Mark << 1014 << 3 << true << false;
+        QTest::newRow("utf-32be mark, never write marks") << utf32Mark << 106 << 2 << true << false;
+        QTest::newRow("utf-32be beyond the basic plane") << utf32Mark << 106 << 0 << true << false;
+        QTest::newRow("utf-32le beyond the basic plane") << QByteArray("\xFF\xFE\0\0"
+                                                                       "A\0\0\0"
+                                                                       "\0\xF6\x01\0"
+                                                                       "\n\0\0\0",
+                                                                       16)
+                                                         << 106 << 0 << true << false;
+        QTest::newRow("utf-16le without mark") << QByteArray("A\0\n\0", 4) << 1014 << 0 << true << false;
+        QTest::newRow("utf-32 without mark") << QByteArray("\0\0\0A\0\0\0\n", 8) << 1017 << 0 << true << false;
+        QTest::newRow("non-text with a mark")
+            << QByteArray("\xEF\xBB\xBF\x01\x02\x00\x03", 7) << 106 << 0 << true << false;
+        QTest::newRow("utf-16, odd last byte") << QByteArray("\xFF\xFE"
+                                                             "A\0\n\0B",
+                                                             7)
+                                               << 106 << 0 << false << true;
+        QTest::newRow("utf-8, invalid byte") << QByteArray("A\xFF\n") << 106 << 0 << false << true;
+        QTest::newRow("gbk, invalid byte") << QByteArray("\xC4\xE3\x81\x7F\n") << 113 << 0 << false << true;
+    }
+
+    // A save never makes a file that reads back as other text than was saved.
+    void savedTextReadsBack()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, mib);
+        QFETCH(int, bomSetting);
+        QFETCH(bool, unchanged);
+        QFETCH(bool, replaced);
+        setSetting("file/encoding", mib);
+        setSetting("file/unicodeBom", bomSetting);
+        const QString path = makeFile("e.dat", bytes);
+
+        QString text;
+        {
+            QSharedPointer<DFile> file = DFileFactory::getFile(path);
+            file->allowNonText = true;
+            QVERIFY(file->stream());
+            QCOMPARE(file->bytesReplaced, replaced);
+            text = file->streamText;
+            QByteArray first;
+            for (int round = 0; round < 3; ++round) {
+                file->setText(text);
+                QVERIFY2(file->save(false), qPrintable(file->errorString));
+                QVERIFY(!file->bytesReplaced);
+                if (round == 0)
+                    first = readBytes(path);
+                QCOMPARE(readBytes(path), first);
+                QTRY_VERIFY(file->isExternallyChanged);
+                QVERIFY(file->stream());
+                if (replaced && round == 0)
+                    text = file->streamText; // the replacements are the file's text now
+                QCOMPARE(file->streamText, text);
+                QVERIFY(!file->bytesReplaced);
+            }
+            if (unchanged)
+                QCOMPARE(first, bytes);
+        }
+        // A new object reads it the same way.
+        QSharedPointer<DFile> again = DFileFactory::getFile(path);
+        again->allowNonText = true;
+        QVERIFY(again->stream());
+        QCOMPARE(again->streamText, text);
+    }
+
     void outsideChangeBeforeSave_data()
     {
         QTest::addColumn<QString>("change");

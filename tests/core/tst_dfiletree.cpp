@@ -346,6 +346,45 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(tree->allFiles(1).size(), 201);
     }
+
+    // Each file includes the next one twice, over 20 levels: 2^21 items, were the tree not cut.
+    void doublingChainIsCut()
+    {
+        const int levels = 20;
+        write(QString("f%1.dat").arg(levels), "GRID\n");
+        for (int i = levels - 1; i >= 0; --i) {
+            const QByteArray next = "INCLUDE 'f" + QByteArray::number(i + 1) + ".dat'\n";
+            write(QString("f%1.dat").arg(i), next + next);
+        }
+        tester.reset();
+        model = DFileFactory::getFile(path("f0.dat"));
+        DFileTree *tree = model->fileTree(); // no model tester: it would check every insertion
+
+        QElapsedTimer timer;
+        timer.start();
+        const QVector<QSharedPointer<DFile>> files = tree->allFiles(0);
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
+        QVERIFY(tree->isCut());
+        QVERIFY(tree->itemCount() <= DFileTree::MaximumItems);
+        QVERIFY(tree->itemCount() > DFileTree::MaximumItems / 2);
+        QVERIFY(files.size() < DFileTree::MaximumItems);
+
+        // The walk ended at the item that was not expanded, which says so.
+        const QModelIndex top = tree->index(0, 0);
+        QModelIndex last = top;
+        for (QModelIndex i = tree->nextIndex(top, 0, true); i.isValid() && i != top; i = tree->nextIndex(i, 0, true))
+            last = i;
+        QVERIFY(last.data().toString().endsWith(" [TOO MANY]"));
+        QVERIFY(!tree->hasChildren(last));
+        QVERIFY(!tree->canFetchMore(last));
+        QVERIFY(!tree->nextIndex(last, 0, true).isValid());
+
+        // A new start of the tree holds again.
+        tree->reset();
+        QVERIFY(!tree->isCut());
+        QCOMPARE(tree->itemCount(), 1);
+    }
 };
 
 QTEST_MAIN(TestDFileTree)

@@ -90,9 +90,9 @@ class TestSafeSave : public QObject
     {
         const QString source = sources->write(QStringLiteral("new"), bytes);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {childArgument, QString::number(mode), target, source, QString::number(user),
-                     QString::number(limit)});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {childArgument, QString::number(mode), target, source, QString::number(user), QString::number(limit)});
         Outcome outcome;
         if (!child.waitForFinished(10000) || child.exitCode() != 0)
             return outcome;

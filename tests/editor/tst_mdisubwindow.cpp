@@ -165,6 +165,62 @@ private slots:
         QVERIFY(!window->editor->document()->isModified());
     }
 
+    void replacedBytesAsked_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("no") << "No" << QByteArray("A\xFF\n");
+        QTest::newRow("yes") << "Yes" << QByteArray("A\xEF\xBF\xBD\nB\n");
+    }
+
+    // A save would write replacement characters for bytes that did not decode: the user is asked.
+    void replacedBytesAsked()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, written);
+        DSettings().setValue("file/encoding", 106);
+        ModalAnswerer answerer;
+        answerer.press(answer);
+        MdiSubWindow *window = open("a.txt", "A\xFF\n");
+        QVERIFY(window->file()->bytesReplaced);
+        window->editor->moveCursor(QTextCursor::End);
+        window->editor->insertPlainText("B\n");
+        QCOMPARE(window->save(), answer == "Yes");
+        QVERIFY_ANSWERED(answerer);
+        const ModalAnswerer::Box box = answerer.boxes().at(0);
+        QCOMPARE(box.text,
+                 QString("This file holds bytes that are not valid UTF-8 and will be replaced by the save. "
+                         "Save anyway?"));
+        QCOMPARE(box.defaultButton, QString("No"));
+        QCOMPARE(read("a.txt"), written);
+    }
+
+    void changeFoundBySave_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("keep theirs") << "No" << QByteArray("theirs, longer\n");
+        QTest::newRow("overwrite") << "Yes" << QByteArray("mine\n");
+    }
+
+    // The watcher has not reported the outside change yet: the save itself finds it and asks.
+    void changeFoundBySave()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, written);
+        ModalAnswerer answerer;
+        answerer.press(answer);
+        MdiSubWindow *window = open("a.txt", "a\n");
+        setText(window, "mine\n");
+        write("a.txt", "theirs, longer\n");
+        QCOMPARE(window->save(), answer == "Yes");
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.startsWith("This file has been changed externally."));
+        QVERIFY(answerer.boxes().at(0).text.contains("Save anyway?"));
+        QCOMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(read("a.txt"), written);
+    }
+
     void saveFailureShowsItsBox()
     {
         ModalAnswerer answerer;
