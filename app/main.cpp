@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
     handler->setReceiver(window.get());
     if (!files.isEmpty())
         window->addFiles(files);
+    window->startupCheckForUpdate();
 
     const int code = QCoreApplication::exec();
     window.reset();

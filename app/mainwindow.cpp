@@ -2,6 +2,7 @@
 
 #include "app/capslock.h"
 #include "app/clicklabel.h"
+#include "app/dweb.h"
 #include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
 #include "core/dfile.h"
@@ -126,6 +127,8 @@ void MainWindow::buildWindow()
 
     buildDocks();
     placeDocks();
+
+    web = new DWeb(this);
 
     // There is no help window yet.
     ui->actionHelpTopics->setEnabled(false);

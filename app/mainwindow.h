@@ -107,6 +107,13 @@ public slots:
 signals:
     void windowShown();
 
+    // The update check.
+public slots:
+    void startupCheckForUpdate();
+    void on_actionHelpCheckUpdate_triggered();
+    void checkForUpdate(bool silent = false);
+    void onUpdateReply(const QString &text, bool silent);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

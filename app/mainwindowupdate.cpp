@@ -1,0 +1,137 @@
+// MainWindow: the update check, at start-up and from the Help menu.
+
+#include "app/mainwindow.h"
+
+#include "app/dweb.h"
+#include "app/dwebresponse.h"
+#include "core/dsettings.h"
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageAuthenticationCode>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStatusBar>
+#include <QUuid>
+#include <QVersionNumber>
+
+namespace {
+
+// Shared with the update service; it ships in every copy, so it proves nothing and is no secret.
+// Still, it is never shown or logged.
+const char defaultUpdateKey[] = "45afb65b650c136ff2d1966e297628b4ec6025cc1d476b8be63317afa4e1fd89";
+const char defaultDownloadPage[] = "https://corvale.example/download/";
+const char defaultSiteName[] = "corvale.example";
+
+QString setting(const DSettings &settings, const char *key, const char *defaultValue)
+{
+    return settings.value(QLatin1String(key), QString::fromLatin1(defaultValue)).toString();
+}
+
+// A link to the download page; the address and text are ours, from the settings.
+QString downloadLink(const QString &text)
+{
+    const DSettings settings;
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(setting(settings, "update/downloadPage", defaultDownloadPage).toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+// The identifier of this installation, made at its first check.
+QString installationId()
+{
+    DSettings settings;
+    QString id = settings.value(QStringLiteral("update/installationId")).toString();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        settings.setValue(QStringLiteral("update/installationId"), id);
+    }
+    return id;
+}
+
+} // namespace
+
+void MainWindow::startupCheckForUpdate()
+{
+    if (DSettings().value(QStringLiteral("rezave/checkUpdate"), false).toBool())
+        checkForUpdate(true);
+}
+
+void MainWindow::on_actionHelpCheckUpdate_triggered()
+{
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName() + tr(" - Check for Update"),
+                    tr("The application will now go online to check for an updated version."),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    auto *checkOnStartup = new QCheckBox(tr("Check on Startup"));
+    checkOnStartup->setChecked(DSettings().value(QStringLiteral("rezave/checkUpdate"), false).toBool());
+    box.setCheckBox(checkOnStartup);
+    if (box.exec() == QMessageBox::Ok)
+        checkForUpdate(false);
+    DSettings().setValue(QStringLiteral("rezave/checkUpdate"), checkOnStartup->isChecked());
+}
+
+void MainWindow::checkForUpdate(bool silent)
+{
+    statusBar()->showMessage(tr("Checking for updates..."));
+
+    const QByteArray payload = (QStringLiteral("Corvale v") + QCoreApplication::applicationVersion()
+                                + QStringLiteral(":~:") + installationId())
+                                   .toUtf8();
+    const QByteArray key = setting(DSettings(), "update/key", defaultUpdateKey).toUtf8();
+    const QByteArray signature = QMessageAuthenticationCode::hash(payload, key, QCryptographicHash::Sha256);
+    const auto encoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    const QString pathAndQuery = QStringLiteral("update?cvm=") + QString::fromLatin1(payload.toBase64(encoding))
+        + QStringLiteral("&cvs=") + QString::fromLatin1(signature.toBase64(encoding));
+
+    DWebResponse *response = web->fetch(pathAndQuery);
+    connect(response, &DWebResponse::completed, this,
+            [this, silent](const QString &text) { onUpdateReply(text, silent); });
+}
+
+void MainWindow::onUpdateReply(const QString &text, bool silent)
+{
+    // The reply is shown as text: only the new-version box is rich text, with the reply escaped.
+    const auto report = [this, silent](QMessageBox::Icon icon, const QString &message, const QString &boxText,
+                                       Qt::TextFormat format) {
+        showStatusMessage(message);
+        if (silent)
+            return;
+        QMessageBox box(icon, QCoreApplication::applicationName(), boxText, QMessageBox::Ok, this);
+        box.setTextFormat(format);
+        box.exec();
+    };
+
+    if (text.startsWith(QLatin1String("error: "))) {
+        const QString message = QString(text).replace(QLatin1String("error: "), tr("Error checking for update:\n"));
+        report(QMessageBox::Warning, message, message, Qt::PlainText);
+        return;
+    }
+
+    const QVersionNumber version = QVersionNumber::fromString(text);
+    if (version.isNull()) {
+        const QString message = tr("Error checking for update: \nInvalid response: ") + text;
+        report(QMessageBox::Warning, message, message, Qt::PlainText);
+        return;
+    }
+
+    const QString running = QCoreApplication::applicationVersion();
+    if (QVersionNumber::compare(version, QVersionNumber::fromString(running)) <= 0) {
+        const QString message = tr("Current version is up-to-date.");
+        report(QMessageBox::Information, message, message, Qt::PlainText);
+        return;
+    }
+
+    updateLabel->setTextFormat(Qt::RichText);
+    updateLabel->setText(downloadLink(tr("Update Available...")) + QLatin1Char(' '));
+    updateLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    updateLabel->setOpenExternalLinks(true);
+    updateLabel->setForegroundRole(QPalette::Link);
+
+    const QString siteName = setting(DSettings(), "update/siteName", defaultSiteName);
+    report(
+        QMessageBox::Information, tr("New version available"),
+        tr("New version available from ") + downloadLink(siteName)
+            + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), text.toHtmlEscaped()),
+        Qt::RichText);
+}

@@ -1,0 +1,123 @@
+#include "tests/app/updateserver.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QSslSocket>
+
+UpdateServer::UpdateServer(QObject *parent) : QTcpServer(parent)
+{
+    if (!listen(QHostAddress::LocalHost, 0))
+        qFatal("update server: %s", qPrintable(errorString()));
+}
+
+void UpdateServer::answer(const QByteArray &replyBody, int replyStatus, bool replyWithLength)
+{
+    behaviour = Behaviour::Answer;
+    body = replyBody;
+    status = replyStatus;
+    withLength = replyWithLength;
+}
+
+void UpdateServer::redirectTo(const QUrl &url)
+{
+    behaviour = Behaviour::Redirect;
+    location = url;
+}
+
+void UpdateServer::stayQuiet()
+{
+    behaviour = Behaviour::Quiet;
+}
+
+void UpdateServer::closeAtOnce()
+{
+    behaviour = Behaviour::Close;
+}
+
+bool UpdateServer::useTls(const QString &certificatePath, const QString &keyPath)
+{
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    certificate = QSslCertificate(&certificateFile, QSsl::Pem);
+    key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+    return !certificate.isNull() && !key.isNull();
+}
+
+QString UpdateServer::address() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2/").arg(certificate.isNull() ? "http" : "https").arg(serverPort());
+}
+
+QString UpdateServer::closedAddress()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("update server: %s", qPrintable(probe.errorString()));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+void UpdateServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        return;
+    }
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        received.remove(socket);
+        socket->deleteLater();
+    });
+    if (!certificate.isNull()) {
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->startServerEncryption();
+    }
+}
+
+void UpdateServer::readRequest(QTcpSocket *socket)
+{
+    QByteArray &data = received[socket];
+    data += socket->readAll();
+    const int end = data.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+
+    const QList<QByteArray> lines = data.left(end).split('\n');
+    data.clear();
+    Request request;
+    request.line = lines.value(0).trimmed();
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines.at(i).indexOf(':');
+        request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+    }
+    requests.append(request);
+    respond(socket);
+}
+
+void UpdateServer::respond(QTcpSocket *socket)
+{
+    switch (behaviour) {
+    case Behaviour::Quiet:
+        return;
+    case Behaviour::Close:
+        socket->abort();
+        return;
+    case Behaviour::Redirect:
+        socket->write("HTTP/1.1 302 Found\r\nLocation: " + location.toEncoded()
+                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        break;
+    case Behaviour::Answer:
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found")
+                      + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                      + (withLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray())
+                      + "Connection: close\r\n\r\n" + body);
+        break;
+    }
+    socket->disconnectFromHost();
+}
