@@ -1,7 +1,6 @@
 #include "app/dweb.h"
 #include "app/dwebresponse.h"
 #include "app/mainwindow.h"
-#include "core/cardlibrary.h"
 #include "core/dsettings.h"
 #include "tests/app/updateserver.h"
 #include "tests/support/modalanswerer.h"
@@ -98,11 +97,7 @@ private slots:
 
     void init()
     {
-        DSettings settings;
-        settings.clear();
-        settings.setValue("rezave/libraryPath", QDir(QCoreApplication::applicationDirPath()).filePath("libraries"));
-        settings.sync();
-        CardLibrary::rescanFolder();
+        DSettings().clear();
         first.answer("1.2.1");
         second.answer("1.2.1");
         first.requests.clear();
