@@ -1,5 +1,7 @@
 #include "deckgenerator.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtMath>
 
 namespace {
@@ -136,4 +138,30 @@ QString DeckGenerator::cards(int first, int n) const
 QString DeckGenerator::deck() const
 {
     return header() + cards(0, count);
+}
+
+bool DeckGenerator::writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString DeckGenerator::writeModel(const QString &folder, int cardCount, QStringList *partPaths)
+{
+    const QDir dir(folder);
+    const DeckGenerator deck(cardCount, Small);
+    QString main = header();
+    const int parts = 8;
+    const int perPart = (deck.cardCount() + parts - 1) / parts;
+    for (int i = 0; i < parts; ++i) {
+        const QString name = QStringLiteral("part%1.bdf").arg(i + 1);
+        const QString path = dir.filePath(name);
+        if (!writeFile(path, deck.cards(i * perPart, perPart)))
+            return QString();
+        if (partPaths)
+            partPaths->append(path);
+        main += QStringLiteral("INCLUDE '%1'\n").arg(name);
+    }
+    const QString path = dir.filePath(QStringLiteral("model.bdf"));
+    return writeFile(path, main) ? path : QString();
 }

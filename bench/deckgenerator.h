@@ -28,6 +28,14 @@ public:
 
     static QString formatName(Format format);
 
+    // Writes text as UTF-8; false when the file cannot be written.
+    static bool writeFile(const QString &path, const QString &text);
+    // The 8-file model of cardCount small-field cards in folder: a main deck "model.bdf" of eight
+    // INCLUDE lines after the header, each part ("part1.bdf" to "part8.bdf") one eighth of the
+    // cards. Returns the main deck's path (empty when a file cannot be written); the parts' paths
+    // go to partPaths when given.
+    static QString writeModel(const QString &folder, int cardCount, QStringList *partPaths = nullptr);
+
 private:
     QString write(const char *name, const QStringList &fields) const;
     QString grid(int id) const;

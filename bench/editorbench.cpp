@@ -1,5 +1,6 @@
 // The open-and-scroll benchmark: an editor with every view aid on against a plain QPlainTextEdit,
 // both given the same generated 1M-line deck.
+#include "benchsupport.h"
 #include "deckgenerator.h"
 
 #include "core/cardlibrary.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -49,49 +49,6 @@ QString deckText()
         lines += card.count(QLatin1Char('\n'));
     }
     return text;
-}
-
-// Counts the paint events of a viewport; a paint event has ended when the call that delivered it returns.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *viewport) { viewport->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// Processes events until a paint has happened after `before` and no further events cause one.
-void waitForPaint(const PaintCounter &counter, int before)
-{
-    while (counter.paints == before)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int settled = 0; settled < 3;) {
-        const int paints = counter.paints;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        settled = counter.paints == paints ? settled + 1 : 0;
-    }
-}
-
-void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 struct Times

@@ -1,4 +1,5 @@
 // The core benchmark: generates decks into a temporary folder and prints one line per measure.
+#include "benchsupport.h"
 #include "deckgenerator.h"
 
 #include "core/cardlibrary.h"
@@ -59,12 +60,10 @@ double seconds(const std::function<void()> &work, int runs = 1)
 
 void writeFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!DeckGenerator::writeFile(path, text)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-    file.write(text.toUtf8());
 }
 
 qint64 chunkedRead(const QString &path)
@@ -104,12 +103,6 @@ bool resetPeakRss()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace
@@ -161,19 +154,12 @@ int main(int argc, char *argv[])
         }
     }
     // The 8-file model: a main deck of INCLUDE lines, each part one eighth of the 1M cards.
-    const DeckGenerator modelDeck(large, DeckGenerator::Small);
-    QString main = DeckGenerator::header();
     QStringList partPaths;
-    const int parts = 8;
-    const int perPart = (large + parts - 1) / parts;
-    for (int i = 0; i < parts; ++i) {
-        const QString name = QStringLiteral("part%1.bdf").arg(i + 1);
-        partPaths << dir.filePath(name);
-        writeFile(partPaths.last(), modelDeck.cards(i * perPart, perPart));
-        main += QStringLiteral("INCLUDE '%1'\n").arg(name);
+    const QString modelPath = DeckGenerator::writeModel(folder.path(), large, &partPaths);
+    if (modelPath.isEmpty()) {
+        std::fprintf(stderr, "cannot write the 8-file model\n");
+        return 1;
     }
-    const QString modelPath = dir.filePath(QStringLiteral("model.bdf"));
-    writeFile(modelPath, main);
 
     const QString reference = paths.value(QStringLiteral("small1000000"));
     const double bytes = QFileInfo(reference).size();

@@ -485,8 +485,7 @@ void DFileTree::refreshDirtyFiles()
     refreshFutures.erase(std::remove_if(refreshFutures.begin(), refreshFutures.end(),
                                         [](const QFuture<void> &future) { return future.isFinished(); }),
                          refreshFutures.end());
-    cardModel->dirty = true;
-    emit cardModel->modelDirtied();
+    cardModel->markDirty();
 }
 
 void DFileTree::getNewItems(DFileTreeItem *item)

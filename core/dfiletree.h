@@ -106,6 +106,8 @@ public:
     QModelIndex indexOf(DFile *file) const;
     QModelIndex indexOf(const QSharedPointer<DFile> &file) const;
     DFileTreeItem *itemOf(DFile *file) const;
+    // The item of an index; the invisible root item for the invalid index.
+    DFileTreeItem *itemFromIndex(const QModelIndex &index) const;
     static QString joinIncludePath(const QString &text);
 
     // The item's file lies outside both the model file's folder and the root path: tools that write
@@ -132,7 +134,6 @@ public slots:
     void refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
 
 private:
-    DFileTreeItem *itemFromIndex(const QModelIndex &index) const;
     QModelIndex indexOfItem(const DFileTreeItem *item) const;
     DFileTreeItem *topItem() const;
     QModelIndex topIndex() const;

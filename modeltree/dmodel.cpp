@@ -1,10 +1,513 @@
 #include "modeltree/dmodel.h"
 
+#include "core/cardlibrary.h"
+#include "core/dfile.h"
 #include "core/dfiletree.h"
+#include "core/dsettings.h"
 
-DModel::DModel(DFileTree *tree) : QStandardItemModel(tree), tree(tree) { }
+#include <QBrush>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtConcurrent>
 
-void DModel::loadModel(int includeLevels)
+#include <cstring>
+
+namespace {
+
+// A field that names another card: a foreign-key value of an integer type above 0.
+bool isReference(const FieldValue &value)
 {
-    Q_UNUSED(includeLevels)
+    return (value.flags & FieldValue::ForeignRef) && (value.flags & (FieldValue::IntValue | FieldValue::IntDofValue))
+        && value.intValue > 0;
+}
+
+// The family number 1 to 8 of a family code, 0 for none.
+int familyNumber(quint8 family)
+{
+    int number = 0;
+    for (; family; family >>= 1)
+        ++number;
+    return number;
+}
+
+const CardDefinition *definitionOf(const DFileCard *card)
+{
+    return (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
+}
+
+bool accepts(const FieldDefinition *field, const DFileCard *candidate)
+{
+    if (!field)
+        return true;
+    const CardDefinition *definition = definitionOf(candidate);
+    if (field->foreignFamily && (!definition || definition->family != field->foreignFamily))
+        return false;
+    if (!field->foreignCards.isEmpty() && (!definition || !field->foreignCards.contains(definition->name)))
+        return false;
+    return true;
+}
+
+} // namespace
+
+// ---- DModelItem
+
+DModelItem::DModelItem(DModelItem *parent) : parent(parent), card(nullptr) { }
+
+DModelItem::DModelItem(const DFileCard *card, DModelItem *parent) : parent(parent), card(card) { }
+
+DModelItem::~DModelItem()
+{
+    qDeleteAll(children);
+}
+
+void DModelItem::appendChild(DModelItem *child)
+{
+    child->row = children.size();
+    children.append(child);
+}
+
+bool DModelItem::isExpandable() const
+{
+    if (!parent)
+        return !children.isEmpty();
+    return card && (card->card.flags & DCard::ForeignRefs);
+}
+
+int DModelItem::referencedId(const DModelItem *child) const
+{
+    if (!card || !child || child->parent != this)
+        return 0;
+    int n = child->row;
+    for (const FieldValue &value : card->card.values) {
+        if (isReference(value) && n-- == 0)
+            return value.intValue;
+    }
+    return 0;
+}
+
+// ---- free functions
+
+QStringList cardTypeNames()
+{
+    return QStringList {QStringLiteral("<undefined>")} + CardDefinition::familyNames();
+}
+
+QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file)
+{
+    return file->cards(false);
+}
+
+void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFileCard>> &cards)
+{
+    result.append(cards);
+}
+
+// ---- DModel
+
+DModel::DModel(DFileTree *tree)
+    : QAbstractItemModel(tree),
+      tree(tree),
+      root(new DModelItem(nullptr)),
+      watcher(new QFutureWatcher<void>(this)),
+      typeNames(cardTypeNames())
+{
+    connect(watcher, &QFutureWatcher<void>::finished, this, &DModel::onLoadFinished);
+    const int theme = DSettings().value(QStringLiteral("rezave/theme"), 0).toInt();
+    if (theme <= 2) {
+        errorColour = QColor(Qt::red).lighter(150);
+        warningColour = QColor(Qt::darkYellow).lighter(150);
+    } else {
+        errorColour = QColor(Qt::red).darker(200);
+        warningColour = QColor(Qt::darkYellow);
+    }
+}
+
+DModel::~DModel()
+{
+    // The loads read the model file, which owns this model through its tree.
+    loadFuture.cancel();
+    for (RunningLoad &load : retiredLoads)
+        load.future.cancel();
+    loadFuture.waitForFinished();
+    for (RunningLoad &load : retiredLoads)
+        load.future.waitForFinished();
+    delete root;
+}
+
+QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
+{
+    QVector<QSharedPointer<DFile>> files;
+    const QModelIndex top = tree->index(0, 0);
+    const DFileTreeItem *topItem = tree->itemFromIndex(top);
+    if (!top.isValid() || !topItem)
+        return files;
+    // Without "BEGIN BULK" the whole text is bulk data and no INCLUDE is left out.
+    static const QRegularExpression bulk(QStringLiteral("^BEGIN BULK\\b"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = bulk.match(tree->modelFile->text(true));
+    const int bulkStart = match.hasMatch() ? match.capturedEnd() : -1;
+
+    files.append(topItem->file());
+    for (QModelIndex next = tree->nextFileIndex(top, levels); next.isValid() && next != top;
+         next = tree->nextFileIndex(next, levels)) {
+        const DFileTreeItem *item = tree->itemFromIndex(next);
+        if (item->parentItem == topItem && item->matchStart <= bulkStart)
+            continue;
+        files.append(item->file());
+    }
+    return files;
+}
+
+void DModel::pruneRetiredLoads()
+{
+    retiredLoads.erase(std::remove_if(retiredLoads.begin(), retiredLoads.end(),
+                                      [](const RunningLoad &load) { return load.future.isFinished(); }),
+                       retiredLoads.end());
+}
+
+void DModel::loadModel(int levels)
+{
+    // The cancelled load is not waited for: it ends on its own and its completion is ignored.
+    // Its files stay alive until then, so that none is released on a pool thread.
+    watcher->cancel();
+    if (loadFuture.isRunning())
+        retiredLoads.append({QFuture<void>(loadFuture), loadedFiles});
+    pruneRetiredLoads();
+
+    QVector<QSharedPointer<DFile>> files = collectFiles(levels);
+    DFile *modelFile = tree->modelFile;
+    // The model file owns this model: the load reads it through a plain pointer, and the
+    // destructor waits for the load.
+    QVector<QSharedPointer<DFile>> sequence;
+    sequence.reserve(files.size());
+    for (const QSharedPointer<DFile> &file : qAsConst(files))
+        sequence.append(file.data() == modelFile ? QSharedPointer<DFile>() : file);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [modelFile](const QSharedPointer<DFile> &file) { return file.data() == modelFile; }),
+                files.end());
+
+    ++startedLoads;
+    startedLevels = levels;
+    startedRevision = CardLibrary::revision();
+    std::function<QSharedPointer<QVector<DFileCard>>(const QSharedPointer<DFile> &)> map
+        = [modelFile](const QSharedPointer<DFile> &file) {
+              return file ? parseFileCards(file) : modelFile->cards(false);
+          };
+    loadFuture = QtConcurrent::mappedReduced<DModelLoadResult>(
+        sequence, map, appendFileCards, QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
+    const QFuture<void> future(loadFuture);
+    if (watcher->future() != future)
+        watcher->setFuture(future);
+    loadedFiles = files;
+}
+
+void DModel::onLoadFinished()
+{
+    pruneRetiredLoads();
+    // A stale notice of a superseded load, a cancelled load, or a load already taken.
+    if (!loadFuture.isFinished() || loadFuture.isCanceled() || completedLoads == startedLoads)
+        return;
+    completedLoads = startedLoads;
+
+    beginResetModel();
+    if (!root->children.isEmpty()) {
+        idIndex.clear();
+        delete root;
+        root = new DModelItem(nullptr);
+    }
+    errors.clear();
+    warnings.clear();
+    fileNames.clear();
+    loadResult = loadFuture.result();
+    shownFiles = loadedFiles;
+
+    int total = 0;
+    for (const QSharedPointer<QVector<DFileCard>> &cards : qAsConst(loadResult))
+        total += cards ? cards->size() : 0;
+    root->children.reserve(total);
+    idIndex.reserve(total);
+    for (const QSharedPointer<QVector<DFileCard>> &cards : qAsConst(loadResult)) {
+        if (!cards)
+            continue;
+        for (const DFileCard &card : *cards) {
+            if (card.hasWarning)
+                warnings.append(&card);
+            if (card.hasError)
+                errors.append(&card);
+            idIndex.insert(card.card.id, &card);
+            root->appendChild(new DModelItem(&card, root));
+        }
+    }
+    completedLevels = startedLevels;
+    completedRevision = startedRevision;
+    dirty = false;
+    endResetModel();
+}
+
+void DModel::clearModel()
+{
+    beginResetModel();
+    delete root;
+    root = new DModelItem(nullptr);
+    idIndex.clear();
+    idIndex.squeeze();
+    errors.clear();
+    warnings.clear();
+    fileNames.clear();
+    loadResult.clear();
+    loadedFiles.clear();
+    shownFiles.clear();
+    endResetModel();
+}
+
+bool DModel::isLoaded() const
+{
+    return !root->children.isEmpty();
+}
+
+void DModel::markDirty()
+{
+    dirty = true;
+    emit modelDirtied();
+}
+
+void DModel::fetchItem(DModelItem *item) const
+{
+    const DCard &card = item->card->card;
+    for (const FieldValue &value : card.values) {
+        if (!isReference(value))
+            continue;
+        const FieldDefinition *field = card.fieldDefinition(value);
+        const DFileCard *found = nullptr;
+        for (auto it = idIndex.constFind(value.intValue); it != idIndex.cend() && it.key() == value.intValue; ++it) {
+            if (accepts(field, it.value())) {
+                found = it.value();
+                break;
+            }
+        }
+        item->appendChild(new DModelItem(found, item));
+    }
+}
+
+void DModel::fetchToDepth(const QModelIndex &index, int depth)
+{
+    if (canFetchMore(index))
+        fetchMore(index);
+    if (depth < 1)
+        return;
+    const DModelItem *item = index.isValid() ? itemFromIndex(index) : root;
+    for (int row = 0; row < item->children.size(); ++row)
+        fetchToDepth(this->index(row, 0, index), depth - 1);
+}
+
+void DModel::concurrentFetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        fetchMore(parent);
+    const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : root;
+    QVector<QModelIndex> indexes;
+    indexes.reserve(item->children.size());
+    for (int row = 0; row < item->children.size(); ++row)
+        indexes.append(index(row, 0, parent));
+    QtConcurrent::blockingMap(indexes, [this](const QModelIndex &index) {
+        if (canFetchMore(index))
+            fetchMore(index);
+    });
+}
+
+QStringList DModel::columnValues(int column) const
+{
+    QStringList values;
+    if (column == IdColumn || column < 0 || column >= columnCount())
+        return values;
+    // The distinct keys first (definitions, names, families, files), their texts after.
+    QSet<QString> texts;
+    QSet<const void *> seen;
+    for (const DModelItem *item : root->children) {
+        const DFileCard *card = item->card;
+        const void *key = nullptr;
+        if (column == NameColumn) {
+            key = definitionOf(card);
+            if (!key) {
+                texts.insert(cardText(card, column));
+                continue;
+            }
+        } else if (column == TypeColumn) {
+            const CardDefinition *definition = definitionOf(card);
+            key = definition ? &typeNames.at(familyNumber(definition->family)) : nullptr;
+        } else {
+            key = card->file;
+        }
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            texts.insert(cardText(card, column));
+        }
+    }
+    values = texts.values();
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+DModelItem *DModel::itemFromIndex(const QModelIndex &index)
+{
+    return static_cast<DModelItem *>(index.internalPointer());
+}
+
+const QString &DModel::fileName(const DFile *file) const
+{
+    auto it = fileNames.find(file);
+    if (it == fileNames.end())
+        it = fileNames.insert(file, file ? QFileInfo(file->path()).fileName() : QString());
+    return *it;
+}
+
+const QString &DModel::definitionName(const CardDefinition *definition) const
+{
+    auto it = definitionNames.find(definition);
+    if (it == definitionNames.end()) {
+        const QByteArray &name = definition->name;
+        it = definitionNames.insert(definition, QString::fromLatin1(name.constData(), std::min(name.size(), 8)));
+    }
+    return *it;
+}
+
+QLatin1String DModel::nameOf(const DFileCard *card)
+{
+    if (const CardDefinition *definition = definitionOf(card))
+        return QLatin1String(definition->name.constData(), std::min(definition->name.size(), 8));
+    const char *stored = card->card.storedName;
+    return QLatin1String(stored, int(qstrnlen(stored, sizeof card->card.storedName)));
+}
+
+QString DModel::cardText(const DFileCard *card, int column) const
+{
+    switch (column) {
+    case NameColumn:
+        if (const CardDefinition *definition = definitionOf(card))
+            return definitionName(definition);
+        return card->card.name();
+    case IdColumn:
+        return QString::number(card->card.id);
+    case TypeColumn: {
+        const CardDefinition *definition = definitionOf(card);
+        return definition ? typeNames.at(familyNumber(definition->family)) : typeNames.at(0);
+    }
+    case FileColumn:
+        return fileName(card->file);
+    default:
+        return QString();
+    }
+}
+
+QModelIndex DModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // Called for every comparison of a sort: no virtual calls here.
+    if (row < 0 || column < 0 || column >= 4 || parent.column() > 0)
+        return {};
+    const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : root;
+    if (row >= item->children.size())
+        return {};
+    return createIndex(row, column, item->children.at(row));
+}
+
+QModelIndex DModel::parent(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    const DModelItem *parentItem = itemFromIndex(index)->parent;
+    if (!parentItem || parentItem == root)
+        return {};
+    return createIndex(parentItem->row, 0, const_cast<DModelItem *>(parentItem));
+}
+
+int DModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return (parent.isValid() ? itemFromIndex(parent) : root)->children.size();
+}
+
+int DModel::columnCount(const QModelIndex &) const
+{
+    return 4;
+}
+
+bool DModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return true;
+    return itemFromIndex(parent)->isExpandable();
+}
+
+QVariant DModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const DModelItem *item = itemFromIndex(index);
+    const DFileCard *card = item->card;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!card) {
+            if (index.column() == NameColumn)
+                return QStringLiteral("MISSING!");
+            if (index.column() == IdColumn)
+                return item->parent->referencedId(item);
+            return {};
+        }
+        if (index.column() == IdColumn)
+            return card->card.id;
+        return cardText(card, index.column());
+    case Qt::ToolTipRole:
+        if (card && card->hasError)
+            return tr("This card was loaded with a syntax error that may have affected cross-referencing.");
+        if (card && card->hasWarning)
+            return tr("This card was loaded with a syntax warning that may have affected cross-referencing.");
+        return {};
+    case Qt::BackgroundRole:
+        if (card && card->hasError)
+            return QBrush(errorColour, Qt::DiagCrossPattern);
+        if (card && card->hasWarning)
+            return QBrush(warningColour, Qt::DiagCrossPattern);
+        return {};
+    case Qt::ForegroundRole:
+        if (!card)
+            return QBrush(Qt::red);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("Name");
+    case IdColumn:
+        return QStringLiteral("ID");
+    case TypeColumn:
+        return QStringLiteral("Type");
+    case FileColumn:
+        return QStringLiteral("File");
+    default:
+        return {};
+    }
+}
+
+void DModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    fetchItem(itemFromIndex(parent));
+}
+
+bool DModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return false;
+    const DModelItem *item = itemFromIndex(parent);
+    return item->isExpandable() && item->children.isEmpty();
 }

@@ -1,26 +1,151 @@
 #ifndef DMODEL_H
 #define DMODEL_H
 
-#include <QStandardItemModel>
+#include "core/dfilecard.h"
 
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QMultiHash>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
+
+class CardDefinition;
+class DFile;
 class DFileTree;
 
-// The card table of a model. Least form: an empty model with its dirty flag and signal, whose load
-// does nothing yet, until the card table model is built.
-class DModel : public QStandardItemModel
+// One row of the card table: a card of the model, a card that a reference field of its parent
+// names, or (without card) a reference that no card of the model satisfies.
+class DModelItem
+{
+public:
+    explicit DModelItem(DModelItem *parent);
+    DModelItem(const DFileCard *card, DModelItem *parent);
+    ~DModelItem();
+    DModelItem(const DModelItem &) = delete;
+    DModelItem &operator=(const DModelItem &) = delete;
+
+    QVector<DModelItem *> children;
+    DModelItem *parent;
+    const DFileCard *card;
+    // Position among the parent's children; rows never move once appended.
+    int row = 0;
+
+    void appendChild(DModelItem *child);
+    bool isExpandable() const;
+    // The ID held by the reference field for which child was made; 0 when there is none.
+    int referencedId(const DModelItem *child) const;
+};
+
+using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
+
+// The nine card type names by family number, index 0 for a card without family.
+QStringList cardTypeNames();
+QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file);
+void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFileCard>> &cards);
+
+// The card table of a model: one top-level row per bulk-data card of the model's files, loaded on
+// the global thread pool, and below each card the cards its reference fields name, made on demand.
+class DModel : public QAbstractItemModel
 {
     Q_OBJECT
 
 public:
+    enum Column { NameColumn = 0, IdColumn = 1, TypeColumn = 2, FileColumn = 3 };
+
     explicit DModel(DFileTree *tree);
+    ~DModel() override;
 
-    void loadModel(int includeLevels);
+    // Starts reading the cards of the model's files and returns at once; levels limits the INCLUDE
+    // levels read below the model file, 0 meaning all. A running load is cancelled and its
+    // completion ignored.
+    void loadModel(int levels);
+    void clearModel();
+    bool isLoaded() const;
+    bool isDirty() const { return dirty; }
+    // Sets the dirty flag and announces it; the INCLUDE tree calls it when a file changed.
+    void markDirty();
+    QFutureWatcher<void> *loadWatcher() const { return watcher; }
+    // The INCLUDE levels and the card library revision of the last completed load.
+    int loadedLevels() const { return completedLevels; }
+    int loadedLibraryRevision() const { return completedRevision; }
 
-    DFileTree *tree;
-    bool dirty = false;
+    // Valid until the next completed load or clearModel.
+    const DModelItem *rootItem() const { return root; }
+    const QMultiHash<int, const DFileCard *> &cardsById() const { return idIndex; }
+    const QVector<const DFileCard *> &errorCards() const { return errors; }
+    const QVector<const DFileCard *> &warningCards() const { return warnings; }
+
+    void fetchToDepth(const QModelIndex &index, int depth);
+    // Makes the rows of parent here, then those of each of its children on the pool; blocks.
+    void concurrentFetchMore(const QModelIndex &parent);
+    // The distinct display texts of a column over the top-level rows, sorted case-sensitively.
+    QStringList columnValues(int column) const;
+
+    static DModelItem *itemFromIndex(const QModelIndex &index);
+    // The display text of a card row (a non-empty card) in the name, type or file column.
+    QString cardText(const DFileCard *card, int column) const;
+    // The card's name, for comparisons in display order without making strings.
+    static QLatin1String nameOf(const DFileCard *card);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
 
 signals:
     void modelDirtied();
+
+private slots:
+    void onLoadFinished();
+
+private:
+    struct RunningLoad
+    {
+        QFuture<void> future;
+        QVector<QSharedPointer<DFile>> files;
+    };
+
+    QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
+    void fetchItem(DModelItem *item) const;
+    void pruneRetiredLoads();
+    const QString &fileName(const DFile *file) const;
+    const QString &definitionName(const CardDefinition *definition) const;
+
+    DFileTree *tree;
+    DModelItem *root;
+    QMultiHash<int, const DFileCard *> idIndex;
+    QVector<const DFileCard *> errors;
+    QVector<const DFileCard *> warnings;
+    QColor errorColour;
+    QColor warningColour;
+    QVector<QSharedPointer<DFile>> loadedFiles;
+    // The files of the rows shown: the cards point to them until the next completed load.
+    QVector<QSharedPointer<DFile>> shownFiles;
+    DModelLoadResult loadResult;
+    QFuture<DModelLoadResult> loadFuture;
+    QFutureWatcher<void> *watcher;
+    bool dirty = false;
+    // Loads started and completed: a completion counts only for the load started last.
+    int startedLoads = 0;
+    int completedLoads = 0;
+    int startedLevels = 0;
+    int startedRevision = 0;
+    int completedLevels = 0;
+    int completedRevision = 0;
+    // Superseded loads still running, with the files they read kept alive until they end.
+    QVector<RunningLoad> retiredLoads;
+    QStringList typeNames;
+    mutable QHash<const DFile *, QString> fileNames;
+    mutable QHash<const CardDefinition *, QString> definitionNames;
 };
 
 #endif // DMODEL_H

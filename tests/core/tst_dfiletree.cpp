@@ -236,7 +236,7 @@ private slots:
         QVERIFY(view.isExpanded(a));
         QCOMPARE(tree->rowCount(a), 1);
         QCOMPARE(dirtied.count(), 1);
-        QVERIFY(tree->cardModel->dirty);
+        QVERIFY(tree->cardModel->isDirty());
         QCOMPARE(names(tree->allFiles(0)), (QStringList {"model.dat", "a.dat", "c.dat", "d.dat"}));
     }
 
@@ -269,7 +269,7 @@ private slots:
         QSignalSpy removed(tree, &QAbstractItemModel::rowsAboutToBeRemoved);
 
         model->setText("INCLUDE 'gone.dat'\nGRID\n");
-        QTRY_VERIFY(tree->cardModel->dirty);
+        QTRY_VERIFY(tree->cardModel->isDirty());
         QTRY_VERIFY(tree->oldItemsTimer->isActive());
         QVERIFY(missing.isValid());
         QCOMPARE(tree->fileAt(missing).data(), file);

@@ -1,0 +1,28 @@
+#ifndef BENCHSUPPORT_H
+#define BENCHSUPPORT_H
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+// Counts the paint events of a viewport; a paint event has ended when the call that delivered it returns.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *viewport);
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override;
+};
+
+// Processes events until a paint has happened after `before` and no further events cause one.
+void waitForPaint(const PaintCounter &counter, int before);
+void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString());
+double median(QVector<double> values);
+// Heap bytes in use (malloc arenas and mapped blocks).
+qint64 heapInUse();
+
+#endif // BENCHSUPPORT_H

@@ -1,0 +1,73 @@
+#include "modeltree/dmodelview.h"
+
+#include "modeltree/dmodelheaderview.h"
+
+#include <QGuiApplication>
+#include <QSignalBlocker>
+
+DModelView::DModelView(QWidget *parent) : QTreeView(parent), modelHeader(new DModelHeaderView(this))
+{
+    setHeader(modelHeader);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    setExpandsOnDoubleClick(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(true);
+}
+
+void DModelView::setSortable(bool on)
+{
+    if (on) {
+        setSortingEnabled(false);
+        modelHeader->setSortIndicatorShown(true);
+        modelHeader->setSectionsClickable(true);
+        sortByColumn(sortColumn, sortOrder);
+        connect(modelHeader, &QHeaderView::sortIndicatorChanged, this, &DModelView::onSortIndicatorChanged,
+                Qt::UniqueConnection);
+    } else {
+        modelHeader->setSortIndicatorShown(false);
+        modelHeader->setSectionsClickable(false);
+        disconnect(modelHeader, &QHeaderView::sortIndicatorChanged, this, &DModelView::onSortIndicatorChanged);
+    }
+    sortable = on;
+}
+
+void DModelView::setModel(QAbstractItemModel *model)
+{
+    QTreeView::setModel(model);
+    if (!sortable || !model)
+        return;
+    {
+        const QSignalBlocker blocker(modelHeader);
+        modelHeader->setSortIndicator(sortColumn, sortOrder);
+    }
+    sortModel(sortColumn, sortOrder);
+}
+
+void DModelView::onSortIndicatorChanged(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && column == sortColumn && order == Qt::AscendingOrder && sortOrder == Qt::DescendingOrder) {
+        // The third click on a column: back to the model's own order (this slot runs again for -1).
+        modelHeader->setSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    sortModel(column, order);
+    sortColumn = column;
+    sortOrder = order;
+}
+
+void DModelView::sortModel(int column, Qt::SortOrder order)
+{
+    if (!model())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    model()->sort(column, order);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void DModelView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        modelHeader->updateFilterButtonGeometries();
+}

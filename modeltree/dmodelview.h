@@ -1,0 +1,39 @@
+#ifndef DMODELVIEW_H
+#define DMODELVIEW_H
+
+#include <QTreeView>
+
+class DModelHeaderView;
+
+// The tree view of the card table: a header click cycle of ascending, descending and unsorted,
+// and a filter button in every header section.
+class DModelView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit DModelView(QWidget *parent = nullptr);
+
+    void setSortable(bool on);
+    // A newly set model gets the last sort, so that indicator and order agree.
+    void setModel(QAbstractItemModel *model) override;
+    DModelHeaderView *filterHeader() const { return modelHeader; }
+    int lastSortColumn() const { return sortColumn; }
+    Qt::SortOrder lastSortOrder() const { return sortOrder; }
+
+public slots:
+    void onSortIndicatorChanged(int column, Qt::SortOrder order);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void sortModel(int column, Qt::SortOrder order);
+
+    DModelHeaderView *modelHeader;
+    bool sortable = false;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+};
+
+#endif // DMODELVIEW_H

@@ -1,0 +1,333 @@
+#include "cardtablefixture.h"
+
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "modeltree/dmodel.h"
+#include "modeltree/dproxymodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestDModel : public QObject
+{
+    Q_OBJECT
+
+    ScratchFolder libraryFolder;
+    QScopedPointer<ScratchFolder> dir;
+    QSharedPointer<DFile> root;
+
+    // The card table of a model file written into the scratch folder.
+    DModel *modelOf(const QString &name)
+    {
+        root = DFileFactory::getFile(dir->filePath(name));
+        return root->fileTree()->cardModel;
+    }
+
+    // A deck of references: families, foreign card names, negative and missing IDs.
+    DModel *referenceModel()
+    {
+        dir->write("refs.bdf",
+                   CardTableFixture::deck({
+                       "PSHELL,5,1",    "MAT1,1,2.1+5",
+                       "PBAR,7,1",      "PSHELL,7,1",
+                       "GRID,1",        "GRID,2",
+                       "GRID,5",        "CQUAD4,10,5,1,2,5,1",
+                       "CBAR,20,7,1,2", "CQUAD4,30,-3,1,2,998,999",
+                       "OTHER1,40",     "OTHREF,41,40",
+                       "GRID,40",       "NOSUCH,50",
+                       "CORD2R,3",      "GRID,60,3",
+                       "GRID,61,9",     "CBAR,21,5,60,61",
+                       "MAT1,2,7.0+4",  "PSHELL,8,2",
+                   }));
+        DModel *model = modelOf("refs.bdf");
+        [model] { QVERIFY(CardTableFixture::load(model)); }();
+        return model;
+    }
+
+    static QModelIndex findRow(const DModel *model, const QString &text)
+    {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data().toString() + QLatin1Char(':') + model->index(row, 1).data().toString() == text)
+                return index;
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile::remove(DSettings::settingsFilePath());
+        CardTableFixture::loadLibrary(libraryFolder);
+    }
+
+    void init() { dir.reset(new ScratchFolder); }
+
+    void cleanup()
+    {
+        root.reset();
+        DSettings().remove("rezave/theme");
+    }
+
+    void modelTester()
+    {
+        DModel *model = referenceModel();
+        QCOMPARE(model->rowCount(), 20);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->fetchToDepth(QModelIndex(), 2);
+        DProxyModel *proxy = root->fileTree()->proxyModel;
+        QAbstractItemModelTester proxyTester(proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy->sort(1, Qt::DescendingOrder);
+        proxy->setFilterPattern(0, "C*");
+        proxy->setFilterList(2, {"Element"});
+        proxy->sort(0, Qt::AscendingOrder);
+        proxy->setFilterPattern(1, "10:30");
+        proxy->setFilterList(2, {QString()});
+        proxy->sort(-1);
+        QVERIFY(CardTableFixture::load(model));
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArrayList>("files"); // name, text; the first is the model file
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("no INCLUDE") << QByteArrayList {"root.bdf", CardTableFixture::deck({"GRID,1", "GRID,2"})}
+                                    << QStringList {"GRID:1", "GRID:2"};
+        QTest::newRow("INCLUDE before BEGIN BULK")
+            << QByteArrayList {"root.bdf", "INCLUDE 'exec.bdf'\nCEND\nBEGIN BULK\nGRID,1\n",
+                               "exec.bdf", "GRID,2\nINCLUDE 'deep.bdf'\n",
+                               "deep.bdf", "GRID,3\n"}
+            << QStringList {"GRID:1", "GRID:3"};
+        QTest::newRow("included twice") << QByteArrayList {
+            "root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'a.bdf'", "INCLUDE 'a.bdf'"}), "a.bdf",
+            "GRID,2\n"} << QStringList {"GRID:1", "GRID:2", "GRID:2"};
+        QTest::newRow("no BEGIN BULK, INCLUDE on line 1")
+            << QByteArrayList {"root.bdf", "INCLUDE 'a.bdf'\nINCLUDE 'b.bdf'\n", "a.bdf", "GRID,1\n", "b.bdf",
+                               "GRID,2\n"}
+            << QStringList {"GRID:1", "GRID:2"};
+        QTest::newRow("INCLUDE of a FIFO")
+            << QByteArrayList {"root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'fifo'", "INCLUDE 'a.bdf'"}),
+                               "a.bdf", "GRID,2\n"}
+            << QStringList {"GRID:1", "GRID:2"};
+    }
+
+    void load()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QStringList, rows);
+        for (int i = 0; i < files.size(); i += 2)
+            dir->write(QString::fromLatin1(files.at(i)), files.at(i + 1));
+        if (QByteArray(QTest::currentDataTag()).contains("FIFO"))
+            QCOMPARE(mkfifo(QFile::encodeName(dir->filePath("fifo")).constData(), 0600), 0);
+        DModel *model = modelOf("root.bdf");
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), rows);
+        QVERIFY(!model->isDirty());
+        QCOMPARE(model->loadedLibraryRevision(), 7);
+        if (QTest::currentDataTag() == QLatin1String("included twice")) {
+            // Newest first: the second copy's record.
+            const QList<const DFileCard *> cards = model->cardsById().values(2);
+            QCOMPARE(cards.size(), 2);
+            QCOMPARE(cards.first(), model->rootItem()->children.at(2)->card);
+            QCOMPARE(cards.last(), model->rootItem()->children.at(1)->card);
+        }
+    }
+
+    void supersededLoad()
+    {
+        // root -> mid.bdf -> big.bdf: loading one level leaves the big file out.
+        QByteArray big;
+        big.reserve(200000 * 12);
+        for (int id = 1; id <= 200000; ++id)
+            big += "GRID," + QByteArray::number(id) + '\n';
+        dir->write("big.bdf", big);
+        dir->write("mid.bdf", "GRID,7\nINCLUDE 'big.bdf'\n");
+        dir->write("root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'mid.bdf'"}));
+        DModel *model = modelOf("root.bdf");
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        model->loadModel(0);
+        const QFuture<void> first = model->loadWatcher()->future();
+        QThread::msleep(30); // the pool is reading the big file now
+        model->loadModel(1);
+        QVERIFY(!first.isFinished());
+        QVERIFY(CardTableFixture::waitForLoad(model));
+        QTRY_VERIFY(first.isFinished());
+        QTest::qWait(50);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:7"}));
+        QCOMPARE(model->loadedLevels(), 1);
+    }
+
+    void clearModel()
+    {
+        DModel *model = referenceModel();
+        QVERIFY(model->isLoaded());
+        QVERIFY(!model->errorCards().isEmpty() || !model->warningCards().isEmpty());
+        model->markDirty();
+        QSignalSpy dirtied(model, &DModel::modelDirtied);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        model->clearModel();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(dirtied.count(), 0);
+        QVERIFY(model->isDirty());
+        QVERIFY(!model->isLoaded());
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(model->cardsById().isEmpty());
+        QVERIFY(model->errorCards().isEmpty());
+        QVERIFY(model->warningCards().isEmpty());
+    }
+
+    void fetchMore_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("children");
+        QTest::newRow("right family over a later card")
+            << "CQUAD4:10" << QStringList {"PSHELL:5", "GRID:1", "GRID:2", "GRID:5", "GRID:1"};
+        QTest::newRow("foreign card name") << "CBAR:20" << QStringList {"PBAR:7", "GRID:1", "GRID:2"};
+        QTest::newRow("negative ID, then missing")
+            << "CQUAD4:30" << QStringList {"GRID:1", "GRID:2", "MISSING!:998", "MISSING!:999"};
+        QTest::newRow("family Other") << "OTHREF:41" << QStringList {"OTHER1:40"};
+        QTest::newRow("reference of a property") << "PSHELL:8" << QStringList {"MAT1:2"};
+        QTest::newRow("missing of the wrong name") << "CBAR:21" << QStringList {"MISSING!:5", "GRID:60", "GRID:61"};
+        QTest::newRow("no references") << "MAT1:1" << QStringList {};
+    }
+
+    void fetchMore()
+    {
+        QFETCH(QString, card);
+        QFETCH(QStringList, children);
+        DModel *model = referenceModel();
+        const QModelIndex index = findRow(model, card);
+        QVERIFY(index.isValid());
+        QCOMPARE(model->hasChildren(index), !children.isEmpty());
+        QCOMPARE(model->canFetchMore(index), !children.isEmpty());
+        QCOMPARE(CardTableFixture::rowTexts(model, index), children);
+        // A second fetch adds nothing.
+        QVERIFY(!model->canFetchMore(index));
+        model->fetchMore(index);
+        QCOMPARE(model->rowCount(index), children.size());
+        const DModelItem *item = DModel::itemFromIndex(index);
+        for (int row = 0; row < children.size(); ++row) {
+            const QModelIndex child = model->index(row, 0, index);
+            QCOMPARE(model->parent(child), index.sibling(index.row(), 0));
+            if (!children.at(row).startsWith("MISSING!"))
+                continue;
+            QCOMPARE(item->referencedId(item->children.at(row)), children.at(row).section(':', 1).toInt());
+            QCOMPARE(child.data(Qt::ForegroundRole).value<QBrush>(), QBrush(Qt::red));
+            QVERIFY(!child.data(Qt::ToolTipRole).isValid());
+            QVERIFY(!child.data(Qt::BackgroundRole).isValid());
+            QVERIFY(!model->index(row, 2, index).data().isValid());
+            QVERIFY(!model->index(row, 3, index).data().isValid());
+            QVERIFY(!model->hasChildren(child));
+            QVERIFY(!model->canFetchMore(child));
+        }
+    }
+
+    void roles_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("errorColour");
+        QTest::addColumn<QString>("warningColour");
+        QTest::newRow("theme 0") << 0 << "#ff7f7f"
+                                 << "#c0c000";
+        QTest::newRow("theme 2") << 2 << "#ff7f7f"
+                                 << "#c0c000";
+        QTest::newRow("theme 3") << 3 << "#7f0000"
+                                 << "#808000";
+    }
+
+    void roles()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, errorColour);
+        QFETCH(QString, warningColour);
+        DSettings().setValue("rezave/theme", theme);
+        dir->write("roles.bdf", CardTableFixture::deck({"GRID,1", "GRID,x", "NOSUCH,4", "GRID,3"}));
+        root = DFileFactory::getFile(dir->filePath("roles.bdf"));
+        DModel model(root->fileTree());
+        QVERIFY(CardTableFixture::load(&model));
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.errorCards().size(), 1);
+        QCOMPARE(model.warningCards().size(), 1);
+
+        const QModelIndex plain = model.index(0, 0);
+        QVERIFY(!plain.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!plain.data(Qt::BackgroundRole).isValid());
+        QVERIFY(!plain.data(Qt::ForegroundRole).isValid());
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Node"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("roles.bdf"));
+
+        const QModelIndex error = model.index(1, 1);
+        QCOMPARE(model.errorCards().first(), DModel::itemFromIndex(error)->card);
+        QCOMPARE(error.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("This card was loaded with a syntax error that may have affected cross-referencing."));
+        const QBrush errorBrush = error.data(Qt::BackgroundRole).value<QBrush>();
+        QCOMPARE(errorBrush.style(), Qt::DiagCrossPattern);
+        QCOMPARE(errorBrush.color().name(), errorColour);
+
+        const QModelIndex warning = model.index(2, 0);
+        QCOMPARE(warning.data().toString(), QStringLiteral("NOSUCH"));
+        QCOMPARE(model.index(2, 2).data().toString(), QStringLiteral("<undefined>"));
+        QCOMPARE(
+            warning.data(Qt::ToolTipRole).toString(),
+            QStringLiteral("This card was loaded with a syntax warning that may have affected cross-referencing."));
+        const QBrush warningBrush = warning.data(Qt::BackgroundRole).value<QBrush>();
+        QCOMPARE(warningBrush.style(), Qt::DiagCrossPattern);
+        QCOMPARE(warningBrush.color().name(), warningColour);
+    }
+
+    void concurrentFetchMore()
+    {
+        QByteArray text = "BEGIN BULK\nPSHELL,1,1\nMAT1,1,2.0\n";
+        for (int id = 1; id <= 5000; ++id)
+            text += "GRID," + QByteArray::number(id) + '\n';
+        for (int id = 1; id < 5000; ++id)
+            text += "CQUAD4," + QByteArray::number(id) + ",1," + QByteArray::number(id) + ','
+                + QByteArray::number(id + 1) + ',' + QByteArray::number(id % 7 ? id + 2 : 9999) + '\n';
+        dir->write("big.bdf", text);
+        root = DFileFactory::getFile(dir->filePath("big.bdf"));
+        DModel serial(root->fileTree());
+        DModel parallel(root->fileTree());
+        QVERIFY(CardTableFixture::load(&serial));
+        QVERIFY(CardTableFixture::load(&parallel));
+        QCOMPARE(parallel.rowCount(), 10001);
+        serial.fetchToDepth(QModelIndex(), 1);
+        parallel.concurrentFetchMore(QModelIndex());
+        const QVector<DModelItem *> &rows = parallel.rootItem()->children;
+        for (int row = 0; row < rows.size(); ++row) {
+            const DModelItem *one = serial.rootItem()->children.at(row);
+            const DModelItem *other = rows.at(row);
+            QCOMPARE(other->card, one->card);
+            QCOMPARE(other->children.size(), one->children.size());
+            for (int child = 0; child < one->children.size(); ++child)
+                QCOMPARE(other->children.at(child)->card, one->children.at(child)->card);
+        }
+        QCOMPARE(rows.last()->children.size(), 4);
+    }
+
+    void columnValues()
+    {
+        dir->write("root.bdf",
+                   CardTableFixture::deck({"GRID,1", "INCLUDE 'b.bdf'", "INCLUDE 'B.bdf'", "INCLUDE 'b.bdf'"}));
+        dir->write("b.bdf", "CBAR,2\nNOSUCH,3\n");
+        dir->write("B.bdf", "GRID,4\n");
+        DModel *model = modelOf("root.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(model->rowCount(), 6);
+        QVERIFY(model->columnValues(1).isEmpty());
+        QCOMPARE(model->columnValues(3), (QStringList {"B.bdf", "b.bdf", "root.bdf"}));
+        QCOMPARE(model->columnValues(0), (QStringList {"CBAR", "GRID", "NOSUCH"}));
+        QCOMPARE(model->columnValues(2), (QStringList {"<undefined>", "Element", "Node"}));
+    }
+};
+
+QTEST_MAIN(TestDModel)
+#include "tst_dmodel.moc"
