@@ -1,5 +1,8 @@
 #include "benchsupport.h"
 
+#include "core/cardlibrary.h"
+#include "core/dsettings.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -50,4 +53,21 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+void useOffscreenByDefault()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool loadCardLibrary()
+{
+    {
+        DSettings settings;
+        if (!settings.contains(QStringLiteral("rezave/nastranVersion")))
+            settings.setValue(QStringLiteral("rezave/nastranVersion"), QStringLiteral("NX Nastran 10"));
+    }
+    CardLibrary::rescanFolder();
+    return CardLibrary::load();
 }

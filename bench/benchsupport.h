@@ -22,6 +22,11 @@ protected:
 void waitForPaint(const PaintCounter &counter, int before);
 void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString());
 double median(QVector<double> values);
+// The offscreen platform unless QT_QPA_PLATFORM names another; call before making the application.
+void useOffscreenByDefault();
+// Loads the card library that "rezave/nastranVersion" names ("NX Nastran 10" when the setting is
+// missing); false without a library.
+bool loadCardLibrary();
 // Heap bytes in use (malloc arenas and mapped blocks).
 qint64 heapInUse();
 

@@ -105,18 +105,14 @@ Times run(const std::function<QPlainTextEdit *()> &open, bool keystroke)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenByDefault();
     QApplication app(argc, argv);
     {
         DSettings settings;
-        if (!settings.contains(QStringLiteral("rezave/nastranVersion")))
-            settings.setValue(QStringLiteral("rezave/nastranVersion"), QStringLiteral("NX Nastran 10"));
         if (!settings.contains(QStringLiteral("view/currentLineShading")))
             settings.setValue(QStringLiteral("view/currentLineShading"), QColor(Qt::yellow).lighter(160));
     }
-    CardLibrary::rescanFolder();
-    if (!CardLibrary::load())
+    if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; no card name is coloured\n");
     QTemporaryDir folder;
     const QString text = deckText();

@@ -109,8 +109,7 @@ bool resetPeakRss()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenByDefault();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corvale core benchmark"));
@@ -119,13 +118,7 @@ int main(int argc, char *argv[])
     parser.addOption(huge);
     parser.process(app);
 
-    {
-        DSettings settings;
-        if (!settings.contains(QStringLiteral("rezave/nastranVersion")))
-            settings.setValue(QStringLiteral("rezave/nastranVersion"), QStringLiteral("NX Nastran 10"));
-    }
-    CardLibrary::rescanFolder();
-    if (!CardLibrary::load())
+    if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");
 
     QTemporaryDir folder;

@@ -116,16 +116,9 @@ ScrollTimes scroll(QTreeView *view, const std::function<void()> &attach)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenByDefault();
     QApplication app(argc, argv);
-    {
-        DSettings settings;
-        if (!settings.contains(QStringLiteral("rezave/nastranVersion")))
-            settings.setValue(QStringLiteral("rezave/nastranVersion"), QStringLiteral("NX Nastran 10"));
-    }
-    CardLibrary::rescanFolder();
-    if (!CardLibrary::load())
+    if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");
 
     QTemporaryDir folder;
