@@ -693,8 +693,12 @@ FieldValue DCard::resolveField(const FieldDefinition *definition, const QStringR
         }
         FieldValue alternate = value;
         quint8 alternateFailure = 0;
+        // The Int alternate of an IntDof field (0 for a scalar point) keeps the field's limit,
+        // which IntDof values themselves never use.
         if (definition->altValueType == FieldDefinition::NoValueType
-            || !convert(alternate, definition->altValueType, trimmed, lenient, &alternateFailure)) {
+            || !convert(alternate, definition->altValueType, trimmed, lenient, &alternateFailure)
+            || (definition->valueType == FieldDefinition::IntDof && (alternate.flags & FieldValue::IntValue)
+                && !alternate.isWithinLimit(definition, false))) {
             value.failure = failure;
             return value;
         }

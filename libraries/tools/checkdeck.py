@@ -231,6 +231,9 @@ def resolve(d, text):
     if not ok:
         if d.hasAlternate:
             ok2, kind2, v2 = convert(d.altValueType, t, text)
+            # The Int alternate of an IntDof field (0 for a scalar point) keeps the field's limit.
+            if ok2 and d.valueType == DOF and kind2 == INT and not within(d, INT, v2, False):
+                ok2 = False
             if ok2:
                 ok, kind, v, alternate = True, kind2, v2, True
         if not ok:

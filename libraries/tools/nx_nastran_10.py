@@ -20,8 +20,8 @@ CARDS = []
 
 
 def pdof(name, desc, **kw):
-    """Components of a grid point; blank for a scalar point."""
-    return dof(name, desc + " (blank for a scalar point)", **kw)
+    """Components of a grid point; 0 or blank for a scalar point."""
+    return dof(name, desc + " (0 or blank for a scalar point)", alt=INT, lim=(EQ, 0), **kw)
 
 
 def add(*args, **kw):
@@ -188,7 +188,7 @@ add("MAT1", MATERIAL, "Isotropic linear elastic material.",
 
 add("SPC1", LOAD, "Single-point constraint of the same components at a list of points.",
     sid(),
-    pdof("C", "Constrained components", req=True),
+    pdof("C", "Constrained components"),
     grid("G1", "First constrained point", cards=POINTS, req=True),
     grid("G", "Further constrained points", cards=POINTS, rep=True),
     alt=[same(2), same(3), same(4),
@@ -222,7 +222,7 @@ add("INCLUDE", OTHER, "Reads the named file in place of this statement.",
          rep=True))
 
 add("ENDDATA", SINGLETON, "End of the bulk data.",
-    blank())
+    text("TEXT", "Ignored: the solver reads nothing after the card name", rep=True))
 
 # ---------------------------------------------------------------- more grids and coordinates
 
@@ -423,10 +423,11 @@ for stem, (prop, value, what, valdesc) in SCALAR.items():
     add(stem + "1", ELEMENT, "%s between two components, with a property card." % what,
         eid(),
         pid([prop], "Property identification number (%s)" % prop, default="EID"),
-        grid("G1", "Grid or scalar point at end 1", cards=POINTS),
+        grid("G1", "Grid or scalar point at end 1; 0 or blank for a grounded element",
+             cards=POINTS, lim=NONNEG),
         i("C1", "Component at G1 (0 to 6; 0 or blank for a scalar point)", lim=COMP),
-        grid("G2", "Grid or scalar point at end 2; blank for a grounded element",
-             cards=POINTS),
+        grid("G2", "Grid or scalar point at end 2; 0 or blank for a grounded element",
+             cards=POINTS, lim=NONNEG),
         i("C2", "Component at G2 (0 to 6; 0 or blank for a scalar point)", lim=COMP))
     extra = []
     if stem == "CELAS":
@@ -435,10 +436,11 @@ for stem, (prop, value, what, valdesc) in SCALAR.items():
     add(stem + "2", ELEMENT, "%s between two components, with its value on the card." % what,
         eid(),
         r(value, valdesc, req=True),
-        grid("G1", "Grid or scalar point at end 1", cards=POINTS),
+        grid("G1", "Grid or scalar point at end 1; 0 or blank for a grounded element",
+             cards=POINTS, lim=NONNEG),
         i("C1", "Component at G1 (0 to 6; 0 or blank for a scalar point)", lim=COMP),
-        grid("G2", "Grid or scalar point at end 2; blank for a grounded element",
-             cards=POINTS),
+        grid("G2", "Grid or scalar point at end 2; 0 or blank for a grounded element",
+             cards=POINTS, lim=NONNEG),
         i("C2", "Component at G2 (0 to 6; 0 or blank for a scalar point)", lim=COMP),
         *extra)
     add(stem + "3", ELEMENT, "%s between two scalar points, with a property card." % what,
@@ -674,7 +676,7 @@ for stem, what in (("ASET", "analysis set (a-set)"), ("BSET", "fixed boundary se
             grid("ID%d" % n, "Grid or scalar point", cards=POINTS, req=(n == 1)),
             pdof("C%d" % n, "Components"))])
     add(stem + "1", OTHER, "The same components of a list of points placed in the %s." % what,
-        pdof("C", "Components", req=True),
+        pdof("C", "Components"),
         grid("G1", "First point", cards=POINTS, req=True),
         grid("G", "Further points", cards=POINTS, rep=True),
         alt=[same(2), same(3),
@@ -776,7 +778,10 @@ def beam_section(tag, rep=False):
         r("I12" + tag, "Product of inertia", rep=rep),
         r("J" + tag, "Torsional constant", rep=rep, lim=NONNEG),
         r("NSM" + tag, "Nonstructural mass per unit length", rep=rep),
-        r("C1" + tag, "Stress recovery point C, y", rep=rep),
+        # A station whose SO is YESA or NO has no line of stress recovery points: the next
+        # station's SO then stands here.
+        r("C1" + tag, "Stress recovery point C, y" + ("; or the next station's SO" if rep else ""),
+          rep=rep, **(dict(alt=CHAR, altchars=["YES", "YESA", "NO"]) if rep else {})),
         r("C2" + tag, "Stress recovery point C, z", rep=rep),
         r("D1" + tag, "Stress recovery point D, y", rep=rep),
         r("D2" + tag, "Stress recovery point D, z", rep=rep),

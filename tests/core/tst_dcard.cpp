@@ -130,7 +130,7 @@ const ShippedRow shippedRows[] = {
     {"FORCE", "FORCE   1       1       0       1.      1.      0.      0.", "FORCE   1               0", 16, 3},
     {"PARAM", "PARAM   POST    -1", "PARAM   1", 16, 2},
     {"INCLUDE", "INCLUDE 'file.bdf'", nullptr, 0, 0},
-    {"ENDDATA", "ENDDATA", "ENDDATA x", 8, 2},
+    {"ENDDATA", "ENDDATA x", nullptr, 0, 0}, // anything after the name is ignored
 };
 
 QString describe(const FieldValue &value)
