@@ -1,0 +1,172 @@
+#include "core/cardlibrary.h"
+#include "core/dcard.h"
+#include "core/ddocument.h"
+#include "core/dfilecard.h"
+#include "core/dsettings.h"
+#include "core/dutilities.h"
+#include "shippedlibrary.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString tag = QStringLiteral("$#cv");
+
+// One record as NAME@position+length:flag fields, the flag "-", "w" or "e".
+QStringList describe(const QVector<DFileCard> &cards)
+{
+    QStringList records;
+    for (const DFileCard &record : cards) {
+        const QString flag = record.hasError ? "e" : record.hasWarning ? "w" : "-";
+        records << QString("%1@%2+%3:%4 %5")
+                       .arg(record.card.name())
+                       .arg(record.position)
+                       .arg(record.length)
+                       .arg(flag, record.card.fieldsText(','));
+    }
+    return records;
+}
+
+// The cards' names and field values.
+QStringList values(const QVector<DFileCard> &cards)
+{
+    QStringList texts;
+    for (const DFileCard &record : cards)
+        texts << record.card.fieldsText(',');
+    return texts;
+}
+
+QString convertedText(QString text, int format)
+{
+    DUtilities::convertCards(text, format, false, false);
+    return text;
+}
+
+QString convertedDocument(const QString &text, int format)
+{
+    DDocument document;
+    document.setText(text);
+    DUtilities::convertCards(&document, format, false);
+    return document.toPlainText();
+}
+
+// The text without the tag comments that only the string form writes.
+QString withoutTags(const QString &text)
+{
+    QStringList lines = text.split('\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(tag); }),
+                lines.end());
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestCardConversion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        selectShippedLibrary();
+        DSettings().setValue("rezave/tagStr", tag);
+        QVERIFY(CardLibrary::load());
+    }
+
+    void decks_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("index");
+        // The case after converting the deck to large, then to free, then back to small field.
+        QTest::addColumn<QString>("large");
+        QTest::addColumn<QString>("free");
+        QTest::addColumn<QString>("small");
+
+        const QString grid1 = "GRID@50+43:- GRID,1,,0,0,0";
+        QTest::newRow("cannot be written")
+            << "DEQATN  7       G(X,Y)=X*Y\n"
+            << QStringList {grid1, "DEQATN@104+27:- DEQATN,7,G(X,Y)=X,*Y", "GRID@131+43:- GRID,2,,1,0,0"}
+            << "DEQATN* 7               G(X,Y)=X        *Y              \n"
+            << "$#cvWARNING: the card cannot be written in free field\n"
+               "DEQATN* 7               G(X,Y)=X        *Y              \n"
+            << "$#cvWARNING: the card cannot be written in free field\nDEQATN  7       G(X,Y)=X*Y      \n";
+        const QString include = "INCLUDE 'geometry/upper_wing_panel_skin.bdf'\n";
+        QTest::newRow("INCLUDE statement")
+            << include << QStringList {grid1, "GRID@149+43:- GRID,2,,1,0,0"} << include << include << include;
+        const QString continued = "INCLUDE 'geometry/\nspar_caps.bdf'\n";
+        QTest::newRow("continued INCLUDE path")
+            << continued << QStringList {grid1, "GRID@138+43:- GRID,2,,1,0,0"} << continued << continued << continued;
+        QTest::newRow("comment inside a card")
+            << "CORD2R  5       0       0.      0.      0.      0.      0.      1.\n$ point C\n        1.      0.      "
+               "0.\n"
+            << QStringList {grid1, "CORD2R@104+104:- CORD2R,5,0,0,0,0,0,0,1,,,1,0,0", "GRID@208+43:- GRID,2,,1,0,0"}
+            << "CORD2R* 5               0                0.              0.             *\n"
+               "*        0.              0.              0.              1.             *\n"
+               "*        1.              0.              0.             \n$ point C\n"
+            << "CORD2R,5,0, 0., 0., 0., 0., 0., 1.,\n, 1., 0., 0.\n$ point C\n"
+            << "CORD2R  5       0        0.      0.      0.      0.      0.      1.     \n"
+               "         1.      0.      0.     \n$ point C\n";
+        const QString notes = "$ notes\nGRID    9               9.      9.      9.\nold text\n";
+        QTest::newRow("notes after ENDDATA")
+            << "ENDDATA 4eeaec80\n" + notes << QStringList {grid1, "ENDDATA@104+17:- ENDDATA,4eeaec80"}
+            << "ENDDATA*4eeaec80        \n" + notes << "ENDDATA,4eeaec80\n" + notes << "ENDDATA 4eeaec80\n" + notes;
+        QTest::newRow("card without fields") << "ENDDATA\n" + notes << QStringList {grid1, "ENDDATA@104+8:- ENDDATA"}
+                                             << "ENDDATA\n" + notes << "ENDDATA\n" + notes << "ENDDATA\n" + notes;
+        QTest::newRow("in-line comment")
+            << "GRID    3               0.      1.      0.      $ corner\n"
+            << QStringList {grid1, "GRID@104+57:- GRID,3,,0,1,0", "GRID@161+43:- GRID,2,,1,0,0"}
+            << "GRID*   3                                0.              1.             * $ corner\n"
+               "*        0.             \n"
+            << "GRID,3,, 0., 1., 0. $ corner\n"
+            << "GRID    3                0.      1.      0.      $ corner\n";
+    }
+
+    // Each deck holds one case between neighbours that must not change: a continued INCLUDE
+    // before BEGIN BULK, a card before, a comment line before the case and a card after it (which
+    // stays as it is when the case ends the bulk data).
+    void decks()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, large);
+        QFETCH(QString, free);
+        QFETCH(QString, small);
+        const QString head = "SOL 101\nCEND\nINCLUDE 'case/\nloads.inc'\nBEGIN BULK\n";
+        const QString after = "GRID    2               1.      0.      0.\n";
+        const QString deck = head + "GRID    1               0.      0.      0.\n$ the case\n" + card + after;
+        const bool endData = card.startsWith("ENDDATA");
+        // The neighbours, with their ID and X1.
+        const auto neighbour = [&](int format, int id, const QString &x) {
+            if (format == CardFormat::LargeField)
+                return QString("GRID*   %1                                %2              0.             *\n*        "
+                               "0.             \n")
+                    .arg(id)
+                    .arg(x);
+            if (format == CardFormat::FreeField)
+                return QString("GRID,%1,, %2, 0., 0.\n").arg(id).arg(x);
+            return QString("GRID    %1                %2      0.      0.     \n").arg(id).arg(x);
+        };
+        const auto whole = [&](int format, const QString &converted) {
+            return head + neighbour(format, 1, "0.") + "$ the case\n" + converted
+                + (endData ? after : neighbour(format, 2, "1."));
+        };
+
+        QTEST(describe(*DFileCard::index(deck, nullptr)), "index");
+        const QString largeText = convertedText(deck, CardFormat::LargeField);
+        QCOMPARE(largeText, whole(CardFormat::LargeField, large));
+        const QString freeText = convertedText(largeText, CardFormat::FreeField);
+        QCOMPARE(freeText, whole(CardFormat::FreeField, free));
+        const QString smallText = convertedText(freeText, CardFormat::SmallField);
+        QCOMPARE(smallText, whole(CardFormat::SmallField, small));
+        // The cards of the model are the same again.
+        QCOMPARE(values(*DFileCard::index(smallText, nullptr)), values(*DFileCard::index(deck, nullptr)));
+
+        const QString largeDocument = convertedDocument(deck, CardFormat::LargeField);
+        QCOMPARE(largeDocument, withoutTags(largeText));
+        const QString freeDocument = convertedDocument(largeDocument, CardFormat::FreeField);
+        QCOMPARE(freeDocument, withoutTags(freeText));
+        QCOMPARE(convertedDocument(freeDocument, CardFormat::SmallField), withoutTags(smallText));
+    }
+};
+
+QTEST_MAIN(TestCardConversion)
+#include "tst_cardconversion.moc"
