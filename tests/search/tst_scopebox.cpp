@@ -1,10 +1,12 @@
 #include "core/dsettings.h"
 #include "search/scopebox.h"
+#include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -216,6 +218,33 @@ private slots:
         combo(box, "comboFolder")->setCurrentText(dir.filePath("missing"));
         QVERIFY(isRed(combo(box, "comboFolder")));
         QCOMPARE(box.directory().path(), dir.filePath("missing"));
+    }
+
+    void browseChoosesTheFolder()
+    {
+        ScratchFolder dir;
+        dir.write("chosen/a.dat", "$\n");
+        const QString chosen = dir.filePath("chosen");
+        QWidget owner;
+        owner.setWindowTitle("Owner Tool");
+        auto *box = new ScopeBox(&owner);
+        combo(*box, "comboFolder")->setCurrentText(dir.path());
+
+        ModalAnswerer answerer;
+        answerer.rejectDialog();
+        answerer.answer("QFileDialog", [chosen](QWidget *modal) {
+            auto *dialog = static_cast<QFileDialog *>(modal);
+            dialog->setDirectory(chosen);
+            static_cast<QDialog *>(dialog)->accept(); // virtual: the file dialog's own checks
+        });
+        box->findChild<QAbstractButton *>("pbBrowseFolder")->click();
+        QCOMPARE(box->folder(), dir.path());
+        box->findChild<QAbstractButton *>("pbBrowseFolder")->click();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(box->folder(), QDir::toNativeSeparators(chosen));
+        QCOMPARE(box->directory().path(), chosen);
+        QCOMPARE(answerer.boxes().at(0).title, QString("Owner Tool"));
+        QCOMPARE(answerer.boxes().at(0).directory, dir.path());
     }
 
     void historyRoundTrip()
