@@ -6,6 +6,7 @@
 #include "core/dutilities.h"
 #include "shippedlibrary.h"
 
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -57,6 +58,96 @@ QString withoutTags(const QString &text)
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(tag); }),
                 lines.end());
     return lines.join('\n');
+}
+
+// One record per card (the first of a card's IDs).
+QVector<DFileCard> cardsOf(const QString &text)
+{
+    QVector<DFileCard> cards;
+    const QSharedPointer<QVector<DFileCard>> index = DFileCard::index(text, nullptr);
+    for (const DFileCard &record : qAsConst(*index)) {
+        if (cards.isEmpty() || cards.last().position != record.position)
+            cards << record;
+    }
+    return cards;
+}
+
+QStringList linesWhere(const QString &text, bool (*test)(const QString &))
+{
+    QStringList lines;
+    for (const QString &line : text.split('\n')) {
+        if (test(line))
+            lines << line;
+    }
+    return lines;
+}
+
+bool isComment(const QString &line)
+{
+    return line.startsWith('$');
+}
+
+bool isInclude(const QString &line)
+{
+    return line.startsWith("INCLUDE", Qt::CaseInsensitive);
+}
+
+// Whether every entry of part stands in whole, in the same order.
+bool isSubsequence(const QStringList &part, const QStringList &whole)
+{
+    int at = 0;
+    for (const QString &entry : part) {
+        while (at < whole.size() && whole.at(at) != entry)
+            ++at;
+        if (at++ >= whole.size())
+            return false;
+    }
+    return true;
+}
+
+// A real written in a format and read back as the card parser reads that field.
+double rewrittenReal(const FieldValue &value, int format)
+{
+    const QString written = value.toFieldText(format);
+    FieldValue again;
+    if (written.size() > 8)
+        again.flags |= FieldValue::DoublePrecision;
+    const QString trimmed = written.trimmed();
+    again.parseNastranReal(QStringRef(&trimmed));
+    return again.toDouble();
+}
+
+// The difference of a card after one conversion step from the card before it, or empty. A card
+// the step left as it was keeps its values exactly; a rewritten one keeps every name, integer,
+// character value and untyped text, and each real is the one its written field reads as.
+QString stepDifference(const QString &beforeText, const DFileCard &before, const QString &afterText,
+                       const DFileCard &after, int format)
+{
+    const DCard &a = before.card;
+    const DCard &b = after.card;
+    if (a.name() != b.name())
+        return "name " + b.name();
+    if (a.values.keys() != b.values.keys() || a.rawTexts != b.rawTexts)
+        return "fields " + b.fieldsText(',');
+    const bool unchanged
+        = beforeText.mid(before.position, before.length) == afterText.mid(after.position, after.length);
+    for (auto it = a.values.constBegin(); it != a.values.constEnd(); ++it) {
+        const FieldValue &x = it.value();
+        const FieldValue &y = b.values.value(it.key());
+        const int types = FieldValue::TypeBits;
+        if ((x.flags & types) != (y.flags & types))
+            return QString("type of field %1").arg(it.key());
+        if ((x.flags & (FieldValue::IntValue | FieldValue::IntDofValue)) && x.intValue != y.intValue)
+            return QString("integer of field %1").arg(it.key());
+        if ((x.flags & FieldValue::CharValue) && x.toChar() != y.toChar())
+            return QString("character value of field %1").arg(it.key());
+        if (x.flags & FieldValue::RealValue) {
+            const double expected = unchanged ? x.toDouble() : rewrittenReal(x, format);
+            if (y.toDouble() != expected)
+                return QString("real of field %1: %2 for %3").arg(it.key()).arg(y.toDouble()).arg(expected);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -165,6 +256,51 @@ private slots:
         const QString freeDocument = convertedDocument(largeDocument, CardFormat::FreeField);
         QCOMPARE(freeDocument, withoutTags(freeText));
         QCOMPARE(convertedDocument(freeDocument, CardFormat::SmallField), withoutTags(smallText));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("precision");
+        const QStringList paths {
+            "tests/core/data/cards-valid.bdf", "tests/core/data/cards-invalid.bdf", "examples/plate.dat",
+            "examples/plate_mesh.bdf",         "examples/plate_props.bdf",          "examples/plate_loads.bdf"};
+        for (const QString &path : paths) {
+            QTest::addRow("%s", qPrintable(path)) << path << 0;
+            QTest::addRow("%s, maximum precision", qPrintable(path)) << path << int(CardFormat::MaxPrecision);
+        }
+    }
+
+    // Small, large, free and small field again lose no card, INCLUDE statement or comment line
+    // and change values only as the field writer rounds them.
+    void roundTrip()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, precision);
+        QFile file(QString(CORVALE_SOURCE_DIR) + '/' + path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString deck = QString::fromLatin1(file.readAll());
+        QString text = deck;
+        QVector<DFileCard> cards = cardsOf(text);
+        QVERIFY(!cards.isEmpty());
+        for (int format : {int(CardFormat::LargeField), int(CardFormat::FreeField), int(CardFormat::SmallField)}) {
+            const QString before = text;
+            DUtilities::convertCards(text, format | precision, false, false);
+            const QVector<DFileCard> converted = cardsOf(text);
+            QCOMPARE(converted.size(), cards.size());
+            for (int i = 0; i < cards.size(); ++i) {
+                const QString difference
+                    = stepDifference(before, cards.at(i), text, converted.at(i), format | precision);
+                QVERIFY2(difference.isEmpty(),
+                         qPrintable(QString("format %1, %2: %3\n%4")
+                                        .arg(format)
+                                        .arg(cards.at(i).card.name(), difference,
+                                             text.mid(converted.at(i).position, converted.at(i).length))));
+            }
+            cards = converted;
+        }
+        QCOMPARE(linesWhere(text, isInclude), linesWhere(deck, isInclude));
+        QVERIFY(isSubsequence(linesWhere(deck, isComment), linesWhere(text, isComment)));
     }
 };
 

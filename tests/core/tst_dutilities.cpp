@@ -344,6 +344,12 @@ private slots:
                                           << 0 << false << "$#cvERROR: " + badGridProblem() + "\nGRID,x\n"
                                           << 1;
         QTest::newRow("no card") << "$ only a comment\n" << 1 << false << "$ only a comment\n" << 0;
+        QTest::newRow("INCLUDE statements are no cards") << "INCLUDE 'a/\nb.dat'\n"
+                                                         << 1 << true << "INCLUDE 'a/\nb.dat'\n"
+                                                         << 0;
+        QTest::newRow("nothing after ENDDATA") << "GRID    7\nENDDATA\nGRID    8\n"
+                                               << 2 << false << "GRID*   7               \nENDDATA\nGRID    8\n"
+                                               << 2;
     }
 
     void convertText()
@@ -384,6 +390,13 @@ private slots:
                                                           << 1 << false << "GRID,7\nGRID,8\n"
                                                           << 1;
         QTest::newRow("forced counts every card") << "GRID,7\nGRID    8\n" << 1 << true << "GRID,7\nGRID,8\n" << 2;
+        QTest::newRow("INCLUDE statements left alone and not counted") << "INCLUDE 'a/\nb.dat'\nGRID    8\n"
+                                                                       << 1 << true << "INCLUDE 'a/\nb.dat'\nGRID,8\n"
+                                                                       << 1;
+        QTest::newRow("card that cannot be written left unchanged")
+            << "DEQATN  7       G(X,Y)=X*Y\nGRID    8\nENDDATA\nGRID    9\n"
+            << 1 << false << "DEQATN  7       G(X,Y)=X*Y\nGRID,8\nENDDATA\nGRID    9\n"
+            << 3;
         QTest::newRow("executive and case control left alone")
             << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\nGRID    7\n"
             << 1 << false << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\nGRID,7\n"
