@@ -33,6 +33,13 @@ public:
         CardLibrary::rescanFolder();
     }
 
+    // The name and version the boxes and titles show.
+    static void nameApplication()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
+    }
+
     MainWindow &show()
     {
         window = std::make_unique<MainWindow>();

@@ -53,11 +53,7 @@ private:
     MainWindowFixture fixture;
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
-    }
+    void initTestCase() { MainWindowFixture::nameApplication(); }
 
     void init()
     {
