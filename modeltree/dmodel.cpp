@@ -53,7 +53,10 @@ bool accepts(const FieldDefinition *field, const DFileCard *candidate)
 
 DModelItem::DModelItem(DModelItem *parent) : parent(parent), card(nullptr) { }
 
-DModelItem::DModelItem(const DFileCard *card, DModelItem *parent) : parent(parent), card(card) { }
+DModelItem::DModelItem(const DFileCard *card, DModelItem *parent)
+    : parent(parent), card(card), id(card ? card->card.id : 0)
+{
+}
 
 DModelItem::~DModelItem()
 {
@@ -194,8 +197,15 @@ void DModel::loadModel(int levels)
         = [modelFile](const QSharedPointer<DFile> &file) {
               return file ? parseFileCards(file) : modelFile->cards(false);
           };
-    loadFuture = QtConcurrent::mappedReduced<DModelLoadResult>(
-        sequence, map, appendFileCards, QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
+    const QSharedPointer<DModelLoadResult> result = QSharedPointer<DModelLoadResult>::create();
+    collecting = result;
+    std::function<void(int &, const QSharedPointer<QVector<DFileCard>> &)> reduce
+        = [result](int &files, const QSharedPointer<QVector<DFileCard>> &cards) {
+              appendFileCards(*result, cards);
+              ++files;
+          };
+    loadFuture = QtConcurrent::mappedReduced<int>(sequence, map, reduce,
+                                                  QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
     const QFuture<void> future(loadFuture);
     if (watcher->future() != future)
         watcher->setFuture(future);
@@ -219,7 +229,9 @@ void DModel::onLoadFinished()
     errors.clear();
     warnings.clear();
     fileNames.clear();
-    loadResult = loadFuture.result();
+    loadResult.clear();
+    loadResult.swap(*collecting);
+    collecting.reset();
     shownFiles = loadedFiles;
 
     int total = 0;
@@ -334,8 +346,7 @@ QStringList DModel::columnValues(int column) const
                 continue;
             }
         } else if (column == TypeColumn) {
-            const CardDefinition *definition = definitionOf(card);
-            key = definition ? &typeNames.at(familyNumber(definition->family)) : nullptr;
+            key = &typeNames.at(typeIndexOf(card));
         } else {
             key = card->file;
         }
@@ -380,6 +391,12 @@ QLatin1String DModel::nameOf(const DFileCard *card)
     return QLatin1String(stored, int(qstrnlen(stored, sizeof card->card.storedName)));
 }
 
+int DModel::typeIndexOf(const DFileCard *card)
+{
+    const CardDefinition *definition = definitionOf(card);
+    return definition ? familyNumber(definition->family) : 0;
+}
+
 QString DModel::cardText(const DFileCard *card, int column) const
 {
     switch (column) {
@@ -389,10 +406,8 @@ QString DModel::cardText(const DFileCard *card, int column) const
         return card->card.name();
     case IdColumn:
         return QString::number(card->card.id);
-    case TypeColumn: {
-        const CardDefinition *definition = definitionOf(card);
-        return definition ? typeNames.at(familyNumber(definition->family)) : typeNames.at(0);
-    }
+    case TypeColumn:
+        return typeNames.at(typeIndexOf(card));
     case FileColumn:
         return fileName(card->file);
     default:

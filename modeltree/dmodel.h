@@ -33,6 +33,8 @@ public:
     const DFileCard *card;
     // Position among the parent's children; rows never move once appended.
     int row = 0;
+    // The card's ID (0 without card), kept beside the row for sorting and filtering.
+    int id = 0;
 
     void appendChild(DModelItem *child);
     bool isExpandable() const;
@@ -90,6 +92,8 @@ public:
     QString cardText(const DFileCard *card, int column) const;
     // The card's name, for comparisons in display order without making strings.
     static QLatin1String nameOf(const DFileCard *card);
+    // The index of the card's type in cardTypeNames.
+    static int typeIndexOf(const DFileCard *card);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -131,7 +135,10 @@ private:
     // The files of the rows shown: the cards point to them until the next completed load.
     QVector<QSharedPointer<DFile>> shownFiles;
     DModelLoadResult loadResult;
-    QFuture<DModelLoadResult> loadFuture;
+    // The result of the load started last, filled by its reduce step. Kept out of the future,
+    // whose stored results would keep a cleared load's card indexes alive.
+    QSharedPointer<DModelLoadResult> collecting;
+    QFuture<int> loadFuture;
     QFutureWatcher<void> *watcher;
     bool dirty = false;
     // Loads started and completed: a completion counts only for the load started last.

@@ -10,7 +10,9 @@ DProxyModel::DProxyModel(DModel *source, QObject *parent)
       patterns(filterColumns),
       lists(filterColumns),
       listSets(filterColumns),
-      active(filterColumns)
+      active(filterColumns),
+      typeNames(cardTypeNames()),
+      typeAccepted(typeNames.size())
 {
     setDynamicSortFilter(false);
     setSourceModel(source);
@@ -78,6 +80,8 @@ void DProxyModel::updateActive(int column)
 void DProxyModel::updateFiltering()
 {
     filtering = active.contains(true);
+    for (int type = 0; type < typeNames.size(); ++type)
+        typeAccepted[type] = acceptsText(DModel::TypeColumn, typeNames.at(type));
     if (!filtering) {
         invalidate();
         return;
@@ -125,35 +129,43 @@ bool DProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParen
     for (int column = 0; column < filterColumns; ++column) {
         if (!active.at(column))
             continue;
-        if (column == DModel::IdColumn && hasIdList) {
-            if (!idList.contains(card->card.id))
-                return false;
-            continue;
-        }
-        const QString text = cards->cardText(card, column);
-        const QRegExp &pattern = patterns.at(column);
-        if (pattern.pattern().isEmpty() ? !listSets.at(column).contains(text) : !pattern.exactMatch(text))
+        bool accepted;
+        if (column == DModel::IdColumn && hasIdList)
+            accepted = idList.contains(item->id);
+        else if (column == DModel::TypeColumn)
+            accepted = typeAccepted.at(DModel::typeIndexOf(card));
+        else
+            accepted = acceptsText(column, cards->cardText(card, column));
+        if (!accepted)
             return false;
     }
     return true;
 }
 
+bool DProxyModel::acceptsText(int column, const QString &text) const
+{
+    const QRegExp &pattern = patterns.at(column);
+    return pattern.pattern().isEmpty() ? listSets.at(column).contains(text) : pattern.exactMatch(text);
+}
+
 bool DProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     // Card rows compare by their keys, in the order their display values give.
-    const DFileCard *a = DModel::itemFromIndex(left)->card;
-    const DFileCard *b = DModel::itemFromIndex(right)->card;
+    const DModelItem *x = DModel::itemFromIndex(left);
+    const DModelItem *y = DModel::itemFromIndex(right);
+    const DFileCard *a = x->card;
+    const DFileCard *b = y->card;
     if (!a || !b || left.column() != right.column())
         return QSortFilterProxyModel::lessThan(left, right);
     switch (left.column()) {
     case DModel::IdColumn:
-        return a->card.id < b->card.id;
+        return x->id < y->id;
     case DModel::NameColumn: {
-        const QLatin1String x = DModel::nameOf(a);
-        const QLatin1String y = DModel::nameOf(b);
-        const int common = std::min(x.size(), y.size());
-        const int order = std::memcmp(x.data(), y.data(), size_t(common));
-        return order < 0 || (order == 0 && x.size() < y.size());
+        const QLatin1String first = DModel::nameOf(a);
+        const QLatin1String second = DModel::nameOf(b);
+        const int common = std::min(first.size(), second.size());
+        const int order = std::memcmp(first.data(), second.data(), size_t(common));
+        return order < 0 || (order == 0 && first.size() < second.size());
     }
     case DModel::FileColumn:
         if (a->file == b->file)

@@ -42,6 +42,7 @@ protected:
 
 private:
     void updateActive(int column);
+    bool acceptsText(int column, const QString &text) const;
     void updateFiltering();
 
     DModel *cards;
@@ -54,6 +55,9 @@ private:
     bool hasIdList = false;
     IdList idList;
     QString headerSuffix;
+    // The type column's test, made once per filter change for each of the type names.
+    QStringList typeNames;
+    QVector<bool> typeAccepted;
 };
 
 #endif // DPROXYMODEL_H

@@ -183,6 +183,8 @@ private slots:
         QVERIFY(model->cardsById().isEmpty());
         QVERIFY(model->errorCards().isEmpty());
         QVERIFY(model->warningCards().isEmpty());
+        // Nothing keeps the card index of a cleared model alive.
+        QVERIFY(root->cardIndex.toStrongRef().isNull());
     }
 
     void fetchMore_data()
