@@ -27,10 +27,11 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target corvale-bench corvale-editor-bench corvale-modeltree-bench
+	cmake --build $(BUILD) -j $(JOBS) --target corvale-bench corvale-editor-bench corvale-modeltree-bench corvale-tools-bench
 	$(BUILD)/bench/corvale-bench $(BENCH_ARGS)
 	$(BUILD)/bench/corvale-editor-bench
 	$(BUILD)/bench/corvale-modeltree-bench
+	$(BUILD)/bench/corvale-tools-bench
 
 check-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVALE_SANITIZE=ON

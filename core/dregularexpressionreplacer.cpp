@@ -104,6 +104,7 @@ void DRegularExpressionReplacer::setReplaceText(const QString &text)
     parts.clear();
     scripts.clear();
     constantFailed = false;
+    constantError.clear();
     firstError.clear();
     if (expression.sourcePattern.isEmpty() || text.isEmpty())
         return;
@@ -198,6 +199,8 @@ void DRegularExpressionReplacer::setReplaceText(const QString &text)
         if (!ok) {
             constantFailed = true;
             noteError(value);
+            if (constantError.isEmpty())
+                constantError = value;
         }
         compiled.replace(part.position, part.length, value);
         const int delta = value.size() - part.length;

@@ -39,6 +39,8 @@ public:
 
     // The text of the first script error met since the template was set; empty when none.
     QString errorString() const { return firstError; }
+    // Forgets the errors met so far, but not that of a constant script part, which fails every time.
+    void clearErrorString() { firstError = constantError; }
 
     DRegularExpression expression;
     QString replaceText;
@@ -60,6 +62,7 @@ private:
     // The scripts of the variable script parts, in the order of parts.
     QVector<CaptureScript> scripts;
     bool constantFailed = false;
+    QString constantError;
     mutable QString firstError;
 };
 

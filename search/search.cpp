@@ -1,0 +1,405 @@
+#include "search/search.h"
+
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dutilities.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTextBlock>
+
+const QString Search::resultFormat = QStringLiteral("  (%1): %2");
+
+namespace {
+
+const QChar pilcrow(0x00B6);
+
+QString shownOnOneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), pilcrow);
+}
+
+} // namespace
+
+Search::Search(QObject *parent)
+    : QObject(parent), regularExpressionReplacer(DRegularExpression()), notFound(tr("Not Found!"))
+{
+}
+
+void Search::setFindText(const QString &text)
+{
+    if (text == findString)
+        return;
+    findString = text;
+    findTextChanged = true;
+    expressionStale = true;
+}
+
+void Search::setReplaceText(const QString &text)
+{
+    if (text == replaceString)
+        return;
+    replaceString = text;
+    replacementChanged = true;
+    replacerStale = true;
+}
+
+void Search::setOptions(int options)
+{
+    if (options == optionWord)
+        return;
+    if ((options ^ optionWord) & expressionOptions) {
+        optionsChanged = true;
+        expressionStale = true;
+        replacerStale = true;
+    }
+    optionWord = options;
+}
+
+DRegularExpression Search::expression()
+{
+    updateExpression();
+    return regularExpression;
+}
+
+DRegularExpressionReplacer Search::replacer()
+{
+    updateReplacer();
+    return regularExpressionReplacer;
+}
+
+void Search::updateExpression()
+{
+    if (!expressionStale)
+        return;
+    QString pattern = optionWord & RegularExpression ? findString : QRegularExpression::escape(findString);
+    if (optionWord & MatchWholeWords)
+        pattern = QStringLiteral("\\b%1\\b").arg(pattern);
+    if (optionWord & IgnoreComments)
+        pattern = QStringLiteral("^[^\\$\\n]*?\\K%1").arg(pattern);
+    QRegularExpression::PatternOptions patternOptions = QRegularExpression::MultilineOption;
+    if (!(optionWord & MatchCase))
+        patternOptions |= QRegularExpression::CaseInsensitiveOption;
+    regularExpression = DRegularExpression(pattern, patternOptions);
+    expressionStale = false;
+    if (optionWord & RegularExpression)
+        replacerStale = true;
+}
+
+void Search::updateReplacer()
+{
+    updateExpression();
+    if (!replacerStale)
+        return;
+    if (optionWord & RegularExpression)
+        regularExpressionReplacer = DRegularExpressionReplacer(replaceString, regularExpression);
+    else
+        regularExpressionReplacer = DRegularExpressionReplacer(replaceString, DRegularExpression());
+    replacerStale = false;
+}
+
+void Search::resetFailures()
+{
+    failedCount = 0;
+    failedError.clear();
+    regularExpressionReplacer.clearErrorString();
+}
+
+bool Search::replacementFor(const DRegularExpressionMatch &match, QString *text)
+{
+    bool ok = true;
+    *text = regularExpressionReplacer.getReplaceText(match, &ok);
+    if (ok)
+        return true;
+    if (!failedCount++)
+        failedError = regularExpressionReplacer.errorString();
+    return false;
+}
+
+void Search::outputFailures()
+{
+    if (failedCount)
+        emit outputText(tr("  ERROR: replacement script failed - %1").arg(failedError));
+}
+
+bool Search::matchesFile(const QSharedPointer<DFile> &file, bool preferDocument)
+{
+    updateExpression();
+    if (!file || !regularExpression.isValid())
+        return false;
+    return regularExpression.match(file->text(preferDocument)).hasMatch();
+}
+
+int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocument)
+{
+    resetFailures();
+    updateExpression();
+    if (!file || !regularExpression.isValid())
+        return 0;
+    const QString text = file->text(preferDocument);
+    int count = 0;
+    DRegularExpressionMatchIterator it = regularExpression.globalMatch(text);
+    if (!(optionWord & Replace)) {
+        while (it.hasNext()) {
+            it.next();
+            ++count;
+        }
+        return count;
+    }
+    updateReplacer();
+    QString result;
+    int copied = 0;
+    QString replacement;
+    while (it.hasNext()) {
+        const DRegularExpressionMatch match = it.next();
+        if (!replacementFor(match, &replacement))
+            continue;
+        result += text.midRef(copied, match.capturedStart() - copied);
+        result += replacement;
+        copied = match.capturedEnd();
+        ++count;
+    }
+    if (count > 0) {
+        result += text.midRef(copied);
+        file->setText(result, preferDocument);
+    }
+    return count;
+}
+
+bool Search::ensureWritable(Editor *editor)
+{
+    if (!editor->isReadOnly())
+        return true;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        editor, QCoreApplication::applicationName() + QStringLiteral(" - Search"),
+        tr("This file is currently set to read-only and cannot be modified:\n'%1'\n\nDo you want to unset the "
+           "read-only state and continue replacing?")
+            .arg(editor->windowTitle()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        editor->setReadOnly(false);
+    return !editor->isReadOnly();
+}
+
+QString Search::optionsLine() const
+{
+    static const struct
+    {
+        Option flag;
+        const char *name;
+    } names[] = {{MatchCase, QT_TR_NOOP("match case")},
+                 {MatchWholeWords, QT_TR_NOOP("match whole word")},
+                 {IgnoreComments, QT_TR_NOOP("ignore comments")},
+                 {RegularExpression, QT_TR_NOOP("regular expression")},
+                 {ReverseDirection, QT_TR_NOOP("reverse direction")},
+                 {WrapSearch, QT_TR_NOOP("wrap search")},
+                 {ExtendSelection, QT_TR_NOOP("extend selection")}};
+    QStringList set;
+    for (const auto &name : names) {
+        if (optionWord & name.flag)
+            set << tr(name.name);
+    }
+    return tr(" options: %1").arg(set.isEmpty() ? tr("[none]") : set.join(QStringLiteral("; ")));
+}
+
+bool Search::outputHeader(const QString &title, bool changesOnly)
+{
+    QStringList lines;
+    const bool all = !changesOnly || title != lastHeaderTitle;
+    if (all) {
+        lines << tr("START: %1").arg(title);
+        lastHeaderTitle = title;
+    }
+    if (all || findTextChanged)
+        lines << tr(" find what: %1").arg(shownOnOneLine(findString));
+    if (all || optionsChanged)
+        lines << optionsLine();
+    if ((optionWord & Replace) && (all || replacementChanged))
+        lines << tr(" replace with: %1").arg(shownOnOneLine(replaceString));
+    if (!lines.isEmpty())
+        emit outputText(lines.join(QLatin1Char('\n')));
+    return true;
+}
+
+QVector<DRegularExpressionMatch> Search::collectMatches(Editor *editor)
+{
+    QVector<DRegularExpressionMatch> matches;
+    updateExpression();
+    DDocument *document = editor->document();
+    if (!document || !regularExpression.isValid())
+        return matches;
+    const QString text = document->text();
+    int start = 0;
+    int end = -1;
+    const bool block = !(optionWord & StreamSelection) && (optionWord & BlockSelection);
+    if (optionWord & (StreamSelection | BlockSelection)) {
+        const QTextCursor range = editor->editCursor();
+        start = range.selectionStart();
+        end = range.selectionEnd();
+        if (block) {
+            // The block's lines from edge to edge, whichever corner the selection was drawn from.
+            const QTextBlock last = document->findBlock(end);
+            start = document->findBlock(start).position();
+            end = last.position() + last.length() - 1;
+        }
+    }
+    const int leftColumn = editor->startColumn();
+    const int rightColumn = editor->endColumn();
+    DRegularExpressionMatchIterator it = regularExpression.globalMatch(text, start);
+    while (it.hasNext()) {
+        const DRegularExpressionMatch match = it.next();
+        if (end >= 0 && match.capturedEnd() > end)
+            break;
+        if (block) {
+            // Columns are visual, tabs expanded, as the block shows and copies them.
+            const QTextBlock line = document->findBlock(match.capturedStart());
+            const int left = line.position() + DUtilities::positionForColumn(line, leftColumn, editor->tabStop);
+            const int right = line.position() + DUtilities::positionForColumn(line, rightColumn, editor->tabStop);
+            if (match.capturedStart() < left || match.capturedEnd() > right)
+                continue;
+        }
+        matches.append(match);
+    }
+    return matches;
+}
+
+int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
+{
+    resetFailures();
+    if ((optionWord & Replace) && !ensureWritable(editor))
+        return 0;
+    const QVector<DRegularExpressionMatch> matches = collectMatches(editor);
+    int count = matches.size();
+    QTextCharFormat format = findCharFormat;
+    QVector<Editor::Selection> selections;
+    const bool replacing = (optionWord & Replace) && count > 0;
+    if (replacing) {
+        updateReplacer();
+        format = replaceCharFormat;
+        QTextCursor cursor(editor->document());
+        int offset = 0;
+        QString replacement;
+        count = 0;
+        for (const DRegularExpressionMatch &match : matches) {
+            if (!replacementFor(match, &replacement))
+                continue;
+            if (!count++)
+                cursor.beginEditBlock();
+            const int start = match.capturedStart() + offset;
+            cursor.setPosition(start);
+            cursor.setPosition(start + match.capturedLength(), QTextCursor::KeepAnchor);
+            cursor.insertText(replacement);
+            const int inserted = cursor.position() - start;
+            selections.append({start, inserted});
+            offset += inserted - match.capturedLength();
+        }
+        if (count)
+            cursor.endEditBlock();
+    }
+    if (silent)
+        return count;
+
+    if (!replacing) {
+        selections.reserve(matches.size());
+        for (const DRegularExpressionMatch &match : matches) {
+            const Editor::Selection selection {match.capturedStart(), match.capturedLength()};
+            selections.append(selection);
+            if (optionWord & Tag)
+                editor->tagBlocks(selection);
+        }
+    }
+    editor->selectionColor = format.background().color();
+    if (append)
+        editor->addSelections(selections, true);
+    else
+        editor->setSelections(selections, false);
+    if (optionWord & OutputResults) {
+        emit outputBlockSelections(editor, selections, resultFormat, format);
+        QString total;
+        if (optionWord & Replace)
+            total = tr(" replaced %1 occurrences");
+        else if (optionWord & Tag)
+            total = tr(" tagged %1 occurrences");
+        else
+            total = tr(" found %1 occurrences");
+        emit outputText(total.arg(count));
+    }
+    outputFailures();
+    return count;
+}
+
+bool Search::searchNextInEditor(Editor *editor)
+{
+    resetFailures();
+    QTextCursor cursor = editor->editCursor();
+    DDocument *document = editor->document();
+    const QString path = editor->file->path();
+
+    if ((optionWord & (Tag | Replace)) && previousFound && !expressionStale && cursor.isCopyOf(previousCursor)) {
+        if (optionWord & Tag)
+            editor->tagBlocks(cursor);
+        bool replaced = false;
+        if (optionWord & Replace) {
+            if (!ensureWritable(editor))
+                return false;
+            updateReplacer();
+            QString replacement;
+            if (replacementFor(previousMatch, &replacement)) {
+                const int anchor = cursor.selectionStart();
+                cursor.insertText(replacement);
+                const int end = cursor.position();
+                cursor.setPosition(anchor);
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                editor->setTextCursor(cursor);
+                replaced = true;
+            }
+        }
+        if ((optionWord & OutputResults) && (replaced || !(optionWord & Replace)))
+            emit outputBlockCursor(path, cursor, resultFormat, replaceCharFormat);
+    }
+
+    updateExpression();
+    const bool backward = optionWord & ReverseDirection;
+    QTextCursor found = document->find(regularExpression, cursor, backward, &previousMatch);
+    if (found.isNull() && (optionWord & WrapSearch) && !(optionWord & ExtendSelection)) {
+        const int end = document->characterCount() - 1;
+        if (cursor.position() != (backward ? end : 0)) {
+            QTextCursor restart(document);
+            restart.setPosition(backward ? end : 0);
+            found = document->find(regularExpression, restart, backward, &previousMatch);
+            if (!found.isNull() && (optionWord & OutputResults))
+                emit outputText(backward ? tr(" (wrapped to end of file)") : tr(" (wrapped to beginning of file)"));
+        }
+    }
+
+    previousFound = !found.isNull();
+    if (previousFound) {
+        if (!(optionWord & Replace)) {
+            if (optionWord & OutputResults) {
+                if (previousCursor.isNull() || previousCursor.document() != found.document())
+                    emit outputFile(path, tr(" file: '%1'").arg(editor->file->fileInfo.fileName()));
+                emit outputBlockCursor(path, found, resultFormat, findCharFormat);
+            }
+            if (optionWord & ExtendSelection) {
+                const int matchStart = found.selectionStart();
+                const int matchEnd = found.selectionEnd();
+                if (backward) {
+                    found.setPosition(matchStart);
+                    found.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+                } else {
+                    found.setPosition(cursor.anchor());
+                    found.setPosition(matchEnd, QTextCursor::KeepAnchor);
+                }
+            }
+        }
+        editor->setTextCursor(found);
+        editor->ensureCursorVisible();
+    }
+    previousCursor = previousFound ? editor->textCursor() : QTextCursor();
+    findTextChanged = false;
+    optionsChanged = false;
+    if (optionWord & Replace)
+        replacementChanged = false;
+    outputFailures();
+    return previousFound;
+}
