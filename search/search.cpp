@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTextBlock>
 
+#include <type_traits>
+
 const QString Search::resultFormat = QStringLiteral("  (%1): %2");
 
 namespace {
@@ -138,12 +140,16 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
         return 0;
     const QString text = file->text(preferDocument);
     int count = 0;
+    if (!(optionWord & Replace) && regularExpression.conditions.isEmpty()) {
+        QRegularExpressionMatchIterator plain = regularExpression.QRegularExpression::globalMatch(text);
+        for (; plain.hasNext(); plain.next())
+            ++count;
+        return count;
+    }
     DRegularExpressionMatchIterator it = regularExpression.globalMatch(text);
     if (!(optionWord & Replace)) {
-        while (it.hasNext()) {
-            it.next();
+        for (; it.hasNext(); it.next())
             ++count;
-        }
         return count;
     }
     updateReplacer();
@@ -221,13 +227,12 @@ bool Search::outputHeader(const QString &title, bool changesOnly)
     return true;
 }
 
-QVector<DRegularExpressionMatch> Search::collectMatches(Editor *editor)
+template<typename Visit> void Search::forEachMatch(Editor *editor, Visit visit)
 {
-    QVector<DRegularExpressionMatch> matches;
     updateExpression();
     DDocument *document = editor->document();
     if (!document || !regularExpression.isValid())
-        return matches;
+        return;
     const QString text = document->text();
     int start = 0;
     int end = -1;
@@ -245,34 +250,54 @@ QVector<DRegularExpressionMatch> Search::collectMatches(Editor *editor)
     }
     const int leftColumn = editor->startColumn();
     const int rightColumn = editor->endColumn();
-    DRegularExpressionMatchIterator it = regularExpression.globalMatch(text, start);
-    while (it.hasNext()) {
-        const DRegularExpressionMatch match = it.next();
+    // False when the walk stops.
+    const auto consider = [&](const auto &match) {
         if (end >= 0 && match.capturedEnd() > end)
-            break;
+            return false;
         if (block) {
             // Columns are visual, tabs expanded, as the block shows and copies them.
             const QTextBlock line = document->findBlock(match.capturedStart());
             const int left = line.position() + DUtilities::positionForColumn(line, leftColumn, editor->tabStop);
             const int right = line.position() + DUtilities::positionForColumn(line, rightColumn, editor->tabStop);
             if (match.capturedStart() < left || match.capturedEnd() > right)
-                continue;
+                return true;
         }
-        matches.append(match);
+        visit(match);
+        return true;
+    };
+    if (regularExpression.conditions.isEmpty()) {
+        QRegularExpressionMatchIterator it = regularExpression.QRegularExpression::globalMatch(text, start);
+        while (it.hasNext() && consider(it.next())) { }
+    } else {
+        DRegularExpressionMatchIterator it = regularExpression.globalMatch(text, start);
+        while (it.hasNext() && consider(it.next())) { }
     }
-    return matches;
 }
 
 int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
 {
     resetFailures();
-    if ((optionWord & Replace) && !ensureWritable(editor))
+    const bool replace = optionWord & Replace;
+    if (replace && !ensureWritable(editor))
         return 0;
-    const QVector<DRegularExpressionMatch> matches = collectMatches(editor);
-    int count = matches.size();
-    QTextCharFormat format = findCharFormat;
+    // Replacements need the matches; a plain find needs only their ranges.
+    QVector<DRegularExpressionMatch> matches;
     QVector<Editor::Selection> selections;
-    const bool replacing = (optionWord & Replace) && count > 0;
+    const auto toMatch
+        = [this](const QRegularExpressionMatch &match) { return DRegularExpressionMatch(match, regularExpression); };
+    forEachMatch(editor, [&](const auto &match) {
+        if (replace) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(match)>, DRegularExpressionMatch>)
+                matches.append(match);
+            else
+                matches.append(toMatch(match));
+        } else {
+            selections.append({match.capturedStart(), match.capturedLength()});
+        }
+    });
+    int count = replace ? matches.size() : selections.size();
+    QTextCharFormat format = findCharFormat;
+    const bool replacing = replace && count > 0;
     if (replacing) {
         updateReplacer();
         format = replaceCharFormat;
@@ -280,7 +305,7 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
         int offset = 0;
         QString replacement;
         count = 0;
-        for (const DRegularExpressionMatch &match : matches) {
+        for (const DRegularExpressionMatch &match : qAsConst(matches)) {
             if (!replacementFor(match, &replacement))
                 continue;
             if (!count++)
@@ -299,14 +324,9 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
     if (silent)
         return count;
 
-    if (!replacing) {
-        selections.reserve(matches.size());
-        for (const DRegularExpressionMatch &match : matches) {
-            const Editor::Selection selection {match.capturedStart(), match.capturedLength()};
-            selections.append(selection);
-            if (optionWord & Tag)
-                editor->tagBlocks(selection);
-        }
+    if (!replacing && (optionWord & Tag)) {
+        for (const Editor::Selection &selection : qAsConst(selections))
+            editor->tagBlocks(selection);
     }
     editor->selectionColor = format.background().color();
     if (append)
@@ -316,7 +336,7 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
     if (optionWord & OutputResults) {
         emit outputBlockSelections(editor, selections, resultFormat, format);
         QString total;
-        if (optionWord & Replace)
+        if (replace)
             total = tr(" replaced %1 occurrences");
         else if (optionWord & Tag)
             total = tr(" tagged %1 occurrences");

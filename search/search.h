@@ -103,8 +103,9 @@ signals:
 private:
     void updateExpression();
     void updateReplacer();
-    // The matches of the editor's text that the option word's range keeps.
-    QVector<DRegularExpressionMatch> collectMatches(Editor *editor);
+    // Calls visit for each match of the editor's text that the option word's range keeps, with a
+    // QRegularExpressionMatch when the expression has no conditions, else a DRegularExpressionMatch.
+    template<typename Visit> void forEachMatch(Editor *editor, Visit visit);
     // Starts the failure record of a replacing call.
     void resetFailures();
     // The replacement of a match; false (and recorded) when its script failed.
