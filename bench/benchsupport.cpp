@@ -1,9 +1,12 @@
 #include "benchsupport.h"
 
+#include "deckgenerator.h"
+
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -53,6 +56,38 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+double seconds(const std::function<void()> &work, int runs)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = qMin(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+QString smallDeckText(int lineCount, const std::function<QString(int line)> &insertedLine)
+{
+    const DeckGenerator deck(lineCount, DeckGenerator::Small);
+    QString text = DeckGenerator::header();
+    text.reserve(lineCount * 40);
+    int lines = text.count(QLatin1Char('\n'));
+    for (int k = 0; lines < lineCount; ++k) {
+        const QString inserted = insertedLine ? insertedLine(lines) : QString();
+        if (!inserted.isEmpty()) {
+            text += inserted;
+            ++lines;
+            continue;
+        }
+        const QString card = deck.card(k % deck.cardCount());
+        text += card;
+        lines += card.count(QLatin1Char('\n'));
+    }
+    return text;
 }
 
 void useOffscreenByDefault()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QWidget;
 
 // Counts the paint events of a viewport; a paint event has ended when the call that delivered it returns.
@@ -22,6 +24,12 @@ protected:
 void waitForPaint(const PaintCounter &counter, int before);
 void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString());
 double median(QVector<double> values);
+// Seconds taken by a function: the best of a few runs for short work.
+double seconds(const std::function<void()> &work, int runs = 1);
+// The small-field deck of the core benchmark, header first, cut to lineCount lines; before each line
+// whose 0-based number insertedLine gives a non-empty text that text (one line with its line feed)
+// stands instead of the next card.
+QString smallDeckText(int lineCount, const std::function<QString(int line)> &insertedLine = {});
 // The offscreen platform unless QT_QPA_PLATFORM names another; call before making the application.
 void useOffscreenByDefault();
 // Loads the card library that "rezave/nastranVersion" names ("NX Nastran 10" when the setting is

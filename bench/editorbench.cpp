@@ -29,26 +29,13 @@ const int lineCount = 1000000;
 // every 50 lines and a line of quoted text every 500.
 QString deckText()
 {
-    const DeckGenerator deck(lineCount, DeckGenerator::Small);
-    QString text = DeckGenerator::header();
-    text.reserve(lineCount * 40);
-    int lines = text.count(QLatin1Char('\n'));
-    for (int k = 0; lines < lineCount; ++k) {
-        if (lines % 500 == 499) {
-            text += QStringLiteral("PARAM   'POST'  -1      'quoted text'\n");
-            ++lines;
-            continue;
-        }
-        if (lines % 50 == 49) {
-            text += QStringLiteral("$ comment line %1 with 'quotes'\n").arg(lines);
-            ++lines;
-            continue;
-        }
-        const QString card = deck.card(k % deck.cardCount());
-        text += card;
-        lines += card.count(QLatin1Char('\n'));
-    }
-    return text;
+    return smallDeckText(lineCount, [](int line) {
+        if (line % 500 == 499)
+            return QStringLiteral("PARAM   'POST'  -1      'quoted text'\n");
+        if (line % 50 == 49)
+            return QStringLiteral("$ comment line %1 with 'quotes'\n").arg(line);
+        return QString();
+    });
 }
 
 struct Times

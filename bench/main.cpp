@@ -45,19 +45,6 @@ void print(const Measure &m)
     std::fflush(stdout);
 }
 
-// Seconds taken by a function: the best of a few runs for short work.
-double seconds(const std::function<void()> &work, int runs = 1)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 void writeFile(const QString &path, const QString &text)
 {
     if (!DeckGenerator::writeFile(path, text)) {

@@ -1,6 +1,6 @@
 // The tools benchmark: the search engine's find-all on a file's text and in an editor, and the
 // card search's conditional pattern, each against a plain QRegularExpression taken in the same run.
-#include "deckgenerator.h"
+#include "benchsupport.h"
 
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
@@ -24,34 +24,6 @@ namespace {
 
 const int lineCount = 1000000;
 
-// The small-field deck of the core benchmark, cut to lineCount lines.
-QString deckText()
-{
-    const DeckGenerator deck(lineCount, DeckGenerator::Small);
-    QString text = DeckGenerator::header();
-    text.reserve(lineCount * 40);
-    int lines = text.count(QLatin1Char('\n'));
-    for (int k = 0; lines < lineCount; ++k) {
-        const QString card = deck.card(k % deck.cardCount());
-        text += card;
-        lines += card.count(QLatin1Char('\n'));
-    }
-    return text;
-}
-
-// The best time of runs calls, in seconds.
-double seconds(const std::function<void()> &call, int runs = 3)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        call();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 int plainCount(const QRegularExpression &expression, const QString &text)
 {
     int count = 0;
@@ -72,13 +44,12 @@ void print(const char *measure, double value, const char *unit, double ratio, co
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenByDefault();
     QApplication app(argc, argv);
     DSettings().setValue(QStringLiteral("search/resultsBuffer"), 10000);
 
     QTemporaryDir folder;
-    const QString text = deckText();
+    const QString text = smallDeckText(lineCount);
     std::printf("Corvale tools benchmark: %d lines, %.1f MiB of text\n", int(text.count(QLatin1Char('\n'))),
                 text.size() * 2.0 / (1 << 20));
     std::printf("%-52s %12s %-8s %7s  %-18s %s\n", "measure", "value", "unit", "ratio", "target", "");
@@ -88,7 +59,7 @@ int main(int argc, char *argv[])
     const QRegularExpression baseline(name,
                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     int baselineCount = 0;
-    const double baselineTime = seconds([&] { baselineCount = plainCount(baseline, text); });
+    const double baselineTime = seconds([&] { baselineCount = plainCount(baseline, text); }, 3);
     print("baseline: QRegularExpression global match", baselineCount / baselineTime, "match/s", 1.0, "", false);
 
     Search search;
@@ -100,7 +71,7 @@ int main(int argc, char *argv[])
         QSharedPointer<DFile> file = DFileFactory::getFile(QDir(folder.path()).filePath(QStringLiteral("a.bdf")), true);
         file->setText(text);
         int count = 0;
-        const double time = seconds([&] { count = search.replaceAllInText(file, false); });
+        const double time = seconds([&] { count = search.replaceAllInText(file, false); }, 3);
         if (count != baselineCount)
             std::fprintf(stderr, "error: %d matches on the text, %d in the baseline\n", count, baselineCount);
         const double ratio = time / baselineTime;
@@ -115,7 +86,7 @@ int main(int argc, char *argv[])
         file->setText(text);
         Editor editor(file);
         int count = 0;
-        const double time = seconds([&] { count = search.searchAllInEditor(&editor, false, false); });
+        const double time = seconds([&] { count = search.searchAllInEditor(&editor, false, false); }, 3);
         if (count != baselineCount || editor.selections.size() != count)
             std::fprintf(stderr, "error: %d matches in the editor, %d in the baseline\n", count, baselineCount);
         const double ratio = time / baselineTime;
@@ -125,7 +96,7 @@ int main(int argc, char *argv[])
         QObject::connect(&search, &Search::outputText, &output, &Output::appendText);
         QObject::connect(&search, &Search::outputBlockSelections, &output, &Output::appendBlockSelections);
         search.setOptions(Search::OutputResults);
-        const double outputTime = seconds([&] { search.searchAllInEditor(&editor, false, false); }, 1);
+        const double outputTime = seconds([&] { search.searchAllInEditor(&editor, false, false); });
         print("  the same with output (buffer 10000 lines)", count / outputTime, "match/s", outputTime / baselineTime,
               "", false);
         search.setOptions(0);
@@ -146,14 +117,16 @@ int main(int argc, char *argv[])
         const auto options = QRegularExpression::MultilineOption;
         const QRegularExpression plain(plainPattern, options);
         int candidates = 0;
-        const double plainTime = seconds([&] { candidates = plainCount(plain, text); });
+        const double plainTime = seconds([&] { candidates = plainCount(plain, text); }, 3);
         int holding = 0;
-        const double conditionTime = seconds([&] {
-            holding = 0;
-            const DRegularExpression expression(pattern, options);
-            for (DRegularExpressionMatchIterator it = expression.globalMatch(text); it.hasNext(); it.next())
-                ++holding;
-        });
+        const double conditionTime = seconds(
+            [&] {
+                holding = 0;
+                const DRegularExpression expression(pattern, options);
+                for (DRegularExpressionMatchIterator it = expression.globalMatch(text); it.hasNext(); it.next())
+                    ++holding;
+            },
+            3);
         print("card search, plain pattern", candidates / plainTime, "cand/s", 1.0, "", false);
         const double ratio = plainTime / conditionTime;
         std::printf("  (%d candidates, %d hold the condition)\n", candidates, holding);

@@ -51,6 +51,18 @@ QString CardSearchPattern::fieldRefusal(int field)
     return QString();
 }
 
+QString CardSearchPattern::charValue(const QString &text, bool *ok)
+{
+    // Trimmed as get_char compares the field.
+    const QString value = text.trimmed();
+    if (value.size() > 8)
+        return refuse(tr("'Char' option requires no more than 8 characters"), ok);
+    if (value.contains(tilde))
+        return refuse(tr("'Char' option does not accept the character '~'"), ok);
+    *ok = true;
+    return value;
+}
+
 QString CardSearchPattern::scriptLiteral(const QString &value, bool forTemplate)
 {
     QString literal;
@@ -75,11 +87,9 @@ QString CardSearchPattern::findValue(int type, const QString &text, bool *ok)
             return refuse(tr("'As Is' option requires exactly 8 characters"), ok);
         return QLatin1Char('(') + text + QLatin1Char(')');
     case FindChar: {
-        const QString value = text.trimmed();
-        if (value.size() > 8)
-            return refuse(tr("'Char' option requires no more than 8 characters"), ok);
-        if (value.contains(tilde))
-            return refuse(tr("'Char' option does not accept the character '~'"), ok);
+        const QString value = charValue(text, ok);
+        if (!*ok)
+            return value;
         return QStringLiteral("(?<x>~get_char('x')=='%1'~.{1,8})").arg(scriptLiteral(value, false));
     }
     case FindInteger: {
@@ -120,11 +130,9 @@ QString CardSearchPattern::replaceValue(int type, const QString &text, bool *ok)
         return value;
     }
     case ReplaceChar: {
-        const QString value = text.trimmed();
-        if (value.size() > 8)
-            return refuse(tr("'Char' option requires no more than 8 characters"), ok);
-        if (value.contains(tilde))
-            return refuse(tr("'Char' option does not accept the character '~'"), ok);
+        const QString value = charValue(text, ok);
+        if (!*ok)
+            return value;
         return QStringLiteral("~put_char('%1')~").arg(scriptLiteral(value, true));
     }
     case ReplaceInteger: {

@@ -49,6 +49,8 @@ public:
 private:
     // The refusal of a continuation marker field, or an empty text.
     static QString fieldRefusal(int field);
+    // A "Char" value trimmed, or its refusal.
+    static QString charValue(const QString &text, bool *ok);
     // A field value for a single-quoted script literal; escapes twice for a template.
     static QString scriptLiteral(const QString &value, bool forTemplate);
     static QString refuse(const QString &message, bool *ok);
