@@ -3,6 +3,7 @@
 #include "app/capslock.h"
 #include "app/clicklabel.h"
 #include "app/dweb.h"
+#include "app/help.h"
 #include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
 #include "core/dfile.h"
@@ -54,6 +55,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // A window built and never closed still has its help window.
+    delete help.data();
     // Closing the windows below emits activations and edits: none may reach a window without its form.
     disconnect(mdiArea, nullptr, this, nullptr);
     disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
@@ -69,9 +72,12 @@ void MainWindow::buildWindow()
     for (QAction *action : formActions)
         action->setStatusTip(action->toolTip());
 
+    help = new Help;
+
     options = new OptionsDialog(this);
     connect(
         options, &OptionsDialog::nastranVersionChanged, options, [] { CardLibrary::load(); }, Qt::DirectConnection);
+    connect(options, &OptionsDialog::helpRequested, help, &Help::showHelpForKeyword);
 
     CardLibrary::load();
 
@@ -129,9 +135,6 @@ void MainWindow::buildWindow()
     placeDocks();
 
     web = new DWeb(this);
-
-    // There is no help window yet.
-    ui->actionHelpTopics->setEnabled(false);
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::updateUi);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::clipboardChanged);
@@ -367,6 +370,12 @@ void MainWindow::afterShown()
         statusBar()->addWidget(strip, 1);
 }
 
+void MainWindow::on_actionHelpTopics_triggered()
+{
+    help->show();
+    help->activateWindow();
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -385,6 +394,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         settings.setValue(QStringLiteral("mainWindowState"), saveState(0));
     }
     settings.setValue(QStringLiteral("search/optQuickFindAll"), ui->actionSearchQuickFindAll->isChecked());
+    if (help) {
+        help->close();
+        help->deleteLater();
+    }
     event->accept();
 }
 
@@ -404,8 +417,10 @@ void MainWindow::keyReleaseEvent(QKeyEvent *event)
 bool MainWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::EnterWhatsThisMode) {
-        // Help for the active window's object name is asked for here once there is a help window.
+        // The active window's object name is its help topic.
         QWhatsThis::leaveWhatsThisMode();
+        if (QWidget *active = QApplication::activeWindow(); active && help)
+            help->showHelpForKeyword(active->objectName());
         return true;
     }
     return QMainWindow::event(event);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 
@@ -71,7 +72,7 @@ public:
     ModelTree *modelTree = nullptr;
     CardHelper *cardHelper = nullptr;
     ContentsViewer *contentsViewer = nullptr;
-    Help *help = nullptr;
+    QPointer<Help> help; // deleted when the window closes
     SearchDialog *searchDialog = nullptr;
     Output *searchResults = nullptr;
     Output *toolOutput = nullptr;
@@ -103,6 +104,7 @@ public slots:
     void showStatusWidget(QWidget *widget);
     void updateStatusBar();
     void afterShown();
+    void on_actionHelpTopics_triggered();
 
 signals:
     void windowShown();

@@ -55,3 +55,50 @@ function(corvale_copy_data destination)
         endif()
     endif()
 endfunction()
+
+# The help collection: help/ is copied into build/help/ with the program's icons in its lib/ and a
+# collection project, from which qhelpgenerator writes CorvaleHelp.qch and CorvaleHelp.qhc (which
+# names the .qch relative to itself) into <destination>. Target corvale_help.
+set(CORVALE_HELP_FILES CorvaleHelp.qhc CorvaleHelp.qch)
+
+function(corvale_help_collection destination)
+    set(stage ${CMAKE_BINARY_DIR}/help)
+    set(work ${CMAKE_BINARY_DIR}/CMakeFiles/corvale_help)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/help/*)
+    file(GLOB icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/*.png)
+    file(RELATIVE_PATH CORVALE_HELP_QCH ${stage} ${destination}/CorvaleHelp.qch)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/CorvaleHelp.qhcp.in ${work}/CorvaleHelp.qhcp @ONLY)
+    # Written only when the list changes: a page added or removed builds the collection again.
+    file(GENERATE OUTPUT ${work}/sources.txt CONTENT "${sources};${icons}")
+    add_custom_command(OUTPUT ${destination}/CorvaleHelp.qhc ${destination}/CorvaleHelp.qch
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/help ${stage}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/lib
+        COMMAND ${CMAKE_COMMAND} -E copy ${icons} ${stage}/lib
+        COMMAND ${CMAKE_COMMAND} -E copy ${work}/CorvaleHelp.qhcp ${stage}
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${destination}/CorvaleHelp.qhc ${destination}/CorvaleHelp.qch
+        COMMAND Qt5::qhelpgenerator ${stage}/CorvaleHelp.qhcp -o ${destination}/CorvaleHelp.qhc
+        DEPENDS ${sources} ${icons} ${work}/CorvaleHelp.qhcp ${work}/sources.txt
+        COMMENT "Generating the help collection CorvaleHelp.qhc"
+        VERBATIM)
+    add_custom_target(corvale_help ALL DEPENDS ${destination}/CorvaleHelp.qhc ${destination}/CorvaleHelp.qch)
+endfunction()
+
+# corvale_copy_help(<target> <folder>): copies the built help collection into the folder before
+# the target builds.
+function(corvale_copy_help target folder)
+    set(copies)
+    set(originals)
+    foreach(file ${CORVALE_HELP_FILES})
+        list(APPEND copies ${folder}/${file})
+        list(APPEND originals ${CORVALE_OUTPUT_DIR}/${file})
+    endforeach()
+    add_custom_command(OUTPUT ${copies}
+        COMMAND ${CMAKE_COMMAND} -E copy ${originals} ${folder}
+        DEPENDS ${originals}
+        COMMENT "Copying the help collection for ${target}"
+        VERBATIM)
+    add_custom_target(${target}_help DEPENDS ${copies})
+    add_dependencies(${target}_help corvale_help)
+    add_dependencies(${target} ${target}_help)
+endfunction()
