@@ -132,7 +132,7 @@ private slots:
         QVERIFY(action(*window, "actionEditPasteCardsFixed")->isChecked());
         QVERIFY(action(*window, "actionEditPasteCardsSmall")->isChecked());
         QVERIFY(!action(*window, "actionEditPasteCardsStrict")->isChecked());
-        QVERIFY(!action(*window, "actionHelpTopics")->isEnabled());
+        QVERIFY(action(*window, "actionHelpTopics")->isEnabled());
         QVERIFY(QMetaType::type("QVector<DFileTreeItem*>") != QMetaType::UnknownType);
         const QLineEdit *quickFind = window->ui->comboSearchQuickFind->lineEdit();
         QCOMPARE(quickFind->maxLength(), stored("search/maxLength").toInt());
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(event.isAccepted(), accepted);
     }
 
-    // What's This mode is left at once; with no help window there is nothing to show.
+    // What's This mode is left at once (this test has no help collection: the window says so).
     void whatsThisLeftAtOnce()
     {
         auto window = makeWindow();

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(!QImage(":/icons/splash.png").isNull());
     }
 
-    // Nothing is checked; only the help topics wait for the help window.
+    // Nothing is checked or disabled.
     void initialStates()
     {
         QStringList checkable;
@@ -178,7 +178,7 @@ private slots:
             "actionSearchQuickFindMatchWholeWords actionSearchQuickFindRegularExpression actionViewFormattingMarks "
             "actionViewGridlines actionViewLineHighlighting actionViewLineNumbers actionViewLineWrap "
             "actionViewSyntaxHighlighting");
-        QCOMPARE(disabled, QStringList {"actionHelpTopics"});
+        QCOMPARE(disabled, QStringList());
     }
 
     // The form's own shortcuts; every other action has none before the window sets standard keys.
