@@ -14,7 +14,7 @@
 
 class DContents;
 class DDocument;
-class DFileCard;
+struct DFileCard;
 class DFileTree;
 class DFileWatcher;
 class QTextStream;

@@ -1,5 +1,6 @@
 // Single-instance frames: a byte stream read as the primary reads a connection, header and body in
 // turn, the first body as the init message.
+#include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
 #include "fuzz/fuzzsupport.h"
 
