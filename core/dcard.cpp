@@ -252,6 +252,12 @@ bool FieldValue::parseChar(const QStringRef &text)
     clearType();
     if (text.isEmpty() || text.size() > 8 || !isLetterStart(text.at(0)))
         return false;
+    // The value is held in Latin-1 up to its first NUL: a text it cannot hold whole is no Char, so
+    // that a card that validates is written as it reads.
+    for (const QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0xFF)
+            return false;
+    }
     std::memset(charValue, 0, sizeof charValue);
     for (int i = 0; i < text.size(); ++i)
         charValue[i] = text.at(i).toLatin1();
@@ -343,11 +349,14 @@ QString CardProblem::errorText() const
         return QString();
     const QString name = card ? card->name() : QString();
     const QString number = QString::number(field);
+    // A message holds at most the start of a field's text.
+    const int shownLength = 64;
+    const QString shown
+        = fieldText.size() > shownLength ? fieldText.left(shownLength) + QLatin1String("...") : fieldText;
     if (kind & FieldsEmpty)
         return QCoreApplication::translate("DCard", "'%1' fields are all empty").arg(name);
     if (kind & FieldNotBlank)
-        return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' should be blank.")
-            .arg(name, number, fieldText);
+        return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' should be blank.").arg(name, number, shown);
     if (kind & FieldNotResolved) {
         const FieldValue value = card ? card->values.value(field) : FieldValue();
         const FieldDefinition *definition = card ? card->fieldDefinition(value) : nullptr;
@@ -355,27 +364,26 @@ QString CardProblem::errorText() const
             if (field == 0)
                 return QCoreApplication::translate("DCard", "Unknown problem reporting 'field not resolved' error");
             return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' is unable to be resolved.")
-                .arg(name, number, fieldText);
+                .arg(name, number, shown);
         }
         if (value.failure & FieldValue::RequiredEmpty)
             return QCoreApplication::translate("DCard", "'%1' field #%2 is empty but a '%3' is required")
                 .arg(name, number, definition->typeText());
         if (value.failure & (FieldValue::NotInt | FieldValue::NotReal | FieldValue::NotChar | FieldValue::NotIntDof))
             return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' cannot be resolved to '%4'")
-                .arg(name, number, fieldText, definition->typeText());
+                .arg(name, number, shown, definition->typeText());
         if (value.failure & FieldValue::BeyondLimit)
             return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' is beyond the specified limit '%4'")
-                .arg(name, number, fieldText, definition->limitText());
+                .arg(name, number, shown, definition->limitText());
         if (value.failure & FieldValue::NotInCharList)
             return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' is not in the permitted char list '%4'")
-                .arg(name, number, fieldText, definition->charListText(definition->valueType != FieldDefinition::Char));
+                .arg(name, number, shown, definition->charListText(definition->valueType != FieldDefinition::Char));
         return QCoreApplication::translate("DCard", "Unknown problem reporting 'field not resolved' error");
     }
     if (detail == IdRangeTooLarge)
         return QCoreApplication::translate("DCard", "'%1' field #%2 '%3': the ID range is too large")
-            .arg(name, number, fieldText);
-    return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' caused an unknown error")
-        .arg(name, number, fieldText);
+            .arg(name, number, shown);
+    return QCoreApplication::translate("DCard", "'%1' field #%2 '%3' caused an unknown error").arg(name, number, shown);
 }
 
 // DCard
@@ -979,6 +987,11 @@ QVector<DCard> DCard::expandIds() const
 
 QVector<DCard> DCard::expandIds(CardProblem *problem) const
 {
+    return expandIds(problem, maximumExpandedIds);
+}
+
+QVector<DCard> DCard::expandIds(CardProblem *problem, int limit) const
+{
     QVector<DCard> cards;
     if (!(flags & MultipleIds) || !(flags & Resolved))
         return cards;
@@ -1006,13 +1019,13 @@ QVector<DCard> DCard::expandIds(CardProblem *problem) const
             bool truncated = false;
             if (!through) {
                 running = last;
-                truncated = cards.size() >= maximumExpandedIds;
+                truncated = cards.size() >= limit;
                 if (!truncated)
                     append(running);
             } else {
                 // Compared before the increment, so that a range ending at INT_MAX cannot overflow.
                 while (running < last && !truncated) {
-                    truncated = cards.size() >= maximumExpandedIds;
+                    truncated = cards.size() >= limit;
                     if (!truncated)
                         append(++running);
                 }

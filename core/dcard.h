@@ -163,6 +163,8 @@ public:
     // when the card holds more IDs than maximumExpandedIds.
     QVector<DCard> expandIds() const;
     QVector<DCard> expandIds(CardProblem *problem) const;
+    // The same with at most limit copies.
+    QVector<DCard> expandIds(CardProblem *problem, int limit) const;
 
     QString toText(int format) const;
     QString fieldsText(QChar delimiter) const;

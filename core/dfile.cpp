@@ -228,6 +228,7 @@ bool DFile::stream()
             decoded.text.remove(QLatin1Char('\r'));
         streamText = decoded.text;
         encoding = decoded.mib;
+        hasBom = decoded.hasBom;
     } catch (const std::bad_alloc &) {
         errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (streaming file).\nCorvale currently does not "
                          "support extra large files.\nApplication may become unstable from now on.");

@@ -9,6 +9,7 @@ QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *
     cards->reserve(text.size() / 80);
     DCard card;
     CardProblem problem;
+    int rangeRoom = maximumRangeRecords;
     for (int position = CardRule::nextCardStart(text, CardRule::bulkDataStart(text), CardRule::LetterStart);
          position >= 0;) {
         const int end = CardRule::cardEnd(text, position);
@@ -23,13 +24,21 @@ QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *
             record.position = position;
             record.length = length;
             record.hasError = problem.kind & (4 | 8 | 16 | 32);
+            QVector<DCard> copies;
+            if (card.flags & DCard::MultipleIds) {
+                // The ID ranges of a file add a bounded number of records: a card whose range is
+                // cut, and every card past the bound, has the "ID range is too large" error.
+                CardProblem rangeProblem;
+                copies = card.expandIds(&rangeProblem, qMin(int(DCard::maximumExpandedIds), rangeRoom));
+                rangeRoom -= copies.size();
+                if (rangeProblem.detail == CardProblem::IdRangeTooLarge)
+                    record.hasError = true;
+            }
             record.hasWarning = !record.hasError && (problem.kind & (1 | 2));
             cards->append(record);
-            if (card.flags & DCard::MultipleIds) {
-                for (const DCard &copy : card.expandIds()) {
-                    record.card = copy;
-                    cards->append(record);
-                }
+            for (const DCard &copy : qAsConst(copies)) {
+                record.card = copy;
+                cards->append(record);
             }
         }
         // The solver reads nothing after the first ENDDATA.

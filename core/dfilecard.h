@@ -23,6 +23,9 @@ struct DFileCard
     // the loaded card library, one record per ID of a card that lists several, resolved INCLUDE
     // statements left out. DFile::cards builds with it.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file);
+
+    // The most records that the ID ranges of one file's cards add to its index.
+    static constexpr int maximumRangeRecords = 5000000;
 };
 Q_DECLARE_TYPEINFO(DFileCard, Q_MOVABLE_TYPE);
 

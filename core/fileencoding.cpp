@@ -149,6 +149,9 @@ FileEncoding::Decoded FileEncoding::decode(const QByteArray &bytes, int mib, boo
         little = isLittleEndian(marked);
         decoded.mib = marked; // the byte order found, which a save writes again
     }
+    // Another encoding's mark is text of this one: only the own mark counts as one (never written
+    // twice), and a mark read by an encoding without marks is kept as its text.
+    decoded.hasBom = marked && (skip > 0 || !isUnicode(decoded.mib));
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + skip;
     const int size = bytes.size() - skip;
 

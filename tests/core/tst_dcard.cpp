@@ -626,6 +626,41 @@ private slots:
         QTEST(problem.errorText(), "error");
     }
 
+    // A message holds the first 64 characters of a field's text, however long the field is.
+    void longFieldTextIsCut()
+    {
+        const QString field = QString(64, 'A') + QString(1000000, 'B');
+        const QString text = "GRID,1," + field + "\n";
+        DCard card;
+        CardProblem problem;
+        QVERIFY(!card.parse(&text, &problem));
+        QCOMPARE(problem.fieldText, field);
+        const QString error = problem.errorText();
+        QVERIFY2(error.contains("'" + QString(64, 'A') + "...'"), qPrintable(error.left(200)));
+        QVERIFY(error.size() < 200);
+    }
+
+    void charValueHeldWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isChar");
+        QTest::newRow("latin-1") << QString::fromUtf8("R\xC3\xA9SUM") << true;
+        QTest::newRow("beyond latin-1") << QString::fromUtf8("R\xCE\xA9") << false;
+        // Found by fuzzing: PARAM with a NUL in its value read back cut.
+        QTest::newRow("nul") << QString("RA") + QChar(0) + "M" << false;
+    }
+
+    // A character value is one that its 8 Latin-1 bytes hold whole.
+    void charValueHeldWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isChar);
+        FieldValue value;
+        QCOMPARE(value.parseChar(QStringRef(&text)), isChar);
+        if (isChar)
+            QCOMPARE(value.toChar(), text);
+    }
+
     void parseDelimited_data()
     {
         QTest::addColumn<QString>("row");

@@ -87,6 +87,25 @@ private slots:
         QCOMPARE(cards->capacity(), cards->size());
     }
 
+    // Six lines of a million IDs each: the ranges of a file add at most 5,000,000 records; the card
+    // whose range is cut and every later range card are flagged as errors, the others are not.
+    void idRangesAreBounded()
+    {
+        QString text;
+        for (int i = 0; i < 7; ++i)
+            text += "SPOINT,1,THRU,1000000\n";
+        text += "GRID,1\n";
+        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(text, nullptr);
+        QCOMPARE(cards->size(), 8 + DFileCard::maximumRangeRecords);
+        QVector<bool> errors;
+        for (const DFileCard &record : qAsConst(*cards)) {
+            if (record.card.id == 1)
+                errors.append(record.hasError);
+        }
+        QCOMPARE(errors, (QVector<bool> {false, false, false, false, false, true, true, false}));
+        QCOMPARE(cards->last().card.name(), QString("GRID"));
+    }
+
     void cachedIndex()
     {
         const QString path = writeDeck("cached.bdf", "BEGIN BULK\nGRID    1\n");

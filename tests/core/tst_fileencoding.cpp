@@ -74,6 +74,10 @@ private slots:
             << bytes("\0\x11\0\0", 4) << 1018 << true << QString("\uFFFD") << 1018 << false << true;
         QTest::newRow("utf-32, cut unit")
             << bytes("\0\0\0A\0\0", 6) << 1018 << true << QString("A\uFFFD") << 1018 << false << true;
+        // Found by fuzzing: a UTF-32LE mark read as UTF-16BE is text, not a mark to write again.
+        QTest::newRow("foreign mark, detection off")
+            << bytes("\xFF\xFE\0\0\0a", 6) << 1013 << false << (QString(QChar(0xFFFE)) + QChar(0) + "a") << 1013
+            << false << false;
         QTest::newRow("unknown encoding reads utf-8")
             << QByteArray("\xC3\xA9") << 987654 << true << QString::fromUtf8("\xC3\xA9") << 106 << false << false;
     }
