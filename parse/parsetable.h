@@ -1,0 +1,83 @@
+#ifndef PARSETABLE_H
+#define PARSETABLE_H
+
+#include <QChar>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QStringRef>
+#include <QVector>
+#include <functional>
+
+class QIODevice;
+class QSqlQuery;
+class QTextStream;
+
+// The type a named group declares with a suffix such as 'ELEM__int'.
+enum ParseColumnType { UntypedColumn = 0, IntegerColumn = 1, RealColumn = 2, CharacterColumn = 3 };
+
+// One compiled pattern of a chain with its capture groups sorted into columns and ranges.
+struct ParsePattern
+{
+    QRegularExpression expression;
+    QStringList columnNames;
+    QList<ParseColumnType> columnTypes;
+    QList<int> namedGroups;
+    // The first of them delimits the range the next pattern of the chain searches.
+    QList<int> unnamedGroups;
+};
+
+// The rows of one output table: every chain of regular expressions of the parser rows with one
+// Name, written as delimited text or inserted through a prepared query.
+class ParseTable
+{
+public:
+    using Chain = QList<ParsePattern>;
+    using Values = QVector<QStringRef>;
+    // Called about every 100 ms while matching; true stops the table with the rows so far.
+    using Progress = std::function<bool()>;
+
+    QString name;
+    QList<Chain> chains;
+    bool includeHeader = false;
+    QChar delimiter = QLatin1Char(',');
+    int escapeMode = 0;
+    QString errorString;
+    Progress progress;
+
+    // The column name and type a group name declares: 'x__int' gives x, integer.
+    static ParseColumnType columnType(const QString &groupName, QString *columnName);
+
+    // Appends the chain of one parser row, its expressions in pattern-column order.
+    void readPatternFields(const QList<QRegularExpression> &expressions);
+
+    QStringList columnNames() const;
+    QStringList escapedColumnNames() const;
+    QStringList columnDefinitions(const QString &integerType, const QString &realType, const QString &otherType) const;
+
+    int matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
+                      const Values &prefix);
+    int matchToQuery(QSqlQuery &query, const QStringRef &range, const Chain &chain, int level, const Values &prefix);
+
+    int parseToStream(const QString &text, QTextStream &stream);
+    int parseToFile(const QString &text, QIODevice *device);
+    int parseToDocument(const QString &text, QString *buffer);
+    int parseToDatabase(const QString &text, QSqlQuery *query);
+
+    // The progress callback stopped the last parse call.
+    bool wasStopped() const { return stopped; }
+
+private:
+    bool shouldStop();
+    void startCall();
+
+    QString lineEnd = QStringLiteral("\n");
+    bool stopped = false;
+    qint64 lastProgress = 0;
+};
+
+// The identifier quoted in the form of the table's escapeMode.
+QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier);
+
+#endif // PARSETABLE_H

@@ -1,0 +1,331 @@
+#include "core/dsettings.h"
+#include "parse/parsetable.h"
+
+#include <QBuffer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using Chains = QList<QStringList>;
+Q_DECLARE_METATYPE(Chains)
+
+namespace {
+
+ParseTable makeTable(const Chains &chains, QChar delimiter = QLatin1Char(','), bool header = false)
+{
+    ParseTable table;
+    table.name = QStringLiteral("t");
+    table.delimiter = delimiter;
+    table.includeHeader = header;
+    for (const QStringList &patterns : chains) {
+        QList<QRegularExpression> expressions;
+        for (const QString &pattern : patterns)
+            expressions.append(QRegularExpression(pattern, QRegularExpression::MultilineOption));
+        table.readPatternFields(expressions);
+    }
+    return table;
+}
+
+// Accepts the first limit bytes, then fails every write.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit) : limit(limit) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (written + size > limit)
+            return -1;
+        written += size;
+        return size;
+    }
+
+private:
+    qint64 limit;
+    qint64 written = 0;
+};
+
+} // namespace
+
+class TestParseTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupNames_data();
+    void groupNames();
+    void escapeSqlIdentifier_data();
+    void escapeSqlIdentifier();
+    void columnDefinitions();
+    void matchToStream_data();
+    void matchToStream();
+    void parseToDatabaseBindsNullForGroupsWithoutPart();
+    void parseToDatabaseStopsAtFailingInsert();
+    void parseToFileReportsWriteFailure();
+    void parseToFileLineEndings_data();
+    void parseToFileLineEndings();
+    void progressStopsLongText();
+};
+
+void TestParseTable::groupNames_data()
+{
+    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("type");
+    QTest::newRow("int") << "x__int"
+                         << "x" << int(IntegerColumn);
+    QTest::newRow("R") << "x__R"
+                       << "x" << int(RealColumn);
+    QTest::newRow("char") << "x__char"
+                          << "x" << int(CharacterColumn);
+    QTest::newRow("Character") << "x__Character"
+                               << "x" << int(CharacterColumn);
+    QTest::newRow("double") << "x__double"
+                            << "x" << int(UntypedColumn);
+    QTest::newRow("empty suffix") << "x__"
+                                  << "x" << int(IntegerColumn);
+    QTest::newRow("leading underscores") << "__x"
+                                         << "__x" << int(UntypedColumn);
+    QTest::newRow("two separators") << "a__b__integer"
+                                    << "a" << int(UntypedColumn);
+    QTest::newRow("I") << "x__I"
+                       << "x" << int(IntegerColumn);
+    QTest::newRow("INTEGER") << "x__INTEGER"
+                             << "x" << int(IntegerColumn);
+    QTest::newRow("integers") << "x__integers"
+                              << "x" << int(UntypedColumn);
+    QTest::newRow("no suffix") << "plain"
+                               << "plain" << int(UntypedColumn);
+}
+
+void TestParseTable::groupNames()
+{
+    QFETCH(QString, groupName);
+    QFETCH(QString, column);
+    QFETCH(int, type);
+    const ParseTable table = makeTable({{QStringLiteral("(?<%1>.)(.)").arg(groupName)}});
+    const ParsePattern &pattern = table.chains.at(0).at(0);
+    QCOMPARE(pattern.columnNames, QStringList {column});
+    QCOMPARE(int(pattern.columnTypes.value(0)), type);
+    QCOMPARE(pattern.namedGroups, QList<int> {1});
+    QCOMPARE(pattern.unnamedGroups, QList<int> {2});
+}
+
+void TestParseTable::escapeSqlIdentifier_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("escaped");
+    const QStringList identifiers = {"a b", "a\"b", "a`b", "a]b", "a'b", "1ab"};
+    const QHash<int, QStringList> expected = {
+        {0, {"\"a b\"", "\"a\"\"b\"", "\"a`b\"", "\"a]b\"", "\"a'b\"", "\"1ab\""}},
+        {1, {"\"a b\"", "\"a\"\"b\"", "\"a`b\"", "\"a]b\"", "\"a'b\"", "\"1ab\""}},
+        {2, {"`a b`", "`a\"b`", "`a``b`", "`a]b`", "`a'b`", "`1ab`"}},
+        {3, {"[a b]", "[a\"b]", "[a`b]", "[a]]b]", "[a'b]", "[1ab]"}},
+        {4, {"'a b'", "'a\"b'", "'a`b'", "'a]b'", "'a''b'", "'1ab'"}},
+        {7, {"\"a b\"", "\"a\"\"b\"", "\"a`b\"", "\"a]b\"", "\"a'b\"", "\"1ab\""}},
+    };
+    for (const int mode : {0, 1, 2, 3, 4, 7}) {
+        for (int i = 0; i < identifiers.size(); ++i)
+            QTest::addRow("mode %d, %s", mode, qPrintable(identifiers.at(i)))
+                << mode << identifiers.at(i) << expected.value(mode).at(i);
+    }
+    QTest::newRow("mode 0, plain") << 0 << "Grid_1"
+                                   << "Grid_1";
+    QTest::newRow("mode 7, plain") << 7 << "_x9"
+                                   << "_x9";
+    QTest::newRow("mode 1, plain") << 1 << "x"
+                                   << "\"x\"";
+}
+
+void TestParseTable::escapeSqlIdentifier()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, identifier);
+    QFETCH(QString, escaped);
+    ParseTable table;
+    table.escapeMode = mode;
+    QCOMPARE(::escapeSqlIdentifier(table, identifier), escaped);
+}
+
+void TestParseTable::columnDefinitions()
+{
+    ParseTable table = makeTable(
+        {{"(?<case__i>\\d+)([\\s\\S]*)", "(?<x__r>\\S+) (?<name__c>\\S+) (?<tag>\\S+)"}, {"(?<other>\\d)"}});
+    table.escapeMode = 3;
+    QCOMPARE(table.columnNames(), (QStringList {"case", "x", "name", "tag"}));
+    QCOMPARE(table.escapedColumnNames(), (QStringList {"[case]", "[x]", "[name]", "[tag]"}));
+    QCOMPARE(table.columnDefinitions("INT", "REAL", "VARCHAR(255)"),
+             (QStringList {"[case] INT", "[x] REAL", "[name] VARCHAR(255)", "[tag] VARCHAR(255)"}));
+}
+
+void TestParseTable::matchToStream_data()
+{
+    QTest::addColumn<Chains>("chains");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("three matches") << Chains {{"(?<a>\\w)=(?<b>\\d)"}} << "," << false << "x=1 y=2 z=3"
+                                   << "x,1\ny,2\nz,3\n"
+                                   << 3;
+    QTest::newRow("nested blocks") << Chains {{"(?<case>\\d+)\\s+BEGIN([\\s\\S]*?)END", "(?<id>\\d+)\\s+(?<val>\\S+)"}}
+                                   << "," << false << "1 BEGIN\n10 a\n11 b\nEND\n2 BEGIN\n20 c\nEND\n"
+                                   << "1,10,a\n1,11,b\n2,20,c\n"
+                                   << 3;
+    QTest::newRow("empty capture and group without part")
+        << Chains {{"(?<a>x*):(?:(?<b>y)|z)"}} << "," << false << ":z x:y"
+        << ",\nx,y\n"
+        << 2;
+    QTest::newRow("range edges") << Chains {{"=(\\d+);", "(?<=\\=)(?<b>\\d)|(?<a>^\\d)|(?<c>\\d$)"}} << "," << false
+                                 << "k=12;"
+                                 << ",1,\n,,2\n"
+                                 << 2;
+    QTest::newRow("inner range from an offset")
+        << Chains {{"(?<k>[A-Z])\\[([^\\]]*)\\]", "(?<v>\\d)"}} << ";" << false << "A[1] B[] C[23]"
+        << "A;1\nC;2\nC;3\n"
+        << 3;
+    QTest::newRow("middle pattern without unnamed groups")
+        << Chains {{"(?<h>H\\d)([\\s\\S]*?)E", "(?<m>\\d)", "(?<z>\\w)"}} << "," << true << "H1 23 E"
+        << "h,m,z\nH1,2\nH1,3\n"
+        << 2;
+    QTest::newRow("two chains") << Chains {{"a(?<v>\\d)"}, {"b(?<w>\\d)"}} << "," << true << "b1 a2 b3 a4"
+                                << "v\n2\n4\n1\n3\n"
+                                << 4;
+    QTest::newRow("tab header") << Chains {{"(?<a>\\w)=(?<b>\\d)"}} << "\t" << true << "x=1"
+                                << "a\tb\nx\t1\n"
+                                << 1;
+    QTest::newRow("no fields") << Chains {{"x"}} << "," << false << "xx"
+                               << "\n\n"
+                               << 2;
+}
+
+void TestParseTable::matchToStream()
+{
+    QFETCH(Chains, chains);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, header);
+    QFETCH(QString, text);
+    QFETCH(QString, output);
+    QFETCH(int, rows);
+    ParseTable table = makeTable(chains, delimiter.at(0), header);
+    QString buffer = QStringLiteral("kept:");
+    QCOMPARE(table.parseToDocument(text, &buffer), rows);
+    QCOMPARE(buffer, "kept:" + output);
+    QVERIFY(table.errorString.isEmpty());
+    QVERIFY(!table.wasStopped());
+}
+
+void TestParseTable::parseToDatabaseBindsNullForGroupsWithoutPart()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "nulls");
+    db.setDatabaseName(":memory:");
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec("CREATE TABLE t (a, b)"));
+        QVERIFY(query.prepare("INSERT INTO t VALUES (?, ?)"));
+        ParseTable table = makeTable({{"(?<a>x*):(?:(?<b>y)|z)"}});
+        QCOMPARE(table.parseToDatabase(":z x:y", &query), 2);
+        QVERIFY(query.exec("SELECT a, a IS NULL, b IS NULL FROM t ORDER BY rowid"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString());
+        QCOMPARE(query.value(1).toInt(), 0);
+        QCOMPARE(query.value(2).toInt(), 1);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), "x");
+        QCOMPARE(query.value(2).toInt(), 0);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("nulls");
+}
+
+void TestParseTable::parseToDatabaseStopsAtFailingInsert()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "failing");
+    db.setDatabaseName(":memory:");
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec("CREATE TABLE t (a UNIQUE)"));
+        QVERIFY(query.prepare("INSERT INTO t VALUES (?)"));
+        ParseTable table = makeTable({{"B([^E]*)E", "(?<a>\\d)"}, {"(?<a>\\d)"}});
+        QCOMPARE(table.parseToDatabase("B1 2 1 3E", &query), -1);
+        QVERIFY(table.errorString.contains("UNIQUE", Qt::CaseInsensitive));
+        QVERIFY(query.exec("SELECT a FROM t ORDER BY rowid"));
+        QStringList values;
+        while (query.next())
+            values.append(query.value(0).toString());
+        QCOMPARE(values, (QStringList {"1", "2"}));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("failing");
+}
+
+void TestParseTable::parseToFileReportsWriteFailure()
+{
+    FailingDevice device(10);
+    ParseTable table = makeTable({{"(?<a>\\w)=(?<b>\\d)"}});
+    QCOMPARE(table.parseToFile("x=1 y=2 z=3", &device), -1);
+    QCOMPARE(table.errorString, "Error writing to stream.");
+}
+
+void TestParseTable::parseToFileLineEndings_data()
+{
+    QTest::addColumn<int>("lineEndings");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("LF") << 0 << QByteArray("a,b\nx,1\ny,2\n");
+    QTest::newRow("CR LF") << 1 << QByteArray("a,b\r\nx,1\r\ny,2\r\n");
+    QTest::newRow("keep LF") << 2 << QByteArray("a,b\nx,1\ny,2\n");
+    QTest::newRow("keep CR LF") << 3 << QByteArray("a,b\r\nx,1\r\ny,2\r\n");
+}
+
+void TestParseTable::parseToFileLineEndings()
+{
+    QFETCH(int, lineEndings);
+    QFETCH(QByteArray, bytes);
+    DSettings().setValue("file/lineEndings", lineEndings);
+    QBuffer device;
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    ParseTable table = makeTable({{"(?<a>\\w)=(?<b>\\d)"}}, QLatin1Char(','), true);
+    const int rows = table.parseToFile("x=1 y=2", &device);
+    DSettings().remove("file/lineEndings");
+    QCOMPARE(rows, 2);
+    QCOMPARE(device.data(), bytes);
+    // The next table on the same engine object writes plain line feeds to a document again.
+    QString buffer;
+    table.includeHeader = false;
+    QCOMPARE(table.parseToDocument("z=3", &buffer), 1);
+    QCOMPARE(buffer, "z,3\n");
+}
+
+void TestParseTable::progressStopsLongText()
+{
+    const int lines = 3000000;
+    const QString text = QStringLiteral("x=1\n").repeated(lines);
+    ParseTable table = makeTable({{"(?<a>\\w)=(?<b>\\d)"}, {"(?<a>\\w)=(?<b>\\d)"}});
+    int calls = 0;
+    table.progress = [&calls] { return ++calls == 2; };
+    QString buffer;
+    const int rows = table.parseToDocument(text, &buffer);
+    QCOMPARE(calls, 2);
+    QVERIFY(table.wasStopped());
+    QVERIFY(rows > 0);
+    QVERIFY(rows < lines);
+    QCOMPARE(buffer.count('\n'), rows);
+    QVERIFY(table.errorString.isEmpty());
+
+    table.progress = [] { return false; };
+    buffer.clear();
+    QCOMPARE(table.parseToDocument(text.left(40), &buffer), 10 * 2);
+    QVERIFY(!table.wasStopped());
+}
+
+QTEST_GUILESS_MAIN(TestParseTable)
+#include "tst_parsetable.moc"
