@@ -171,8 +171,8 @@ void ParseTable::startCall()
     lastProgress = monotonicMs();
 }
 
-int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
-                              const Values &prefix)
+int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix,
+                          const RowSink &sink)
 {
     const ParsePattern &pattern = chain.at(level);
     const bool inner = descends(chain, level);
@@ -182,48 +182,46 @@ int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, cons
         const QRegularExpressionMatch match = it.next();
         const Values values = rowValues(prefix, pattern, match);
         if (inner) {
-            rows += matchToStream(stream, innerRange(range, pattern, match), chain, level + 1, values);
+            const int innerRows = matchRows(innerRange(range, pattern, match), chain, level + 1, values, sink);
+            if (innerRows < 0)
+                return -1;
+            rows += innerRows;
             continue;
         }
+        if (!sink(values))
+            return -1;
+        ++rows;
+    }
+    return rows;
+}
+
+int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
+                              const Values &prefix)
+{
+    return matchRows(range, chain, level, prefix, [this, &stream](const Values &values) {
         for (int i = 0; i < values.size(); ++i) {
             if (i > 0)
                 stream << delimiter;
             stream << values.at(i);
         }
         stream << lineEnd;
-        ++rows;
-    }
-    return rows;
+        return true;
+    });
 }
 
 int ParseTable::matchToQuery(QSqlQuery &query, const QStringRef &range, const Chain &chain, int level,
                              const Values &prefix)
 {
-    const ParsePattern &pattern = chain.at(level);
-    const bool inner = descends(chain, level);
-    int rows = 0;
-    QRegularExpressionMatchIterator it = pattern.expression.globalMatch(range);
-    while (it.hasNext() && !shouldStop()) {
-        const QRegularExpressionMatch match = it.next();
-        const Values values = rowValues(prefix, pattern, match);
-        if (inner) {
-            const int innerRows = matchToQuery(query, innerRange(range, pattern, match), chain, level + 1, values);
-            if (innerRows < 0)
-                return -1;
-            rows += innerRows;
-            continue;
-        }
+    return matchRows(range, chain, level, prefix, [this, &query](const Values &values) {
         for (int i = 0; i < values.size(); ++i) {
             const QStringRef &value = values.at(i);
             query.bindValue(i, value.isNull() ? QVariant(QVariant::String) : QVariant(value.toString()));
         }
-        if (!query.exec()) {
-            errorString = query.lastError().text();
-            return -1;
-        }
-        ++rows;
-    }
-    return rows;
+        if (query.exec())
+            return true;
+        errorString = query.lastError().text();
+        return false;
+    });
 }
 
 int ParseTable::parseToStream(const QString &text, QTextStream &stream)

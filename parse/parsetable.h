@@ -69,6 +69,11 @@ public:
     bool wasStopped() const { return stopped; }
 
 private:
+    // Takes one row; false stops the matching with -1.
+    using RowSink = std::function<bool(const Values &)>;
+
+    // Matches the chain from the level on over the range, depth first, handing each row to the sink.
+    int matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix, const RowSink &sink);
     bool shouldStop();
     void startCall();
 

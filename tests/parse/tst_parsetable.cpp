@@ -47,6 +47,23 @@ private:
     qint64 written = 0;
 };
 
+// An in-memory SQLite database of its own connection, removed with the object.
+class MemoryDatabase
+{
+public:
+    explicit MemoryDatabase(const QString &connection) : connection(connection)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+        db.setDatabaseName(":memory:");
+        db.open();
+    }
+    ~MemoryDatabase() { QSqlDatabase::removeDatabase(connection); }
+    QSqlDatabase database() const { return QSqlDatabase::database(connection); }
+
+private:
+    QString connection;
+};
+
 } // namespace
 
 class TestParseTable : public QObject
@@ -222,11 +239,10 @@ void TestParseTable::matchToStream()
 
 void TestParseTable::parseToDatabaseBindsNullForGroupsWithoutPart()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "nulls");
-    db.setDatabaseName(":memory:");
-    QVERIFY(db.open());
+    const MemoryDatabase db("nulls");
+    QVERIFY(db.database().isOpen());
     {
-        QSqlQuery query(db);
+        QSqlQuery query(db.database());
         QVERIFY(query.exec("CREATE TABLE t (a, b)"));
         QVERIFY(query.prepare("INSERT INTO t VALUES (?, ?)"));
         ParseTable table = makeTable({{"(?<a>x*):(?:(?<b>y)|z)"}});
@@ -240,18 +256,14 @@ void TestParseTable::parseToDatabaseBindsNullForGroupsWithoutPart()
         QCOMPARE(query.value(0).toString(), "x");
         QCOMPARE(query.value(2).toInt(), 0);
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("nulls");
 }
 
 void TestParseTable::parseToDatabaseStopsAtFailingInsert()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "failing");
-    db.setDatabaseName(":memory:");
-    QVERIFY(db.open());
+    const MemoryDatabase db("failing");
+    QVERIFY(db.database().isOpen());
     {
-        QSqlQuery query(db);
+        QSqlQuery query(db.database());
         QVERIFY(query.exec("CREATE TABLE t (a UNIQUE)"));
         QVERIFY(query.prepare("INSERT INTO t VALUES (?)"));
         ParseTable table = makeTable({{"B([^E]*)E", "(?<a>\\d)"}, {"(?<a>\\d)"}});
@@ -263,9 +275,6 @@ void TestParseTable::parseToDatabaseStopsAtFailingInsert()
             values.append(query.value(0).toString());
         QCOMPARE(values, (QStringList {"1", "2"}));
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("failing");
 }
 
 void TestParseTable::parseToFileReportsWriteFailure()
