@@ -12,6 +12,7 @@
 #include "editor/output.h"
 #include "editor/progresswidget.h"
 #include "modeltree/exportmenu.h"
+#include "tests/app/mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
 
@@ -113,14 +114,7 @@ private:
     static const QList<QPair<QString, QKeySequence::StandardKey>> standardKeyActions;
 
 private slots:
-    void init()
-    {
-        DSettings settings;
-        settings.clear();
-        settings.setValue("rezave/libraryPath", QDir(QCoreApplication::applicationDirPath()).filePath("libraries"));
-        settings.sync();
-        CardLibrary::rescanFolder();
-    }
+    void init() { MainWindowFixture::resetSettings(); }
 
     void firstStart()
     {

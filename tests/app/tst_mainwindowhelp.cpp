@@ -4,6 +4,7 @@
 #include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
+#include "tests/app/mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
 
@@ -51,14 +52,7 @@ private slots:
         QVERIFY2(QFile::exists(collection()), "the build copies the help collection beside the test");
     }
 
-    void init()
-    {
-        DSettings settings;
-        settings.clear();
-        settings.setValue("rezave/libraryPath", QDir(QCoreApplication::applicationDirPath()).filePath("libraries"));
-        settings.sync();
-        CardLibrary::rescanFolder();
-    }
+    void init() { MainWindowFixture::resetSettings(); }
 
     void cleanup()
     {
