@@ -38,6 +38,7 @@ class QToolButton;
 class SearchDialog;
 class SyntaxDialog;
 class TemplateDialog;
+class ToolDialog;
 
 namespace Ui {
 class MainWindow;
@@ -228,6 +229,21 @@ public:
 private:
     // The active window's editor; null without an active window.
     Editor *activeEditor() const;
+
+    // The checking tools: building each dialog once, wiring it and running it.
+public slots:
+    void on_actionToolsCheckSyntax_triggered();
+
+public:
+    // A model-tree request: the tool opens with the model as its scope.
+    void runToolOnModel(void (MainWindow::*command)());
+
+private:
+    // The connections every tool dialog gets: the model file, the "Tool Output" lines, the status
+    // bar, the request to show the output and help.
+    void connectToolDialog(ToolDialog *dialog);
+    // Runs a dialog that offers the model scope, with that scope when the model tree asked for it.
+    void execWithModelScope(ToolDialog *dialog);
 
 private:
     void buildWindow();

@@ -1,6 +1,7 @@
 // The tools benchmark: the search engine's find-all on a file's text and in an editor, and the
 // card search's conditional pattern, each against a plain QRegularExpression taken in the same run.
 #include "benchsupport.h"
+#include "checksbench.h"
 
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
@@ -133,5 +134,6 @@ int main(int argc, char *argv[])
         print("card search, Integer in field 3", candidates / conditionTime, "cand/s", ratio, "rate >= 0.2x plain",
               ratio >= 0.2);
     }
+    runChecksBench();
     return 0;
 }

@@ -191,6 +191,7 @@ void DModel::loadModel(int levels)
                 files.end());
 
     ++startedLoads;
+    loading = true;
     startedLevels = levels;
     startedRevision = CardLibrary::revision();
     std::function<QSharedPointer<QVector<DFileCard>>(const QSharedPointer<DFile> &)> map
@@ -216,7 +217,10 @@ void DModel::onLoadFinished()
 {
     pruneRetiredLoads();
     // A stale notice of a superseded load, a cancelled load, or a load already taken.
-    if (!loadFuture.isFinished() || loadFuture.isCanceled() || completedLoads == startedLoads)
+    if (!loadFuture.isFinished())
+        return;
+    loading = false;
+    if (loadFuture.isCanceled() || completedLoads == startedLoads)
         return;
     completedLoads = startedLoads;
 

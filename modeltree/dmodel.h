@@ -71,6 +71,9 @@ public:
     // Sets the dirty flag and announces it; the INCLUDE tree calls it when a file changed.
     void markDirty();
     QFutureWatcher<void> *loadWatcher() const { return watcher; }
+    // The load started last has not ended yet. The watcher may report a superseded load's end
+    // after the next load began: wait for this instead of its finished state.
+    bool isLoading() const { return loading; }
     // The INCLUDE levels and the card library revision of the last completed load.
     int loadedLevels() const { return completedLevels; }
     int loadedLibraryRevision() const { return completedRevision; }
@@ -141,6 +144,7 @@ private:
     QFuture<int> loadFuture;
     QFutureWatcher<void> *watcher;
     bool dirty = false;
+    bool loading = false;
     // Loads started and completed: a completion counts only for the load started last.
     int startedLoads = 0;
     int completedLoads = 0;

@@ -1,0 +1,158 @@
+#include "checks/syntaxdialog.h"
+
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dsettings.h"
+#include "editor/mdisubwindow.h"
+#include "ui_syntaxdialog.h"
+
+#include <QCoreApplication>
+
+SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
+    : ToolDialog(mdiArea, QStringLiteral("syntax/"), parent), ui(new Ui::SyntaxDialog)
+{
+    Q_INIT_RESOURCE(checks);
+    ui->setupUi(this);
+    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+}
+
+SyntaxDialog::~SyntaxDialog()
+{
+    delete ui;
+}
+
+SyntaxCheck::Counts SyntaxDialog::checkSelection(QSharedPointer<DFile> file, QTextCursor selection, bool ignoreWarnings)
+{
+    emit postStatus(QStringLiteral("Checking card syntax in current selection"), 0);
+    const QString path = file->path();
+    emit outputCursor(path, selection, tr(" Checking selection in file: ") + path);
+    QTextCursor from(file->document());
+    from.setPosition(selection.selectionStart());
+    return walkDocument(file, from, selection.selectionEnd(), ignoreWarnings);
+}
+
+SyntaxCheck::Counts SyntaxDialog::checkDocument(QSharedPointer<DFile> file, bool ignoreWarnings)
+{
+    const QString path = file->path();
+    emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
+    QCoreApplication::processEvents();
+    const DDocument *document = file->document();
+    const QTextCursor start = SyntaxCheck::bulkStart(document);
+    emit outputFile(path, tr(" Checking file: ") + path);
+    return walkDocument(file, start, -1, ignoreWarnings);
+}
+
+SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ignoreWarnings)
+{
+    const QString path = file->path();
+    emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
+    QCoreApplication::processEvents();
+    const QString text = file->text(true);
+    emit outputFile(path, tr(" Checking file: ") + path);
+    if (text.isEmpty() && !file->errorString.isEmpty()) {
+        // A file that could not be read must not pass for a clean one.
+        emit outputFile(path, tr("   ERROR: cannot read file - ") + file->errorString);
+        SyntaxCheck::Counts unread;
+        unread.errors = 1;
+        return unread;
+    }
+    const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
+        text, ignoreWarnings,
+        [this, &path](const QString &line, int position, int length) {
+            emit outputFilePosition(path, line, position, length);
+        },
+        [this]() { return pollCancel(); });
+    emit outputText(SyntaxCheck::summaryLine(counts));
+    return counts;
+}
+
+void SyntaxDialog::loadOwnSettings(const DSettings &settings)
+{
+    ui->cbIgnoreWarnings->setChecked(settings.value(QStringLiteral("syntax/optIgnoreWarnings"), false).toBool());
+}
+
+QString SyntaxDialog::progressLabel() const
+{
+    return tr("Checking syntax...");
+}
+
+QStringList SyntaxDialog::headerLines(ScopeBox::Scope scope) const
+{
+    switch (scope) {
+    case ScopeBox::CurrentSelection:
+        return {tr("Actions: Check card syntax in current selection")};
+    case ScopeBox::ActiveFile:
+        return {tr("Actions: Check card syntax in active file")};
+    case ScopeBox::AllFiles:
+        return {tr("Actions: Check card syntax in all open files")};
+    case ScopeBox::ModelFiles:
+        return {tr("Actions: Check card syntax in current model")};
+    case ScopeBox::FolderFiles:
+        return {tr("Actions: Check card syntax in folder of files "),
+                QStringLiteral("        (path=%1; filter=%2; subfolders=%3)")
+                    .arg(scopeBox->folder(), scopeBox->fileFilter(),
+                         scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"))};
+    case ScopeBox::None:
+        break;
+    }
+    return {};
+}
+
+void SyntaxDialog::work(ScopeBox::Scope scope)
+{
+    runCounts = SyntaxCheck::Counts();
+    ToolDialog::work(scope);
+}
+
+void SyntaxDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+{
+    runCounts += checkSelection(window->file(), selection, ignoreWarnings());
+}
+
+void SyntaxDialog::processOpenFile(MdiSubWindow *window)
+{
+    runCounts += checkDocument(window->file(), ignoreWarnings());
+}
+
+void SyntaxDialog::processFile(const QSharedPointer<DFile> &file)
+{
+    runCounts += checkFile(file, ignoreWarnings());
+}
+
+QStringList SyntaxDialog::totalLines() const
+{
+    return {SyntaxCheck::totalLine(runCounts)};
+}
+
+void SyntaxDialog::finishRun()
+{
+    emit postStatus(QStringLiteral("Finished checking card syntax"), 3000);
+}
+
+void SyntaxDialog::saveOwnSettings(DSettings &settings) const
+{
+    settings.setValue(QStringLiteral("syntax/optIgnoreWarnings"), ui->cbIgnoreWarnings->isChecked());
+}
+
+bool SyntaxDialog::ignoreWarnings() const
+{
+    return ui->cbIgnoreWarnings->isChecked();
+}
+
+SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file, const QTextCursor &from, int end,
+                                               bool ignoreWarnings)
+{
+    const QString path = file->path();
+    const SyntaxCheck::Counts counts = SyntaxCheck::checkDocument(
+        file->document(), from, end, ignoreWarnings,
+        [this, &path](const QString &line, const QTextCursor &card) { emit outputCursor(path, card, line); },
+        [this]() { return pollCancel(); });
+    emit outputText(SyntaxCheck::summaryLine(counts));
+    return counts;
+}
+
+bool SyntaxDialog::pollCancel()
+{
+    QCoreApplication::processEvents();
+    return canceled();
+}

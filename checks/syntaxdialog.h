@@ -1,0 +1,52 @@
+#ifndef SYNTAXDIALOG_H
+#define SYNTAXDIALOG_H
+
+#include "checks/syntaxcheck.h"
+#include "search/tooldialog.h"
+
+namespace Ui {
+class SyntaxDialog;
+}
+
+// "Check Syntax": parses every bulk-data card of the scope against the card library and reports
+// the cards whose problem is an error or (unless ignored) a warning, linked to the card.
+class SyntaxDialog : public ToolDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SyntaxDialog(MdiArea *mdiArea, QWidget *parent = nullptr);
+    ~SyntaxDialog() override;
+
+    // The cards inside the selection of the file's document.
+    SyntaxCheck::Counts checkSelection(QSharedPointer<DFile> file, QTextCursor selection, bool ignoreWarnings);
+    // The cards of the file's open document.
+    SyntaxCheck::Counts checkDocument(QSharedPointer<DFile> file, bool ignoreWarnings);
+    // The cards of the file's text; a file that cannot be read is one error.
+    SyntaxCheck::Counts checkFile(QSharedPointer<DFile> file, bool ignoreWarnings);
+
+protected:
+    void loadOwnSettings(const DSettings &settings) override;
+    QString progressLabel() const override;
+    QStringList headerLines(ScopeBox::Scope scope) const override;
+    void work(ScopeBox::Scope scope) override;
+    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
+    void processOpenFile(MdiSubWindow *window) override;
+    void processFile(const QSharedPointer<DFile> &file) override;
+    QStringList totalLines() const override;
+    void finishRun() override;
+    void saveOwnSettings(DSettings &settings) const override;
+
+private:
+    bool ignoreWarnings() const;
+    // Lets the event loop run and tells whether the run was cancelled.
+    bool pollCancel();
+    // The document walk from the cursor to end (-1: the document's end), with its summary line.
+    SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, const QTextCursor &from, int end,
+                                     bool ignoreWarnings);
+
+    Ui::SyntaxDialog *ui;
+    SyntaxCheck::Counts runCounts;
+};
+
+#endif // SYNTAXDIALOG_H
