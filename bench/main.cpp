@@ -4,6 +4,7 @@
 
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
+#include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
@@ -18,12 +19,15 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextStream>
 #include <QtConcurrent>
 
 #include <malloc.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numeric>
 
@@ -43,6 +47,96 @@ void print(const Measure &m)
     std::printf("%-46s %14.1f %-8s %8.3gx  %s\n", qPrintable(m.name), m.value, qPrintable(m.unit), m.ratio,
                 qPrintable(m.baseline));
     std::fflush(stdout);
+}
+
+// A measure with a target: the ratio (or value) against its bound, and whether it was met.
+void printTarget(const Measure &m, const char *bound, double limit, bool atMost, double checked)
+{
+    const bool met = atMost ? checked <= limit : checked >= limit;
+    std::printf("%-46s %14.1f %-8s %8.3gx  %s; target %s %.3g: %s\n", qPrintable(m.name), m.value, qPrintable(m.unit),
+                m.ratio, qPrintable(m.baseline), bound, limit, met ? "met" : "missed");
+    std::fflush(stdout);
+}
+
+// The field scan that the index is measured against: every line cut into 10 fields of 8 columns
+// (a tab to the next multiple of 8), fields 2-9 trimmed and each non-blank one converted (an int,
+// or a double by from_chars when it holds "."), 16 bytes stored per converted field and 32 per
+// line that begins with a letter, in two buffers of fresh memory sized from a line count.
+qint64 fieldScan(const QString &text)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    qint64 lines = 1;
+    for (int i = 0; i < size; ++i)
+        lines += data[i].unicode() == '\n';
+    struct Converted
+    {
+        double value;
+        qint64 field;
+    };
+    struct Line
+    {
+        qint64 start, length, firstField, fields;
+    };
+    auto *fields = static_cast<Converted *>(std::malloc(size_t(lines) * 8 * sizeof(Converted)));
+    auto *records = static_cast<Line *>(std::malloc(size_t(lines) * sizeof(Line)));
+    qint64 fieldCount = 0;
+    qint64 lineCount = 0;
+    for (int start = 0; start < size;) {
+        int end = start;
+        while (end < size && data[end].unicode() != '\n')
+            ++end;
+        const qint64 firstField = fieldCount;
+        int column = 0;
+        int position = start;
+        for (int field = 0; field < 10 && position < end; ++field) {
+            const int fieldStart = position;
+            const int limit = (field + 1) * 8;
+            while (position < end && (field == 9 || column < limit)) {
+                column = data[position].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
+                ++position;
+            }
+            if (field < 1 || field > 8)
+                continue;
+            int b = fieldStart;
+            int e = position;
+            while (b < e && (data[b].unicode() == ' ' || data[b].unicode() == '\t'))
+                ++b;
+            while (e > b && (data[e - 1].unicode() == ' ' || data[e - 1].unicode() == '\t'))
+                --e;
+            if (b == e)
+                continue;
+            char copy[64];
+            const int n = qMin(e - b, 63);
+            bool point = false;
+            for (int i = 0; i < n; ++i) {
+                copy[i] = char(data[b + i].unicode());
+                point = point || copy[i] == '.';
+            }
+            double value = 0;
+            if (point) {
+                std::from_chars(copy, copy + n, value);
+            } else {
+                int integer = 0;
+                std::from_chars(copy, copy + n, integer);
+                value = integer;
+            }
+            fields[fieldCount++] = {value, field + 1};
+        }
+        const ushort first = start < end ? data[start].unicode() : 0;
+        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
+            records[lineCount++] = {start, end - start, firstField, fieldCount - firstField};
+        start = end + 1;
+    }
+    const qint64 result = fieldCount + lineCount + qint64(fields[fieldCount ? fieldCount - 1 : 0].value);
+    std::free(fields);
+    std::free(records);
+    return result;
+}
+
+double coreBoundTarget()
+{
+    return qMin(4.0, QThread::idealThreadCount() / 2.0);
 }
 
 void writeFile(const QString &path, const QString &text)
@@ -101,9 +195,19 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corvale core benchmark"));
     parser.addHelpOption();
-    const QCommandLineOption huge(QStringLiteral("2m"), QStringLiteral("Also measure a 2M-card deck."));
+    const QCommandLineOption huge(
+        QStringLiteral("2m"), QStringLiteral("Also measure 2M-card decks and the 4M-card deck of a 2M-element plate."));
     parser.addOption(huge);
+    const QCommandLineOption writeDeck(QStringLiteral("write-deck"),
+                                       QStringLiteral("Write the 4M-card small-field deck to a file and exit."),
+                                       QStringLiteral("file"));
+    parser.addOption(writeDeck);
     parser.process(app);
+    const int plateCards = 4000000;
+    if (parser.isSet(writeDeck)) {
+        writeFile(parser.value(writeDeck), DeckGenerator(plateCards, DeckGenerator::Small).deck());
+        return 0;
+    }
 
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");
@@ -120,7 +224,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(huge))
         sizes << 2 * large;
 
-    std::printf("Corvale core benchmark: %d threads, library %s\n", QThread::idealThreadCount(),
+    std::printf("Corvale core benchmark: %d cores (core-bound targets %.3g), library %s\n", QThread::idealThreadCount(),
+                coreBoundTarget(),
                 qPrintable(CardLibrary::isLoaded() ? CardLibrary::description() : QStringLiteral("none")));
     std::printf("%-46s %14s %-8s %9s  %s\n", "measure", "value", "unit", "ratio", "baseline");
 
@@ -152,31 +257,84 @@ int main(int argc, char *argv[])
     print({QStringLiteral("1 read bytes, 1 MiB chunks (1M small)"), readRate, QStringLiteral("MiB/s"), 1.0,
            QStringLiteral("itself")});
 
-    // 2. Decoding to text.
-    const double streamTime = seconds(
-        [&] {
+    // 0a. The field scan of the decoded text.
+    const QString referenceText = freshFile(reference)->text(true);
+    const double scanTime = seconds([&] { fieldScan(referenceText); }, 3);
+    print({QStringLiteral("0a field scan (1M small)"), referenceText.size() / scanTime / 1e6, QStringLiteral("Mchar/s"),
+           1.0, QStringLiteral("itself")});
+
+    // 0b and 2: decoding the bytes in memory, and DFile::stream, alternating; best of 3 each.
+    QByteArray referenceBytes;
+    {
+        QFile file(reference);
+        if (file.open(QIODevice::ReadOnly))
+            referenceBytes = file.readAll();
+    }
+    double utf8Time = 1e300;
+    double streamTime = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        utf8Time = qMin(utf8Time, seconds([&] { QString::fromUtf8(referenceBytes).size(); }));
+        streamTime = qMin(streamTime, seconds([&] {
+                              QSharedPointer<DFile> file = DFileFactory::getFile(reference, false);
+                              file->stream();
+                          }));
+    }
+    referenceBytes.clear();
+    print({QStringLiteral("0b QString::fromUtf8 of the bytes (1M small)"), mib / utf8Time, QStringLiteral("MiB/s"), 1.0,
+           QStringLiteral("itself")});
+    printTarget({QStringLiteral("2 DFile::stream (1M small)"), mib / streamTime, QStringLiteral("MiB/s"),
+                 streamTime / utf8Time, QStringLiteral("time / 0b")},
+                "<=", 1.25, true, streamTime / utf8Time);
+
+    // 2b. The peak rise while decoding, per character of the text.
+    {
+        malloc_trim(0);
+        const qint64 rssBefore = statusValue("VmRSS:");
+        if (resetPeakRss()) {
             QSharedPointer<DFile> file = DFileFactory::getFile(reference, false);
             file->stream();
-        },
-        3);
-    print({QStringLiteral("2 DFile::stream (1M small)"), mib / streamTime, QStringLiteral("MiB/s"),
-           readTime / streamTime, QStringLiteral("1 read")});
+            const double peak = statusValue("VmHWM:") - rssBefore;
+            const double perChar = peak / file->streamText.size();
+            printTarget({QStringLiteral("2b peak rise while decoding (1M small)"), perChar, QStringLiteral("B/char"),
+                         perChar, QStringLiteral("itself")},
+                        "<=", 2.1, true, perChar);
+        }
+    }
 
-    // 3. The index of one file on one thread.
+    // 3. The index of one file in one chunk, on the calling thread.
     double oneFileRate = 0;
+    double oneFileTime = 0;
     for (int size : sizes) {
         for (DeckGenerator::Format format : {DeckGenerator::Small, DeckGenerator::Large, DeckGenerator::Free}) {
             const QString key = DeckGenerator::formatName(format) + QString::number(size);
             QSharedPointer<DFile> file = freshFile(paths[key]);
+            const QString text = file->text(true);
             int cards = 0;
-            const double time = seconds([&] { cards = file->cards(true)->size(); }, size <= small ? 3 : 1);
+            const double time
+                = seconds([&] { cards = DFileCard::index(text, file.data(), 1)->size(); }, size <= small ? 3 : 1);
             const double rate = cards / time;
-            if (key == QLatin1String("small1000000"))
+            const Measure measure {
+                QStringLiteral("3 DFileCard::index, 1 chunk (%1 %2)").arg(size).arg(DeckGenerator::formatName(format)),
+                rate, QStringLiteral("cards/s"), time / scanTime * (referenceText.size() / double(text.size())),
+                QStringLiteral("time / 0a per char")};
+            if (key == QLatin1String("small1000000")) {
                 oneFileRate = rate;
-            const double fileBytes = QFileInfo(paths[key]).size();
-            print({QStringLiteral("3 DFile::cards, 1 thread (%1 %2)").arg(size).arg(DeckGenerator::formatName(format)),
-                   rate, QStringLiteral("cards/s"), (readTime * fileBytes / bytes) / time, QStringLiteral("1 read")});
+                oneFileTime = time;
+                printTarget(measure, "<=", 3, true, time / scanTime);
+            } else {
+                print(measure);
+            }
         }
+    }
+
+    // 3p. The same file through DFile::cards, which cuts it into chunks.
+    {
+        QSharedPointer<DFile> file = freshFile(reference);
+        int cards = 0;
+        const double time = seconds([&] { cards = file->cards(true)->size(); }, 3);
+        printTarget({QStringLiteral("3p DFile::cards, chunked (1M small)"), cards / time, QStringLiteral("cards/s"),
+                     oneFileTime / time, QStringLiteral("3 time / this time")},
+                    ">=", coreBoundTarget(), false, oneFileTime / time);
     }
 
     // 4. The index of the 8-file model, built in parallel.
@@ -193,8 +351,9 @@ int main(int argc, char *argv[])
             cards = std::accumulate(counts.begin(), counts.end(), 0);
         });
         const double rate = cards / time;
-        print({QStringLiteral("4 model of 8 INCLUDE files, parallel (1M)"), rate, QStringLiteral("cards/s"),
-               rate / oneFileRate, QStringLiteral("3 one file")});
+        printTarget({QStringLiteral("4 model of 8 INCLUDE files, parallel (1M)"), rate, QStringLiteral("cards/s"),
+                     rate / oneFileRate, QStringLiteral("rate / 3 rate")},
+                    ">=", coreBoundTarget(), false, rate / oneFileRate);
     }
 
     // 5. Parsing and writing single cards.
@@ -217,13 +376,32 @@ int main(int argc, char *argv[])
     }
 
     // 6. Converting a whole text.
+    double textConversionTime = 0;
     for (DeckGenerator::Format target : {DeckGenerator::Large, DeckGenerator::Free}) {
         QSharedPointer<DFile> file = freshFile(reference);
         QString text = file->text(true);
         int cards = 0;
         const double time = seconds([&] { cards = DUtilities::convertCards(text, target, false, false); });
+        if (target == DeckGenerator::Large)
+            textConversionTime = time;
         print({QStringLiteral("6 DUtilities::convertCards small -> %1 (1M)").arg(DeckGenerator::formatName(target)),
                cards / time, QStringLiteral("cards/s"), readTime / time, QStringLiteral("1 read")});
+    }
+
+    // 6d. The document form on a loaded file, in one edit block as the modify tool makes it.
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(reference, false);
+        file->load();
+        int cards = 0;
+        const double time = seconds([&] {
+            QTextCursor block(file->document());
+            block.beginEditBlock();
+            cards = DUtilities::convertCards(file->document(), DeckGenerator::Large, false);
+            block.endEditBlock();
+        });
+        printTarget({QStringLiteral("6d convertCards on the document -> large (1M)"), cards / time,
+                     QStringLiteral("cards/s"), time / textConversionTime, QStringLiteral("time / 6 large")},
+                    "<=", 2, true, time / textConversionTime);
     }
 
     // 7. A conditional search and the same search without its condition.
@@ -267,10 +445,40 @@ int main(int argc, char *argv[])
         const qint64 retained = heapInUse() - heapBefore;
         const double cards = index->size();
         if (peakKnown)
-            print({QStringLiteral("8 peak memory of the 1M index"), peak / cards, QStringLiteral("B/card"),
-                   peak / bytes, QStringLiteral("file bytes")});
-        print({QStringLiteral("8 heap held by the 1M index"), retained / cards, QStringLiteral("B/card"),
-               retained / bytes, QStringLiteral("file bytes")});
+            printTarget({QStringLiteral("8 peak memory of the 1M index"), peak / cards, QStringLiteral("B/card"),
+                         peak / bytes, QStringLiteral("file bytes")},
+                        "<=", 300, true, peak / cards);
+        printTarget({QStringLiteral("8 heap held by the 1M index"), retained / cards, QStringLiteral("B/card"),
+                     retained / bytes, QStringLiteral("file bytes")},
+                    "<=", 200, true, retained / cards);
+    }
+
+    // 9. The 4M-card deck of a 2M-element plate: open, decode and index on a fresh file object.
+    if (parser.isSet(huge)) {
+        const QString platePath = dir.filePath(QStringLiteral("plate4m.bdf"));
+        writeFile(platePath, DeckGenerator(plateCards, DeckGenerator::Small).deck());
+        chunkedRead(platePath);
+        malloc_trim(0);
+        const qint64 rssBefore = statusValue("VmRSS:");
+        const bool peakKnown = resetPeakRss();
+        int cards = 0;
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QSharedPointer<DFile> file = DFileFactory::getFile(platePath, false);
+            file->stream();
+            cards = file->cards(true)->size();
+        }
+        const double time = timer.nsecsElapsed() / 1e9;
+        const double peak = peakKnown ? double(statusValue("VmHWM:") - rssBefore) : 0;
+        const QString text = freshFile(platePath)->text(true);
+        const double plateScan = seconds([&] { fieldScan(text); });
+        printTarget({QStringLiteral("9 open + decode + index (4M small)"), time, QStringLiteral("s"), time / plateScan,
+                     QStringLiteral("field scan of its text")},
+                    "<=", 2, true, time / plateScan);
+        if (peakKnown)
+            print({QStringLiteral("9 peak RSS rise (4M small)"), peak / cards, QStringLiteral("B/card"),
+                   peak / QFileInfo(platePath).size(), QStringLiteral("file bytes")});
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -99,12 +100,44 @@ FieldDefinition inherit(const FieldDefinition &read, const QMap<int, FieldDefini
     return field;
 }
 
+// The 8 bytes of a stored card name as one key.
+quint64 nameKey(const char *name)
+{
+    quint64 key;
+    std::memcpy(&key, name, sizeof key);
+    return key;
+}
+
 struct Library
 {
     QHash<QString, CardDefinition> definitions;
+    // The definitions by their names as cards store them: Latin-1, NUL-filled to 8 bytes.
+    QHash<quint64, const CardDefinition *> byStoredName;
     QString description;
     int revision = 0;
+
+    void indexStoredNames()
+    {
+        byStoredName.reserve(definitions.size());
+        for (auto definition = definitions.constBegin(); definition != definitions.constEnd(); ++definition) {
+            const QString &name = definition.key();
+            if (name.isEmpty() || name.size() > 8)
+                continue;
+            char stored[8] = {};
+            bool latin1 = true;
+            for (int i = 0; i < name.size() && latin1; ++i) {
+                const ushort c = name.at(i).unicode();
+                latin1 = c != 0 && c <= 0xFF;
+                stored[i] = char(c);
+            }
+            if (latin1)
+                byStoredName.insert(nameKey(stored), &definition.value());
+        }
+    }
 };
+
+// The library that a build on this thread resolves against, when one is set (CardLibrary::Scope).
+thread_local const void *scopedLibrary = nullptr;
 
 class Registry
 {
@@ -182,6 +215,7 @@ std::unique_ptr<Library> readLibrary(const QString &path)
         const QString name = QString::fromLatin1(card.name);
         library->definitions.insert(name, std::move(card));
     }
+    library->indexStoredNames();
     return library;
 }
 
@@ -428,16 +462,50 @@ bool CardLibrary::isLoaded()
     return !registry().library()->definitions.isEmpty();
 }
 
+namespace {
+
+const Library *activeLibrary()
+{
+    return scopedLibrary ? static_cast<const Library *>(scopedLibrary) : registry().library();
+}
+
+} // namespace
+
+CardLibrary::Handle CardLibrary::current()
+{
+    return registry().library();
+}
+
+CardLibrary::Scope::Scope(Handle library) : previous(scopedLibrary)
+{
+    scopedLibrary = library;
+}
+
+CardLibrary::Scope::~Scope()
+{
+    scopedLibrary = previous;
+}
+
+const CardDefinition *CardLibrary::cardDefinition(const char (&storedName)[8])
+{
+    // The name ends at its first NUL, as DCard::name reads it.
+    char name[8] = {};
+    for (int i = 0; i < 8 && storedName[i]; ++i)
+        name[i] = storedName[i];
+    const QHash<quint64, const CardDefinition *> &table = activeLibrary()->byStoredName;
+    return table.value(nameKey(name), nullptr);
+}
+
 const CardDefinition *CardLibrary::cardDefinition(const QString &name)
 {
-    const QHash<QString, CardDefinition> &definitions = registry().library()->definitions;
+    const QHash<QString, CardDefinition> &definitions = activeLibrary()->definitions;
     const auto found = definitions.constFind(name);
     return found == definitions.constEnd() ? nullptr : &found.value();
 }
 
 bool CardLibrary::hasCardDefinition(const QString &name)
 {
-    return registry().library()->definitions.contains(name);
+    return activeLibrary()->definitions.contains(name);
 }
 
 QHash<QString, CardDefinition> CardLibrary::cardDefinitions()

@@ -89,9 +89,28 @@ public:
 class CardLibrary
 {
 public:
+    // One loaded library, as a build takes it.
+    using Handle = const void *;
+    // Lookups of card definitions on the calling thread resolve against one library while an
+    // object of this class lives, whatever is loaded meanwhile.
+    class Scope
+    {
+    public:
+        explicit Scope(Handle library);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        Handle previous;
+    };
+
     static bool load();
     static bool isLoaded();
+    static Handle current();
     static const CardDefinition *cardDefinition(const QString &name);
+    // The same lookup by a card's stored name: Latin-1, upper case, NUL-filled to 8 bytes.
+    static const CardDefinition *cardDefinition(const char (&storedName)[8]);
     static bool hasCardDefinition(const QString &name);
     static QHash<QString, CardDefinition> cardDefinitions();
     static QStringList cardNames();

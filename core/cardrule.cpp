@@ -1,6 +1,6 @@
 #include "core/cardrule.h"
 
-#include <QRegularExpression>
+#include "core/cardsplitter.h"
 
 namespace {
 
@@ -51,17 +51,7 @@ CardRule::Verdict CardRule::take(const QStringRef &line)
         }
         return Pending;
     }
-    if (line.isEmpty())
-        return pending ? Pending : Belongs;
-    if (isCommentLine(line)) {
-        pending = true;
-        return Pending;
-    }
-    if (isContinuationLine(line)) {
-        pending = false;
-        return Belongs;
-    }
-    return Ends;
+    return takeCardLine(line.isEmpty() ? -1 : line.at(0).unicode(), pending);
 }
 
 bool CardRule::isCardStart(const QStringRef &line, StartRule rule)
@@ -106,14 +96,7 @@ bool CardRule::isContinuationLine(const QStringRef &line)
 
 int CardRule::bulkDataStart(const QString &text)
 {
-    static const QRegularExpression beginBulk(QStringLiteral("^BEGIN BULK\\b"),
-                                              QRegularExpression::CaseInsensitiveOption
-                                                  | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = beginBulk.match(text);
-    if (!match.hasMatch())
-        return 0;
-    const int end = lineEnd(text, match.capturedEnd());
-    return end < text.size() ? end + 1 : end;
+    return CardSplitter::bulkDataStart(text);
 }
 
 int CardRule::lineEnd(const QString &text, int position)
@@ -124,30 +107,10 @@ int CardRule::lineEnd(const QString &text, int position)
 
 int CardRule::nextCardStart(const QString &text, int from, StartRule rule)
 {
-    const int size = text.size();
-    for (int position = from; position < size;) {
-        const int end = lineEnd(text, position);
-        if (isCardStart(QStringRef(&text, position, end - position), rule))
-            return position;
-        position = end + 1;
-    }
-    return -1;
+    return CardSplitter(text, rule).nextCardStart(from);
 }
 
 int CardRule::cardEnd(const QString &text, int start)
 {
-    const int size = text.size();
-    int lineStop = lineEnd(text, start);
-    CardRule rule {QStringRef(&text, start, lineStop - start)};
-    int end = lineStop < size ? lineStop + 1 : size;
-    for (int position = end; position < size;) {
-        lineStop = lineEnd(text, position);
-        const Verdict verdict = rule.take(QStringRef(&text, position, lineStop - position));
-        if (verdict == Ends)
-            break;
-        position = lineStop < size ? lineStop + 1 : size;
-        if (verdict == Belongs)
-            end = position;
-    }
-    return end;
+    return CardSplitter(text, LetterStart).cardEnd(start);
 }

@@ -39,6 +39,22 @@ public:
 
     explicit CardRule(const QStringRef &firstLine);
     Verdict take(const QStringRef &line);
+    // The verdict on a line of a card that is no INCLUDE statement, by its first character (-1
+    // for an empty line); pending carries what the earlier lines left open.
+    static Verdict takeCardLine(int first, bool &pending)
+    {
+        if (first < 0)
+            return pending ? Pending : Belongs;
+        if (first == '$') {
+            pending = true;
+            return Pending;
+        }
+        if (first == ' ' || first == '\t' || first == '+' || first == '*' || first == ',') {
+            pending = false;
+            return Belongs;
+        }
+        return Ends;
+    }
     bool isInclude() const { return include; }
 
     // Line kinds, by the line's own text without its line break.

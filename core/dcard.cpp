@@ -4,6 +4,7 @@
 #include "core/dscriptengine.h"
 
 #include <QCoreApplication>
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -28,7 +29,13 @@ QStringRef trimmedField(const QStringRef &text)
         ++begin;
     while (end > begin && isTrimmedChar((end - 1)->unicode()))
         --end;
-    return text.mid(int(begin - text.constData()), int(end - begin));
+    return QStringRef(text.string(), text.position() + int(begin - text.constData()), int(end - begin));
+}
+
+// A part of a reference, without the out-of-line QStringRef::mid.
+inline QStringRef subRef(const QStringRef &text, int position, int length)
+{
+    return QStringRef(text.string(), text.position() + position, length);
 }
 
 inline bool isAsciiLetter(ushort c)
@@ -380,6 +387,10 @@ QString CardProblem::errorText() const
                 .arg(name, number, shown, definition->charListText(definition->valueType != FieldDefinition::Char));
         return QCoreApplication::translate("DCard", "Unknown problem reporting 'field not resolved' error");
     }
+    if (detail == CardTooLong)
+        return QCoreApplication::translate("DCard", "'%1' card has more than %2 lines: it is too long to be read")
+            .arg(name)
+            .arg(DCard::maximumLines);
     if (detail == IdRangeTooLarge)
         return QCoreApplication::translate("DCard", "'%1' field #%2 '%3': the ID range is too large")
             .arg(name, number, shown);
@@ -405,9 +416,23 @@ bool DCard::parse(const QStringRef &text, CardProblem *problem)
     rawTexts.clear();
     flags = 0;
     id = 0;
-    parseName(text);
-    const QVector<FieldSlice> slices = splitFields(text);
-    return validate(text, slices, problem);
+    storeName(text);
+    if (isTooLong(text)) {
+        if (problem) {
+            *problem = CardProblem();
+            problem->card = this;
+            problem->kind = CardProblem::UnknownError;
+            problem->detail = CardProblem::CardTooLong;
+        }
+        return false;
+    }
+    // The slices of one card at a time per thread; the room of a very long card is given back.
+    thread_local QVector<FieldSlice> slices;
+    splitInto(text, slices);
+    const bool ok = validateSlices(text, slices.constData(), slices.size(), problem);
+    if (slices.capacity() > 65536)
+        slices = QVector<FieldSlice>();
+    return ok;
 }
 
 bool DCard::parse(const QString *text, CardProblem *problem)
@@ -420,6 +445,12 @@ bool DCard::parse(const QString *text, CardProblem *problem)
 }
 
 QString DCard::parseName(const QStringRef &text)
+{
+    storeName(text);
+    return name();
+}
+
+void DCard::storeName(const QStringRef &text)
 {
     flags &= ~Resolved;
     std::memset(storedName, 0, sizeof storedName);
@@ -436,9 +467,18 @@ QString DCard::parseName(const QStringRef &text)
         if (length < 2)
             length = 0;
     }
-    for (int i = 0; i < length; ++i)
-        storedName[i] = text.at(i).toUpper().toLatin1();
-    return name();
+    const QChar *data = text.constData();
+    for (int i = 0; i < length; ++i) {
+        const ushort c = data[i].unicode();
+        storedName[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c < 128 ? char(c) : data[i].toUpper().toLatin1();
+    }
+}
+
+bool DCard::isTooLong(const QStringRef &text)
+{
+    // More line breaks than maximumLines: every line but the last takes one.
+    return text.size() > maximumLines
+        && QStringView(text.constData(), text.size()).count(QLatin1Char('\n')) > maximumLines;
 }
 
 QString DCard::name() const
@@ -537,6 +577,13 @@ bool hasStar(const QChar *text, int begin, int end)
 
 QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
 {
+    QVector<FieldSlice> slices;
+    splitInto(text, slices);
+    return slices;
+}
+
+void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
+{
     flags &= ~(FreeField | LargeField | Split | Validated);
     const QChar *data = text.constData();
     const int size = text.size();
@@ -570,7 +617,7 @@ QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
     if (free)
         flags |= FreeField;
 
-    QVector<FieldSlice> slices;
+    slices.resize(0);
     slices.reserve(1 + 10 * lines.size());
     slices.append(FieldSlice());
     for (int l = 0; l < lines.size(); ++l) {
@@ -615,7 +662,6 @@ QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
         }
     }
     flags |= Split;
-    return slices;
 }
 
 const FieldDefinition *DCard::definitionFor(int index, bool searchForward, bool alternate) const
@@ -749,8 +795,49 @@ struct DCard::PassResult
     FieldSlice slice;
 };
 
-DCard::PassResult DCard::runPass(const QStringRef &text, const QVector<FieldSlice> &slices, bool alternate,
-                                 QMap<int, FieldValue> &passValues, QMap<int, QString> &passTexts) const
+// The values and raw texts of one validation pass, in ascending field order; reused per thread.
+struct DCard::PassBuffer
+{
+    std::vector<int> keys;
+    std::vector<FieldValue> values;
+    std::vector<int> textKeys;
+    std::vector<QString> texts;
+
+    void clear()
+    {
+        keys.clear();
+        values.clear();
+        textKeys.clear();
+        texts.clear();
+    }
+    void insert(int key, const FieldValue &value)
+    {
+        if (!keys.empty() && keys.back() == key) {
+            values.back() = value;
+            return;
+        }
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    void insertText(int key, const QStringRef &text)
+    {
+        if (!textKeys.empty() && textKeys.back() == key) {
+            texts.back() = text.toString();
+            return;
+        }
+        textKeys.push_back(key);
+        texts.push_back(text.toString());
+    }
+    // Gives back the room a very long card took.
+    void trim()
+    {
+        if (keys.capacity() > 65536)
+            *this = PassBuffer();
+    }
+};
+
+DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slices, int count, bool alternate,
+                                 PassBuffer &buffer) const
 {
     const bool lenient = flags & Lenient;
     const QMap<int, FieldDefinition> &layout = alternate ? definition->altFields : definition->fields;
@@ -765,27 +852,27 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const QVector<FieldSlic
     auto store = [&](int n, const FieldValue &value, const FieldDefinition *def, const QStringRef &trimmed) {
         if ((value.flags & FieldValue::Blank) && !value.failure)
             return;
-        passValues.insert(n, value);
+        buffer.insert(n, value);
         if (!value.failure && !(value.flags & FieldValue::TypeBits) && def
             && (def->valueType < FieldDefinition::Int || def->valueType > FieldDefinition::IntDof))
-            passTexts.insert(n, trimmed.toString());
+            buffer.insertText(n, trimmed);
     };
     auto fail = [&](int n, quint8 kind) {
         result.ok = false;
         result.field = n;
         result.kind = kind;
-        result.slice = slices.at(n);
+        result.slice = slices[n];
         return result;
     };
 
-    for (int n = 2; n < slices.size(); ++n) {
+    for (int n = 2; n < count; ++n) {
         if (isContinuation(n)) {
             if (group.isEmpty() && !resync)
                 ++d;
             continue;
         }
-        const FieldSlice &slice = slices.at(n);
-        const QStringRef t = text.mid(slice.position, slice.length);
+        const FieldSlice &slice = slices[n];
+        const QStringRef t = subRef(text, slice.position, slice.length);
         const QStringRef trimmed = trimmedField(t);
         const bool empty = trimmed.isEmpty();
 
@@ -820,7 +907,7 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const QVector<FieldSlic
                 continue;
             }
             if (pending) {
-                passValues.insert(n, v);
+                buffer.insert(n, v);
                 return fail(n, problemKind(v));
             }
             return fail(n, CardProblem::FieldNotBlank);
@@ -863,6 +950,11 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const QVector<FieldSlic
 
 bool DCard::validate(const QStringRef &text, const QVector<FieldSlice> &slices, CardProblem *problem)
 {
+    return validateSlices(text, slices.constData(), slices.size(), problem);
+}
+
+bool DCard::validateSlices(const QStringRef &text, const FieldSlice *slices, int count, CardProblem *problem)
+{
     flags &= ~(Validated | AlternateLayout);
     if (problem) {
         problem->card = this;
@@ -877,7 +969,7 @@ bool DCard::validate(const QStringRef &text, const QVector<FieldSlice> &slices, 
         return false;
     };
     if (!(flags & Resolved)) {
-        const CardDefinition *found = CardLibrary::cardDefinition(name());
+        const CardDefinition *found = CardLibrary::cardDefinition(storedName);
         if (!found)
             return early(CardProblem::CardNotFound);
         definition = found;
@@ -885,25 +977,28 @@ bool DCard::validate(const QStringRef &text, const QVector<FieldSlice> &slices, 
     }
     if (definition->fields.isEmpty())
         return early(CardProblem::CardIncomplete);
-    if (slices.isEmpty())
+    if (count == 0)
         return early(CardProblem::FieldsEmpty);
 
-    QMap<int, FieldValue> mainValues;
-    QMap<int, QString> mainTexts;
-    PassResult result = runPass(text, slices, false, mainValues, mainTexts);
+    thread_local PassBuffer buffers[2];
+    PassBuffer *winner = &buffers[0];
+    winner->clear();
+    PassResult result = runPass(text, slices, count, false, *winner);
     if (!result.ok && !definition->altFields.isEmpty()) {
-        QMap<int, FieldValue> altValues;
-        QMap<int, QString> altTexts;
-        const PassResult altResult = runPass(text, slices, true, altValues, altTexts);
+        PassBuffer &alternate = buffers[1];
+        alternate.clear();
+        const PassResult altResult = runPass(text, slices, count, true, alternate);
         if (altResult.ok || altResult.field > result.field) {
             result = altResult;
-            mainValues.swap(altValues);
-            mainTexts.swap(altTexts);
+            winner = &alternate;
             flags |= AlternateLayout;
         }
     }
-    values.swap(mainValues);
-    rawTexts.swap(mainTexts);
+    values = FieldMap<FieldValue>::fromSorted(winner->keys.data(), winner->values.data(), int(winner->keys.size()));
+    rawTexts
+        = FieldMap<QString>::fromSorted(winner->textKeys.data(), winner->texts.data(), int(winner->textKeys.size()));
+    buffers[0].trim();
+    buffers[1].trim();
 
     flags |= Validated;
     int keyIndex = 0;
@@ -938,7 +1033,7 @@ bool DCard::validate(const QStringRef &text, const QVector<FieldSlice> &slices, 
     if (problem && !result.ok) {
         problem->kind = result.kind;
         problem->field = result.field;
-        problem->fieldText = text.mid(result.slice.position, result.slice.length).toString();
+        problem->fieldText = subRef(text, result.slice.position, result.slice.length).toString();
     }
     return result.ok;
 }

@@ -1,6 +1,8 @@
 #ifndef DCARD_H
 #define DCARD_H
 
+#include "core/fieldmap.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringRef>
@@ -97,7 +99,7 @@ public:
         UnknownError = 32
     };
     // Further detail of an UnknownError.
-    enum Detail : quint8 { NoDetail = 0, IdRangeTooLarge = 1 };
+    enum Detail : quint8 { NoDetail = 0, IdRangeTooLarge = 1, CardTooLong = 2 };
 
     const DCard *card = nullptr;
     QString fieldText;
@@ -130,8 +132,10 @@ public:
 
     // One card never expands to more IDs than this.
     static constexpr int maximumExpandedIds = 1000000;
+    // A card of more lines is not split: parsing it fails with the "card is too long" error.
+    static constexpr int maximumLines = 1000000;
 
-    QMap<int, FieldValue> values;
+    FieldMap<FieldValue> values;
     union {
         char storedName[8];
         const CardDefinition *definition;
@@ -139,7 +143,7 @@ public:
     int flags = 0;
     int id = 0;
     // The trimmed texts of fields whose definition has no value type, written back unchanged.
-    QMap<int, QString> rawTexts;
+    FieldMap<QString> rawTexts;
 
     DCard();
     explicit DCard(const QStringRef &text);
@@ -157,6 +161,8 @@ public:
     const FieldDefinition *fieldDefinition(const FieldValue &value) const;
 
     QString name() const;
+    // The text holds more than maximumLines lines.
+    static bool isTooLong(const QStringRef &text);
     int fieldFormat() const { return flags & 3; }
 
     // One copy per further ID of a multi-ID card; a problem record (when given) gets an error
@@ -171,8 +177,14 @@ public:
 
 private:
     struct PassResult;
-    PassResult runPass(const QStringRef &text, const QVector<FieldSlice> &slices, bool alternate,
-                       QMap<int, FieldValue> &passValues, QMap<int, QString> &passTexts) const;
+    struct PassBuffer;
+    // Stores the card name from the text without making a QString.
+    void storeName(const QStringRef &text);
+    // splitFields into a vector whose room is reused.
+    void splitInto(const QStringRef &text, QVector<FieldSlice> &slices);
+    bool validateSlices(const QStringRef &text, const FieldSlice *slices, int count, CardProblem *problem);
+    PassResult runPass(const QStringRef &text, const FieldSlice *slices, int count, bool alternate,
+                       PassBuffer &buffer) const;
     QString fieldText(int field, const FieldValue &value, int format, bool *ok) const;
 };
 

@@ -201,12 +201,9 @@ bool DFile::stream()
     }
 
     const DiskStamp stamp = stampOf(file.handle());
-    QByteArray bytes;
     FileEncoding::Decoded decoded;
     try {
-        bytes = file.readAll();
-        file.close();
-        const QByteArray head = bytes.left(1000);
+        const QByteArray head = file.peek(1000);
         // A mark is kept whatever the content, so that a save writes it back.
         const int marked = FileEncoding::markedMib(head);
         hasBom = marked != 0;
@@ -220,13 +217,15 @@ bool DFile::stream()
             crlf = false;
         }
         const bool detectMark = DSettings().value(QStringLiteral("file/unicodeBom")).toInt() != 3;
-        decoded = FileEncoding::decode(bytes, encoding, detectMark);
-        bytes.clear();
+        // The text is held once: the earlier one goes before the file is read again.
+        streamText.clear();
+        streamLoaded = false;
         // Carriage returns are removed from the decoded text, not from the raw bytes: UTF-16 and
         // UTF-32 hold 0x0D bytes that are no carriage returns.
-        if (isText)
-            decoded.text.remove(QLatin1Char('\r'));
+        decoded = FileEncoding::decode(&file, encoding, detectMark, isText);
+        file.close();
         streamText = decoded.text;
+        decoded.text.clear();
         encoding = decoded.mib;
         hasBom = decoded.hasBom;
     } catch (const std::bad_alloc &) {
@@ -621,7 +620,8 @@ QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)
         cardsDirty = false;
         current = text(true);
     }
-    const QSharedPointer<QVector<DFileCard>> index = DFileCard::index(current, this);
+    const QSharedPointer<QVector<DFileCard>> index
+        = DFileCard::index(current, this, DFileCard::chunksFor(current.size()));
     Lock lock(this);
     cardIndex = index;
     return index;

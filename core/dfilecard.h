@@ -23,6 +23,14 @@ struct DFileCard
     // the loaded card library, one record per ID of a card that lists several, resolved INCLUDE
     // statements left out. DFile::cards builds with it.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file);
+    // The same index built in chunks on the global thread pool and the calling thread: the text
+    // is cut into that many parts of about equal length, each cut moved to the next card start.
+    static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, int chunks);
+    // The same with the cuts at the first card starts at or after the given positions.
+    static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, const QVector<int> &cuts);
+    // The chunk count for a text of that length: one under 4 Mi characters, else at most one per
+    // thread of the global pool, each at least 2 Mi characters long.
+    static int chunksFor(int textLength);
 
     // The most records that the ID ranges of one file's cards add to its index.
     static constexpr int maximumRangeRecords = 5000000;

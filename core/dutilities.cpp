@@ -1,6 +1,7 @@
 #include "core/dutilities.h"
 
 #include "core/cardrule.h"
+#include "core/cardsplitter.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dsettings.h"
@@ -119,6 +120,21 @@ QString rewrittenCard(const DCard &card, const QStringRef &cardText, int format)
     if (!inLine.isEmpty())
         written.insert(written.indexOf(lineFeed), QLatin1Char(' ') + inLine.join(QLatin1Char(' ')));
     return written + commentLines;
+}
+
+// The text that replaces a card of a document in a format, empty when the card stays: one in
+// the target layout (unless forceAll), and one that did not parse without a problem (it would
+// lose the failed field and every field after it) or cannot be written. Counts the cards met
+// (all with forceAll, else those of another layout).
+QString documentCardText(const QStringRef &cardText, int format, bool forceAll, int *count)
+{
+    DCard card;
+    card.parseName(cardText);
+    card.splitFields(cardText);
+    if (!forceAll && card.fieldFormat() == (format & 3))
+        return QString();
+    ++*count;
+    return card.parse(cardText) ? rewrittenCard(card, cardText, format) : QString();
 }
 
 // The field format a CardFormat writes, as the conversion's messages name it.
@@ -357,22 +373,18 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 {
     // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
     // statements are no cards here.
-    QVector<QPair<int, int>> cards;
-    for (int position = CardRule::nextCardStart(text, CardRule::bulkDataStart(text), CardRule::LetterStart);
-         position >= 0;) {
-        const int end = CardRule::cardEnd(text, position);
-        const QStringRef cardText(&text, position, end - position);
-        if (!CardRule::isIncludeStatement(cardText)) {
-            if (checkOnly)
-                return 1;
-            cards.append({position, end});
-            if (CardRule::isEndData(cardText))
-                break;
-        }
-        position = CardRule::nextCardStart(text, end, CardRule::LetterStart);
-    }
+    QVector<CardSplitter::Span> cards
+        = CardSplitter(text, CardRule::LetterStart).cards(CardSplitter::bulkDataStart(text), text.size(), true);
+    cards.erase(std::remove_if(cards.begin(), cards.end(),
+                               [&text](const CardSplitter::Span &span) {
+                                   return CardRule::isIncludeStatement(
+                                       QStringRef(&text, span.start, span.end - span.start));
+                               }),
+                cards.end());
     if (cards.isEmpty())
         return 0;
+    if (checkOnly)
+        return 1;
 
     const int layout = format & 3;
     const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
@@ -381,29 +393,35 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     int copied = 0; // the text before this position is in converted
     DCard card;
     CardProblem problem;
-    for (const QPair<int, int> &span : qAsConst(cards)) {
-        const QStringRef cardText(&text, span.first, span.second - span.first);
-        converted.append(QStringRef(&text, copied, span.first - copied));
-        copied = span.second;
+    for (const CardSplitter::Span &span : qAsConst(cards)) {
+        const QStringRef cardText(&text, span.start, span.end - span.start);
+        converted.append(QStringRef(&text, copied, span.start - copied));
+        copied = span.end;
         card = DCard();
-        card.parseName(cardText);
-        const QVector<FieldSlice> slices = card.splitFields(cardText);
-        if (!forceAll && card.fieldFormat() == layout) {
-            converted.append(cardText);
-            continue;
-        }
         QString comment;
-        if (card.validate(cardText, slices, &problem)) {
-            const QString written = rewrittenCard(card, cardText, format);
-            if (!written.isEmpty()) {
-                converted.append(written);
+        if (DCard::isTooLong(cardText)) {
+            // Refused before its fields are split; kept as it stands, after its error.
+            card.parse(cardText, &problem);
+            comment = QStringLiteral("ERROR: ") + problem.errorText();
+        } else {
+            card.parseName(cardText);
+            const QVector<FieldSlice> slices = card.splitFields(cardText);
+            if (!forceAll && card.fieldFormat() == layout) {
+                converted.append(cardText);
                 continue;
             }
-            comment
-                = QStringLiteral("WARNING: ") + tr("the card cannot be written in %1 field").arg(formatName(format));
-        } else {
-            comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
-                                       : QStringLiteral("WARNING: ") + problem.warningText();
+            if (card.validate(cardText, slices, &problem)) {
+                const QString written = rewrittenCard(card, cardText, format);
+                if (!written.isEmpty()) {
+                    converted.append(written);
+                    continue;
+                }
+                comment = QStringLiteral("WARNING: ")
+                    + tr("the card cannot be written in %1 field").arg(formatName(format));
+            } else {
+                comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
+                                           : QStringLiteral("WARNING: ") + problem.warningText();
+            }
         }
         comment = tag + comment + lineFeed;
         // A run after an earlier one finds its comment already there.
@@ -419,10 +437,64 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
                                        bool forceAll)
 {
-    start = qMax(start, CardRule::bulkDataStart(document->text()));
-    const int layout = format & 3;
+    const QString text = document->text();
+    start = qMax(start, CardSplitter::bulkDataStart(text));
+    // The plain text differs from the document where it holds no-break spaces and line
+    // separators; without them the cards are read from the plain text.
+    const QString raw = document->toRawText();
+    if (raw.contains(QChar(0x00A0)) || raw.contains(QChar(QChar::LineSeparator)))
+        return convertCardsCardByCard(document, start, end, format, forceAll);
+
+    // The first card as the document finds it (a line of an INCLUDE path that began above is
+    // none), the others by the splitter; each replaced card is noted, and the notes are applied
+    // from the last to the first, a run of directly adjacent cards as one edit.
+    const QTextCursor first = document->nextCard(start);
+    if (first.isNull())
+        return 0;
+    const int stop = end ? end->position() : text.size();
+    const CardSplitter splitter(text, CardRule::NameStart);
+    struct Replacement
+    {
+        int start;
+        int end;
+        QString text;
+    };
+    QVector<Replacement> replacements;
     int count = 0;
-    DCard card;
+    for (int position = first.selectionStart(); position >= 0;) {
+        const int cardEnd = splitter.cardEnd(position);
+        if (cardEnd > stop)
+            break;
+        const QStringRef cardRef(&text, position, cardEnd - position);
+        if (!CardRule::isIncludeStatement(cardRef)) {
+            QString written = documentCardText(cardRef, format, forceAll, &count);
+            if (!written.isEmpty()) {
+                if (!replacements.isEmpty() && replacements.last().end == position) {
+                    replacements.last().end = cardEnd;
+                    replacements.last().text += written;
+                } else {
+                    replacements.append({position, cardEnd, std::move(written)});
+                }
+            }
+            if (CardRule::isEndData(cardRef))
+                break;
+        }
+        position = splitter.nextCardStart(cardEnd);
+    }
+    for (int i = replacements.size() - 1; i >= 0; --i) {
+        const Replacement &replacement = replacements.at(i);
+        QTextCursor cursor(document);
+        cursor.setPosition(replacement.start);
+        cursor.setPosition(replacement.end, QTextCursor::KeepAnchor);
+        cursor.insertText(replacement.text);
+    }
+    return count;
+}
+
+int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
+                                       bool forceAll)
+{
+    int count = 0;
     QTextCursor found = document->nextCard(start);
     while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
         const QString cardText = found.selectedText().replace(QChar::ParagraphSeparator, lineFeed);
@@ -431,19 +503,9 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
             found = document->nextCard(found.selectionEnd());
             continue;
         }
-        card = DCard();
-        card.parseName(cardRef);
-        card.splitFields(cardRef);
-        if (forceAll || card.fieldFormat() != layout) {
-            ++count;
-            // Only a card that parsed without a problem is replaced: one that failed would lose
-            // the failed field and every field after it. One that cannot be written stays too.
-            if (card.parse(cardRef)) {
-                const QString written = rewrittenCard(card, cardRef, format);
-                if (!written.isEmpty())
-                    found.insertText(written);
-            }
-        }
+        const QString written = documentCardText(cardRef, format, forceAll, &count);
+        if (!written.isEmpty())
+            found.insertText(written);
         // Nothing after the first ENDDATA is bulk data.
         if (CardRule::isEndData(cardRef))
             break;

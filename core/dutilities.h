@@ -78,6 +78,9 @@ private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
                                       bool forceAll);
+    // The same, reading each card from its cursor: for documents whose plain text differs.
+    static int convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
+                                      bool forceAll);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };
 

@@ -1,8 +1,13 @@
 #include "core/fileencoding.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTextCodec>
 #include <QVector>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -42,26 +47,24 @@ void appendUnit(QByteArray *bytes, quint32 value, int width, bool little)
 }
 
 // UTF-16 code units are taken as they stand, lone surrogates too, so that they are written back
-// unchanged; only an odd last byte has no character.
-void decodeUtf16(const uchar *data, int size, bool little, FileEncoding::Decoded *decoded)
+// unchanged. Appends the whole units of [data, data + size) to text; returns the bytes used.
+int appendUtf16(const uchar *data, int size, bool little, QString &text)
 {
-    QString &text = decoded->text;
-    text.resize(size / 2);
-    QChar *out = text.data();
-    for (int i = 0; i + 1 < size; i += 2)
-        *out++ = QChar(ushort(readUnit(data + i, 2, little)));
-    if (size % 2) {
-        text.append(QChar::ReplacementCharacter);
-        decoded->replaced = true;
-    }
+    const int units = size / 2;
+    const int start = text.size();
+    text.resize(start + units);
+    QChar *out = text.data() + start;
+    for (int i = 0; i < units; ++i)
+        out[i] = QChar(ushort(readUnit(data + 2 * i, 2, little)));
+    return units * 2;
 }
 
-void decodeUtf32(const uchar *data, int size, bool little, FileEncoding::Decoded *decoded)
+int appendUtf32(const uchar *data, int size, bool little, FileEncoding::Decoded *decoded)
 {
     QString &text = decoded->text;
-    text.reserve(size / 4);
-    for (int i = 0; i + 3 < size; i += 4) {
-        const quint32 code = readUnit(data + i, 4, little);
+    const int units = size / 4;
+    for (int i = 0; i < units; ++i) {
+        const quint32 code = readUnit(data + 4 * i, 4, little);
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             text.append(QChar::ReplacementCharacter);
             decoded->replaced = true;
@@ -72,11 +75,10 @@ void decodeUtf32(const uchar *data, int size, bool little, FileEncoding::Decoded
             text.append(QChar(ushort(code)));
         }
     }
-    if (size % 4) {
-        text.append(QChar::ReplacementCharacter);
-        decoded->replaced = true;
-    }
+    return units * 4;
 }
+
+const int pieceSize = 1 << 20;
 
 } // namespace
 
@@ -134,8 +136,16 @@ int FileEncoding::markLength(int mib)
 
 FileEncoding::Decoded FileEncoding::decode(const QByteArray &bytes, int mib, bool detectMark)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(&buffer, mib, detectMark, false);
+}
+
+FileEncoding::Decoded FileEncoding::decode(QIODevice *device, int mib, bool detectMark, bool removeCarriageReturns)
+{
     Decoded decoded;
-    const int marked = markedMib(bytes);
+    const int marked = markedMib(device->peek(4));
     decoded.hasBom = marked != 0;
     decoded.mib = detectMark && marked ? marked : knownMib(mib);
 
@@ -152,26 +162,66 @@ FileEncoding::Decoded FileEncoding::decode(const QByteArray &bytes, int mib, boo
     // Another encoding's mark is text of this one: only the own mark counts as one (never written
     // twice), and a mark read by an encoding without marks is kept as its text.
     decoded.hasBom = marked && (skip > 0 || !isUnicode(decoded.mib));
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + skip;
-    const int size = bytes.size() - skip;
+    device->skip(skip);
 
-    if (isUtf16(decoded.mib)) {
-        decodeUtf16(data, size, little, &decoded);
-    } else if (isUtf32(decoded.mib)) {
-        decodeUtf32(data, size, little, &decoded);
-    } else {
-        QTextCodec *textCodec = codec(decoded.mib);
-        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        decoded.text = textCodec->toUnicode(reinterpret_cast<const char *>(data), size, &state);
-        if (decoded.mib == Utf8) {
-            decoded.replaced = state.invalidChars > 0 || state.remainingChars > 0;
+    const bool utf16 = isUtf16(decoded.mib);
+    const bool utf32 = isUtf32(decoded.mib);
+    const int width = utf16 ? 2 : utf32 ? 4 : 1;
+    // One character per byte at most, one per two bytes in UTF-16 and UTF-32 (a UTF-32 code
+    // beyond the Basic Multilingual Plane takes two); one more for a replaced tail.
+    const qint64 remaining = qMax<qint64>(0, device->size() - device->pos());
+    const qint64 bound = (width > 1 ? remaining / 2 : remaining) + 1;
+    decoded.text.reserve(int(qMin<qint64>(bound, std::numeric_limits<int>::max() / 2)));
+
+    QTextCodec *textCodec = width == 1 ? codec(decoded.mib) : nullptr;
+    const bool utf8 = decoded.mib == Utf8;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    QByteArray unmatched; // bytes whose decoded text was not encoded back yet (other codecs)
+    QByteArray buffer(pieceSize, Qt::Uninitialized);
+    int carried = 0; // bytes of an incomplete UTF-16 or UTF-32 unit at the buffer's start
+    for (;;) {
+        const qint64 read = device->read(buffer.data() + carried, pieceSize - carried);
+        if (read <= 0)
+            break;
+        const int size = carried + int(read);
+        const bool removeHere = removeCarriageReturns && std::memchr(buffer.constData(), '\r', size_t(size));
+        QString &text = decoded.text;
+        const int start = text.size();
+        if (width > 1) {
+            const auto *data = reinterpret_cast<const uchar *>(buffer.constData());
+            const int used = utf16 ? appendUtf16(data, size, little, text) : appendUtf32(data, size, little, &decoded);
+            carried = size - used;
+            std::memmove(buffer.data(), buffer.constData() + used, size_t(carried));
+            // In UTF-16 and UTF-32 a 0x0D byte may belong to another character.
+            if (removeHere) {
+                QChar *kept = std::remove(text.data() + start, text.data() + text.size(), QChar('\r'));
+                text.truncate(int(kept - text.constData()));
+            }
         } else {
-            // Not every codec counts what it replaced: a byte that does not come back is one.
-            QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
-            const QByteArray again = textCodec->fromUnicode(decoded.text.constData(), decoded.text.size(), &back);
-            decoded.replaced = again.size() != size || memcmp(again.constData(), data, size_t(size)) != 0;
+            QString part = textCodec->toUnicode(buffer.constData(), size, &state);
+            if (!utf8 && !decoded.replaced) {
+                // Not every codec counts what it replaced: a byte that does not come back is one.
+                unmatched.append(buffer.constData(), size);
+                const QByteArray again = textCodec->fromUnicode(part.constData(), part.size(), &back);
+                if (unmatched.startsWith(again))
+                    unmatched.remove(0, again.size());
+                else
+                    decoded.replaced = true;
+            }
+            if (removeHere)
+                part.remove(QLatin1Char('\r'));
+            text.append(part);
         }
     }
+    if (carried) {
+        decoded.text.append(QChar::ReplacementCharacter);
+        decoded.replaced = true;
+    }
+    if (utf8)
+        decoded.replaced = state.invalidChars > 0 || state.remainingChars > 0;
+    else if (width == 1 && !unmatched.isEmpty())
+        decoded.replaced = true;
     return decoded;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class QTextCodec;
 
 // How a file's bytes become text and back. Encodings are named by their MIB numbers; an unknown or
@@ -24,6 +25,11 @@ public:
     // encoding; without it the mark of the given encoding itself is still skipped. UTF-16 and
     // UTF-32 without a mark are read big-endian unless their MIB names the byte order.
     static Decoded decode(const QByteArray &bytes, int mib, bool detectMark);
+    // The same, read from a device in pieces of 1 MiB into one reused buffer and decoded into a
+    // text reserved once for an upper bound, the decoder's state carried across pieces: the bytes
+    // are never held whole. With removeCarriageReturns every CR is dropped from the text, looked
+    // for only in pieces that hold a 0x0D byte.
+    static Decoded decode(QIODevice *device, int mib, bool detectMark, bool removeCarriageReturns);
     // The bytes of the text; a mark is written only for Unicode encodings. False (with a reason in
     // error) when the file would read back as other text.
     static bool encode(const QString &text, int mib, bool writeBom, QByteArray *bytes, QString *error);

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -512,6 +513,45 @@ private slots:
         QVERIFY(broken.waitForFinished());
         QVERIFY(broken.exitCode() != 0);
         QVERIFY(!QFile::exists(folder.filePath("Broken.cvl")));
+    }
+
+    // The lookup by a card's stored bytes gives what the lookup by its name gives, for every
+    // shipped card and for names that do not resolve; after a reload it follows the new library.
+    void storedNameLookup()
+    {
+        setLibrary("./libraries", "NX Nastran 10");
+        CardLibrary::rescanFolder();
+        QVERIFY(CardLibrary::load());
+        const QStringList names = CardLibrary::cardNames();
+        QVERIFY(names.size() > 100);
+        auto stored = [](const QString &name) {
+            char bytes[8] = {};
+            const QByteArray latin1 = name.toLatin1();
+            std::memcpy(bytes, latin1.constData(), size_t(qMin(latin1.size(), 8)));
+            return QByteArray(bytes, 8);
+        };
+        auto byBytes = [](const QByteArray &bytes) {
+            char name[8];
+            std::memcpy(name, bytes.constData(), 8);
+            return CardLibrary::cardDefinition(name);
+        };
+        for (const QString &name : names)
+            QVERIFY2(byBytes(stored(name)) == CardLibrary::cardDefinition(name), qPrintable(name));
+        QVERIFY(byBytes(stored("GRID")));
+        QVERIFY(!byBytes(stored("grid"))); // cards store their names in upper case
+        QVERIFY(!byBytes(stored("NOSUCHCD")));
+        // The name ends at its first NUL, as DCard::name reads it.
+        QCOMPARE(byBytes(QByteArray("GRID\0XYZ", 8)), CardLibrary::cardDefinition(QString("GRID")));
+        QVERIFY(!byBytes(QByteArray("\0GRID\0\0\0", 8)));
+
+        QVERIFY(loadJson(cardsJson("{\"name\": \"ABCDEFGH\", \"fields\": [{\"index\": 2}]},"
+                                   "{\"name\": \"\u00c4X\", \"fields\": [{\"index\": 2}]}")));
+        QVERIFY(!byBytes(stored("GRID")));
+        QCOMPARE(byBytes(stored("ABCDEFGH")), CardLibrary::cardDefinition(QString("ABCDEFGH")));
+        QVERIFY(byBytes(stored("ABCDEFGH")));
+        QCOMPARE(byBytes(stored(QString::fromUtf8("\u00c4X"))),
+                 CardLibrary::cardDefinition(QString::fromUtf8("\u00c4X")));
+        QVERIFY(byBytes(stored(QString::fromUtf8("\u00c4X"))));
     }
 
     void shippedLibrary()

@@ -527,7 +527,7 @@ private slots:
         const QString untyped = "IGN,1,,  'a.bdf' ";
         DCard include;
         QVERIFY(include.parse(&untyped));
-        QCOMPARE(include.rawTexts, (QMap<int, QString> {{4, "'a.bdf'"}}));
+        QCOMPARE(include.rawTexts, (FieldMap<QString> {{4, "'a.bdf'"}}));
 
         // A resolved card keeps its definition across a library reload.
         loadLibrary(folder.path(), "Fixture");

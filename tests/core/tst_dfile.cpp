@@ -237,6 +237,100 @@ private slots:
         }
     }
 
+    // Files read in 1 MiB pieces: the text equals the codec's decoding of the whole file with
+    // every CR removed, characters that straddle piece boundaries included.
+    void decodingInPieces_data()
+    {
+        QTest::addColumn<int>("configured"); // "file/encoding"
+        QTest::addColumn<int>("bomSetting"); // "file/unicodeBom"
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<int>("codecMib"); // the codec that reads the bytes after the mark
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("crlfOnDisk");
+
+        const int piece = 1 << 20;
+        // Filler lines, and before each piece boundary (counted after the mark) a character of
+        // several bytes placed across it; unitBytes is the size of an ASCII character.
+        auto longText
+            = [piece](int unitBytes, const QString &across, int acrossBytes, int before, const QString &head) {
+                  QString text = head;
+                  int bytes = head.size() * unitBytes;
+                  for (int boundary = piece; boundary <= 2 * piece; boundary += piece) {
+                      const int fill = (boundary - before - bytes) / unitBytes;
+                      text += QString("GRID    1\n").repeated(fill / 10) + QString(fill % 10, 'x');
+                      text += across;
+                      bytes += fill * unitBytes + acrossBytes;
+                  }
+                  return text + "\nGRID    2\n";
+              };
+        const QString e = QString::fromUtf8("\u00e9");
+        const QString euro = QString::fromUtf8("\u20ac");
+        const QString pair = QString::fromUtf8("\U0001F600");
+        const QByteArray utf8Mark("\xEF\xBB\xBF");
+        const QByteArray le16("\xFF\xFE"), be16("\xFE\xFF"), le32("\xFF\xFE\x00\x00", 4);
+
+        QTest::newRow("UTF-8, CR LF at the start")
+            << 106 << 0 << QByteArray() << 106 << longText(1, e, 2, 1, "SOL 1\r\n") << true;
+        QTest::newRow("UTF-8, three bytes across")
+            << 106 << 0 << QByteArray() << 106 << longText(1, euro, 3, 2, "SOL 1\n") << false;
+        QTest::newRow("UTF-8 with a mark, CR LF after the first piece")
+            << 4 << 0 << utf8Mark << 106 << longText(1, e + "\r\n", 4, 1, "SOL 1\n") << false;
+        QTest::newRow("a lone CR") << 106 << 0 << QByteArray() << 106 << QString("A\rB\nC\r") << false;
+        QTest::newRow("UTF-16LE with a mark, surrogate pair across")
+            << 106 << 0 << le16 << 1014 << longText(2, pair, 4, 2, "SOL 1\r\n") << true;
+        QTest::newRow("UTF-16BE with a mark")
+            << 106 << 0 << be16 << 1013 << longText(2, pair, 4, 2, "SOL 1\n") << false;
+        QTest::newRow("UTF-16 with 0x0D bytes that are no CR")
+            << 106 << 0 << le16 << 1014 << QString("A") + QChar(0x0D41) + QChar(0x0A0D) + "\nB\n"
+            << false;
+        QTest::newRow("UTF-32LE with a mark")
+            << 106 << 0 << le32 << 1019 << longText(4, pair, 4, 4, "SOL 1\r\n") << true;
+        QTest::newRow("Latin-1 configured") << 4 << 0 << QByteArray() << 4 << longText(1, e, 1, 1, "SOL 1\r\n") << true;
+        QTest::newRow("file/unicodeBom 3 with a mark")
+            << 4 << 3 << utf8Mark << 4 << longText(1, e, 1, 1, "SOL 1\n") << false;
+    }
+
+    void decodingInPieces()
+    {
+        QFETCH(int, configured);
+        QFETCH(int, bomSetting);
+        QFETCH(QByteArray, mark);
+        QFETCH(int, codecMib);
+        QFETCH(QString, text);
+        QFETCH(bool, crlfOnDisk);
+        setSetting("file/encoding", configured);
+        setSetting("file/unicodeBom", bomSetting);
+        QTextCodec *codec = QTextCodec::codecForMib(codecMib);
+        QTextCodec::ConverterState encoding(QTextCodec::IgnoreHeader);
+        // With "file/unicodeBom" 3 the mark is text of the configured codec.
+        // Qt's UTF-32 encoder writes stray bytes after characters beyond the Basic Multilingual
+        // Plane: those files are written from the code points.
+        QByteArray body;
+        if (codecMib == 1019) {
+            for (const uint code : text.toUcs4())
+                body.append(reinterpret_cast<const char *>(&code), 4);
+        } else {
+            body = codec->fromUnicode(text.constData(), text.size(), &encoding);
+        }
+        const QString path = makeFile("pieces.dat", (bomSetting == 3 ? QByteArray() : mark) + body);
+        if (bomSetting == 3)
+            writeBytes(path, mark + body);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        file->allowNonText = true;
+        QVERIFY(file->stream());
+        QTextCodec::ConverterState decoding(QTextCodec::IgnoreHeader);
+        const QByteArray decoded = bomSetting == 3 ? mark + body : body;
+        QString expected = codec->toUnicode(decoded.constData(), decoded.size(), &decoding);
+        if (file->isText)
+            expected.remove('\r');
+        QCOMPARE(file->streamText.size(), expected.size());
+        QVERIFY(file->streamText == expected);
+        QCOMPARE(file->encoding, codecMib == 4 || mark.isEmpty() ? configured : codecMib);
+        QCOMPARE(file->hasBom, !mark.isEmpty());
+        QCOMPARE(file->crlfOnDisk, crlfOnDisk && file->isText);
+        QCOMPARE(file->bytesReplaced, false);
+    }
+
     void unknownCodecFallsBackToUtf8_data()
     {
         QTest::addColumn<int>("mib");

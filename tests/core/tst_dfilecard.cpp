@@ -4,12 +4,17 @@
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/dutilities.h"
 #include "shippedlibrary.h"
+#include "splittercases.h"
 
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <functional>
+#include <numeric>
 
 namespace {
 
@@ -28,6 +33,55 @@ QStringList describe(const QVector<DFileCard> &cards)
                        .arg(record.card.id);
     }
     return records;
+}
+
+// Everything a record holds: name, place, flags, id, every value's bytes and the raw texts.
+QStringList fullRecords(const QVector<DFileCard> &cards)
+{
+    QStringList records;
+    records.reserve(cards.size());
+    for (const DFileCard &record : cards) {
+        QString line = QString("%1@%2+%3 %4%5 f%6 #%7 ")
+                           .arg(record.card.name())
+                           .arg(record.position)
+                           .arg(record.length)
+                           .arg(record.hasError ? "e" : "-")
+                           .arg(record.hasWarning ? "w" : "-")
+                           .arg(record.card.flags, 0, 16)
+                           .arg(record.card.id);
+        for (auto value = record.card.values.constBegin(); value != record.card.values.constEnd(); ++value)
+            line += QString("%1=%2/%3/%4/%5 ")
+                        .arg(value.key())
+                        .arg(value->index)
+                        .arg(value->flags)
+                        .arg(value->failure)
+                        .arg(QString(QByteArray(value->charValue, 8).toHex()));
+        for (auto raw = record.card.rawTexts.constBegin(); raw != record.card.rawTexts.constEnd(); ++raw)
+            line += QString("%1:'%2' ").arg(raw.key()).arg(raw.value());
+        records << line;
+    }
+    return records;
+}
+
+// The texts of the index table and of the splitter's table.
+QStringList chunkTexts()
+{
+    QStringList texts {
+        "GRID    1\nGRID    2\n",
+        "SOL 101\nCEND\nbegin bulk\nGRID    1\n",
+        "GRID    1\n+\n$ c\n+\nGRID    2\n",
+        "GRID    1\n\n\nGRID    2",
+        "CQUAD4,1,1,1,2,3,4\n,,,1.,1.\n",
+        "G 1\nGRID    1\n",
+        "INCLUDE 'a.bdf'\nGRID    1\ninclude 'b/\n  c.bdf'\nGRID\t2\t\t1.0\n",
+        "SPOINT  1001    THRU    1003\nGRID    5\nSPOINT  7       THRU    9\n",
+        "GRID    x\nNOSUCH  1\nENDDATA\nGRID    3\n",
+        "PARAM   POST    -1\nPARAM,AUTOSPC,YES\nGRID*   4               0               1.0\n*       2.0\n",
+        "SPOINT  7\n" + QString("+\n").repeated(40000) + "GRID    1\n",
+    };
+    for (const SplitterCase &row : splitterCases())
+        texts << row.text;
+    return texts;
 }
 
 } // namespace
@@ -104,6 +158,135 @@ private slots:
         }
         QCOMPARE(errors, (QVector<bool> {false, false, false, false, false, true, true, false}));
         QCOMPARE(cards->last().card.name(), QString("GRID"));
+    }
+
+    // Chunks give the records of one chunk: 1, 2 and 8 chunks, and 2 chunks cut at every position.
+    void chunks_data()
+    {
+        QTest::addColumn<QString>("text");
+        int row = 0;
+        for (const QString &text : chunkTexts())
+            QTest::addRow("text %d", row++) << text;
+    }
+
+    void chunks()
+    {
+        QFETCH(QString, text);
+        const QStringList expected = fullRecords(*DFileCard::index(text, nullptr));
+        for (int chunks : {1, 2, 8}) {
+            const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(text, nullptr, chunks);
+            QCOMPARE(fullRecords(*cards), expected);
+            QCOMPARE(cards->capacity(), cards->size());
+        }
+        const int step = text.size() > 2000 ? 997 : 1;
+        for (int cut = 0; cut <= text.size(); cut += step)
+            QCOMPARE(fullRecords(*DFileCard::index(text, nullptr, QVector<int> {cut})), expected);
+    }
+
+    // A build started from a pool task on a pool of one thread does not wait for itself; eight
+    // files indexed at once, each in chunks, give the records they give one after another.
+    void chunksOnThePool()
+    {
+        QString deck;
+        for (int id = 1; id <= 3000; ++id)
+            deck += QString("GRID    %1       0       1.5     2.5     3.5\n").arg(id, -8);
+        const QStringList expected = fullRecords(*DFileCard::index(deck, nullptr));
+
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QFuture<QStringList> nested
+            = QtConcurrent::run([deck] { return fullRecords(*DFileCard::index(deck, nullptr, 8)); });
+        QVERIFY(nested.result() == expected);
+        pool->setMaxThreadCount(threads);
+
+        QStringList texts;
+        for (int file = 0; file < 8; ++file)
+            texts << deck + QString("GRID    %1\n").arg(90000 + file);
+        QStringList oneByOne;
+        for (const QString &text : qAsConst(texts))
+            oneByOne << fullRecords(*DFileCard::index(text, nullptr)).join('\n');
+        const QStringList atOnce
+            = QtConcurrent::blockingMapped(texts, std::function<QString(const QString &)>([](const QString &text) {
+                                               return fullRecords(*DFileCard::index(text, nullptr, 4)).join('\n');
+                                           }));
+        QVERIFY(atOnce == oneByOne);
+    }
+
+    // A build resolves every card against the library of its start: eight builds in chunks while
+    // the GUI thread loads two libraries in turn, one of which knows the card.
+    void oneLibraryPerBuild()
+    {
+        QTemporaryDir libraries;
+        auto writeLibrary = [&libraries](const QString &name, const QByteArray &cards) {
+            QFile file(libraries.filePath(name + ".cvl"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(qCompress("{\"version\": 1, \"bulk\": [" + cards + "]}"));
+        };
+        writeLibrary("First", "{\"name\": \"GRID\", \"fields\": [{\"index\": 2, \"valueType\": 1}]}");
+        writeLibrary("Second", "{\"name\": \"ONLYTWO\", \"fields\": [{\"index\": 2, \"valueType\": 1}]}");
+        DSettings().setValue("rezave/libraryPath", libraries.path());
+        CardLibrary::rescanFolder();
+
+        QString deck;
+        for (int id = 1; id <= 4000; ++id)
+            deck += id % 2 ? QString("GRID    %1\n").arg(id, -8) : QString("ONLYTWO %1\n").arg(id, -8);
+        QAtomicInt stop(0);
+        QFuture<int> builds = QtConcurrent::run([&stop, deck] {
+            int mixed = 0;
+            for (int round = 0; round < 40 || !stop.loadAcquire(); ++round) {
+                const QVector<int> verdicts = QtConcurrent::blockingMapped(
+                    QVector<int> {0, 1, 2, 3, 4, 5, 6, 7}, std::function<int(int)>([&deck](int) {
+                        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(deck, nullptr, 8);
+                        bool first = false;
+                        bool second = false;
+                        for (const DFileCard &record : *cards) {
+                            if (!record.hasWarning)
+                                (record.card.name() == "GRID" ? first : second) = true;
+                        }
+                        return first && second ? 1 : 0;
+                    }));
+                mixed += std::accumulate(verdicts.begin(), verdicts.end(), 0);
+                if (round > 1000)
+                    break;
+            }
+            return mixed;
+        });
+        for (int load = 0; load < 200 || !builds.isFinished(); ++load) {
+            DSettings().setValue("rezave/nastranVersion", load % 2 ? "First" : "Second");
+            QVERIFY(CardLibrary::load());
+            if (load >= 200)
+                stop.storeRelease(1);
+        }
+        QCOMPARE(builds.result(), 0);
+        selectShippedLibrary();
+        QVERIFY(CardLibrary::load());
+    }
+
+    // A card of more lines than a card may have gets an error record; the cards after it are
+    // indexed, and the conversion of the text keeps it after its error comment.
+    void tooLongCard()
+    {
+        const QString text
+            = "GRID    1\nSPOINT  7\n" + QString("+\n").repeated(DCard::maximumLines + 1) + "GRID    2\n";
+        const QSharedPointer<QVector<DFileCard>> cards = DFileCard::index(text, nullptr, 2);
+        QCOMPARE(cards->size(), 3);
+        QCOMPARE(cards->at(1).card.name(), QString("SPOINT"));
+        QVERIFY(cards->at(1).hasError);
+        QCOMPARE(cards->at(1).length, 10 + 2 * (DCard::maximumLines + 1));
+        QCOMPARE(cards->at(2).card.id, 2);
+        CardProblem problem;
+        DCard card;
+        QVERIFY(!card.parse(QStringRef(&text, cards->at(1).position, cards->at(1).length), &problem));
+        QCOMPARE(problem.errorText(), QString("'SPOINT' card has more than 1000000 lines: it is too long to be read"));
+
+        QString converted = text;
+        QCOMPARE(DUtilities::convertCards(converted, CardFormat::LargeField, false, false), 3);
+        const int kept = converted.indexOf("SPOINT  7\n+\n");
+        QVERIFY(kept > 0);
+        QVERIFY(converted.leftRef(kept).endsWith("ERROR: " + problem.errorText() + "\n"));
+        QVERIFY(converted.midRef(kept).startsWith(QStringRef(&text, cards->at(1).position, cards->at(1).length)));
+        QVERIFY(converted.contains("GRID*"));
     }
 
     void cachedIndex()

@@ -1,4 +1,6 @@
 #include "core/cardlibrary.h"
+#include "core/cardrule.h"
+#include "core/cardsplitter.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dfilecard.h"
@@ -21,6 +23,39 @@ QString badGridProblem()
     const QString text = "GRID,x\n";
     card.parse(&text, &problem);
     return problem.errorText();
+}
+
+// Today's card-by-card form of the document conversion, kept as the reference: each card read
+// from its cursor and replaced on its own.
+int convertCardByCard(DDocument *document, int start, const QTextCursor *end, int format)
+{
+    start = qMax(start, CardSplitter::bulkDataStart(document->text()));
+    int count = 0;
+    DCard card;
+    QTextCursor found = document->nextCard(start);
+    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
+        const QString cardText = found.selectedText().replace(QChar::ParagraphSeparator, '\n');
+        const QStringRef cardRef(&cardText);
+        if (CardRule::isIncludeStatement(cardRef)) {
+            found = document->nextCard(found.selectionEnd());
+            continue;
+        }
+        card = DCard();
+        card.parseName(cardRef);
+        card.splitFields(cardRef);
+        if (card.fieldFormat() != (format & 3)) {
+            ++count;
+            if (card.parse(cardRef)) {
+                const QString written = card.toText(format);
+                if (!written.isEmpty())
+                    found.insertText(written);
+            }
+        }
+        if (CardRule::isEndData(cardRef))
+            break;
+        found = document->nextCard(found.selectionEnd());
+    }
+    return count;
 }
 
 } // namespace
@@ -430,6 +465,80 @@ private slots:
         QTextCursor other(&plain);
         other.select(QTextCursor::Document);
         QCOMPARE(DUtilities::convertCards(other, 1, true), 0);
+    }
+
+    // The document form finds its cards in the plain text and replaces runs of adjacent cards in
+    // one edit: the same text and count as card by card.
+    void convertDocumentInRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selectionStart"); // -1: the whole document
+        QTest::addColumn<int>("selectionEnd");
+        const QString grid = "GRID    %1       0       1.0     2.0     3.0\n";
+        QTest::newRow("adjacent changed cards") << grid.arg(1) + grid.arg(2) + grid.arg(3) << -1 << 0;
+        QTest::newRow("comment between") << grid.arg(1) + "$ note\n" + grid.arg(2) << -1 << 0;
+        QTest::newRow("unchanged card between")
+            << grid.arg(1) + "GRID*   5               0               1.0             2.0\n*       3.0\n" + grid.arg(2)
+            << -1 << 0;
+        QTest::newRow("card that fails validation") << grid.arg(1) + "GRID    x\n" + grid.arg(2) << -1 << 0;
+        QTest::newRow("text before BEGIN BULK") << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\n" + grid.arg(1) << -1 << 0;
+        QTest::newRow("selection ending inside a card") << grid.arg(1) + grid.arg(2) + grid.arg(3) << 0 << 60;
+        QTest::newRow("selection from inside a card") << grid.arg(1) + grid.arg(2) + grid.arg(3) << 5 << 135;
+        QTest::newRow("last card without a line break") << grid.arg(1) + "GRID    2       0       1.0" << -1 << 0;
+        QTest::newRow("INCLUDE and ENDDATA")
+            << "INCLUDE 'a\n b.bdf'\n" + grid.arg(1) + "ENDDATA\n" + grid.arg(2) << -1 << 0;
+        QTest::newRow("no-break space in a card")
+            << grid.arg(1) + QString("GRID    2      ") + QChar(0x00A0) + "0       1.0\n" + grid.arg(3) << -1 << 0;
+    }
+
+    void convertDocumentInRuns()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionEnd);
+        for (int format : {int(CardFormat::LargeField), int(CardFormat::FreeField)}) {
+            DDocument expected;
+            expected.setText(text);
+            DDocument document;
+            document.setText(text);
+            int expectedCount;
+            int count;
+            if (selectionStart < 0) {
+                expectedCount = convertCardByCard(&expected, 0, nullptr, format);
+                count = DUtilities::convertCards(&document, format, false);
+            } else {
+                QTextCursor end(&expected);
+                end.setPosition(selectionEnd);
+                expectedCount = convertCardByCard(&expected, selectionStart, &end, format);
+                QTextCursor selection(&document);
+                selection.setPosition(selectionStart);
+                selection.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+                count = DUtilities::convertCards(selection, format, false);
+            }
+            QCOMPARE(count, expectedCount);
+            QCOMPARE(document.toPlainText(), expected.toPlainText());
+        }
+    }
+
+    // A cursor on a comment line between converted cards stays on it; with the edits grouped,
+    // one undo gives back the original text.
+    void convertDocumentKeepsCursorAndUndo()
+    {
+        const QString grid = "GRID    %1       0       1.0     2.0     3.0\n";
+        const QString text = grid.arg(1) + grid.arg(2) + "$ note\n" + grid.arg(3) + grid.arg(4);
+        DDocument document;
+        document.setText(text);
+        QTextCursor onComment(&document);
+        onComment.setPosition(text.indexOf("note"));
+        QTextCursor group(&document);
+        group.beginEditBlock();
+        QCOMPARE(DUtilities::convertCards(&document, CardFormat::LargeField, false), 4);
+        group.endEditBlock();
+        QVERIFY(document.toPlainText() != text);
+        QCOMPARE(onComment.block().text(), QString("$ note"));
+        QCOMPARE(onComment.positionInBlock(), 2);
+        document.undo();
+        QCOMPARE(document.toPlainText(), text);
     }
 
     void openFileFilters()
