@@ -19,6 +19,7 @@
 #include "editor/outputhighlighter.h"
 #include "editor/progresswidget.h"
 #include "modeltree/exportmenu.h"
+#include "search/searchdialog.h"
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
@@ -133,6 +134,7 @@ void MainWindow::buildWindow()
 
     buildDocks();
     placeDocks();
+    buildSearchDialog();
 
     web = new DWeb(this);
 
@@ -201,7 +203,7 @@ void MainWindow::buildToolBarWidgets(const DSettings &settings)
     ui->toolBarSearch->insertWidget(ui->actionSearchQuickFindNext, ui->comboSearchQuickFind);
     ui->comboSearchQuickFind->setCompleter(nullptr);
     ui->comboSearchQuickFind->lineEdit()->setPlaceholderText(tr("Quick Find..."));
-    ui->comboSearchQuickFind->lineEdit()->setMaxLength(settings.value(QStringLiteral("search/maxLength")).toInt());
+    ui->comboSearchQuickFind->lineEdit()->setMaxLength(SearchDialog::storedMaxTextLength());
 
     ui->actionSearchQuickFindAll->setChecked(settings.value(QStringLiteral("search/optQuickFindAll"), true).toBool());
 
@@ -364,6 +366,7 @@ void MainWindow::refreshCapsLock()
 
 void MainWindow::afterShown()
 {
+    bindQuickFindHistory();
     ProgressWidget *strip = mdiArea->progress;
     strip->setMaximumHeight(lineLabel->height());
     if (strip->parentWidget() != statusBar())

@@ -261,6 +261,38 @@ private:
     QDockWidget *dockCardHelper = nullptr;
     QDockWidget *dockSearchResults = nullptr;
     QDockWidget *dockToolOutput = nullptr;
+
+    // The search dialog and quick find.
+public slots:
+    void updateQuickFindStatus(const QString &message);
+    void on_actionSearchFind_toggled(bool on);
+    void on_actionSearchQuickFind_triggered();
+    void on_comboSearchQuickFind_activated(int index);
+    void on_comboSearchQuickFind_editTextChanged(const QString &text);
+    void on_actionSearchQuickFindNext_triggered();
+    void on_actionSearchQuickFindPrevious_triggered();
+    void on_actionSearchQuickFindAll_triggered(bool checked);
+    void on_actionSearchQuickFindMatchCase_triggered(bool checked);
+    void on_actionSearchQuickFindMatchWholeWords_triggered(bool checked);
+    void on_actionSearchQuickFindIgnoreComments_triggered(bool checked);
+    void on_actionSearchQuickFindRegularExpression_triggered(bool checked);
+
+private:
+    void buildSearchDialog();
+    // Gives the quick-find box the dialog's find history, once.
+    void bindQuickFindHistory();
+    void keepQuickFindText();
+    void restoreQuickFindText();
+    void updateQuickFindMaxLength();
+    void uncheckFindAction();
+    void showSearchResults();
+    // The editor quick find works on: the current sub-window's.
+    Editor *quickFindEditor() const;
+    void quickFindNext(bool backward);
+    void quickFindAll(bool checked);
+
+    QMetaObject::Connection quickFindStatusConnection;
+    bool quickFindActivated = false;
 };
 
 #endif // MAINWINDOW_H

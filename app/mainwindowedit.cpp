@@ -16,6 +16,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
+#include "search/searchdialog.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -368,7 +369,7 @@ void MainWindow::showToolOutput()
 
 void MainWindow::on_actionToolsOptions_triggered()
 {
-    // An open search dialog is closed first once the program has one.
+    searchDialog->close();
     options->show();
 }
 

@@ -69,6 +69,9 @@ public:
     DRegularExpressionMatch lastMatch() const { return previousMatch; }
     QTextCursor lastCursor() const { return previousCursor; }
     bool lastFound() const { return previousFound; }
+    // Whether the find text or the expression's options changed since the last find-next.
+    bool findTextHasChanged() const { return findTextChanged; }
+    bool optionsHaveChanged() const { return optionsChanged; }
 
     // Replacements of the last replacing call left out because their script failed, and the
     // first such script error.

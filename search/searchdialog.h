@@ -1,0 +1,180 @@
+#ifndef SEARCHDIALOG_H
+#define SEARCHDIALOG_H
+
+#include <QDialog>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTextCursor>
+
+#include "search/cardsearchpattern.h"
+#include "search/scopebox.h"
+
+class DFile;
+class DStatusBar;
+class Editor;
+class HighlightAll;
+class MdiArea;
+class QAction;
+class QComboBox;
+class QMenu;
+class QPlainTextEdit;
+class QStringListModel;
+class Search;
+
+namespace Ui {
+class SearchDialog;
+}
+
+// The modeless find and replace dialog: a text search or a search on one field of cards, the
+// match options, a scope and a status line. It owns the program's one search engine, keeps the
+// find and replace histories and favourites, and works the main window's quick find.
+class SearchDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SearchDialog(MdiArea *mdiArea, QWidget *parent = nullptr);
+    ~SearchDialog() override;
+
+    bool optionMatchCase() const;
+    bool optionMatchWholeWords() const;
+    bool optionIgnoreComments() const;
+    bool optionRegularExpression() const;
+
+    // The option word of the check boxes, enabled or not.
+    int searchOptions() const;
+    // Hands the texts and the option word to the engine; false after a refusal box.
+    bool prepareSearch(int options, bool replaceLayout);
+    // The find expression and the replacement of the current tab; ok false with the refusal text.
+    QString cardFindPattern(bool *ok, bool replaceLayout);
+    QString cardReplacePattern(bool *ok);
+
+    // Adds the current texts to their histories; true when any history changed.
+    bool appendHistory(bool withReplace);
+    bool addComboHistory(QComboBox *combo);
+    static QStringList comboItems(const QComboBox *combo);
+
+    // "search/maxLength", or 2047 when it is missing or not above 0.
+    static int storedMaxTextLength();
+
+    // The runs of the six buttons over the chosen scope.
+    void searchNext(bool tag, bool replace);
+    void searchAll(bool tag, bool replace);
+
+    Ui::SearchDialog *ui;
+    Search *search;
+    QStringListModel *findHistoryModel;
+    DStatusBar *statusBar;
+
+    QStringList findHistory;
+    QStringList findFavorites;
+    QStringList replaceHistory;
+    QStringList replaceFavorites;
+    int historyLimit = 1;
+    int maxTextLength = 2047;
+    const int statusTimeout = 3000;
+    const int menuTextWidth = 500;
+
+    // Once per process: the first show, and the states of the boxes that the enabling rules force.
+    static bool firstShow;
+    static bool rememberedRegularExpression;
+    static bool rememberedWrapSearch;
+    static bool rememberedOutputResults;
+
+public slots:
+    void setModelFile(QSharedPointer<DFile> file);
+    void setModelAnchored(bool anchored);
+    void setFindText(const QString &text);
+    void setOptionMatchCase(bool on);
+    void setOptionMatchWholeWords(bool on);
+    void setOptionIgnoreComments(bool on);
+    void setOptionRegularExpression(bool on);
+    void quickFindNext(bool reverse = false, bool highlightAll = false);
+    void quickFindAll(bool checkFirst = false);
+    void reloadSettings();
+    void loadSettings(bool initOptions = false);
+    void updateUi();
+    void updateTransparency();
+    void validateExpression();
+    void checkTextLength(QPlainTextEdit *box);
+
+    void clearHistory();
+    void clearFavorites();
+    void loadHistory();
+    void saveHistory();
+    void showHistoryMenu();
+    void showFavoritesMenu();
+    void menuItemSelected();
+
+    void on_pbFindNext_clicked();
+    void on_pbTagNext_clicked();
+    void on_pbReplaceNext_clicked();
+    void on_pbFindAll_clicked();
+    void on_pbTagAll_clicked();
+    void on_pbReplaceAll_clicked();
+    void on_pbClose_clicked();
+    void on_cbMatchCase_toggled(bool checked);
+    void on_cbMatchWholeWords_toggled(bool checked);
+    void on_cbIgnoreComments_toggled(bool checked);
+    void on_cbRegularExpression_toggled(bool checked);
+    void on_textFind_textChanged();
+    void on_textReplace_textChanged();
+    void on_actionClearHistory_triggered();
+    void on_actionAddFavorite_triggered();
+    void on_actionRemoveFavorite_triggered();
+
+signals:
+    void modelAnchorRequested(bool anchor);
+    void displayOutputRequested();
+    void statusMessageChanged(const QString &text);
+    void optionMatchCaseChanged(bool on);
+    void optionMatchWholeWordsChanged(bool on);
+    void optionIgnoreCommentsChanged(bool on);
+    void optionRegularExpressionChanged(bool on);
+    void findHistoryChanged(const QStringList &history);
+    void helpRequested(const QString &keyword);
+    void dialogShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The controls of the "Search Cards" tab.
+    CardSearchPattern::Input cardInput() const;
+    void buildMenus();
+    // Makes the history menu's item actions anew, as many as the limit.
+    void rebuildHistoryMenu();
+    QAction *newItemAction(QMenu *menu);
+    // Fills the item actions from the list; an empty list shows one disabled "[Empty]".
+    void fillItemActions(const QList<QAction *> &actions, const QStringList &list, bool replaceBox);
+    void popUpUnder(QMenu *menu, QWidget *button);
+    void showStatus(const QString &text, int timeout);
+    // Writes the favourites lists at once.
+    void saveFavorites() const;
+    void saveFindAndReplaceHistory() const;
+    // The editor of the current sub-window; null without one.
+    Editor *currentEditor() const;
+    // Forces a check box on or off and remembers the user's state, or gives the state back.
+    static void forceBox(class QCheckBox *box, bool checked, bool *remembered);
+    static void releaseBox(class QCheckBox *box, bool remembered);
+
+    MdiArea *mdiArea;
+    QSharedPointer<DFile> modelFile;
+    bool modelAnchored = false;
+    HighlightAll *findHighlighter;
+    HighlightAll *replaceHighlighter;
+    QMenu *historyMenu = nullptr;
+    QList<QAction *> historyActions;
+    QMenu *favoritesMenu = nullptr;
+    QList<QAction *> favoriteActions;
+    ScopeBox::Scope lastNextScope = ScopeBox::None;
+    QTextCursor savedCursor;
+    int rememberedRevision = 0;
+    ScopeBox::Scopes scopeAtClose;
+};
+
+#endif // SEARCHDIALOG_H

@@ -1,0 +1,238 @@
+#include "app/help.h"
+#include "app/helpbrowser.h"
+#include "app/optionsdialog.h"
+#include "editor/output.h"
+#include "search/dstatusbar.h"
+#include "search/search.h"
+#include "search/searchdialog.h"
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/modalanswerer.h"
+#include "ui_mainwindow.h"
+#include "ui_searchdialog.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStringListModel>
+#include <QtTest>
+
+// The search dialog in the main window and the quick-find box of the search tool bar.
+class TestMainWindowSearch : public QObject
+{
+    Q_OBJECT
+
+    MainWindowFixture fixture;
+
+    QComboBox *box() const { return fixture.window->ui->comboSearchQuickFind; }
+    SearchDialog *dialog() const { return fixture.window->searchDialog; }
+
+    MainWindow &shown()
+    {
+        MainWindow &window = fixture.show();
+        QTest::qWait(0);
+        return window;
+    }
+
+private slots:
+    void initTestCase() { MainWindowFixture::nameApplication(); }
+
+    void init()
+    {
+        MainWindowFixture::resetSettings();
+        SearchDialog::firstShow = true;
+    }
+
+    void cleanup() { fixture.close(); }
+
+    void dialogIsBuiltAndWired()
+    {
+        MainWindow &window = shown();
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->parent(), &window);
+        QCOMPARE(box()->model(), dialog()->findHistoryModel);
+
+        dialog()->ui->cbMatchCase->setChecked(true);
+        QVERIFY(fixture.action("actionSearchQuickFindMatchCase")->isChecked());
+        dialog()->ui->cbRegularExpression->setChecked(true);
+        QVERIFY(fixture.action("actionSearchQuickFindRegularExpression")->isChecked());
+
+        // Engine lines reach "Search Results" and bring it forward.
+        auto *results = window.findChild<QDockWidget *>("dockSearchResults");
+        results->hide();
+        emit dialog()->search->outputText(QStringLiteral("TOTAL found = 2"));
+        QVERIFY(results->isVisible());
+        QVERIFY(window.searchResults->toPlainText().contains("TOTAL found = 2"));
+    }
+
+    void returnSearchesForwardAndBackward_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("selectionStart");
+        // The cursor sits after the first match; the matches start at 0, 10 and 20.
+        QTest::newRow("Return") << int(Qt::NoModifier) << 20;
+        QTest::newRow("Shift+Return") << int(Qt::ShiftModifier) << 0;
+        QTest::newRow("Ctrl+Shift+Return") << int(Qt::ControlModifier | Qt::ShiftModifier) << 20;
+    }
+
+    void returnSearchesForwardAndBackward()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, selectionStart);
+        shown();
+        fixture.open("deck.bdf", "GRID    1\nGRID    2\nGRID    3\n");
+        Editor *editor = fixture.editor();
+        MainWindowFixture::select(editor, 10, 14);
+        box()->setCurrentText(QStringLiteral("GRID"));
+        box()->lineEdit()->setFocus();
+        QTest::keyClick(box()->lineEdit(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(editor->textCursor().selectionStart(), selectionStart);
+        QTest::qWait(0);
+        QCOMPARE(box()->currentText(), QString("GRID"));
+        QCOMPARE(box()->lineEdit()->selectedText(), QString("GRID"));
+        QCOMPARE(dialog()->findHistory, QStringList({"GRID"}));
+        // Highlight all is on by default.
+        QCOMPARE(editor->selections.size(), 3);
+    }
+
+    void notFoundColoursTheBox()
+    {
+        MainWindow &window = shown();
+        fixture.open("deck.bdf", "GRID    1\n");
+        box()->setCurrentText(QStringLiteral("PSHELL"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        QCOMPARE(window.statusBar()->currentMessage(), QString("Not Found!"));
+        QCOMPARE(box()->lineEdit()->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+        QCOMPARE(box()->lineEdit()->palette().color(QPalette::Inactive, QPalette::Text), QColor(Qt::red));
+        box()->setCurrentText(QStringLiteral("GRID"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        QCOMPARE(window.statusBar()->currentMessage(), QString("Found next."));
+        QCOMPARE(box()->lineEdit()->palette().color(QPalette::Active, QPalette::Text),
+                 QApplication::palette(box()->lineEdit()).color(QPalette::Active, QPalette::Text));
+    }
+
+    void findAndReplaceRoutesTheStatus()
+    {
+        MainWindow &window = shown();
+        fixture.open("deck.bdf", "GRID    1\n");
+        QAction *find = fixture.action("actionSearchFind");
+        find->trigger();
+        QVERIFY(find->isChecked());
+        QVERIFY(dialog()->isVisible());
+        QVERIFY(!box()->isEnabled());
+        QVERIFY(!fixture.action("actionSearchQuickFindNext")->isEnabled());
+        QVERIFY(!fixture.action("actionSearchQuickFindPrevious")->isEnabled());
+
+        window.statusBar()->clearMessage();
+        dialog()->statusBar->showFullMessage(QStringLiteral("in the dialog"), 3000);
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+        dialog()->ui->pbClose->click();
+        QVERIFY(!find->isChecked());
+        QVERIFY(dialog()->isHidden());
+        QVERIFY(box()->isEnabled());
+        dialog()->statusBar->showFullMessage(QStringLiteral("in the window"), 3000);
+        QCOMPARE(window.statusBar()->currentMessage(), QString("in the window"));
+    }
+
+    void historyResetKeepsEntries()
+    {
+        shown();
+        fixture.open("deck.bdf", "GRID    1\nCBAR    2\n");
+        for (const char *text : {"GRID", "CBAR"}) {
+            box()->setCurrentText(text);
+            fixture.action("actionSearchQuickFindNext")->trigger();
+        }
+        QCOMPARE(dialog()->findHistoryModel->stringList(), QStringList({"CBAR", "GRID"}));
+        box()->setCurrentText(QStringLiteral("GRID"));
+        dialog()->findHistoryModel->setStringList({"GRID", "CBAR"});
+        QCOMPARE(box()->currentText(), QString("GRID"));
+        QCOMPARE(box()->currentIndex(), 0);
+
+        box()->setCurrentText(QStringLiteral("typed"));
+        dialog()->findHistoryModel->setStringList({"GRID"});
+        QVERIFY(box()->currentText().isEmpty());
+        // The restore leaves the highlights alone.
+        QVERIFY(!fixture.editor()->selections.isEmpty());
+    }
+
+    void emptyBoxClearsHighlights()
+    {
+        shown();
+        fixture.open("deck.bdf", "GRID    1\n");
+        box()->setCurrentText(QStringLiteral("GRID"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        QVERIFY(!fixture.editor()->selections.isEmpty());
+        box()->setCurrentText(QString());
+        QVERIFY(fixture.editor()->selections.isEmpty());
+        QVERIFY(!fixture.action("actionSearchQuickFindNext")->isEnabled());
+    }
+
+    void optionCommandsFollowTheDialog()
+    {
+        shown();
+        fixture.open("deck.bdf", "grid    1\nGRID    2\n");
+        box()->setCurrentText(QStringLiteral("GRID"));
+        fixture.action("actionSearchQuickFindMatchCase")->trigger();
+        QVERIFY(dialog()->optionMatchCase());
+        QCOMPARE(fixture.editor()->selections.size(), 1);
+        fixture.action("actionSearchQuickFindAll")->trigger();
+        QVERIFY(fixture.editor()->selections.isEmpty());
+    }
+
+    void optionsSignalsReachTheDialog()
+    {
+        MainWindow &window = shown();
+        fixture.open("deck.bdf", "GRID    1\n");
+        box()->setCurrentText(QStringLiteral("GRID"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        dialog()->findFavorites << "fav";
+
+        DSettings().setValue(QStringLiteral("search/maxLength"), 12);
+        DSettings().remove(QStringLiteral("search/history"));
+        emit window.options->searchOptionsChanged();
+        QCOMPARE(dialog()->maxTextLength, 12);
+        QCOMPARE(box()->lineEdit()->maxLength(), 12);
+        DSettings().remove(QStringLiteral("search/maxLength"));
+        emit window.options->searchOptionsChanged();
+        QCOMPARE(box()->lineEdit()->maxLength(), 2047);
+
+        emit window.options->searchHistoryCleared();
+        QVERIFY(dialog()->findHistory.isEmpty());
+        emit window.options->searchFavoritesCleared();
+        QVERIFY(dialog()->findFavorites.isEmpty());
+
+        fixture.action("actionSearchFind")->trigger();
+        QVERIFY(dialog()->isVisible());
+        fixture.action("actionToolsOptions")->trigger();
+        QVERIFY(dialog()->isHidden());
+        QVERIFY(!fixture.action("actionSearchFind")->isChecked());
+        QVERIFY(window.options->isVisible());
+        window.options->close();
+    }
+
+    void quickFindTakesTheSelection()
+    {
+        shown();
+        fixture.open("deck.bdf", "GRID    1\nCBAR    2\nCBAR    3\n");
+        MainWindowFixture::select(fixture.editor(), 10, 14);
+        fixture.action("actionSearchQuickFind")->trigger();
+        QCOMPARE(box()->currentText(), QString("CBAR"));
+        QCOMPARE(fixture.editor()->selections.size(), 2);
+    }
+
+    void f1AsksForTheDialogsTopic()
+    {
+        MainWindow &window = shown();
+        fixture.action("actionSearchFind")->trigger();
+        dialog()->activateWindow();
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == dialog(); }));
+        QTest::keyClick(dialog(), Qt::Key_F1);
+        QVERIFY(window.help->isVisible());
+        QCOMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Find and Replace"));
+    }
+};
+
+QTEST_MAIN(TestMainWindowSearch)
+#include "tst_mainwindowsearch.moc"
