@@ -289,6 +289,8 @@ void MainWindow::buildDocks()
     connect(mdiArea, &MdiArea::activeFileCursorChanged, cardHelper, &CardHelper::cursorPositionChanged);
     connect(mdiArea, &MdiArea::subWindowFileModificationChanged, this, &MainWindow::updateCardHelperFileType);
 
+    buildContentsDock();
+
     const QPalette palette = QApplication::palette();
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
     const QColor disabledText = palette.color(QPalette::Disabled, QPalette::Text);
@@ -331,6 +333,7 @@ void MainWindow::placeDocks()
     addDockWidget(Qt::BottomDockWidgetArea, dockToolOutput);
     tabifyDockWidget(dockToolOutput, dockSearchResults);
     addDockWidget(Qt::RightDockWidgetArea, dockCardHelper);
+    tabifyDockWidget(dockCardHelper, dockContentsViewer);
 }
 
 void MainWindow::updateCardHelperFileType()

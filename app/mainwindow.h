@@ -293,6 +293,15 @@ private:
 
     QMetaObject::Connection quickFindStatusConnection;
     bool quickFindActivated = false;
+
+    // The contents outline dock.
+public slots:
+    void showContentsOptions();
+
+private:
+    void buildContentsDock();
+
+    QDockWidget *dockContentsViewer = nullptr;
 };
 
 #endif // MAINWINDOW_H

@@ -25,7 +25,7 @@ ProgressWidget::ProgressWidget(QWidget *parent)
     connect(abortButton, &QPushButton::clicked, this, &ProgressWidget::abortClicked);
 }
 
-void ProgressWidget::setWatcher(QFutureWatcher<void> *watcher)
+void ProgressWidget::setWatcher(QFutureWatcherBase *watcher)
 {
     if (futureWatcher)
         disconnect(futureWatcher, nullptr, this, nullptr);
@@ -154,7 +154,7 @@ void ProgressWidget::abortClicked()
                                  QMessageBox::Ok);
         return;
     }
-    QPointer<QFutureWatcher<void>> watcher = futureWatcher;
+    QPointer<QFutureWatcherBase> watcher = futureWatcher;
     watcher->pause();
     const int answer = QMessageBox::question(parentWidget(), boxTitle(), tr("Cancel the current process?"),
                                              QMessageBox::Yes | QMessageBox::No);

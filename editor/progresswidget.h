@@ -20,8 +20,9 @@ class ProgressWidget : public QWidget
 public:
     explicit ProgressWidget(QWidget *parent = nullptr);
 
-    // Not owned; null returns to manual mode. The previous watcher no longer reaches the strip.
-    void setWatcher(QFutureWatcher<void> *watcher);
+    // Not owned, of any result type; null returns to manual mode. The previous watcher no longer
+    // reaches the strip.
+    void setWatcher(QFutureWatcherBase *watcher);
 
     // Manual mode only: ignored while a watcher is set.
     void start(const QString &text = QString());
@@ -55,7 +56,7 @@ private:
     void watcherFinished();
     QString boxTitle() const;
 
-    QPointer<QFutureWatcher<void>> futureWatcher;
+    QPointer<QFutureWatcherBase> futureWatcher;
     QHBoxLayout *layout;
     QPushButton *abortButton;
     QProgressBar *progressBar;
