@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(window->dockWidgetArea(dock(*window, "File Browser")), Qt::LeftDockWidgetArea);
         QCOMPARE(tabGroup(*window, dock(*window, "File Browser")), QStringList({"File Browser", "File List"}));
         QCOMPARE(window->dockWidgetArea(dock(*window, "Card Helper")), Qt::RightDockWidgetArea);
-        QCOMPARE(tabGroup(*window, dock(*window, "Card Helper")), QStringList({"Card Helper"}));
+        QCOMPARE(tabGroup(*window, dock(*window, "Card Helper")), QStringList({"Card Helper", "Contents Viewer"}));
         QCOMPARE(window->dockWidgetArea(dock(*window, "Tool Output")), Qt::BottomDockWidgetArea);
         QCOMPARE(tabGroup(*window, dock(*window, "Tool Output")), QStringList({"Search Results", "Tool Output"}));
         const QList<QDockWidget *> docks = window->findChildren<QDockWidget *>();
@@ -164,7 +164,8 @@ private slots:
         QStringList toggles;
         for (int i = docksAt; i < viewActions.size(); ++i)
             toggles << viewActions.at(i)->text();
-        QCOMPARE(toggles, QStringList({"File Browser", "File List", "Card Helper", "Search Results", "Tool Output"}));
+        QCOMPARE(toggles, QStringList({"File Browser", "File List", "Card Helper", "Contents Viewer", "Search Results",
+                                        "Tool Output"}));
     }
 
     // A new Nastran version reloads the card library before the card helper reads its names.

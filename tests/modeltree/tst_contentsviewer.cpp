@@ -1,5 +1,6 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "editor/mdiarea.h"
 #include "modeltree/contentsitem.h"
 #include "modeltree/contentsviewer.h"
 #include "modeltree/dcontents.h"
@@ -63,6 +64,8 @@ class TestContentsViewer : public QObject
     }
 
 private slots:
+    void initTestCase() { qRegisterMetaType<QTextCursor>(); }
+
     void form()
     {
         Viewer viewer = makeViewer({});
@@ -191,8 +194,8 @@ private slots:
         QCOMPARE(ui->treeView->model(), contents);
         QCOMPARE(ui->comboProfiles->currentIndex(), chosen);
         QCOMPARE(ui->statusBar->currentMessage(), message);
-        QCOMPARE(ui->statusBar->isVisible(), !message.isEmpty() || contents->watcher->isRunning());
         if (chosen < 0) {
+            QCOMPARE(ui->statusBar->isVisible(), !message.isEmpty());
             QVERIFY(contents->profileName.isEmpty());
             QVERIFY(!contents->watcher->isRunning());
             return;
