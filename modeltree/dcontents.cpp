@@ -24,8 +24,7 @@ QString plainText(const QTextCursor &cursor)
 
 } // namespace
 
-DContents::DContents(DFile *file)
-    : QAbstractItemModel(file), file(file), watcher(new QFutureWatcher<Matches>(this))
+DContents::DContents(DFile *file) : QAbstractItemModel(file), file(file), watcher(new QFutureWatcher<Matches>(this))
 {
     connect(watcher, &QFutureWatcherBase::resultReadyAt, this, &DContents::addResults);
     connect(watcher, &QFutureWatcherBase::finished, this, &DContents::onFinished);

@@ -164,8 +164,9 @@ private slots:
         QStringList toggles;
         for (int i = docksAt; i < viewActions.size(); ++i)
             toggles << viewActions.at(i)->text();
-        QCOMPARE(toggles, QStringList({"File Browser", "File List", "Card Helper", "Contents Viewer", "Search Results",
-                                        "Tool Output"}));
+        QCOMPARE(toggles,
+                 QStringList(
+                     {"File Browser", "File List", "Card Helper", "Contents Viewer", "Search Results", "Tool Output"}));
     }
 
     // A new Nastran version reloads the card library before the card helper reads its names.

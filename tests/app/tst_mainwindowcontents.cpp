@@ -31,7 +31,8 @@ private slots:
         QCOMPARE(dock->windowTitle(), QString("Contents Viewer"));
         QCOMPARE(dock->widget(), window.contentsViewer);
         QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
-        QCOMPARE(window.tabifiedDockWidgets(dock), QList<QDockWidget *> {window.findChild<QDockWidget *>("dockCardHelper")});
+        QCOMPARE(window.tabifiedDockWidgets(dock),
+                 QList<QDockWidget *> {window.findChild<QDockWidget *>("dockCardHelper")});
         QTRY_VERIFY(window.contentsViewer->dockVisible);
     }
 

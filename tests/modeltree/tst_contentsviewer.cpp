@@ -74,10 +74,13 @@ private slots:
         QStringList bar;
         for (QAction *item : ui->toolBar->actions()) {
             QWidget *widget = ui->toolBar->widgetForAction(item);
-            bar << (item->isSeparator() ? "|" : widget && !item->objectName().startsWith("action") ? widget->objectName() : item->objectName());
+            bar << (item->isSeparator()                                      ? "|"
+                        : widget && !item->objectName().startsWith("action") ? widget->objectName()
+                                                                             : item->objectName());
         }
-        QCOMPARE(bar, QStringList({"actionRefresh", "actionGroupConsecutive", "|", "label", "comboProfiles",
-                                   "actionManageProfiles", "|", "actionParseFiles"}));
+        QCOMPARE(bar,
+                 QStringList({"actionRefresh", "actionGroupConsecutive", "|", "label", "comboProfiles",
+                              "actionManageProfiles", "|", "actionParseFiles"}));
         QCOMPARE(window->windowTitle(), QString("MainWindow"));
         QCOMPARE(window->contextMenuPolicy(), Qt::NoContextMenu);
         QVERIFY(!ui->actionRefresh->icon().isNull());
@@ -103,13 +106,12 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("colors");
 
-        QTest::newRow("one to four fields") << QByteArray("a\nb,B\nc,C,red\nd,D,blue,extra\n")
-                                            << QStringList {"a", "b", "c", "d"}
-                                            << QStringList {"[undefined]", "B", "C", "D"}
-                                            << QStringList {"", "", "red", "blue"};
-        QTest::newRow("empty first field skipped") << QByteArray(",label\n\n\"x{1,8}\",\"X, quoted\"\n")
-                                                   << QStringList {"x{1,8}"} << QStringList {"X, quoted"}
-                                                   << QStringList {""};
+        QTest::newRow("one to four fields")
+            << QByteArray("a\nb,B\nc,C,red\nd,D,blue,extra\n") << QStringList {"a", "b", "c", "d"}
+            << QStringList {"[undefined]", "B", "C", "D"} << QStringList {"", "", "red", "blue"};
+        QTest::newRow("empty first field skipped")
+            << QByteArray(",label\n\n\"x{1,8}\",\"X, quoted\"\n") << QStringList {"x{1,8}"} << QStringList {"X, quoted"}
+            << QStringList {""};
         QTest::newRow("crlf") << QByteArray("a,A,red\r\nb,B\r\n") << QStringList {"a", "b"} << QStringList {"A", "B"}
                               << QStringList {"red", ""};
     }
@@ -134,9 +136,9 @@ private slots:
         QTest::addColumn<QString>("error");
 
         const QString missing = QDir(QCoreApplication::applicationDirPath()).filePath("profiles/none.csv");
-        QTest::newRow("missing, relative") << "profiles/none.csv"
-                                           << "Error opening CSV file:\nFile path does not exist ["
-                + QDir::toNativeSeparators(missing) + "]";
+        QTest::newRow("missing, relative")
+            << "profiles/none.csv"
+            << "Error opening CSV file:\nFile path does not exist [" + QDir::toNativeSeparators(missing) + "]";
         QTest::newRow("folder") << folder.path() << "Error opening CSV file:\n";
         QTest::newRow("inside quotes") << csv("open.csv", "a,A\n\"b,B\n")
                                        << "Error reading CSV file:\nEnd-of-file found while inside quotes.";
@@ -169,13 +171,13 @@ private slots:
         const QStringList quad = profileOf("quad", {"CQUAD4"}, "*.bdf");
         const QStringList missing = {"missing", "profiles/none.csv", "*.bdf"};
         const QString error = "Error opening CSV file:\nFile path does not exist ["
-            + QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath("profiles/none.csv")) + "]";
+            + QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath("profiles/none.csv"))
+            + "]";
         QTest::newRow("letter case ignored") << Rows {grid} << "MODEL.BDF" << 0 << "";
         QTest::newRow("whole name only") << Rows {grid} << "model.bdf.bak" << -1 << "";
         QTest::newRow("first matching row") << Rows {{"plain", "x.csv", ""}, quad, grid} << "a.bdf" << 1 << "";
         QTest::newRow("failing row passed over") << Rows {missing, grid} << "b.bdf" << 1 << "";
-        QTest::newRow("blank-separated filters")
-            << Rows {{"blank", grid.at(1), "*.f06  *.dat"}} << "c.dat" << 0 << "";
+        QTest::newRow("blank-separated filters") << Rows {{"blank", grid.at(1), "*.f06  *.dat"}} << "c.dat" << 0 << "";
         QTest::newRow("no match") << Rows {quad} << "d.dat" << -1 << "";
         QTest::newRow("all failing") << Rows {missing, missing} << "e.bdf" << -1 << error;
     }
@@ -355,7 +357,8 @@ private slots:
         QVERIFY(ContentsFixture::waitForSearch(file->contents()));
         if (folded)
             window->ui->actionGroupConsecutive->trigger();
-        QCOMPARE(ContentsFixture::outline(file->contents()), folded ? QStringList {"GRID[GRID]"} : QStringList({"GRID", "GRID"}));
+        QCOMPARE(ContentsFixture::outline(file->contents()),
+                 folded ? QStringList {"GRID[GRID]"} : QStringList({"GRID", "GRID"}));
 
         QSignalSpy spy(window, &ContentsViewer::goToCursorRequested);
         QTreeView *tree = window->ui->treeView;

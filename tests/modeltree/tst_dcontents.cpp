@@ -56,16 +56,16 @@ private slots:
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<QStringList>("entries");
 
-        QTest::newRow("text order across patterns") << QByteArray("b\na\nb\na\n") << Rows {{"^a", "A"}, {"^b", "B"}}
-                                                    << QStringList {"B", "A", "B", "A"};
+        QTest::newRow("text order across patterns")
+            << QByteArray("b\na\nb\na\n") << Rows {{"^a", "A"}, {"^b", "B"}} << QStringList {"B", "A", "B", "A"};
         // Results arrive in pattern order here: the later one goes above an equal end.
         QTest::newRow("equal ends, later result above")
             << QByteArray("xyz\n") << Rows {{"z", "first"}, {"yz", "second"}, {"xyz", "third"}}
             << QStringList {"third", "second", "first"};
         QTest::newRow("earlier start, later end comes after")
             << QByteArray("abcd\n") << Rows {{"abcd", "outer"}, {"bc", "inner"}} << QStringList {"inner", "outer"};
-        QTest::newRow("equal ends in one result") << QByteArray("aab\n") << Rows {{"a*(?=b)", "<\\0>"}}
-                                                  << QStringList {"<>", "<aa>"};
+        QTest::newRow("equal ends in one result")
+            << QByteArray("aab\n") << Rows {{"a*(?=b)", "<\\0>"}} << QStringList {"<>", "<aa>"};
         QTest::newRow("no patterns") << QByteArray("a\n") << Rows {} << QStringList {};
         QTest::newRow("invalid pattern gives nothing")
             << QByteArray("a\n(\n") << Rows {{"(", "bad"}, {"^a", "A"}} << QStringList {"A"};
@@ -146,10 +146,18 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QColor>("foreground");
 
-        QTest::newRow("capture, hexadecimal red") << "\\1" << "#ff0000" << "42" << QColor(Qt::red);
-        QTest::newRow("named colour") << "id \\1" << "darkorange" << "id 42" << QColor(255, 140, 0);
-        QTest::newRow("no colour") << "[\\0]" << "" << "[GRID 42]" << QColor();
-        QTest::newRow("not a colour") << "plain" << "nonsense" << "plain" << QColor();
+        QTest::newRow("capture, hexadecimal red") << "\\1"
+                                                  << "#ff0000"
+                                                  << "42" << QColor(Qt::red);
+        QTest::newRow("named colour") << "id \\1"
+                                      << "darkorange"
+                                      << "id 42" << QColor(255, 140, 0);
+        QTest::newRow("no colour") << "[\\0]"
+                                   << ""
+                                   << "[GRID 42]" << QColor();
+        QTest::newRow("not a colour") << "plain"
+                                      << "nonsense"
+                                      << "plain" << QColor();
     }
 
     void labelsAndColours()

@@ -50,23 +50,22 @@ private slots:
                                                    "ENDDATA"};
         QTest::newRow("plate.f06") << "plate.f06"
                                    << "F06 default"
-                                   << QStringList {"SUBCASE 1", "DISPLACEMENTS", "SUBCASE 1", "QUAD4 STRESSES",
+                                   << QStringList {"SUBCASE 1", "DISPLACEMENTS",  "SUBCASE 1", "QUAD4 STRESSES",
                                                    "SUBCASE 1", "CBAR STRESSES",  "SUBCASE 2", "DISPLACEMENTS",
                                                    "SUBCASE 2", "QUAD4 STRESSES", "SUBCASE 2", "CBAR STRESSES",
                                                    "END OF JOB"};
         QTest::newRow("plate.f04") << "plate.f04"
-                                   << "F04 default"
-                                   << QStringList {"IFP1 (XSTRTUP)",
-                                                   "IFP (IFPL)",
-                                                   "USER WARNING MESSAGE 4124",
-                                                   "SEMG (SESTATIC)",
-                                                   "EMG (SEMG)",
-                                                   "SEKR (SESTATIC)",
-                                                   "SEKRRS (SESTATIC)",
-                                                   "USER INFORMATION MESSAGE 4157",
-                                                   "SEDRCVR (SESTATIC)",
-                                                   "OFP (SESTATIC)",
-                                                   "END OF JOB"};
+                                   << "F04 default" << QStringList {"IFP1 (XSTRTUP)",
+                                                                    "IFP (IFPL)",
+                                                                    "USER WARNING MESSAGE 4124",
+                                                                    "SEMG (SESTATIC)",
+                                                                    "EMG (SEMG)",
+                                                                    "SEKR (SESTATIC)",
+                                                                    "SEKRRS (SESTATIC)",
+                                                                    "USER INFORMATION MESSAGE 4157",
+                                                                    "SEDRCVR (SESTATIC)",
+                                                                    "OFP (SESTATIC)",
+                                                                    "END OF JOB"};
     }
 
     // Opened as they are, through the dock's automatic choice.
