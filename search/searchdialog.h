@@ -143,6 +143,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Run;
+    // The runs of the scopes; a find-next run answers the editor it searched last, a find-all run
+    // whether it got as far as searching.
+    Editor *nextInActiveFile(int options);
+    Editor *nextInAllFiles(Run &run, int options);
+    Editor *nextInModel(Run &run, int options);
+    bool allInSelection(int options, const QString &verb);
+    void allInActiveFile(int options, const QString &verb);
+    void allInAllFiles(Run &run, int options, const QString &verb);
+    bool allInModel(Run &run, int options, const QString &verb);
+    bool allInFolder(Run &run, int options, const QString &verb);
+    // One file of an 'In files' or folder run with its lines; the count it adds to the total.
+    int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder);
+    QString notFoundStatus(bool replaced, bool tag) const;
+    void showNextResult(bool canceled, bool replaced, bool tag);
+    // The repeat guard: nothing changed since a find-next in this scope found nothing.
+    bool repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const;
+
     // The controls of the "Search Cards" tab.
     CardSearchPattern::Input cardInput() const;
     void buildMenus();

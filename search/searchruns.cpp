@@ -1,13 +1,581 @@
 #include "search/searchdialog.h"
 
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "search/dstatusbar.h"
+#include "search/infilesreplace.h"
+#include "search/scopefiles.h"
+#include "search/search.h"
+#include "search/toolprogressdialog.h"
+#include "ui_searchdialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSet>
+#include <QTimer>
+
+#include <climits>
+
+// A run under way: the dialog disabled, and a progress dialog that shows after 2 s unless a question
+// box is open or a file is being opened.
+class SearchDialog::Run
+{
+public:
+    Run(SearchDialog *dialog, const QString &label) : dialog(dialog), progress(label, dialog)
+    {
+        progress.setRange(0, 0);
+        progress.setMinimumDuration(INT_MAX);
+        progress.setValue(0);
+        dialog->setEnabled(false);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this]() {
+            if (!suppressed)
+                progress.show();
+        });
+        timer.start(2000);
+    }
+    ~Run()
+    {
+        timer.stop();
+        progress.reset();
+        dialog->setEnabled(true);
+    }
+
+    bool canceled() { return progress.canceledByUser(); }
+
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault)
+    {
+        suppressed = true;
+        QMessageBox box(icon, dialog->windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, dialog);
+        box.setDefaultButton(byDefault);
+        const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+        suppressed = false;
+        return answer;
+    }
+
+    bool addFile(MdiArea *area, const QSharedPointer<DFile> &file)
+    {
+        suppressed = true;
+        const bool added = area->addFile(file);
+        suppressed = false;
+        return added;
+    }
+
+    SearchDialog *dialog;
+    ToolProgressDialog progress;
+    QTimer timer;
+    bool suppressed = false;
+};
+
+namespace {
+
+void runEvents(int times)
+{
+    for (int i = 0; i < times; ++i)
+        QCoreApplication::processEvents();
+}
+
+QString fileName(const QSharedPointer<DFile> &file)
+{
+    return file->fileInfo.fileName();
+}
+
+} // namespace
+
+QString SearchDialog::notFoundStatus(bool replaced, bool tag) const
+{
+    if (replaced)
+        return tr("Replaced and %1").arg(search->notFoundText());
+    if (tag)
+        return tr("Tagged and %1").arg(search->notFoundText());
+    return search->notFoundText();
+}
+
+bool SearchDialog::repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const
+{
+    return editor && statusBar->fullMessage() == search->notFoundText() && scope == lastNextScope
+        && !search->findTextHasChanged() && !search->optionsHaveChanged() && editor->editCursor().isCopyOf(savedCursor);
+}
+
 void SearchDialog::searchNext(bool tag, bool replace)
 {
-    Q_UNUSED(tag)
-    Q_UNUSED(replace)
+    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    if (!window) {
+        QMessageBox::information(this, windowTitle(), tr("No open files."));
+        return;
+    }
+    const int options = searchOptions() | (tag ? Search::Tag : 0) | (replace ? Search::Replace : 0);
+    if (!prepareSearch(options, true))
+        return;
+    const ScopeBox::Scope scope = ui->scopeBox->currentScope();
+    if (repeatsNotFound(scope, window->editor)) {
+        QMessageBox::information(this, windowTitle(),
+                                 tr("Nothing found.%1")
+                                     .arg(options & Search::WrapSearch
+                                              ? QString()
+                                              : tr("\nTry 'Wrap search' or 'Reverse direction' option.")));
+        return;
+    }
+
+    Run run(this, tr("Searching next..."));
+    Editor *last = window->editor;
+    if (scope == ScopeBox::ActiveFile)
+        last = nextInActiveFile(options);
+    else if (scope == ScopeBox::AllFiles)
+        last = nextInAllFiles(run, options);
+    else if (scope == ScopeBox::ModelFiles)
+        last = nextInModel(run, options);
+    lastNextScope = scope;
+    savedCursor = last->editCursor();
+    if (appendHistory(replace))
+        saveHistory();
+}
+
+Editor *SearchDialog::nextInActiveFile(int options)
+{
+    Editor *editor = mdiArea->currentSubWindow()->editor;
+    if (options & Search::OutputResults)
+        search->outputHeader(tr("search next in active file"), true);
+    const int before = editor->editCursor().position();
+    const int undoSteps = editor->document()->availableUndoSteps();
+    const bool found = search->searchNextInEditor(editor);
+    const bool replaced = (options & Search::Replace) && editor->document()->availableUndoSteps() > undoSteps;
+    if (!found) {
+        showStatus(notFoundStatus(replaced, options & Search::Tag), statusTimeout);
+        QApplication::beep();
+        return editor;
+    }
+    QString text = replaced     ? tr("Replaced and found next")
+        : options & Search::Tag ? tr("Tagged and found next")
+                                : tr("Found next");
+    const int after = editor->editCursor().position();
+    if ((options & Search::ReverseDirection) && after >= before) {
+        text += tr(" (wrapped to end of file)");
+        QApplication::beep();
+    } else if (!(options & Search::ReverseDirection) && before >= after) {
+        text += tr(" (wrapped to beginning of file)");
+        QApplication::beep();
+    }
+    showStatus(text + QLatin1Char('.'), statusTimeout);
+    return editor;
+}
+
+void SearchDialog::showNextResult(bool canceled, bool replaced, bool tag)
+{
+    if (canceled)
+        showStatus(tr("STOPPED by user."), statusTimeout);
+    else if (replaced)
+        showStatus(tr("Replaced and found next."), statusTimeout);
+    else if (tag)
+        showStatus(tr("Tagged and found next"), statusTimeout);
+    else
+        showStatus(tr("Found next."), statusTimeout);
+}
+
+// The document area steps through its windows only while one of them is active, which it is not
+// while this dialog is the active window: the run steps through them itself, in creation order.
+Editor *SearchDialog::nextInAllFiles(Run &run, int options)
+{
+    search->setOptions(options & ~(Search::WrapSearch | Search::ExtendSelection));
+    const bool reverse = options & Search::ReverseDirection;
+    const bool replace = options & Search::Replace;
+    if (options & Search::OutputResults)
+        search->outputHeader(tr("search next in all open files"), true);
+    MdiSubWindow *window = mdiArea->currentSubWindow();
+    Editor *first = window->editor;
+    Editor *editor = first;
+    const int undoSteps = first->document()->availableUndoSteps();
+    bool firstPass = true;
+    bool replaced = false;
+    bool canceled = false;
+    for (;;) {
+        if (search->searchNextInEditor(editor))
+            break;
+        if (firstPass && replace)
+            replaced = editor->document()->availableUndoSteps() > undoSteps;
+        if (!firstPass && editor == first) {
+            showStatus(notFoundStatus(replaced, options & Search::Tag), statusTimeout);
+            QApplication::beep();
+            return editor;
+        }
+        const QList<MdiSubWindow *> windows = mdiArea->subWindowList();
+        const int index = windows.indexOf(window);
+        const int count = windows.size();
+        window = windows.at(((reverse ? index - 1 : index + 1) % count + count) % count);
+        mdiArea->setActiveSubWindow(window);
+        editor = window->editor;
+        editor->moveCursor(reverse ? QTextCursor::End : QTextCursor::Start);
+        showStatus(tr("Searching: %1").arg(fileName(window->file())), 0);
+        runEvents(2);
+        firstPass = false;
+        if (run.canceled()) {
+            if (options & Search::OutputResults)
+                emit search->outputText(tr(" *** STOPPED by user ***"));
+            canceled = true;
+            break;
+        }
+    }
+    if (firstPass && replace && first->document()->availableUndoSteps() > undoSteps)
+        replaced = true;
+    showNextResult(canceled, replaced, options & Search::Tag);
+    return editor;
+}
+
+Editor *SearchDialog::nextInModel(Run &run, int options)
+{
+    search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
+    const bool replace = options & Search::Replace;
+    const bool tag = options & Search::Tag;
+    Editor *editor = mdiArea->currentSubWindow()->editor;
+    if (options & Search::OutputResults)
+        search->outputHeader(tr("search next in active model"), true);
+    if (!modelAnchored) {
+        if (run.ask(QMessageBox::Information,
+                    tr("Model searching requires the model tree anchor to be set.\nClick OK to set the anchor for the "
+                       "active model and continue searching."),
+                    QMessageBox::Ok)
+            != QMessageBox::Ok)
+            return editor;
+        emit modelAnchorRequested(true);
+    }
+    if (!modelFile)
+        return editor;
+    DFileTree *tree = modelFile->fileTree();
+    const QModelIndex root = tree->index(0, 0);
+    QSharedPointer<DFile> first = editor->file;
+    QModelIndex index = tree->indexOf(first);
+    if (!index.isValid()) {
+        if (run.ask(QMessageBox::Warning,
+                    tr("The active file is not in the current anchored model.\nClick OK to ignore the active file and "
+                       "search from the beginning of the current model."),
+                    QMessageBox::Ok)
+            != QMessageBox::Ok)
+            return editor;
+        index = root;
+        first = tree->fileAt(index);
+        if (!first || !run.addFile(mdiArea, first))
+            return editor;
+        editor = mdiArea->currentSubWindow()->editor;
+        editor->moveCursor(QTextCursor::Start);
+    }
+
+    const int undoSteps = editor->document()->availableUndoSteps();
+    bool firstPass = true;
+    bool replaced = false;
+    bool canceled = false;
+    // The first file was searched from the cursor only: it is searched once more from its start.
+    bool firstFromStart = false;
+    while (!search->searchNextInEditor(editor)) {
+        if (firstPass && replace)
+            replaced = editor->document()->availableUndoSteps() > undoSteps;
+        firstPass = false;
+        QSharedPointer<DFile> file;
+        for (;;) {
+            index = tree->nextFileIndex(index, ui->scopeBox->maxIncludeLevel());
+            if (!index.isValid())
+                index = root;
+            file = tree->fileAt(index);
+            if (!file)
+                continue;
+            if (file == first) {
+                if (firstFromStart) {
+                    mdiArea->setActiveSubWindowFromFile(first);
+                    showStatus(notFoundStatus(replaced, tag), statusTimeout);
+                    QApplication::beep();
+                    return editor;
+                }
+                firstFromStart = true;
+                break;
+            }
+            showStatus(tr("Searching: ") + tree->data(index).toString(), 0);
+            runEvents(2);
+            if (run.canceled() || file->loadedDocument || search->matchesFile(file, false))
+                break;
+        }
+        if (run.canceled()) {
+            if (options & Search::OutputResults)
+                emit search->outputText(tr(" *** STOPPED by user ***"));
+            canceled = true;
+            break;
+        }
+        if (file->type != DFile::NastranModel)
+            file->setIsNastranModel(true);
+        if (!run.addFile(mdiArea, file))
+            continue;
+        editor = mdiArea->currentSubWindow()->editor;
+        editor->moveCursor(QTextCursor::Start);
+        if ((options & Search::OutputResults) && file != first)
+            emit search->outputFile(file->path(), tr(" file: '%1'").arg(fileName(file)));
+    }
+    showNextResult(canceled, replaced, tag);
+    return editor;
 }
 
 void SearchDialog::searchAll(bool tag, bool replace)
 {
-    Q_UNUSED(tag)
-    Q_UNUSED(replace)
+    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    const ScopeBox::Scope scope = ui->scopeBox->currentScope();
+    if (!window && scope != ScopeBox::FolderFiles) {
+        QMessageBox::information(this, windowTitle(), tr("No open files."));
+        return;
+    }
+    const int options = searchOptions() | (tag ? Search::Tag : 0) | (replace ? Search::Replace : 0);
+    if (!prepareSearch(options, false))
+        return;
+    if (scope != ScopeBox::FolderFiles && repeatsNotFound(scope, window->editor)) {
+        QMessageBox::information(this, windowTitle(), tr("Nothing found."));
+        return;
+    }
+
+    Run run(this, tr("Searching all..."));
+    search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
+    const QString verb = replace ? QStringLiteral("Replaced")
+        : tag                    ? QStringLiteral("Tagged")
+                                 : QStringLiteral("Found");
+    bool finished = true;
+    switch (scope) {
+    case ScopeBox::CurrentSelection:
+        finished = allInSelection(options, verb);
+        break;
+    case ScopeBox::ActiveFile:
+        allInActiveFile(options, verb);
+        break;
+    case ScopeBox::AllFiles:
+        allInAllFiles(run, options, verb);
+        break;
+    case ScopeBox::ModelFiles:
+        finished = allInModel(run, options, verb);
+        break;
+    case ScopeBox::FolderFiles:
+        finished = allInFolder(run, options, verb);
+        break;
+    case ScopeBox::None:
+        break;
+    }
+    if (finished && statusBar->fullMessage() == search->notFoundText())
+        QApplication::beep();
+    if (appendHistory(replace))
+        saveHistory();
+}
+
+bool SearchDialog::allInSelection(int options, const QString &verb)
+{
+    MdiSubWindow *window = mdiArea->currentSubWindow();
+    Editor *editor = window->editor;
+    if (!editor->editCursor().hasSelection()) {
+        const QString nothing = tr("Nothing selected!");
+        if (statusBar->fullMessage() != nothing)
+            showStatus(nothing, statusTimeout);
+        else
+            QMessageBox::information(this, windowTitle(), nothing);
+        return false;
+    }
+    search->setOptions(search->options() | (editor->blockMode ? Search::BlockSelection : Search::StreamSelection));
+    if (options & Search::OutputResults) {
+        search->outputHeader(tr("search all in current selection"), false);
+        emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
+    }
+    const int count = search->searchAllInEditor(editor, false, false);
+    showStatus(count > 0 ? tr("%1 %2 occurrence(s) in current selection").arg(verb).arg(count) : search->notFoundText(),
+               statusTimeout);
+    return true;
+}
+
+void SearchDialog::allInActiveFile(int options, const QString &verb)
+{
+    MdiSubWindow *window = mdiArea->currentSubWindow();
+    if (options & Search::OutputResults) {
+        search->outputHeader(tr("search all in active file"), false);
+        emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
+    }
+    const int count = search->searchAllInEditor(window->editor, false, false);
+    showStatus(count > 0 ? tr("%1 %2 occurrence(s) in active file").arg(verb).arg(count) : search->notFoundText(),
+               statusTimeout);
+}
+
+void SearchDialog::allInAllFiles(Run &run, int options, const QString &verb)
+{
+    const bool output = options & Search::OutputResults;
+    if (output)
+        search->outputHeader(tr("search all in all open files"), false);
+    int total = 0;
+    const QList<MdiSubWindow *> windows = mdiArea->subWindowList();
+    for (MdiSubWindow *window : windows) {
+        showStatus(tr("Searching: %1").arg(fileName(window->file())), 0);
+        runEvents(2);
+        if (run.canceled())
+            break;
+        if (output)
+            emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
+        total += search->searchAllInEditor(window->editor, false, false);
+    }
+    if (output) {
+        if (run.canceled())
+            emit search->outputText(tr(" *** STOPPED by user ***"));
+        emit search->outputText(tr("TOTAL found = %1").arg(total));
+    }
+    showStatus(total > 0 ? tr("%1 %2 occurrence(s) in all open files").arg(verb).arg(total) : search->notFoundText(),
+               statusTimeout);
+}
+
+int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder)
+{
+    const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea);
+    const QString path = file->path();
+    switch (result.skipped) {
+    case InFilesReplace::NotText:
+        emit search->outputFile(path, tr(" file: '%1', skipped - not a text file.").arg(name));
+        return 0;
+    case InFilesReplace::UnsavedChanges:
+        emit search->outputFile(path, tr(" file: '%1', skipped - open with unsaved changes").arg(name));
+        return 0;
+    case InFilesReplace::ReadFailed:
+        emit search->outputFile(path, tr(" file: '%1'").arg(name));
+        emit search->outputText(tr("  ERROR: can't read file - ") + result.error);
+        return 0;
+    case InFilesReplace::NotSkipped:
+        break;
+    }
+    if (result.count == 0) {
+        emit search->outputFile(path,
+                                folder ? tr(" file: '%1',  No occurrences found").arg(name)
+                                       : tr(" file: '%1', No occurrences found").arg(name));
+    } else {
+        emit search->outputFile(path, tr(" file: '%1',  %2 %3 occurrences").arg(name, verb).arg(result.count));
+    }
+    if (!result.scriptError.isEmpty())
+        emit search->outputText(tr("  ERROR: replacement script failed - %1").arg(result.scriptError));
+    if (result.saveFailed) {
+        emit search->outputText(tr("  ERROR: can't save file - ") + result.error);
+        return 0;
+    }
+    return result.count;
+}
+
+bool SearchDialog::allInModel(Run &run, int options, const QString &verb)
+{
+    const bool inFiles = ui->scopeBox->inFiles();
+    const bool replace = options & Search::Replace;
+    if (!modelFile)
+        return false;
+    DFileTree *tree = modelFile->fileTree();
+    const QModelIndex root = tree->index(0, 0);
+    const int levels = ui->scopeBox->maxIncludeLevel();
+    if (inFiles && replace) {
+        if (run.ask(QMessageBox::Information,
+                    tr("With the 'In files' option set, INCLUDE files will not be opened and all occurrences will be "
+                       "replaced directly in the files.\nThis is faster, BUT IT CANNOT BE UNDONE!\n\nOK to continue?"),
+                    QMessageBox::Cancel)
+            != QMessageBox::Ok)
+            return false;
+        // A received deck may name files anywhere through its INCLUDE paths.
+        QStringList outside;
+        for (QModelIndex index = root; index.isValid();) {
+            if (const DFileTreeItem *item = tree->itemFromIndex(index); item && tree->isOutsideRoot(item))
+                outside << QDir::toNativeSeparators(tree->fileAt(index)->path());
+            index = tree->nextFileIndex(index, levels);
+            if (index == root)
+                break;
+        }
+        outside.removeDuplicates();
+        if (!outside.isEmpty()
+            && run.ask(QMessageBox::Information,
+                       tr("These files lie outside the model's folder and would also be changed:\n%1\n\nOK to "
+                          "continue?")
+                           .arg(outside.join(QLatin1Char('\n'))),
+                       QMessageBox::Cancel)
+                != QMessageBox::Ok)
+            return false;
+    }
+    const bool output = options & Search::OutputResults;
+    if (output)
+        search->outputHeader(tr("search all in active model"), false);
+    int total = 0;
+    // A file included twice is visited once.
+    QSet<DFile *> visited;
+    QModelIndex index = root;
+    do {
+        const QSharedPointer<DFile> file = tree->fileAt(index);
+        const QString name = tree->data(index).toString();
+        showStatus(tr("Searching: ") + name, 0);
+        runEvents(1);
+        if (run.canceled())
+            break;
+        if (file && !visited.contains(file.data())) {
+            visited.insert(file.data());
+            if (inFiles) {
+                total += inFilesStep(file, name, verb, false);
+            } else if (!file->loadedDocument && !search->matchesFile(file, false)) {
+                if (output)
+                    emit search->outputFile(file->path(), tr(" file: '%1', No occurrences found").arg(name));
+            } else {
+                if (file->type != DFile::NastranModel)
+                    file->setIsNastranModel(true);
+                if (run.addFile(mdiArea, file)) {
+                    if (output)
+                        emit search->outputFile(file->path(), tr(" file: '%1'").arg(name));
+                    if (MdiSubWindow *window = mdiArea->subWindowForFile(file))
+                        total += search->searchAllInEditor(window->editor, false, false);
+                }
+            }
+        }
+        index = tree->nextFileIndex(index, levels);
+    } while (index.isValid() && index != root);
+    if (output) {
+        if (run.canceled())
+            emit search->outputText(tr(" *** STOPPED by user ***"));
+        emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
+    }
+    showStatus(total > 0 ? tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total) : search->notFoundText(),
+               statusTimeout);
+    return true;
+}
+
+bool SearchDialog::allInFolder(Run &run, int options, const QString &verb)
+{
+    const bool replace = options & Search::Replace;
+    const QString folder = ui->scopeBox->folder();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        QMessageBox::warning(this, windowTitle(), tr("Specified search folder does not exist!"));
+        return false;
+    }
+    if (replace
+        && run.ask(QMessageBox::Information,
+                   tr("This will replace all occurrences directly in the files within the folder\nTHIS CANNOT BE "
+                      "UNDONE!\n\nOK to continue?"),
+                   QMessageBox::Cancel)
+            != QMessageBox::Ok)
+        return false;
+    const QDir directory(folder);
+    search->outputHeader(tr("search all in folder: %1\n file filters: %2;  search subfolders: %3")
+                             .arg(QDir::toNativeSeparators(directory.absolutePath()), ui->scopeBox->fileFilter(),
+                                  ui->scopeBox->includeSubfolders() ? tr("yes") : tr("no")),
+                         false);
+    const ScopeFiles::Folder files
+        = ScopeFiles::folderFiles(*ui->scopeBox, replace ? ScopeFiles::Writing : ScopeFiles::Reading);
+    const auto nameOf = [&directory](const QSharedPointer<DFile> &file) {
+        return QDir::toNativeSeparators(directory.relativeFilePath(file->path()));
+    };
+    for (const QSharedPointer<DFile> &file : files.outside)
+        emit search->outputFile(file->path(), tr(" file: '%1', skipped - outside the folder").arg(nameOf(file)));
+    int total = 0;
+    for (const QSharedPointer<DFile> &file : files.files) {
+        const QString name = nameOf(file);
+        showStatus(tr("Searching: ") + name, 0);
+        runEvents(1);
+        if (run.canceled()) {
+            emit search->outputText(tr(" *** STOPPED by user ***"));
+            break;
+        }
+        total += inFilesStep(file, name, verb, true);
+    }
+    emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
+    showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),
+               statusTimeout);
+    return true;
 }

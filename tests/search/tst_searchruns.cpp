@@ -1,0 +1,460 @@
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "search/dstatusbar.h"
+#include "search/search.h"
+#include "search/searchdialog.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
+#include "ui_searchdialog.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The runs of the six buttons over a scratch model: root.bdf includes a.bdf, a commented-out
+// c.bdf, a missing file and sub/b.bdf, which a.bdf includes a second time one level deeper.
+class TestSearchRuns : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        Fixture()
+        {
+            root = folder.write("root.bdf",
+                                "INCLUDE 'a.bdf'\n$INCLUDE 'c.bdf'\nINCLUDE 'missing.bdf'\n"
+                                "INCLUDE 'sub/b.bdf'\nGRID    1\n");
+            folder.write("a.bdf", "INCLUDE 'sub/b.bdf'\nCBAR    2\n");
+            folder.write("c.bdf", "FINDME  c\n");
+            folder.write("sub/b.bdf", "FINDME  3\n");
+            area.resize(800, 600);
+            dialog = std::make_unique<SearchDialog>(&area, nullptr);
+            connect(dialog->search, &Search::outputText, dialog.get(), [this](const QString &t) { lines << t; });
+            connect(dialog->search, &Search::outputFile, dialog.get(),
+                    [this](const QString &, const QString &t) { lines << t; });
+        }
+        MdiSubWindow *open(const QString &name)
+        {
+            area.addFile(folder.filePath(name));
+            return area.currentSubWindow();
+        }
+        void show()
+        {
+            dialog->show();
+            QApplication::setActiveWindow(dialog.get());
+        }
+        void scope(const char *name) const { dialog->findChild<QRadioButton *>(name)->click(); }
+        void setModel()
+        {
+            dialog->setModelFile(DFileFactory::getFile(root, false));
+            dialog->setModelAnchored(true);
+        }
+        void find(const QString &text, const QString &replacement = QString())
+        {
+            dialog->ui->textFind->setPlainText(text);
+            dialog->ui->textReplace->setPlainText(replacement);
+        }
+        QStringList windows() const
+        {
+            QStringList names;
+            for (MdiSubWindow *window : area.subWindowList())
+                names << window->file()->fileInfo.fileName();
+            return names;
+        }
+        QString status() const { return dialog->statusBar->fullMessage(); }
+        QByteArray disk(const QString &name) const
+        {
+            QFile file(folder.filePath(name));
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }
+
+        ScratchFolder folder;
+        QString root;
+        MdiArea area;
+        std::unique_ptr<SearchDialog> dialog;
+        QStringList lines;
+    };
+
+private slots:
+    void init()
+    {
+        DSettings settings;
+        settings.clear();
+        settings.setValue(QStringLiteral("search/maxLength"), 2047);
+        settings.setValue(QStringLiteral("search/historyCount"), 20);
+        SearchDialog::firstShow = true;
+        SearchDialog::rememberedOutputResults = false;
+        SearchDialog::rememberedWrapSearch = false;
+    }
+
+    void noOpenFiles()
+    {
+        Fixture f;
+        f.show();
+        f.find("GRID");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchNext(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).text, QString("No open files."));
+    }
+
+    void allFilesNext_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("next tab") << false << "a.bdf"
+                                  << "CBAR"
+                                  << "Found next.";
+        QTest::newRow("previous tab") << true << "root.bdf"
+                                      << "INCLUDE 'a"
+                                      << "Found next.";
+        QTest::newRow("nowhere") << false << ""
+                                 << "PSHELL"
+                                 << "Not Found!";
+    }
+
+    void allFilesNext()
+    {
+        QFETCH(bool, reverse);
+        QFETCH(QString, active);
+        QFETCH(QString, text);
+        QFETCH(QString, status);
+        Fixture f;
+        f.open("root.bdf");
+        f.open("a.bdf");
+        f.open("sub/b.bdf");
+        f.area.setActiveSubWindow(f.area.subWindowList().at(reverse ? 1 : 0));
+        f.show();
+        f.scope("rbAllFiles");
+        f.dialog->ui->cbReverseDirection->setChecked(reverse);
+        f.find(text);
+        f.area.currentSubWindow()->editor->moveCursor(QTextCursor::End);
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), status);
+        if (!active.isEmpty())
+            QCOMPARE(f.area.currentSubWindow()->file()->fileInfo.fileName(), active);
+    }
+
+    void allFilesNextSearchesTheFirstFileLast()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.show();
+        f.scope("rbAllFiles");
+        f.find("INCLUDE 'a");
+        f.area.currentSubWindow()->editor->moveCursor(QTextCursor::End);
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), QString("Found next."));
+        QCOMPARE(f.area.currentSubWindow()->editor->textCursor().selectionStart(), 0);
+    }
+
+    void repeatGuard_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("without wrap") << false << "Nothing found.\nTry 'Wrap search' or 'Reverse direction' option.";
+        QTest::newRow("with wrap") << true << "Nothing found.";
+    }
+
+    void repeatGuard()
+    {
+        QFETCH(bool, wrap);
+        QFETCH(QString, text);
+        Fixture f;
+        f.open("root.bdf");
+        f.show();
+        f.scope("rbActiveFile");
+        f.dialog->ui->cbWrapSearch->setChecked(wrap);
+        f.find("PSHELL");
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), QString("Not Found!"));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchNext(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).text, text);
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).text, QString("Nothing found."));
+    }
+
+    void modelNextOpensOnlyMatchingFiles()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.find("FINDME");
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), QString("Found next."));
+        QCOMPARE(f.windows(), QStringList({"root.bdf", "b.bdf"}));
+    }
+
+    void modelNextQuestions()
+    {
+        Fixture f;
+        f.folder.write("other.bdf", "GRID    9\n");
+        f.open("other.bdf");
+        f.dialog->setModelFile(DFileFactory::getFile(f.root, false));
+        f.show();
+        f.scope("rbModelFiles");
+        f.find("GRID");
+        QSignalSpy anchor(f.dialog.get(), &SearchDialog::modelAnchorRequested);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchNext(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.startsWith("Model searching requires the model tree anchor"));
+        QVERIFY(answerer.boxes().at(1).text.startsWith("The active file is not in the current anchored model."));
+        QCOMPARE(anchor.count(), 1);
+        QCOMPARE(anchor.at(0).at(0).toBool(), true);
+        QCOMPARE(f.area.currentSubWindow()->file()->fileInfo.fileName(), QString("root.bdf"));
+        QCOMPARE(f.status(), QString("Found next."));
+    }
+
+    void modelNextFindsAboveTheCursor()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.find("INCLUDE 'a");
+        f.area.currentSubWindow()->editor->moveCursor(QTextCursor::End);
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), QString("Found next."));
+        QCOMPARE(f.area.currentSubWindow()->editor->textCursor().selectionStart(), 0);
+    }
+
+    void selectionNeedsOne()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.show();
+        f.dialog->ui->scopeBox->setScopesEnabled(ScopeBox::CurrentSelection, true);
+        f.scope("rbCurrentSelection");
+        f.find("GRID");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.status(), QString("Nothing selected!"));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).text, QString("Nothing selected!"));
+
+        Editor *editor = f.area.currentSubWindow()->editor;
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(0);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        f.find("INCLUDE");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.status(), QString("Found 4 occurrence(s) in current selection"));
+    }
+
+    void allFilesFindAll()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.open("a.bdf");
+        f.show();
+        f.scope("rbAllFiles");
+        f.dialog->ui->cbOutputResults->setChecked(true);
+        f.find("INCLUDE");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.status(), QString("Found 5 occurrence(s) in all open files"));
+        QCOMPARE(f.lines.filter("file:"), QStringList({" file: 'root.bdf'", " file: 'a.bdf'"}));
+        QCOMPARE(f.lines.last(), QString("TOTAL found = 5"));
+    }
+
+    void modelFindAll()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.find("FINDME");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.windows(), QStringList({"root.bdf", "b.bdf"}));
+        QCOMPARE(f.status(), QString("Found 1 occurrence(s) in current model"));
+    }
+
+    void modelFindAllInFiles()
+    {
+        Fixture f;
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+        f.find("FINDME");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.windows(), QStringList({"root.bdf"}));
+        QCOMPARE(f.lines.filter("file:"),
+                 QStringList({" file: 'root.bdf', No occurrences found", " file: 'a.bdf', No occurrences found",
+                              " file: 'sub/b.bdf',  Found 1 occurrences"}));
+        QCOMPARE(f.lines.last(), QString("TOTAL Found = 1"));
+    }
+
+    void modelReplaceInFiles()
+    {
+        Fixture f;
+        f.folder.write("sub/b.bdf", "FINDME  3\nFINDME  4\n");
+        f.open("root.bdf");
+        f.open("a.bdf");
+        f.area.setActiveSubWindow(f.area.subWindowList().at(0));
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+
+        // root.bdf open with an unsaved edit is skipped; a.bdf open and clean is replaced in its editor.
+        Editor *rootEditor = f.area.subWindowList().at(0)->editor;
+        rootEditor->moveCursor(QTextCursor::End);
+        rootEditor->insertPlainText("CBAR    8\n");
+        Editor *aEditor = f.area.subWindowList().at(1)->editor;
+        f.find("FINDME|CBAR", "NEWONE");
+        f.dialog->ui->cbRegularExpression->setChecked(true);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.startsWith("With the 'In files' option set"));
+        QCOMPARE(answerer.boxes().at(0).defaultButton, QString("Cancel"));
+        QCOMPARE(
+            f.lines.filter("file:"),
+            QStringList({" file: 'root.bdf', skipped - open with unsaved changes",
+                         " file: 'a.bdf',  Replaced 1 occurrences", " file: 'sub/b.bdf',  Replaced 2 occurrences"}));
+        QCOMPARE(f.lines.last(), QString("TOTAL Replaced = 3"));
+        QCOMPARE(f.disk("sub/b.bdf"), QByteArray("NEWONE  3\nNEWONE  4\n"));
+        QCOMPARE(f.disk("a.bdf"), QByteArray("INCLUDE 'sub/b.bdf'\nNEWONE    2\n"));
+        QVERIFY(!f.disk("root.bdf").contains("NEWONE"));
+        QCOMPARE(aEditor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nNEWONE    2\n"));
+        QVERIFY(!aEditor->document()->isModified());
+        // One undo step takes the whole replace back.
+        aEditor->document()->undo();
+        QCOMPARE(aEditor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nCBAR    2\n"));
+    }
+
+    void modelReplaceOutsideTheFolderAsks()
+    {
+        Fixture f;
+        ScratchFolder elsewhere;
+        const QString outside = elsewhere.write("far.bdf", "FINDME  9\n");
+        f.folder.write("root.bdf", QStringLiteral("INCLUDE '%1'\nFINDME  1\n").arg(outside).toUtf8());
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+        f.find("FINDME", "NEWONE");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Cancel);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).text,
+                 QString("These files lie outside the model's folder and would also be changed:\n%1\n\nOK to continue?")
+                     .arg(QDir::toNativeSeparators(outside)));
+        QCOMPARE(f.disk("root.bdf"), QByteArray(QStringLiteral("INCLUDE '%1'\nFINDME  1\n").arg(outside).toUtf8()));
+        QFile far(outside);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        QCOMPARE(far.readAll(), QByteArray("FINDME  9\n"));
+    }
+
+    void folder()
+    {
+        Fixture f;
+        f.folder.write("data/one.txt", "alpha alpha\n");
+        f.folder.write("data/two.txt", "alpha\n");
+        f.folder.write("data/three.bin", QByteArray("al\0pha\0\0\0", 10));
+        f.show();
+        f.scope("rbFolderFiles");
+        auto *folderBox = f.dialog->findChild<QComboBox *>("comboFolder");
+
+        ModalAnswerer answerer;
+        folderBox->setCurrentText(f.folder.filePath("nowhere"));
+        f.find("alpha", "beta");
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).text, QString("Specified search folder does not exist!"));
+
+        folderBox->setCurrentText(f.folder.filePath("data"));
+        answerer.press(QMessageBox::Cancel);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.disk("data/one.txt"), QByteArray("alpha alpha\n"));
+
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.disk("data/one.txt"), QByteArray("beta beta\n"));
+        QCOMPARE(f.disk("data/two.txt"), QByteArray("beta\n"));
+        QVERIFY(f.lines.contains(" file: 'one.txt',  Replaced 2 occurrences"));
+        QVERIFY(f.lines.contains(" file: 'three.bin', skipped - not a text file."));
+        QCOMPARE(f.lines.last(), QString("TOTAL Replaced = 3"));
+        QCOMPARE(f.status(), QString("Replaced 3 occurrence(s) in selected folder"));
+    }
+
+    void folderLinkOutsideIsNotWritten()
+    {
+        Fixture f;
+        ScratchFolder elsewhere;
+        const QString target = elsewhere.write("far.txt", "alpha\n");
+        f.folder.write("data/one.txt", "alpha\n");
+        QVERIFY(QFile::link(target, f.folder.filePath("data/link.txt")));
+        f.show();
+        f.scope("rbFolderFiles");
+        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
+        f.find("alpha", "beta");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(f.lines.contains(" file: 'link.txt', skipped - outside the folder"));
+        QFile far(target);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        QCOMPARE(far.readAll(), QByteArray("alpha\n"));
+        QCOMPARE(f.lines.last(), QString("TOTAL Replaced = 1"));
+    }
+
+    void folderFileRemovedGivesReadError()
+    {
+        Fixture f;
+        const QString path = f.folder.write("data/gone.txt", "alpha\n");
+        f.show();
+        f.scope("rbFolderFiles");
+        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
+        f.find("alpha");
+        // The walk has made the file object when the file goes, before it is read.
+        connect(f.dialog.get(), &SearchDialog::statusMessageChanged, f.dialog.get(), [&path](const QString &line) {
+            if (line.startsWith("Searching: "))
+                QFile::remove(path);
+        });
+        f.dialog->searchAll(false, false);
+        QVERIFY(!f.lines.filter(QRegularExpression("^  ERROR: can't read file - ")).isEmpty());
+        QCOMPARE(f.lines.last(), QString("TOTAL Found = 0"));
+    }
+};
+
+QTEST_MAIN(TestSearchRuns)
+#include "tst_searchruns.moc"
