@@ -1,6 +1,7 @@
 // The card table benchmark: the 8-file model of 1M small-field cards loaded, completed, sorted,
 // filtered, shown and scrolled through the card table, each against a plain baseline in the same run.
 #include "benchsupport.h"
+#include "contentsbench.h"
 #include "deckgenerator.h"
 
 #include "core/cardlibrary.h"
@@ -351,5 +352,8 @@ int main(int argc, char *argv[])
         std::printf("%-44s %10.1f B/row\n", "heap of the proxy and the view, first paint",
                     double(heapInUse() - beforeView) / model->rowCount());
     }
+
+    // 7. The contents outline of a large F06 and of the small-field deck.
+    benchContents(folder, cardCount);
     return 0;
 }
