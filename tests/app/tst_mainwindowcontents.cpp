@@ -59,7 +59,7 @@ private slots:
         DContents *contents = sub->file()->contents();
         QCOMPARE(viewer->ui->treeView->model(), contents);
         QTRY_VERIFY(contents->watcher->isFinished());
-        QCOMPARE(contents->rowCount(), 13);
+        QCOMPARE(contents->rowCount(), 23);
         QCOMPARE(contents->index(3, 0).data().toString(), QString("QUAD4 STRESSES"));
 
         QTreeView *tree = viewer->ui->treeView;

@@ -50,10 +50,12 @@ private slots:
                                                    "ENDDATA"};
         QTest::newRow("plate.f06") << "plate.f06"
                                    << "F06 default"
-                                   << QStringList {"SUBCASE 1", "DISPLACEMENTS",  "SUBCASE 1", "QUAD4 STRESSES",
-                                                   "SUBCASE 1", "CBAR STRESSES",  "SUBCASE 2", "DISPLACEMENTS",
-                                                   "SUBCASE 2", "QUAD4 STRESSES", "SUBCASE 2", "CBAR STRESSES",
-                                                   "END OF JOB"};
+                                   << QStringList {"SUBCASE 1", "DISPLACEMENTS", "SUBCASE 1", "QUAD4 STRESSES",
+                                                   "SUBCASE 1", "CBAR STRESSES", "SUBCASE 1", "SPC FORCES",
+                                                   "SUBCASE 1", "CBAR FORCES",   "SUBCASE 1", "CBAR FORCES",
+                                                   "SUBCASE 2", "DISPLACEMENTS", "SUBCASE 2", "QUAD4 STRESSES",
+                                                   "SUBCASE 2", "CBAR STRESSES", "SUBCASE 2", "SPC FORCES",
+                                                   "SUBCASE 2", "CBAR FORCES",   "END OF JOB"};
         QTest::newRow("plate.f04") << "plate.f04"
                                    << "F04 default" << QStringList {"IFP1 (XSTRTUP)",
                                                                     "IFP (IFPL)",

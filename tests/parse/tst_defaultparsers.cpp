@@ -1,0 +1,168 @@
+#include "core/dutilities.h"
+#include "parse/parsetable.h"
+#include "tests/parse/tablewidgetfixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QtTest>
+
+namespace {
+
+QString parserPath(const QString &file)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/parsers/") + file;
+}
+
+// The records of a parser file: description, Name, patterns.
+QList<QStringList> parserRows(const QString &file)
+{
+    QList<QStringList> rows;
+    QFile csv(parserPath(file));
+    if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    QTextStream stream(&csv);
+    QStringList fields;
+    while (!stream.atEnd() && DUtilities::readCsvRecord(stream, fields))
+        rows.append(fields);
+    return rows;
+}
+
+QString exampleText(const QString &name)
+{
+    QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/examples/") + name);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
+    return QString::fromLatin1(file.readAll());
+}
+
+} // namespace
+
+class TestDefaultParsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each table of the default parsers over the example it is made for: page breaks and
+    // subcases are followed, and the first and last rows come out exactly.
+    void examples_data()
+    {
+        QTest::addColumn<QString>("parser");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+
+        QTest::newRow("displacements") << "Displacements.csv"
+                                       << "displacements"
+                                       << "plate.f06" << 30 << "SUBCASE,GRID,TYPE,T1,T2,T3,R1,R2,R3"
+                                       << "1,1,G,0.0,0.0,0.0,0.0,0.0,0.0"
+                                       << "2,15,G,0.0,0.0,-1.320000E-01,8.250000E-06,4.950000E-04,0.0";
+        QTest::newRow("quad4 stresses")
+            << "Stresses.csv"
+            << "quad4_stresses"
+            << "plate.f06" << 16
+            << "SUBCASE,ELEMENT,Z1,NORMAL_X1,NORMAL_Y1,SHEAR_XY1,ANGLE1,MAJOR1,MINOR1,VON_MISES1,"
+               "Z2,NORMAL_X2,NORMAL_Y2,SHEAR_XY2,ANGLE2,MAJOR2,MINOR2,VON_MISES2"
+            << "1,101,-2.500000E+00,-1.050000E+02,-3.150000E+01,-4.000000E+00,-86.8941,-3.128295E+01,"
+               "-1.052170E+02,9.358285E+01,2.500000E+00,1.050000E+02,3.150000E+01,4.000000E+00,3.1059,"
+               "1.052170E+02,3.128295E+01,9.358285E+01"
+            << "2,108,-2.500000E+00,-8.250000E+00,-2.475000E+00,2.200000E+00,71.3480,-1.732396E+00,"
+               "-8.992604E+00,8.263739E+00,2.500000E+00,8.250000E+00,2.475000E+00,-2.200000E+00,-18.6520,"
+               "8.992604E+00,1.732396E+00,8.263739E+00";
+        // The margins of safety are not printed: their fields are empty.
+        QTest::newRow("bar stresses")
+            << "Stresses.csv"
+            << "bar_stresses"
+            << "plate.f06" << 16
+            << "SUBCASE,ELEMENT,SA1,SA2,SA3,SA4,AXIAL,SA_MAX,SA_MIN,MS_T,SB1,SB2,SB3,SB4,SB_MAX,SB_MIN,MS_C"
+            << "1,201,9.500000E+01,9.500000E+01,-9.500000E+01,-9.500000E+01,0.000000E+00,9.500000E+01,"
+               "-9.500000E+01,,7.125000E+01,7.125000E+01,-7.125000E+01,-7.125000E+01,7.125000E+01,-7.125000E+01,"
+            << "2,208,1.306250E+01,1.306250E+01,-1.306250E+01,-1.306250E+01,0.000000E+00,1.306250E+01,"
+               "-1.306250E+01,,0.000000E+00,0.000000E+00,-0.000000E+00,-0.000000E+00,0.000000E+00,-0.000000E+00,";
+        QTest::newRow("spc forces") << "Forces.csv"
+                                    << "spc_forces"
+                                    << "plate.f06" << 6 << "SUBCASE,GRID,TYPE,T1,T2,T3,R1,R2,R3"
+                                    << "1,1,G,0.0,0.0,5.000000E+02,0.0,-2.000000E+05,0.0"
+                                    << "2,11,G,0.0,0.0,2.000000E+02,0.0,-4.000000E+04,0.0";
+        // Subcase 1 runs over two pages.
+        QTest::newRow("bar forces") << "Forces.csv"
+                                    << "bar_forces"
+                                    << "plate.f06" << 16
+                                    << "SUBCASE,ELEMENT,BM_A1,BM_A2,BM_B1,BM_B2,SHEAR1,SHEAR2,AXIAL,TORQUE"
+                                    << "1,201,3.166667E+04,0.0,2.375000E+04,0.0,7.916667E+01,0.0,0.0,0.0"
+                                    << "2,208,4.354167E+03,0.0,0.0,0.0,4.354167E+01,0.0,0.0,0.0";
+        QTest::newRow("eigenvalues") << "Eigenvalues.csv"
+                                     << "eigenvalues"
+                                     << "plate_modes.f06" << 10
+                                     << "MODE,ORDER,EIGENVALUE,RADIANS,CYCLES,GENERALIZED_MASS,GENERALIZED_STIFFNESS"
+                                     << "1,1,6.168503E+03,7.853982E+01,1.250000E+01,1.000000E+00,6.168503E+03"
+                                     << "10,10,2.412441E+06,1.553203E+03,2.472000E+02,1.000000E+00,2.412441E+06";
+    }
+
+    void examples()
+    {
+        QFETCH(QString, parser);
+        QFETCH(QString, name);
+        QFETCH(QString, example);
+        QFETCH(int, rows);
+        QFETCH(QString, header);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+
+        ParseTable table;
+        table.name = name;
+        table.includeHeader = true;
+        for (const QStringList &row : parserRows(parser)) {
+            if (row.value(1) != name)
+                continue;
+            QList<QRegularExpression> chain;
+            for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column) {
+                const QRegularExpression expression(row.at(column), QRegularExpression::MultilineOption);
+                QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
+                chain.append(expression);
+            }
+            table.readPatternFields(chain);
+        }
+        QCOMPARE(table.chains.size(), 1);
+
+        QString output;
+        QCOMPARE(table.parseToDocument(exampleText(example), &output), rows);
+        const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), rows + 1);
+        QCOMPARE(lines.first(), header);
+        QCOMPARE(lines.at(1), first);
+        QCOMPARE(lines.last(), last);
+    }
+
+    // Each file fills the parser table: one row per table, a column for every pattern.
+    void importIntoParserTable_data()
+    {
+        QTest::addColumn<QString>("parser");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("displacements") << "Displacements.csv" << QStringList {"displacements"};
+        QTest::newRow("stresses") << "Stresses.csv" << QStringList {"quad4_stresses", "bar_stresses"};
+        QTest::newRow("forces") << "Forces.csv" << QStringList {"spc_forces", "bar_forces"};
+        QTest::newRow("eigenvalues") << "Eigenvalues.csv" << QStringList {"eigenvalues"};
+    }
+
+    void importIntoParserTable()
+    {
+        QFETCH(QString, parser);
+        QFETCH(QStringList, names);
+        TableWidgetFixture fixture({"Description:", "Name:", "Pattern:"}, {}, TableWidget::ToolBarModes(121));
+        QVERIFY(fixture.widget.importCsv(parserPath(parser)));
+        QCOMPARE(fixture.headers(), QStringList({"Description:", "Name:", "Pattern:", "Pattern 2:"}));
+        const TableRows rows = fixture.rows();
+        QCOMPARE(rows.size(), names.size());
+        for (int row = 0; row < rows.size(); ++row) {
+            QCOMPARE(rows.at(row).value(1), names.at(row));
+            QVERIFY(!rows.at(row).value(0).isEmpty());
+            QVERIFY(!rows.at(row).value(3).isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestDefaultParsers)
+#include "tst_defaultparsers.moc"
