@@ -2,6 +2,7 @@
 // card search's conditional pattern, each against a plain QRegularExpression taken in the same run.
 #include "benchsupport.h"
 #include "checksbench.h"
+#include "searchbench.h"
 
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
@@ -134,6 +135,7 @@ int main(int argc, char *argv[])
         print("card search, Integer in field 3", candidates / conditionTime, "cand/s", ratio, "rate >= 0.2x plain",
               ratio >= 0.2);
     }
+    runSearchRunsBench();
     runChecksBench();
     return 0;
 }

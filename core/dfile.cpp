@@ -16,6 +16,7 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QTextCursor>
 #include <QTextStream>
 #include <QThread>
 #include <new>
@@ -354,9 +355,15 @@ void DFile::setText(const QString &text, bool toDocument)
 {
     Lock lock(this);
     if (toDocument && loadedDocument) {
-        // The document's contentsChange runs contentsChangeHandler().
+        // One undo step in the document; its contentsChange runs contentsChangeHandler().
         DDocument *target = loadedDocument;
-        post([target, text] { target->setText(text); });
+        post([target, text] {
+            QTextCursor cursor(target);
+            cursor.beginEditBlock();
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(text);
+            cursor.endEditBlock();
+        });
         return;
     }
     streamText = text;
@@ -486,6 +493,11 @@ void DFile::watchPath()
 
 bool DFile::save(bool fromDocument)
 {
+    return save(fromDocument, SafeSave::configuredMode());
+}
+
+bool DFile::save(bool fromDocument, SafeSave::Mode mode)
+{
     Lock lock(this);
     const QString target = path();
 
@@ -516,7 +528,7 @@ bool DFile::save(bool fromDocument)
         watcher->blockSignals(true);
 
     QString platformError;
-    switch (SafeSave::write(target, bytes, &platformError)) {
+    switch (SafeSave::write(target, bytes, mode, &platformError)) {
     case SafeSave::Saved:
         break;
     case SafeSave::OpenFailed:

@@ -1,6 +1,8 @@
 #ifndef DFILE_H
 #define DFILE_H
 
+#include "core/safesave.h"
+
 #include <QDateTime>
 #include <QEnableSharedFromThis>
 #include <QFileInfo>
@@ -92,6 +94,8 @@ public:
 
     // Saving and renaming.
     bool save(bool fromDocument);
+    // The same with a save mode chosen by the caller instead of "file/saveMode".
+    bool save(bool fromDocument, SafeSave::Mode mode);
     bool rename(const QString &newPath);
 
     // Owned objects, made on first use (GUI thread).

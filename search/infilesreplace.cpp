@@ -2,49 +2,75 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/safesave.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "search/search.h"
 
-#include <QTextCursor>
+InFilesReplace::InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument)
+    : search(search),
+      file(file),
+      mdiArea(mdiArea),
+      preferDocument(preferDocument),
+      replace(search->options() & Search::Replace),
+      open(file->loadedDocument != nullptr)
+{
+}
+
+InFilesReplace::Skip InFilesReplace::check()
+{
+    if (checked)
+        return outcome.skipped;
+    checked = true;
+    if (!file->isText) {
+        outcome.skipped = NotText;
+    } else if (replace && open) {
+        if (file->isDocumentModified())
+            outcome.skipped = UnsavedChanges;
+    } else if (!(preferDocument && open) && !file->streamLoaded && !file->stream()) {
+        outcome.skipped = ReadFailed;
+        outcome.error = file->errorString;
+    }
+    return outcome.skipped;
+}
+
+int InFilesReplace::apply()
+{
+    int count = 0;
+    if (replace && open) {
+        MdiSubWindow *window = mdiArea ? mdiArea->subWindowForFile(file) : nullptr;
+        count = window ? search->searchAllInEditor(window->editor, true, false) : search->replaceAllInText(file, true);
+    } else {
+        count = search->replaceAllInText(file, preferDocument && open);
+    }
+    if (search->failedReplacements() && outcome.scriptError.isEmpty())
+        outcome.scriptError = search->replacementError();
+    outcome.count += count;
+    return count;
+}
+
+bool InFilesReplace::save()
+{
+    if (!replace || outcome.count == 0)
+        return true;
+    if (file->save(open, SafeSave::AlwaysSafe)) {
+        outcome.saved = true;
+        return true;
+    }
+    outcome.saveFailed = true;
+    outcome.error = file->errorString;
+    if (!open)
+        file->clearStream();
+    return false;
+}
 
 InFilesReplace::Result InFilesReplace::run(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea)
 {
-    Result result;
-    if (!file->isText) {
-        result.skipped = NotText;
-        return result;
+    InFilesReplace step(search, file, mdiArea);
+    if (step.check() == NotSkipped) {
+        step.apply();
+        step.save();
     }
-    const bool replace = search->options() & Search::Replace;
-    const bool open = file->loadedDocument != nullptr;
-    if (replace && open) {
-        if (file->isDocumentModified()) {
-            result.skipped = UnsavedChanges;
-            return result;
-        }
-        MdiSubWindow *window = mdiArea ? mdiArea->subWindowForFile(file) : nullptr;
-        result.count
-            = window ? search->searchAllInEditor(window->editor, true, false) : search->replaceAllInText(file, true);
-    } else {
-        if (!file->streamLoaded && !file->stream()) {
-            result.skipped = ReadFailed;
-            result.error = file->errorString;
-            return result;
-        }
-        result.count = search->replaceAllInText(file, false);
-    }
-    if (search->failedReplacements())
-        result.scriptError = search->replacementError();
-    if (!replace || result.count == 0)
-        return result;
-    if (file->save(open)) {
-        result.saved = true;
-        return result;
-    }
-    result.saveFailed = true;
-    result.error = file->errorString;
-    if (!open)
-        file->clearStream();
-    return result;
+    return step.result();
 }

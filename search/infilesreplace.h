@@ -9,9 +9,12 @@ class MdiArea;
 class Search;
 
 // One file of an 'In files' or folder run: counts the engine's matches in the file's text, or
-// replaces them and saves the file. A file open with unsaved changes is left alone; an open clean
-// file is replaced in its document (one undo step in its editor) and saved from it, so that the
-// editor stays in step.
+// replaces them and saves the file safely. A file open with unsaved changes is left alone; an open
+// clean file is replaced in its document (one undo step per expression, through its editor when it
+// has a sub-window) and saved from it, so that the editor stays in step.
+//
+// A run of one expression is run(); a run of several expressions over the file (batch search) is
+// check(), then apply() once per expression set into the engine, then save().
 class InFilesReplace
 {
 public:
@@ -27,7 +30,30 @@ public:
         QString scriptError; // the first replacement script that failed
     };
 
+    // Counting reads the text on disk, or with preferDocument the open document's text.
+    InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument = false);
+
+    // Whether the file is left alone, and why; reads its text when it is needed and not read yet.
+    // Asked once; later calls give the same answer.
+    Skip check();
+    // The engine's current expression over the file: the matches, or the replacements made in the
+    // text held in memory (the file's text, or its open document).
+    int apply();
+    // Saves a replacing run that changed the file; false when the save failed, its changes dropped.
+    bool save();
+    const Result &result() const { return outcome; }
+
     static Result run(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea);
+
+private:
+    Search *search;
+    QSharedPointer<DFile> file;
+    MdiArea *mdiArea;
+    bool preferDocument;
+    bool replace;
+    bool open;
+    bool checked = false;
+    Result outcome;
 };
 
 #endif // INFILESREPLACE_H

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 QList<MdiSubWindow *> ScopeFiles::openWindows(const MdiArea *area)
@@ -18,6 +19,27 @@ QList<MdiSubWindow *> ScopeFiles::openWindows(const MdiArea *area)
 QVector<QSharedPointer<DFile>> ScopeFiles::modelFiles(const QSharedPointer<DFile> &modelFile, int levels)
 {
     return modelFile ? modelFile->fileTree()->allFiles(levels) : QVector<QSharedPointer<DFile>>();
+}
+
+QVector<ScopeFiles::ModelEntry> ScopeFiles::modelEntries(const QSharedPointer<DFile> &modelFile, int levels)
+{
+    QVector<ModelEntry> entries;
+    if (!modelFile)
+        return entries;
+    DFileTree *tree = modelFile->fileTree();
+    const QModelIndex top = tree->index(0, 0);
+    QSet<const DFile *> seen;
+    for (QModelIndex index = top; index.isValid();) {
+        const QSharedPointer<DFile> file = tree->fileAt(index);
+        if (file && !seen.contains(file.data())) {
+            seen.insert(file.data());
+            entries.append({file, tree->data(index).toString(), tree->isOutsideRoot(tree->itemFromIndex(index))});
+        }
+        index = tree->nextFileIndex(index, levels);
+        if (index == top)
+            break;
+    }
+    return entries;
 }
 
 ScopeFiles::Folder ScopeFiles::folderFiles(const ScopeBox &box, Access access)

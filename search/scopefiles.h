@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QSharedPointer>
+#include <QString>
 #include <QVector>
 
 class DFile;
@@ -28,6 +29,15 @@ public:
     static QList<MdiSubWindow *> openWindows(const MdiArea *area);
     // The model file and its INCLUDE files to the depth (0 = all levels), depth first.
     static QVector<QSharedPointer<DFile>> modelFiles(const QSharedPointer<DFile> &modelFile, int levels);
+
+    struct ModelEntry
+    {
+        QSharedPointer<DFile> file;
+        QString name; // the entry's text in the tree: the model file's name or the INCLUDE path as written
+        bool outsideRoot = false; // outside the model's folder and root path
+    };
+    // The same walk, each file once: a file included again is left out.
+    static QVector<ModelEntry> modelEntries(const QSharedPointer<DFile> &modelFile, int levels);
     // The files under the box's folder that match its filters; all paths are collected first.
     static Folder folderFiles(const ScopeBox &box, Access access);
 };

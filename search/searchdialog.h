@@ -21,6 +21,7 @@ class QComboBox;
 class QMenu;
 class QPlainTextEdit;
 class QStringListModel;
+class RunProgress;
 class Search;
 
 namespace Ui {
@@ -75,6 +76,8 @@ public:
     int historyLimit = 1;
     int maxTextLength = 2047;
     const int statusTimeout = 3000;
+    // A run shows its progress dialog after this many milliseconds.
+    const int progressDelay = 2000;
     const int menuTextWidth = 500;
 
     // Once per process: the first show, and the states of the boxes that the enabling rules force.
@@ -143,17 +146,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Run;
     // The runs of the scopes; a find-next run answers the editor it searched last, a find-all run
     // whether it got as far as searching.
     Editor *nextInActiveFile(int options);
-    Editor *nextInAllFiles(Run &run, int options);
-    Editor *nextInModel(Run &run, int options);
+    Editor *nextInAllFiles(RunProgress &run, int options);
+    Editor *nextInModel(RunProgress &run, int options);
     bool allInSelection(int options, const QString &verb);
     void allInActiveFile(int options, const QString &verb);
-    void allInAllFiles(Run &run, int options, const QString &verb);
-    bool allInModel(Run &run, int options, const QString &verb);
-    bool allInFolder(Run &run, int options, const QString &verb);
+    void allInAllFiles(RunProgress &run, int options, const QString &verb);
+    bool allInModel(RunProgress &run, int options, const QString &verb);
+    bool allInFolder(RunProgress &run, int options, const QString &verb);
     // One file of an 'In files' or folder run with its lines; the count it adds to the total.
     int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder);
     QString notFoundStatus(bool replaced, bool tag) const;

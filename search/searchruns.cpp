@@ -8,69 +8,14 @@
 #include "editor/mdisubwindow.h"
 #include "search/dstatusbar.h"
 #include "search/infilesreplace.h"
+#include "search/runprogress.h"
 #include "search/scopefiles.h"
 #include "search/search.h"
-#include "search/toolprogressdialog.h"
 #include "ui_searchdialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QSet>
-#include <QTimer>
-
-#include <climits>
-
-// A run under way: the dialog disabled, and a progress dialog that shows after 2 s unless a question
-// box is open or a file is being opened.
-class SearchDialog::Run
-{
-public:
-    Run(SearchDialog *dialog, const QString &label) : dialog(dialog), progress(label, dialog)
-    {
-        progress.setRange(0, 0);
-        progress.setMinimumDuration(INT_MAX);
-        progress.setValue(0);
-        dialog->setEnabled(false);
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [this]() {
-            if (!suppressed)
-                progress.show();
-        });
-        timer.start(2000);
-    }
-    ~Run()
-    {
-        timer.stop();
-        progress.reset();
-        dialog->setEnabled(true);
-    }
-
-    bool canceled() { return progress.canceledByUser(); }
-
-    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault)
-    {
-        suppressed = true;
-        QMessageBox box(icon, dialog->windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, dialog);
-        box.setDefaultButton(byDefault);
-        const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
-        suppressed = false;
-        return answer;
-    }
-
-    bool addFile(MdiArea *area, const QSharedPointer<DFile> &file)
-    {
-        suppressed = true;
-        const bool added = area->addFile(file);
-        suppressed = false;
-        return added;
-    }
-
-    SearchDialog *dialog;
-    ToolProgressDialog progress;
-    QTimer timer;
-    bool suppressed = false;
-};
 
 namespace {
 
@@ -122,7 +67,7 @@ void SearchDialog::searchNext(bool tag, bool replace)
         return;
     }
 
-    Run run(this, tr("Searching next..."));
+    RunProgress run(this, tr("Searching next..."), progressDelay);
     Editor *last = window->editor;
     if (scope == ScopeBox::ActiveFile)
         last = nextInActiveFile(options);
@@ -179,7 +124,7 @@ void SearchDialog::showNextResult(bool canceled, bool replaced, bool tag)
 
 // The document area steps through its windows only while one of them is active, which it is not
 // while this dialog is the active window: the run steps through them itself, in creation order.
-Editor *SearchDialog::nextInAllFiles(Run &run, int options)
+Editor *SearchDialog::nextInAllFiles(RunProgress &run, int options)
 {
     search->setOptions(options & ~(Search::WrapSearch | Search::ExtendSelection));
     const bool reverse = options & Search::ReverseDirection;
@@ -226,7 +171,7 @@ Editor *SearchDialog::nextInAllFiles(Run &run, int options)
     return editor;
 }
 
-Editor *SearchDialog::nextInModel(Run &run, int options)
+Editor *SearchDialog::nextInModel(RunProgress &run, int options)
 {
     search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
     const bool replace = options & Search::Replace;
@@ -332,7 +277,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
         return;
     }
 
-    Run run(this, tr("Searching all..."));
+    RunProgress run(this, tr("Searching all..."), progressDelay);
     search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
     const QString verb = replace ? QStringLiteral("Replaced")
         : tag                    ? QStringLiteral("Tagged")
@@ -398,7 +343,7 @@ void SearchDialog::allInActiveFile(int options, const QString &verb)
                statusTimeout);
 }
 
-void SearchDialog::allInAllFiles(Run &run, int options, const QString &verb)
+void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &verb)
 {
     const bool output = options & Search::OutputResults;
     if (output)
@@ -457,75 +402,49 @@ int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &
     return result.count;
 }
 
-bool SearchDialog::allInModel(Run &run, int options, const QString &verb)
+bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb)
 {
     const bool inFiles = ui->scopeBox->inFiles();
     const bool replace = options & Search::Replace;
     if (!modelFile)
         return false;
-    DFileTree *tree = modelFile->fileTree();
-    const QModelIndex root = tree->index(0, 0);
-    const int levels = ui->scopeBox->maxIncludeLevel();
+    const QVector<ScopeFiles::ModelEntry> entries
+        = ScopeFiles::modelEntries(modelFile, ui->scopeBox->maxIncludeLevel());
     if (inFiles && replace) {
         if (run.ask(QMessageBox::Information,
                     tr("With the 'In files' option set, INCLUDE files will not be opened and all occurrences will be "
                        "replaced directly in the files.\nThis is faster, BUT IT CANNOT BE UNDONE!\n\nOK to continue?"),
                     QMessageBox::Cancel)
-            != QMessageBox::Ok)
-            return false;
-        // A received deck may name files anywhere through its INCLUDE paths.
-        QStringList outside;
-        for (QModelIndex index = root; index.isValid();) {
-            if (const DFileTreeItem *item = tree->itemFromIndex(index); item && tree->isOutsideRoot(item))
-                outside << QDir::toNativeSeparators(tree->fileAt(index)->path());
-            index = tree->nextFileIndex(index, levels);
-            if (index == root)
-                break;
-        }
-        outside.removeDuplicates();
-        if (!outside.isEmpty()
-            && run.ask(QMessageBox::Information,
-                       tr("These files lie outside the model's folder and would also be changed:\n%1\n\nOK to "
-                          "continue?")
-                           .arg(outside.join(QLatin1Char('\n'))),
-                       QMessageBox::Cancel)
-                != QMessageBox::Ok)
+                != QMessageBox::Ok
+            || !run.confirmOutsideFiles(entries))
             return false;
     }
     const bool output = options & Search::OutputResults;
     if (output)
         search->outputHeader(tr("search all in active model"), false);
     int total = 0;
-    // A file included twice is visited once.
-    QSet<DFile *> visited;
-    QModelIndex index = root;
-    do {
-        const QSharedPointer<DFile> file = tree->fileAt(index);
-        const QString name = tree->data(index).toString();
-        showStatus(tr("Searching: ") + name, 0);
+    for (const ScopeFiles::ModelEntry &entry : entries) {
+        const QSharedPointer<DFile> &file = entry.file;
+        showStatus(tr("Searching: ") + entry.name, 0);
         runEvents(1);
         if (run.canceled())
             break;
-        if (file && !visited.contains(file.data())) {
-            visited.insert(file.data());
-            if (inFiles) {
-                total += inFilesStep(file, name, verb, false);
-            } else if (!file->loadedDocument && !search->matchesFile(file, false)) {
+        if (inFiles) {
+            total += inFilesStep(file, entry.name, verb, false);
+        } else if (!file->loadedDocument && !search->matchesFile(file, false)) {
+            if (output)
+                emit search->outputFile(file->path(), tr(" file: '%1', No occurrences found").arg(entry.name));
+        } else {
+            if (file->type != DFile::NastranModel)
+                file->setIsNastranModel(true);
+            if (run.addFile(mdiArea, file)) {
                 if (output)
-                    emit search->outputFile(file->path(), tr(" file: '%1', No occurrences found").arg(name));
-            } else {
-                if (file->type != DFile::NastranModel)
-                    file->setIsNastranModel(true);
-                if (run.addFile(mdiArea, file)) {
-                    if (output)
-                        emit search->outputFile(file->path(), tr(" file: '%1'").arg(name));
-                    if (MdiSubWindow *window = mdiArea->subWindowForFile(file))
-                        total += search->searchAllInEditor(window->editor, false, false);
-                }
+                    emit search->outputFile(file->path(), tr(" file: '%1'").arg(entry.name));
+                if (MdiSubWindow *window = mdiArea->subWindowForFile(file))
+                    total += search->searchAllInEditor(window->editor, false, false);
             }
         }
-        index = tree->nextFileIndex(index, levels);
-    } while (index.isValid() && index != root);
+    }
     if (output) {
         if (run.canceled())
             emit search->outputText(tr(" *** STOPPED by user ***"));
@@ -536,7 +455,7 @@ bool SearchDialog::allInModel(Run &run, int options, const QString &verb)
     return true;
 }
 
-bool SearchDialog::allInFolder(Run &run, int options, const QString &verb)
+bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &verb)
 {
     const bool replace = options & Search::Replace;
     const QString folder = ui->scopeBox->folder();

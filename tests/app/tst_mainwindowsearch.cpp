@@ -1,6 +1,7 @@
 #include "app/help.h"
 #include "app/helpbrowser.h"
 #include "app/optionsdialog.h"
+#include "core/dfilefactory.h"
 #include "editor/output.h"
 #include "search/dstatusbar.h"
 #include "search/search.h"
@@ -10,12 +11,14 @@
 #include "ui_mainwindow.h"
 #include "ui_searchdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStringListModel>
+#include <QTextBlock>
 #include <QtTest>
 
 // The search dialog in the main window and the quick-find box of the search tool bar.
@@ -33,6 +36,23 @@ class TestMainWindowSearch : public QObject
         MainWindow &window = fixture.show();
         QTest::qWait(0);
         return window;
+    }
+
+    // The format that the output's rules give the end of the first line beginning with the text.
+    // Invalid when there is no such line.
+    static QTextFormat lineFormat(const Output *output, const QString &start)
+    {
+        for (QTextBlock block = output->document()->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().startsWith(start))
+                continue;
+            const int position = block.text().size() - 1;
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                if (position >= range.start && position < range.start + range.length)
+                    return range.format;
+            }
+            return QTextCharFormat();
+        }
+        return QTextFormat();
     }
 
 private slots:
@@ -231,6 +251,56 @@ private slots:
         QTest::keyClick(dialog(), Qt::Key_F1);
         QVERIFY(window.help->isVisible());
         QCOMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Find and Replace"));
+    }
+
+    void runLinesAreColoured_data()
+    {
+        const QPalette palette = QApplication::palette();
+        const QColor grey = palette.color(QPalette::Disabled, QPalette::Text);
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("total") << "TOTAL Found = 1" << palette.color(QPalette::Active, QPalette::Text) << true;
+        QTest::newRow("model, no occurrences") << " file: 'part.bdf', No occurrences found" << grey << false;
+        QTest::newRow("folder, no occurrences") << " file: 'two.txt',  No occurrences found" << grey << false;
+        QTest::newRow("error") << "  ERROR: replacement script failed - " << QColor(0xff, 0, 0) << false;
+    }
+
+    // A model find-all in files, then a folder replace whose script fails.
+    void runLinesAreColoured()
+    {
+        QFETCH(QString, start);
+        QFETCH(QColor, colour);
+        QFETCH(bool, bold);
+        MainWindow &window = shown();
+        const QString model = fixture.folder.write("model.bdf", "INCLUDE 'part.bdf'\nalpha\n");
+        fixture.folder.write("part.bdf", "beta\n");
+        fixture.folder.write("data/one.txt", "alpha\n");
+        fixture.folder.write("data/two.txt", "gamma\n");
+        fixture.open("deck.bdf", "alpha\n");
+        fixture.action("actionSearchFind")->trigger();
+        ScopeBox *scope = dialog()->ui->scopeBox;
+        dialog()->setModelFile(DFileFactory::getFile(model, false));
+        scope->setScopesEnabled(ScopeBox::ModelFiles | ScopeBox::FolderFiles, true);
+        scope->setCurrentScope(ScopeBox::ModelFiles);
+        dialog()->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+        dialog()->ui->textFind->setPlainText("alpha");
+        dialog()->searchAll(false, false);
+
+        scope->setCurrentScope(ScopeBox::FolderFiles);
+        dialog()->findChild<QComboBox *>("comboFolder")->setCurrentText(fixture.folder.filePath("data"));
+        dialog()->ui->cbRegularExpression->setChecked(true);
+        dialog()->ui->textReplace->setPlainText("~nothing~");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        dialog()->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+
+        const QTextFormat found = lineFormat(window.searchResults, start);
+        QVERIFY2(found.isValid(), qPrintable(window.searchResults->toPlainText()));
+        const QTextCharFormat format = found.toCharFormat();
+        QCOMPARE(format.foreground().color(), colour);
+        QCOMPARE(format.fontWeight() >= QFont::Bold, bold);
     }
 };
 

@@ -14,11 +14,54 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+
+// Limits the size of the files the process writes, for its lifetime; writes beyond it fail
+// instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+// Counts the progress dialogs that were shown.
+class ProgressShows : public QObject
+{
+public:
+    ProgressShows() { qApp->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+            ++shows;
+        return false;
+    }
+};
 
 // The runs of the six buttons over a scratch model: root.bdf includes a.bdf, a commented-out
 // c.bdf, a missing file and sub/b.bdf, which a.bdf includes a second time one level deeper.
@@ -37,6 +80,8 @@ class TestSearchRuns : public QObject
             folder.write("c.bdf", "FINDME  c\n");
             folder.write("sub/b.bdf", "FINDME  3\n");
             area.resize(800, 600);
+            // Shown, as in the main window: a hidden area does not change its current window.
+            area.show();
             dialog = std::make_unique<SearchDialog>(&area, nullptr);
             connect(dialog->search, &Search::outputText, dialog.get(), [this](const QString &t) { lines << t; });
             connect(dialog->search, &Search::outputFile, dialog.get(),
@@ -112,24 +157,30 @@ private slots:
     void allFilesNext_data()
     {
         QTest::addColumn<bool>("reverse");
+        QTest::addColumn<bool>("replace");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("status");
 
-        QTest::newRow("next tab") << false << "a.bdf"
+        QTest::newRow("next tab") << false << false << "a.bdf"
                                   << "CBAR"
                                   << "Found next.";
-        QTest::newRow("previous tab") << true << "root.bdf"
+        QTest::newRow("previous tab") << true << false << "root.bdf"
                                       << "INCLUDE 'a"
                                       << "Found next.";
-        QTest::newRow("nowhere") << false << ""
+        QTest::newRow("nowhere") << false << false << "root.bdf"
                                  << "PSHELL"
                                  << "Not Found!";
+        // The last match of root.bdf is replaced, the next one is in a.bdf.
+        QTest::newRow("replace") << false << true << "a.bdf"
+                                 << "INCLUDE 'sub"
+                                 << "Replaced and found next.";
     }
 
     void allFilesNext()
     {
         QFETCH(bool, reverse);
+        QFETCH(bool, replace);
         QFETCH(QString, active);
         QFETCH(QString, text);
         QFETCH(QString, status);
@@ -141,12 +192,18 @@ private slots:
         f.show();
         f.scope("rbAllFiles");
         f.dialog->ui->cbReverseDirection->setChecked(reverse);
-        f.find(text);
-        f.area.currentSubWindow()->editor->moveCursor(QTextCursor::End);
-        f.dialog->searchNext(false, false);
+        f.find(text, "NEWONE");
+        Editor *first = f.area.currentSubWindow()->editor;
+        if (replace) {
+            f.dialog->searchNext(false, false);
+            QCOMPARE(f.area.currentSubWindow()->editor, first);
+        } else {
+            first->moveCursor(QTextCursor::End);
+        }
+        f.dialog->searchNext(false, replace);
         QCOMPARE(f.status(), status);
-        if (!active.isEmpty())
-            QCOMPARE(f.area.currentSubWindow()->file()->fileInfo.fileName(), active);
+        QCOMPARE(f.area.currentSubWindow()->file()->fileInfo.fileName(), active);
+        QCOMPARE(first->toPlainText().contains("NEWONE"), replace);
     }
 
     void allFilesNextSearchesTheFirstFileLast()
@@ -206,6 +263,35 @@ private slots:
         QCOMPARE(f.windows(), QStringList({"root.bdf", "b.bdf"}));
     }
 
+    void modelNextIncludeLevels_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("all levels") << 0 << "Found next." << QStringList({"root.bdf", "deep.bdf"});
+        QTest::newRow("one level") << 1 << "Not Found!" << QStringList({"root.bdf"});
+    }
+
+    // deep.bdf is included by a.bdf only, two levels down.
+    void modelNextIncludeLevels()
+    {
+        QFETCH(int, levels);
+        QFETCH(QString, status);
+        QFETCH(QStringList, windows);
+        Fixture f;
+        f.folder.write("a.bdf", "INCLUDE 'sub/b.bdf'\nINCLUDE 'deep.bdf'\nCBAR    2\n");
+        f.folder.write("deep.bdf", "DEEPONE 1\n");
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QComboBox *>("comboIncludeLevels")->setCurrentIndex(levels);
+        f.find("DEEPONE");
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), status);
+        QCOMPARE(f.windows(), windows);
+    }
+
     void modelNextQuestions()
     {
         Fixture f;
@@ -258,15 +344,37 @@ private slots:
         f.dialog->searchAll(false, false);
         QVERIFY_ANSWERED(answerer);
         QCOMPARE(answerer.boxes().at(0).text, QString("Nothing selected!"));
+    }
 
+    void selectionForms_data()
+    {
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<QString>("status");
+        // From the start to column 4 of the third line.
+        QTest::newRow("stream") << false << "Found 3 occurrence(s) in current selection";
+        QTest::newRow("block") << true << "Found 2 occurrence(s) in current selection";
+    }
+
+    void selectionForms()
+    {
+        QFETCH(bool, block);
+        QFETCH(QString, status);
+        Fixture f;
+        f.open("root.bdf");
+        f.show();
         Editor *editor = f.area.currentSubWindow()->editor;
         QTextCursor cursor = editor->textCursor();
         cursor.setPosition(0);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.setPosition(editor->document()->findBlockByNumber(2).position() + 4, QTextCursor::KeepAnchor);
         editor->setTextCursor(cursor);
-        f.find("INCLUDE");
+        if (block)
+            editor->setBlockMode(true);
+        QCOMPARE(editor->blockMode, block);
+        f.dialog->ui->scopeBox->setScopesEnabled(ScopeBox::CurrentSelection, true);
+        f.scope("rbCurrentSelection");
+        f.find("INCL");
         f.dialog->searchAll(false, false);
-        QCOMPARE(f.status(), QString("Found 4 occurrence(s) in current selection"));
+        QCOMPARE(f.status(), status);
     }
 
     void allFilesFindAll()
@@ -380,6 +488,38 @@ private slots:
         QCOMPARE(far.readAll(), QByteArray("FINDME  9\n"));
     }
 
+    // The new text of sub/b.bdf is larger than the process may write: its save fails.
+    void modelReplaceWithFailingWrite()
+    {
+        Fixture f;
+        const QByteArray big = QByteArray("FINDME  3\n").repeated(20000);
+        f.folder.write("sub/b.bdf", big);
+        f.folder.write("a.bdf", "INCLUDE 'sub/b.bdf'\nFINDME  2\n");
+        f.open("root.bdf");
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+        f.find("FINDME", "FINDME_LONGER");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        {
+            const FileSizeLimit limit(big.size() + 10000);
+            f.dialog->searchAll(false, true);
+        }
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.disk("sub/b.bdf"), big);
+        QCOMPARE(f.disk("a.bdf"), QByteArray("INCLUDE 'sub/b.bdf'\nFINDME_LONGER  2\n"));
+        const int line = f.lines.indexOf(" file: 'sub/b.bdf',  Replaced 20000 occurrences");
+        QVERIFY(line > 0);
+        QVERIFY2(f.lines.value(line + 1).startsWith("  ERROR: can't save file - "), qPrintable(f.lines.join('\n')));
+        QCOMPARE(f.lines.last(), QString("TOTAL Replaced = 1"));
+        QCOMPARE(f.status(), QString("Replaced 1 occurrence(s) in current model"));
+        // The dropped text is read again from disk.
+        QSharedPointer<DFile> b = DFileFactory::getFile(f.folder.filePath("sub/b.bdf"), false);
+        QCOMPARE(b->text(false).toUtf8(), big);
+    }
+
     void folder()
     {
         Fixture f;
@@ -453,6 +593,89 @@ private slots:
         f.dialog->searchAll(false, false);
         QVERIFY(!f.lines.filter(QRegularExpression("^  ERROR: can't read file - ")).isEmpty());
         QCOMPARE(f.lines.last(), QString("TOTAL Found = 0"));
+    }
+
+    // The question box stays open past the 2 s of the progress timer; the run after it is short.
+    void noProgressWhileAsking()
+    {
+        Fixture f;
+        f.folder.write("data/one.txt", "alpha\n");
+        f.show();
+        f.scope("rbFolderFiles");
+        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
+        f.find("alpha", "beta");
+        ProgressShows progress;
+        // Answered by hand: the modal answerer takes a box that stays open for 2 s as stuck.
+        QElapsedTimer open;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&open]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!open.isValid())
+                open.start();
+            else if (open.elapsed() >= 2500)
+                box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+        f.dialog->searchAll(false, true);
+        QVERIFY(open.isValid());
+        QCOMPARE(f.disk("data/one.txt"), QByteArray("beta\n"));
+        QCOMPARE(progress.shows, 0);
+
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.status(), QString("Not Found!"));
+        QCOMPARE(progress.shows, 0);
+    }
+
+    // Cancel in the progress dialog while the second file is announced.
+    void cancelStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder replace all") << true;
+        QTest::newRow("all files find next") << false;
+    }
+
+    void cancelStopsTheRun()
+    {
+        QFETCH(bool, folder);
+        Fixture f;
+        const QStringList names {"data/one.txt", "data/two.txt", "data/three.txt"};
+        for (const QString &name : names)
+            f.folder.write(name, "alpha\n");
+        if (!folder) {
+            f.open("root.bdf");
+            f.open("a.bdf");
+            f.open("sub/b.bdf");
+            f.area.setActiveSubWindow(f.area.subWindowList().at(0));
+        }
+        f.show();
+        f.scope(folder ? "rbFolderFiles" : "rbAllFiles");
+        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
+        f.dialog->ui->cbOutputResults->setChecked(true);
+        f.find(folder ? "alpha" : "PSHELL", "beta");
+        int announced = 0;
+        connect(f.dialog.get(), &SearchDialog::statusMessageChanged, f.dialog.get(), [&](const QString &line) {
+            if (line.startsWith("Searching: ") && ++announced == 2)
+                f.dialog->findChild<QProgressDialog *>()->cancel();
+        });
+        ModalAnswerer answerer;
+        if (folder) {
+            answerer.press(QMessageBox::Ok);
+            f.dialog->searchAll(false, true);
+            QVERIFY_ANSWERED(answerer);
+            int written = 0;
+            for (const QString &name : names)
+                written += f.disk(name) == "beta\n";
+            QCOMPARE(written, 1);
+            QCOMPARE(f.lines.mid(f.lines.size() - 2), QStringList({" *** STOPPED by user ***", "TOTAL Replaced = 1"}));
+        } else {
+            f.dialog->searchNext(false, false);
+            QCOMPARE(f.status(), QString("STOPPED by user."));
+            QCOMPARE(f.lines.last(), QString(" *** STOPPED by user ***"));
+            QCOMPARE(f.area.currentSubWindow()->file()->fileInfo.fileName(), QString("b.bdf"));
+        }
+        QCOMPARE(announced, 2);
     }
 };
 

@@ -1,0 +1,43 @@
+#ifndef RUNPROGRESS_H
+#define RUNPROGRESS_H
+
+#include "search/scopefiles.h"
+#include "search/toolprogressdialog.h"
+
+#include <QMessageBox>
+#include <QSharedPointer>
+#include <QString>
+#include <QTimer>
+
+class DFile;
+class MdiArea;
+
+// A search run under way, for its lifetime: the owner disabled, and a window-modal progress dialog
+// that never shows by itself but once the delay has passed, and not while a question box is open
+// or a file is being opened (the next tick after that shows it).
+class RunProgress
+{
+public:
+    RunProgress(QWidget *owner, const QString &label, int delayMs, int maximum = 0);
+    ~RunProgress();
+    RunProgress(const RunProgress &) = delete;
+    RunProgress &operator=(const RunProgress &) = delete;
+
+    ToolProgressDialog *dialog() { return &progress; }
+    bool canceled() { return progress.canceledByUser(); }
+
+    // A box with Ok and Cancel, titled with the owner's window title.
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault);
+    bool addFile(MdiArea *area, const QSharedPointer<DFile> &file);
+    // Before a replace in a model's files: names the files outside the model's folder and root path,
+    // which a received deck's INCLUDE paths may reach, and asks again. True to go on.
+    bool confirmOutsideFiles(const QVector<ScopeFiles::ModelEntry> &entries);
+
+private:
+    QWidget *owner;
+    ToolProgressDialog progress;
+    QTimer timer;
+    bool suppressed = false;
+};
+
+#endif // RUNPROGRESS_H
