@@ -194,6 +194,7 @@ void DModel::loadModel(int levels)
     loading = true;
     startedLevels = levels;
     startedRevision = CardLibrary::revision();
+    startedLibrary = CardLibrary::current();
     std::function<QSharedPointer<QVector<DFileCard>>(const QSharedPointer<DFile> &)> map
         = [modelFile](const QSharedPointer<DFile> &file) {
               return file ? parseFileCards(file) : modelFile->cards(false);
@@ -257,6 +258,7 @@ void DModel::onLoadFinished()
     }
     completedLevels = startedLevels;
     completedRevision = startedRevision;
+    completedLibrary = startedLibrary;
     dirty = false;
     endResetModel();
 }
@@ -280,6 +282,12 @@ void DModel::clearModel()
 bool DModel::isLoaded() const
 {
     return !root->children.isEmpty();
+}
+
+bool DModel::isCurrent(int levels) const
+{
+    return isLoaded() && !dirty && completedLevels == levels && completedRevision == CardLibrary::revision()
+        && completedLibrary == CardLibrary::current();
 }
 
 void DModel::markDirty()

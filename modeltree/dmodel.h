@@ -1,6 +1,7 @@
 #ifndef DMODEL_H
 #define DMODEL_H
 
+#include "core/cardlibrary.h"
 #include "core/dfilecard.h"
 
 #include <QAbstractItemModel>
@@ -77,6 +78,12 @@ public:
     // The INCLUDE levels and the card library revision of the last completed load.
     int loadedLevels() const { return completedLevels; }
     int loadedLibraryRevision() const { return completedRevision; }
+    // The library loaded when that load began: a reload of a library of the same revision makes a
+    // new one, whose definitions the cards of this load do not carry.
+    CardLibrary::Handle loadedLibrary() const { return completedLibrary; }
+    // Loaded, clean, with those INCLUDE levels and against the library loaded now: the checking
+    // tools use such a table as it is and load any other again.
+    bool isCurrent(int levels) const;
 
     // Valid until the next completed load or clearModel.
     const DModelItem *rootItem() const { return root; }
@@ -152,6 +159,8 @@ private:
     int startedRevision = 0;
     int completedLevels = 0;
     int completedRevision = 0;
+    CardLibrary::Handle startedLibrary = nullptr;
+    CardLibrary::Handle completedLibrary = nullptr;
     // Superseded loads still running, with the files they read kept alive until they end.
     QVector<RunningLoad> retiredLoads;
     QStringList typeNames;

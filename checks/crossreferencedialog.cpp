@@ -1,0 +1,714 @@
+#include "checks/crossreferencedialog.h"
+
+#include "checks/checkabletreewidget.h"
+#include "core/cardlibrary.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "modeltree/dmodel.h"
+#include "search/toolprogressdialog.h"
+#include "ui_crossreferencedialog.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString tilde20(20, QLatin1Char('~'));
+
+const CardDefinition *definitionOf(const DFileCard *card)
+{
+    return card && (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
+}
+
+bool takesPart(const DFileCard *card, const QSet<const CardDefinition *> &definitions)
+{
+    const CardDefinition *definition = definitionOf(card);
+    return definition && definitions.contains(definition);
+}
+
+// The index in cardTypeNames of a family code (one bit), 0 for none.
+int familyIndex(quint8 family)
+{
+    int index = 0;
+    for (; family; family >>= 1)
+        ++index;
+    return index;
+}
+
+bool passes(const CardDefinition &definition, int filter)
+{
+    const int keys = filter & (CrossReferenceDialog::PrimaryId | CrossReferenceDialog::SecondaryId);
+    bool ok = true;
+    if (keys) {
+        ok = ((filter & CrossReferenceDialog::PrimaryId) && definition.primaryKeyIndex > 0)
+            || ((filter & CrossReferenceDialog::SecondaryId) && definition.secondaryKeyIndex > 0);
+    }
+    if (filter & CrossReferenceDialog::References)
+        ok = ok && definition.hasForeignKey;
+    return ok;
+}
+
+// The key of the secondary duplicate check: the referencing card's ID and definition and the card
+// it references.
+struct SecondaryKey
+{
+    int id;
+    const CardDefinition *definition;
+    const DFileCard *referenced;
+
+    bool operator==(const SecondaryKey &other) const
+    {
+        return id == other.id && definition == other.definition && referenced == other.referenced;
+    }
+};
+
+uint qHash(const SecondaryKey &key, uint seed = 0)
+{
+    return ::qHash(key.id, seed) ^ ::qHash(key.definition, seed) ^ ::qHash(key.referenced, seed + 1);
+}
+
+} // namespace
+
+CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
+    : ToolDialog(nullptr, QStringLiteral("crossref/"), parent), ui(new Ui::CrossReferenceDialog)
+{
+    Q_INIT_RESOURCE(checks);
+    ui->setupUi(this);
+    setupFrame(ScopeBox::Scopes(), nullptr, true);
+    ui->buttonBox->button(QDialogButtonBox::Close)->hide();
+    QPalette palette = ui->labelModel->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+    ui->labelModel->setPalette(palette);
+
+    refreshCardLists();
+    resize(minimumSizeHint());
+    loadSettings();
+}
+
+CrossReferenceDialog::~CrossReferenceDialog()
+{
+    delete ui;
+}
+
+// ---- card lists
+
+void CrossReferenceDialog::fillCardList(QTreeWidget *list, int filter)
+{
+    list->clear();
+    const QHash<QString, CardDefinition> definitions = CardLibrary::cardDefinitions();
+    if (definitions.isEmpty())
+        return;
+    const QStringList types = cardTypeNames();
+    QVector<QStringList> names(types.size());
+    for (const CardDefinition &definition : definitions) {
+        if (!definition.family || !passes(definition, filter))
+            continue;
+        const int index = familyIndex(definition.family);
+        if (index > 0 && index < types.size())
+            names[index].append(QString::fromLatin1(definition.name));
+    }
+    QList<QTreeWidgetItem *> groups;
+    for (int index = 0; index < types.size(); ++index) {
+        if (names.at(index).isEmpty())
+            continue;
+        std::sort(names[index].begin(), names[index].end());
+        auto *group = new QTreeWidgetItem(QStringList {types.at(index)});
+        group->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsAutoTristate);
+        for (const QString &name : qAsConst(names.at(index))) {
+            auto *card = new QTreeWidgetItem(group, QStringList {name});
+            card->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            card->setCheckState(0, Qt::Checked);
+        }
+        group->setCheckState(0, Qt::Checked);
+        groups.append(group);
+    }
+    list->addTopLevelItems(groups);
+}
+
+QString CrossReferenceDialog::selectionSummary(QTreeWidget *list)
+{
+    QStringList taken;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *group = list->topLevelItem(row);
+        if (group->checkState(0) == Qt::Checked)
+            taken << group->text(0);
+        else if (group->checkState(0) == Qt::PartiallyChecked)
+            taken << group->text(0) + QLatin1Char('*');
+    }
+    return taken.join(QStringLiteral("; "));
+}
+
+void CrossReferenceDialog::saveCardList(QTreeWidget *list, const QString &prefix)
+{
+    const QStringList types = cardTypeNames();
+    int flag = 0;
+    QVariantMap map;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *group = list->topLevelItem(row);
+        const int bit = types.indexOf(group->text(0)) - 1;
+        if (bit < 0)
+            continue;
+        if (group->checkState(0) == Qt::Checked) {
+            flag |= 1 << bit;
+        } else if (group->checkState(0) == Qt::PartiallyChecked) {
+            QStringList checked;
+            QStringList others;
+            for (int c = 0; c < group->childCount(); ++c)
+                (group->child(c)->checkState(0) == Qt::Checked ? checked : others) << group->child(c)->text(0);
+            if (others.size() < checked.size()) {
+                flag |= 1 << bit;
+                map.insert(group->text(0), others);
+            } else {
+                map.insert(group->text(0), checked);
+            }
+        }
+    }
+    DSettings settings;
+    settings.setValue(prefix + QStringLiteral("Flag"), flag);
+    settings.setValue(prefix + QStringLiteral("Lists"), map);
+}
+
+void CrossReferenceDialog::loadCardList(QTreeWidget *list, const QString &prefix, int defaultFlag)
+{
+    const DSettings settings;
+    const int flag = settings.value(prefix + QStringLiteral("Flag"), defaultFlag).toInt();
+    const QVariantMap map = settings.value(prefix + QStringLiteral("Lists")).toMap();
+    const QStringList types = cardTypeNames();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *group = list->topLevelItem(row);
+        const int bit = types.indexOf(group->text(0)) - 1;
+        const bool set = bit >= 0 && (flag & (1 << bit));
+        group->setCheckState(0, set ? Qt::Checked : Qt::Unchecked);
+        const QStringList names = map.value(group->text(0)).toStringList();
+        if (names.isEmpty())
+            continue;
+        for (int c = 0; c < group->childCount(); ++c) {
+            QTreeWidgetItem *card = group->child(c);
+            if (names.contains(card->text(0)))
+                card->setCheckState(0, set ? Qt::Unchecked : Qt::Checked);
+        }
+    }
+}
+
+void CrossReferenceDialog::refreshCardLists()
+{
+    fillCardList(ui->ctwMissing, References);
+    fillCardList(ui->ctwOrphan, PrimaryId | SecondaryId);
+    fillCardList(ui->ctwDuplicate, PrimaryId);
+    fillCardList(ui->ctwDuplicate2L, References | SecondaryId);
+    if (ui->ctwDuplicate2L->topLevelItemCount() > 0)
+        ui->ctwDuplicate2L->topLevelItem(0)->setExpanded(true);
+    fillCardList(ui->ctwDuplicate2R, PrimaryId | SecondaryId);
+}
+
+// ---- settings and form
+
+void CrossReferenceDialog::nastranVersionChanged()
+{
+    refreshCardLists();
+    loadSettings();
+}
+
+void CrossReferenceDialog::loadSettings()
+{
+    const DSettings settings;
+    ui->sbBuffer->setMaximum(settings.value(QStringLiteral("search/resultsBuffer"), 10000).toInt() - 1);
+    ui->sbBuffer->setValue(settings.value(QStringLiteral("crossref/buffer"), 100).toInt());
+    loadCardList(ui->ctwMissing, QStringLiteral("crossref/missing"), 255);
+    loadCardList(ui->ctwOrphan, QStringLiteral("crossref/orphan"), 4);
+    loadCardList(ui->ctwDuplicate, QStringLiteral("crossref/duplicate"), 255);
+    loadCardList(ui->ctwDuplicate2L, QStringLiteral("crossref/duplicate2L"), 255);
+    loadCardList(ui->ctwDuplicate2R, QStringLiteral("crossref/duplicate2R"), 255);
+    ui->gbMissing->setChecked(settings.value(QStringLiteral("crossref/checkMissing"), true).toBool());
+    ui->gbOrphan->setChecked(settings.value(QStringLiteral("crossref/checkOrphans"), true).toBool());
+    ui->gbDuplicate->setChecked(settings.value(QStringLiteral("crossref/checkDuplicates"), true).toBool());
+    ui->gbDuplicate2->setChecked(settings.value(QStringLiteral("crossref/checkDuplicates2"), true).toBool());
+}
+
+void CrossReferenceDialog::saveSettings()
+{
+    {
+        DSettings settings;
+        settings.setValue(QStringLiteral("crossref/checkMissing"), ui->gbMissing->isChecked());
+        settings.setValue(QStringLiteral("crossref/checkOrphans"), ui->gbOrphan->isChecked());
+        settings.setValue(QStringLiteral("crossref/checkDuplicates"), ui->gbDuplicate->isChecked());
+        settings.setValue(QStringLiteral("crossref/checkDuplicates2"), ui->gbDuplicate2->isChecked());
+        settings.setValue(QStringLiteral("crossref/buffer"), ui->sbBuffer->value());
+    }
+    saveCardList(ui->ctwMissing, QStringLiteral("crossref/missing"));
+    saveCardList(ui->ctwOrphan, QStringLiteral("crossref/orphan"));
+    saveCardList(ui->ctwDuplicate, QStringLiteral("crossref/duplicate"));
+    saveCardList(ui->ctwDuplicate2L, QStringLiteral("crossref/duplicate2L"));
+    saveCardList(ui->ctwDuplicate2R, QStringLiteral("crossref/duplicate2R"));
+}
+
+void CrossReferenceDialog::updateUi()
+{
+    const bool anyCheck = ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate->isChecked()
+        || ui->gbDuplicate2->isChecked();
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(modelFile && anyCheck);
+}
+
+void CrossReferenceDialog::on_gbMissing_toggled(bool)
+{
+    updateUi();
+}
+
+void CrossReferenceDialog::on_gbOrphan_toggled(bool)
+{
+    updateUi();
+}
+
+void CrossReferenceDialog::on_gbDuplicate_toggled(bool)
+{
+    updateUi();
+}
+
+void CrossReferenceDialog::on_gbDuplicate2_toggled(bool)
+{
+    updateUi();
+}
+
+int CrossReferenceDialog::exec()
+{
+    setEnabled(true);
+    const QString none = QStringLiteral("[None]");
+    ui->labelModel->setText(modelFile ? modelFile->fileInfo.fileName() : none);
+    ui->labelModel->setToolTip(modelFile ? modelFile->displayPath() : none);
+    loadSettings();
+    updateUi();
+    return QDialog::exec();
+}
+
+void CrossReferenceDialog::showOptionsOnly()
+{
+    QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok);
+    QPushButton *cancel = ui->buttonBox->button(QDialogButtonBox::Cancel);
+    QPushButton *close = ui->buttonBox->button(QDialogButtonBox::Close);
+    const QList<QWidget *> hidden {ui->label, ui->label_2, ui->labelModel, ok, cancel};
+    for (QWidget *widget : hidden)
+        widget->hide();
+    close->show();
+    close->setDefault(true);
+    exec();
+    saveSettings();
+    for (QWidget *widget : hidden)
+        widget->show();
+    close->hide();
+    cancel->setDefault(true);
+}
+
+int CrossReferenceDialog::outputBuffer() const
+{
+    return ui->sbBuffer->value();
+}
+
+QString CrossReferenceDialog::optionsSummary(const QString &indent) const
+{
+    const QString no = QStringLiteral("NO");
+    const auto yes = [](QTreeWidget *list) { return QStringLiteral("YES [%1]").arg(selectionSummary(list)); };
+    return QStringLiteral("%1Missing card check: %2\n%1Orphaned card check: %3\n%1Duplicate card check: %4\n"
+                          "%1Secondary duplicate card check: %5")
+        .arg(indent, ui->gbMissing->isChecked() ? yes(ui->ctwMissing) : no,
+             ui->gbOrphan->isChecked() ? yes(ui->ctwOrphan) : no,
+             ui->gbDuplicate->isChecked() ? yes(ui->ctwDuplicate) : no,
+             ui->gbDuplicate2->isChecked()
+                 ? QStringLiteral("YES [%1] and [%2]")
+                       .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R))
+                 : no);
+}
+
+// The frame's report hooks: the run of this dialog writes its own lines.
+QString CrossReferenceDialog::progressLabel() const
+{
+    return tr("Loading model...");
+}
+
+QStringList CrossReferenceDialog::headerLines(ScopeBox::Scope) const
+{
+    return {};
+}
+
+QStringList CrossReferenceDialog::totalLines() const
+{
+    return {};
+}
+
+// ---- the run
+
+bool CrossReferenceDialog::needsReferences() const
+{
+    return ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate2->isChecked();
+}
+
+bool CrossReferenceDialog::wasCanceled(QProgressDialog *progress)
+{
+    if (auto *tool = qobject_cast<ToolProgressDialog *>(progress))
+        return tool->canceledByUser();
+    return progress && progress->wasCanceled();
+}
+
+bool CrossReferenceDialog::loadModel(DModel *model, int levels, QProgressDialog *progress)
+{
+    QFutureWatcher<void> *watcher = model->loadWatcher();
+    QMetaObject::Connection cancel;
+    if (progress)
+        cancel = connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<void>::cancel);
+    model->loadModel(levels);
+    QEventLoop loop;
+    connect(watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    // A load that has ended already is not waited for; a superseded load's notice waits on.
+    while (model->isLoading())
+        loop.exec();
+    disconnect(cancel);
+    return !wasCanceled(progress);
+}
+
+void CrossReferenceDialog::cancelRun()
+{
+    runCanceled = true;
+    emit postStatus(tr("Canceled by user."), 3000);
+    emit outputText(tr(" CANCELED by user."));
+    emit outputText(tilde20);
+}
+
+void CrossReferenceDialog::done(int result)
+{
+    if (result != QDialog::Accepted) {
+        QDialog::done(result);
+        return;
+    }
+    if (!CardLibrary::isLoaded()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
+                                "Go to 'Tools->Options->General' to specify a library."));
+        return;
+    }
+    if (!modelFile)
+        return;
+
+    setEnabled(false);
+    runCanceled = false;
+    DModel *model = modelFile->fileTree()->cardModel;
+    ToolProgressDialog progress(tr("Loading model..."), this);
+    progress.setValue(0);
+    connect(&progress, &QProgressDialog::canceled, this, &CrossReferenceDialog::cancelRun);
+    emit outputFile(modelFile->path(), tr("Actions: Cross-reference current model '%1'").arg(modelFile->displayPath()));
+
+    const auto canceled = [this, &progress] { return runCanceled || progress.canceledByUser(); };
+    bool going = true;
+    if (!model->isCurrent(0)) {
+        emit postStatus(tr("Loading model..."), 0);
+        going = loadModel(model, 0, &progress);
+    }
+    const auto step = [&](const QString &label, int value) {
+        if (!going)
+            return false;
+        if (!label.isEmpty())
+            progress.setLabelText(label);
+        progress.setValue(value);
+        going = !canceled();
+        return going;
+    };
+    progress.setMaximum(5);
+    if (step(tr("Cross-referencing model..."), 1) && needsReferences()) {
+        emit postStatus(tr("Cross-referencing..."), 0);
+        model->fetchToDepth(QModelIndex(), 1);
+    }
+    fileTexts.clear();
+    fileNames.clear();
+    if (step(tr("Checking for Missing cards..."), 1) && ui->gbMissing->isChecked()) {
+        emit outputText(tr(" Missing card check [%1]:").arg(selectionSummary(ui->ctwMissing)));
+        emit postStatus(tr("Checking for missing cards..."), 0);
+        const int n = checkMissing(ui->ctwMissing->checkedCardDefinitions(), QStringLiteral("  "));
+        emit outputText(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
+    }
+    if (step(tr("Checking for Orphaned cards..."), 2) && ui->gbOrphan->isChecked()) {
+        emit outputText(tr(" Orphaned card check [%1]:").arg(selectionSummary(ui->ctwOrphan)));
+        emit postStatus(tr("Checking for orphaned cards..."), 0);
+        const int n = checkOrphans(ui->ctwOrphan->checkedCardDefinitions(), QStringLiteral("  "));
+        emit outputText(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
+    }
+    if (step(tr("Checking for Duplicate cards..."), 3) && ui->gbDuplicate->isChecked()) {
+        emit outputText(tr(" Duplicate card check [%1]:").arg(selectionSummary(ui->ctwDuplicate)));
+        emit postStatus(tr("Checking for duplicate cards..."), 0);
+        const int n = checkDuplicates(ui->ctwDuplicate->checkedCardDefinitions(), QStringLiteral("  "));
+        emit outputText(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
+    }
+    if (step(tr("Checking for Secondary Duplicate cards..."), 4) && ui->gbDuplicate2->isChecked()) {
+        emit outputText(tr(" Secondary duplicate card check [%1] and [%2]:")
+                            .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R)));
+        emit postStatus(tr("Checking for secondary duplicate cards..."), 0);
+        const int n = checkSecondaryDuplicates(ui->ctwDuplicate2L->checkedCardDefinitions(),
+                                               ui->ctwDuplicate2R->checkedCardDefinitions(), QStringLiteral("  "));
+        emit outputText(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
+                              : tr("  No secondary duplicate cards found.\n"));
+    }
+    if (step(QString(), 5)) {
+        const int errors = model->errorCards().size();
+        const int warnings = model->warningCards().size();
+        if (errors || warnings) {
+            emit outputText(tr(" Warning: There were card syntax issues found that may affect the cross-referencing "
+                               "results (%1 errors, %2 warnings). Run the 'Check Syntax' tool for more information.")
+                                .arg(errors)
+                                .arg(warnings));
+        }
+        setEnabled(true);
+        emit outputText(tilde20);
+        emit postStatus(tr("Finished cross-referencing."), 3000);
+        saveSettings();
+    }
+    fileTexts.clear();
+    fileNames.clear();
+    QDialog::done(QDialog::Accepted);
+}
+
+int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, QProgressDialog *progress)
+{
+    if (!model)
+        return 0;
+    const QSharedPointer<DFile> previous = modelFile;
+    modelFile = model;
+    if (needsReferences())
+        model->fileTree()->cardModel->concurrentFetchMore(QModelIndex());
+    fileTexts.clear();
+    fileNames.clear();
+    const QString indent = QStringLiteral("   ");
+    int total = 0;
+    const auto run = [&](QGroupBox *box, const std::function<int()> &check, const QString &totalLine) {
+        QCoreApplication::processEvents();
+        if (!box->isChecked() || wasCanceled(progress))
+            return;
+        const int n = check();
+        if (n > 1)
+            emit outputText(totalLine.arg(n));
+        total += n;
+    };
+    run(
+        ui->gbMissing, [&] { return checkMissing(ui->ctwMissing->checkedCardDefinitions(), indent); },
+        tr("   TOTAL missing = %L1\n"));
+    run(
+        ui->gbOrphan, [&] { return checkOrphans(ui->ctwOrphan->checkedCardDefinitions(), indent); },
+        tr("   TOTAL orphans = %L1\n"));
+    run(
+        ui->gbDuplicate, [&] { return checkDuplicates(ui->ctwDuplicate->checkedCardDefinitions(), indent); },
+        tr("   TOTAL duplicates = %L1\n"));
+    run(
+        ui->gbDuplicate2,
+        [&] {
+            return checkSecondaryDuplicates(ui->ctwDuplicate2L->checkedCardDefinitions(),
+                                            ui->ctwDuplicate2R->checkedCardDefinitions(), indent);
+        },
+        tr("   TOTAL secondary duplicates = %L1\n"));
+    fileTexts.clear();
+    fileNames.clear();
+    modelFile = previous;
+    return total;
+}
+
+// ---- findings
+
+QString CrossReferenceDialog::excerpt(const DFileCard *card)
+{
+    auto it = fileTexts.find(card->file);
+    if (it == fileTexts.end())
+        it = fileTexts.insert(card->file, card->file ? card->file->text(true) : QString());
+    QStringRef text = it->midRef(card->position, card->length);
+    // The card's first line: a line break inside the first 16 characters would split the report line.
+    const int lineEnd = text.indexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0)
+        text = text.left(lineEnd);
+    return text.left(16).trimmed().toString() + QStringLiteral(" ...");
+}
+
+QString CrossReferenceDialog::modelFileName(const DFileCard *card)
+{
+    auto it = fileNames.find(card->file);
+    if (it == fileNames.end()) {
+        const DFileTreeItem *item = card->file ? modelFile->fileTree()->itemOf(card->file) : nullptr;
+        it = fileNames.insert(card->file, item ? item->includePath : QStringLiteral("[unknown]"));
+    }
+    return *it;
+}
+
+void CrossReferenceDialog::emitCardLine(const DFileCard *card, const QString &line)
+{
+    emit outputFilePosition(card->file ? card->file->path() : QString(), line, card->position, card->length);
+}
+
+void CrossReferenceDialog::emitOverflow(const QString &indent, const QString &what)
+{
+    emit outputText(indent
+                    + tr("*** OVERFLOW - only the first %L1 %2 have been reported. ***").arg(outputBuffer()).arg(what));
+}
+
+int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QString &indent)
+{
+    const int buffer = outputBuffer();
+    const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
+    int n = 0;
+    for (const DModelItem *item : root->children) {
+        if (!takesPart(item->card, definitions))
+            continue;
+        for (const DModelItem *child : item->children) {
+            if (child->card)
+                continue;
+            if (n++ < buffer) {
+                emitCardLine(item->card,
+                             indent
+                                 + tr("MISSING id: '%1' in card: '%2' from model file: '%3'")
+                                       .arg(item->referencedId(child))
+                                       .arg(excerpt(item->card), modelFileName(item->card)));
+            }
+        }
+    }
+    if (n > buffer)
+        emitOverflow(indent, tr("missing cards"));
+    return n;
+}
+
+int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QString &indent)
+{
+    const int buffer = outputBuffer();
+    const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
+    QSet<const DFileCard *> referenced;
+    for (const DModelItem *item : root->children) {
+        for (const DModelItem *child : item->children) {
+            if (child->card)
+                referenced.insert(child->card);
+        }
+    }
+    // Candidates in load order: every card record of the model is a top-level item.
+    int n = 0;
+    for (const DModelItem *item : root->children) {
+        const DFileCard *card = item->card;
+        if (!(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card, definitions)
+            || referenced.contains(card))
+            continue;
+        if (n++ < buffer) {
+            emitCardLine(card,
+                         indent
+                             + tr("ORPHANED id: '%1' in card: '%2' from model file: '%3'")
+                                   .arg(card->card.id)
+                                   .arg(excerpt(card), modelFileName(card)));
+        }
+    }
+    if (n > buffer)
+        emitOverflow(indent, tr("orphaned cards"));
+    return n;
+}
+
+int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const QString &indent)
+{
+    const int buffer = outputBuffer();
+    const QMultiHash<int, const DFileCard *> &byId = modelFile->fileTree()->cardModel->cardsById();
+    int n = 0;
+    const auto report = [&](const QStringList &lines, const DFileCard *first, const DFileCard *second) {
+        if (n++ >= buffer)
+            return;
+        emit outputText(lines.at(0));
+        emitCardLine(first, lines.at(1));
+        emitCardLine(second, lines.at(2));
+    };
+    QVector<const DFileCard *> records;
+    QHash<quint8, const DFileCard *> byFamily;
+    QHash<const CardDefinition *, const DFileCard *> singletons;
+    // The records of one ID stand together, the one inserted (loaded) last first.
+    for (auto it = byId.cbegin(); it != byId.cend();) {
+        const int id = it.key();
+        records.clear();
+        for (; it != byId.cend() && it.key() == id; ++it)
+            records.append(it.value());
+        if (records.size() < 2)
+            continue;
+        if (id != 0) {
+            byFamily.clear();
+            for (const DFileCard *card : qAsConst(records)) {
+                if (!(card->card.flags & DCard::PrimaryKeyId) || !takesPart(card, definitions))
+                    continue;
+                const CardDefinition *definition = card->card.definition;
+                auto found = byFamily.find(definition->family);
+                if (found == byFamily.end()) {
+                    byFamily.insert(definition->family, card);
+                    continue;
+                }
+                const DFileCard *kept = *found;
+                const QList<QByteArray> &sharing = kept->card.definition->cards;
+                if (sharing.isEmpty() || sharing.contains(definition->name)) {
+                    report(
+                        {indent + tr("DUPLICATE id: '%1' found in:").arg(id),
+                         indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(kept), modelFileName(kept)),
+                         indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card))},
+                        kept, card);
+                } else {
+                    *found = card;
+                }
+            }
+        } else {
+            singletons.clear();
+            for (const DFileCard *card : qAsConst(records)) {
+                if (!takesPart(card, definitions) || card->card.definition->family != 0x01)
+                    continue;
+                const CardDefinition *definition = card->card.definition;
+                auto found = singletons.find(definition);
+                if (found == singletons.end()) {
+                    singletons.insert(definition, card);
+                    continue;
+                }
+                report({indent + tr("DUPLICATE singleton: '%1' found in:").arg(card->card.name()),
+                        indent + tr(" this model file: '%1'").arg(modelFileName(*found)),
+                        indent + tr("  and model file: '%1'").arg(modelFileName(card))},
+                       *found, card);
+            }
+        }
+    }
+    if (n > buffer)
+        emitOverflow(indent, tr("duplicate cards"));
+    return n;
+}
+
+int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, const Definitions &right,
+                                                   const QString &indent)
+{
+    const int buffer = outputBuffer();
+    const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
+    QHash<SecondaryKey, const DFileCard *> firsts;
+    int n = 0;
+    for (const DModelItem *item : root->children) {
+        const DFileCard *card = item->card;
+        if (!item->isExpandable() || !(card->card.flags & DCard::SecondaryKeyId) || !takesPart(card, left))
+            continue;
+        for (const DModelItem *child : item->children) {
+            const DFileCard *referenced = child->card;
+            if (!takesPart(referenced, right))
+                continue;
+            const SecondaryKey key {card->card.id, card->card.definition, referenced};
+            auto found = firsts.find(key);
+            if (found == firsts.end()) {
+                firsts.insert(key, card);
+                continue;
+            }
+            if (n++ >= buffer)
+                continue;
+            const DFileCard *first = *found;
+            emit outputText(indent
+                            + tr("SECONDARY DUPLICATE id '%1' and reference card '%2' with id '%3' found in:")
+                                  .arg(card->card.id)
+                                  .arg(referenced->card.name())
+                                  .arg(referenced->card.id));
+            emitCardLine(
+                first, indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)));
+            emitCardLine(card,
+                         indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card)));
+        }
+    }
+    if (n > buffer)
+        emitOverflow(indent, tr("secondary duplicate cards"));
+    return n;
+}

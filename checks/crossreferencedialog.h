@@ -1,0 +1,96 @@
+#ifndef CROSSREFERENCEDIALOG_H
+#define CROSSREFERENCEDIALOG_H
+
+#include "search/tooldialog.h"
+
+#include <QSet>
+
+class CardDefinition;
+class DFileCard;
+class DModel;
+class QProgressDialog;
+class QTreeWidget;
+
+namespace Ui {
+class CrossReferenceDialog;
+}
+
+// "Cross-Reference Model": checks the cards of the current model for missing references,
+// unreferenced (orphaned) cards, duplicate IDs and secondary duplicates, each check over the card
+// types its card list selects, and reports the findings to the output dock linked to the cards.
+// It has no scope box: it always works on the model file that the model tree names.
+class CrossReferenceDialog : public ToolDialog
+{
+    Q_OBJECT
+
+public:
+    // Which definitions a card list offers. PrimaryId and SecondaryId together mean either key;
+    // References combines with them by "and".
+    enum CardFilter { PrimaryId = 0x1, SecondaryId = 0x2, References = 0x4 };
+
+    explicit CrossReferenceDialog(QWidget *parent = nullptr);
+    ~CrossReferenceDialog() override;
+
+    // The enabled checks on a loaded model, without header, status or settings; the number of
+    // all findings. The progress dialog may be null.
+    int runChecksOnModel(QSharedPointer<DFile> model, QProgressDialog *progress);
+    // Most findings reported per check.
+    int outputBuffer() const;
+    // The options as four lines, each beginning with the indent.
+    QString optionsSummary(const QString &indent) const;
+
+    // Loads the card table with those INCLUDE levels and waits for it in a local event loop; the
+    // progress dialog's Cancel cancels the load. True unless the user cancelled.
+    static bool loadModel(DModel *model, int levels, QProgressDialog *progress);
+    // A tool's progress dialog keeps a cancel latched; null was never cancelled.
+    static bool wasCanceled(QProgressDialog *progress);
+
+    static void fillCardList(QTreeWidget *list, int filter);
+    static QString selectionSummary(QTreeWidget *list);
+    static void saveCardList(QTreeWidget *list, const QString &prefix);
+    static void loadCardList(QTreeWidget *list, const QString &prefix, int defaultFlag);
+
+public slots:
+    int exec() override;
+    void done(int result) override;
+    void nastranVersionChanged();
+    void showOptionsOnly();
+    void updateUi();
+    void refreshCardLists();
+    void loadSettings();
+    void saveSettings();
+    void on_gbMissing_toggled(bool on);
+    void on_gbOrphan_toggled(bool on);
+    void on_gbDuplicate_toggled(bool on);
+    void on_gbDuplicate2_toggled(bool on);
+
+protected:
+    QString progressLabel() const override;
+    QStringList headerLines(ScopeBox::Scope scope) const override;
+    QStringList totalLines() const override;
+
+private:
+    using Definitions = QSet<const CardDefinition *>;
+
+    int checkMissing(const Definitions &definitions, const QString &indent);
+    int checkOrphans(const Definitions &definitions, const QString &indent);
+    int checkDuplicates(const Definitions &definitions, const QString &indent);
+    int checkSecondaryDuplicates(const Definitions &left, const Definitions &right, const QString &indent);
+
+    void cancelRun();
+    bool needsReferences() const;
+
+    // The parts of a finding line about a card.
+    QString excerpt(const DFileCard *card);
+    QString modelFileName(const DFileCard *card);
+    void emitCardLine(const DFileCard *card, const QString &line);
+    void emitOverflow(const QString &indent, const QString &what);
+
+    Ui::CrossReferenceDialog *ui;
+    bool runCanceled = false;
+    // Texts and INCLUDE names of the model's files during one pass of checks.
+    QHash<const DFile *, QString> fileTexts;
+    QHash<const DFile *, QString> fileNames;
+};
+
+#endif // CROSSREFERENCEDIALOG_H

@@ -1,0 +1,563 @@
+#include "checks/checkabletreewidget.h"
+#include "checks/crossreferencedialog.h"
+#include "checksfixture.h"
+#include "core/cardlibrary.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "modeltree/dmodel.h"
+#include "search/toolprogressdialog.h"
+#include "tests/support/modalanswerer.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <functional>
+
+// The lines a dialog wrote; a linked line ends with " [<file name>:<first line of the linked text>]".
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(ToolDialog *dialog)
+    {
+        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
+        connect(dialog, &ToolDialog::outputFile, this, [this](const QString &path, const QString &text) {
+            lines << text + " [" + QFileInfo(path).fileName() + "]";
+        });
+        connect(dialog, &ToolDialog::outputFilePosition, this,
+                [this](const QString &path, const QString &text, int position, int length) {
+                    QFile file(path);
+                    file.open(QIODevice::ReadOnly);
+                    const QString linked
+                        = QString::fromLatin1(file.readAll()).mid(position, length).section('\n', 0, 0);
+                    lines << QStringLiteral("%1 [%2:%3]").arg(text, QFileInfo(path).fileName(), linked);
+                });
+        connect(dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), this,
+                [this](const QString &text, int) { statuses << text; });
+    }
+    // The lines after the first check header up to the line before the "~" row.
+    QStringList findings() const
+    {
+        int from = 0;
+        while (from < lines.size() && !lines.at(from).endsWith("]:"))
+            ++from;
+        QStringList result = lines.mid(from + 1);
+        while (!result.isEmpty() && (result.last().startsWith("~") || result.last().startsWith(" Warning:")))
+            result.removeLast();
+        return result;
+    }
+    QStringList lines;
+    QStringList statuses;
+};
+
+using Setup = std::function<void(CrossReferenceDialog &)>;
+
+class TestCrossReference : public QObject
+{
+    Q_OBJECT
+
+    ScratchFolder library;
+    QScopedPointer<ScratchFolder> dir;
+
+    QSharedPointer<DFile> model(const QStringList &cards, const QMap<QString, QStringList> &includes = {})
+    {
+        for (auto it = includes.cbegin(); it != includes.cend(); ++it) {
+            QByteArray text;
+            for (const QString &card : it.value())
+                text += card.toLatin1() + '\n';
+            dir->write(it.key(), text);
+        }
+        return DFileFactory::getFile(dir->write("main.dat", ChecksFixture::deck(cards)));
+    }
+
+    // Switches on only the named checks ("missing", "orphan", "duplicate", "secondary").
+    static Setup only(const QStringList &checks)
+    {
+        return [checks](CrossReferenceDialog &dialog) {
+            dialog.findChild<QGroupBox *>("gbMissing")->setChecked(checks.contains("missing"));
+            dialog.findChild<QGroupBox *>("gbOrphan")->setChecked(checks.contains("orphan"));
+            dialog.findChild<QGroupBox *>("gbDuplicate")->setChecked(checks.contains("duplicate"));
+            dialog.findChild<QGroupBox *>("gbDuplicate2")->setChecked(checks.contains("secondary"));
+        };
+    }
+
+    // Shows the dialog on the model, lets the setup change its controls and clicks Ok.
+    static void run(CrossReferenceDialog &dialog, const QSharedPointer<DFile> &file, const Setup &setup = Setup())
+    {
+        dialog.setModelFile(file);
+        ModalAnswerer answerer;
+        answerer.answer("CrossReferenceDialog", [&dialog, setup](QWidget *) {
+            if (setup)
+                setup(dialog);
+            dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        dialog.exec();
+        if (!answerer.finish())
+            qWarning("%s", qPrintable(answerer.failure()));
+    }
+
+    static void setBuffer(CrossReferenceDialog &dialog, int value)
+    {
+        dialog.findChild<QSpinBox *>("sbBuffer")->setValue(value);
+    }
+
+private slots:
+    void initTestCase() { ChecksFixture::loadLibrary(library); }
+
+    void init()
+    {
+        dir.reset(new ScratchFolder);
+        if (!CardLibrary::isLoaded())
+            ChecksFixture::loadLibrary(library);
+        DSettings settings;
+        settings.remove("crossref");
+        settings.remove("search/resultsBuffer");
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QStringList>("included"); // the cards of sub/inc.dat, included at the end
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("two GRID 5") << QStringList {"duplicate"} << QStringList {"GRID,5,,1.", "GRID,5,,2."}
+                                    << QStringList()
+                                    << QStringList {"  DUPLICATE id: '5' found in:",
+                                                    "   this card: 'GRID,5,,2. ...' from model file: 'main.dat' "
+                                                    "[main.dat:GRID,5,,2.]",
+                                                    "    and card: 'GRID,5,,1. ...' from model file: 'main.dat' "
+                                                    "[main.dat:GRID,5,,1.]",
+                                                    " TOTAL duplicates = 1\n"};
+        QTest::newRow("one ID, two families") << QStringList {"duplicate"} << QStringList {"GRID,5", "MAT1,5,7."}
+                                              << QStringList() << QStringList {"  No duplicate cards found.\n"};
+        QTest::newRow("three of one definition")
+            << QStringList {"duplicate"} << QStringList {"GRID,7,,1.", "GRID,7,,2.", "GRID,7,,3."} << QStringList()
+            << QStringList {"  DUPLICATE id: '7' found in:",
+                            "   this card: 'GRID,7,,3. ...' from model file: 'main.dat' [main.dat:GRID,7,,3.]",
+                            "    and card: 'GRID,7,,2. ...' from model file: 'main.dat' [main.dat:GRID,7,,2.]",
+                            "  DUPLICATE id: '7' found in:",
+                            "   this card: 'GRID,7,,3. ...' from model file: 'main.dat' [main.dat:GRID,7,,3.]",
+                            "    and card: 'GRID,7,,1. ...' from model file: 'main.dat' [main.dat:GRID,7,,1.]",
+                            " TOTAL duplicates = 2\n"};
+        QTest::newRow("cards sharing IDs by their list")
+            << QStringList {"duplicate"} << QStringList {"CBEAM,3,1,1,2", "CBAR,3,1,1,2"} << QStringList()
+            << QStringList {"  DUPLICATE id: '3' found in:",
+                            "   this card: 'CBAR,3,1,1,2 ...' from model file: 'main.dat' [main.dat:CBAR,3,1,1,2]",
+                            "    and card: 'CBEAM,3,1,1,2 ...' from model file: 'main.dat' [main.dat:CBEAM,3,1,1,2]",
+                            " TOTAL duplicates = 1\n"};
+        QTest::newRow("missing property")
+            << QStringList {"missing"} << QStringList {"GRID,1", "GRID,2", "CQUAD4,10,99,1,2,1,2"} << QStringList()
+            << QStringList {"  MISSING id: '99' in card: 'CQUAD4,10,99,1,2 ...' from model file: 'main.dat' "
+                            "[main.dat:CQUAD4,10,99,1,2,1,2]",
+                            " TOTAL missing = 1\n"};
+        QTest::newRow("orphaned grid, unreferenced property")
+            << QStringList {"orphan"} << QStringList {"GRID,1", "GRID,2", "PSHELL,3,4", "MAT1,4,7.", "CBAR,5,9,2,2"}
+            << QStringList {"PBAR,9"}
+            << QStringList {"  ORPHANED id: '1' in card: 'GRID,1 ...' from model file: 'main.dat' [main.dat:GRID,1]",
+                            " TOTAL orphans = 1\n"};
+        QTest::newRow("singleton twice, in an INCLUDE file")
+            << QStringList {"duplicate"} << QStringList {"MDLPRM,,1.", "INCLUDE 'sub/inc.dat'"}
+            << QStringList {"MDLPRM,,2."}
+            << QStringList {"  DUPLICATE singleton: 'MDLPRM' found in:",
+                            "   this model file: 'sub/inc.dat' [inc.dat:MDLPRM,,2.]",
+                            "    and model file: 'main.dat' [main.dat:MDLPRM,,1.]", " TOTAL duplicates = 1\n"};
+        QTest::newRow("secondary duplicate pair")
+            << QStringList {"secondary"} << QStringList {"GRID,5", "FORCE,10,5,1.", "FORCE,10,5,2.", "FORCE,11,5,3."}
+            << QStringList()
+            << QStringList {"  SECONDARY DUPLICATE id '10' and reference card 'GRID' with id '5' found in:",
+                            "   this card: 'FORCE,10,5,1. ...' from model file: 'main.dat' [main.dat:FORCE,10,5,1.]",
+                            "    and card: 'FORCE,10,5,2. ...' from model file: 'main.dat' [main.dat:FORCE,10,5,2.]",
+                            " TOTAL secondary duplicates = 1\n"};
+        QTest::newRow("small field excerpt")
+            << QStringList {"missing"} << QStringList {"CQUAD4        10      99"} << QStringList()
+            << QStringList {"  MISSING id: '99' in card: 'CQUAD4        10 ...' from model file: 'main.dat' "
+                            "[main.dat:CQUAD4        10      99]",
+                            " TOTAL missing = 1\n"};
+    }
+
+    void checks()
+    {
+        QFETCH(QStringList, checks);
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, included);
+        QFETCH(QStringList, expected);
+        const QSharedPointer<DFile> file = model(cards, {{"sub/inc.dat", included}});
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        run(dialog, file, only(checks));
+        QCOMPARE(recorder.lines.value(0),
+                 "Actions: Cross-reference current model '" + file->displayPath() + "' [main.dat]");
+        QCOMPARE(recorder.findings(), expected);
+        QCOMPARE(recorder.lines.last(), QString(20, '~'));
+        QCOMPARE(recorder.statuses.last(), QString("Finished cross-referencing."));
+    }
+
+    // A card whose file is not (or no longer) an item of the model's tree.
+    void fileOutsideTheTreeIsUnknown()
+    {
+        const QSharedPointer<DFile> file = model({"GRID,5,,1.", "INCLUDE 'inc.dat'"}, {{"inc.dat", {"GRID,5,,2."}}});
+        QVERIFY(ChecksFixture::loadModel(file));
+        file->fileTree()->reset();
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        run(dialog, file, only({"duplicate"}));
+        QCOMPARE(recorder.findings().mid(1, 2),
+                 QStringList({"   this card: 'GRID,5,,2. ...' from model file: '[unknown]' [inc.dat:GRID,5,,2.]",
+                              "    and card: 'GRID,5,,1. ...' from model file: 'main.dat' [main.dat:GRID,5,,1.]"}));
+    }
+
+    void buffer_data()
+    {
+        QTest::addColumn<int>("buffer");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("3 of 5") << 3 << 3;
+        QTest::newRow("0 of 5") << 0 << 0;
+    }
+
+    void buffer()
+    {
+        QFETCH(int, buffer);
+        QFETCH(int, lines);
+        const QSharedPointer<DFile> file
+            = model({"GRID,1", "CQUAD4,10,91,1,1,1,1", "CQUAD4,11,92,1,1,1,1", "CQUAD4,12,93,1,1,1,1",
+                     "CQUAD4,13,94,1,1,1,1", "CQUAD4,14,95,1,1,1,1"});
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        run(dialog, file, [buffer](CrossReferenceDialog &d) {
+            only({"missing"})(d);
+            setBuffer(d, buffer);
+        });
+        const QStringList found = recorder.findings();
+        QCOMPARE(found.size(), lines + 2);
+        for (int i = 0; i < lines; ++i)
+            QVERIFY(found.at(i).startsWith(QStringLiteral("  MISSING id: '9%1'").arg(i + 1)));
+        QCOMPARE(
+            found.at(lines),
+            QStringLiteral("  *** OVERFLOW - only the first %1 missing cards have been reported. ***").arg(buffer));
+        QCOMPARE(found.at(lines + 1), QString(" TOTAL missing = 5\n"));
+        // The buffer is saved with the run and bounded by the output dock's limit.
+        QCOMPARE(DSettings().value("crossref/buffer").toInt(), buffer);
+        DSettings().setValue("search/resultsBuffer", 50);
+        DSettings().setValue("crossref/buffer", 70);
+        dialog.loadSettings();
+        QCOMPARE(dialog.outputBuffer(), 49);
+    }
+
+    void runChecksOnModel_data()
+    {
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("total");
+        QTest::newRow("one finding")
+            << QStringList {"GRID,1", "GRID,2", "CQUAD4,10,99,1,2,1,2"}
+            << QStringList {"   MISSING id: '99' in card: 'CQUAD4,10,99,1,2 ...' from model file: 'main.dat' "
+                            "[main.dat:CQUAD4,10,99,1,2,1,2]"}
+            << 1;
+        QTest::newRow("two findings")
+            << QStringList {"GRID,1", "GRID,2", "CQUAD4,10,98,1,2,1,2", "CQUAD4,11,99,1,2,1,2"}
+            << QStringList {"   MISSING id: '98' in card: 'CQUAD4,10,98,1,2 ...' from model file: 'main.dat' "
+                            "[main.dat:CQUAD4,10,98,1,2,1,2]",
+                            "   MISSING id: '99' in card: 'CQUAD4,11,99,1,2 ...' from model file: 'main.dat' "
+                            "[main.dat:CQUAD4,11,99,1,2,1,2]",
+                            "   TOTAL missing = 2\n"}
+            << 2;
+        QTest::newRow("none") << QStringList {"GRID,1", "GRID,2", "PSHELL,3", "CQUAD4,10,3,1,2,1,2"} << QStringList()
+                              << 0;
+    }
+
+    void runChecksOnModel()
+    {
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, expected);
+        QFETCH(int, total);
+        const QSharedPointer<DFile> file = model(cards);
+        QVERIFY(ChecksFixture::loadModel(file));
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        QCOMPARE(dialog.runChecksOnModel(file, nullptr), total);
+        QCOMPARE(recorder.lines, expected);
+        QVERIFY(recorder.statuses.isEmpty());
+        QCOMPARE(dialog.runChecksOnModel(QSharedPointer<DFile>(), nullptr), 0);
+    }
+
+    // An unchanged, current table is used as it is; an edit, another depth or another library
+    // loads it again.
+    void loadsOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "";
+        QTest::newRow("edited") << "edit";
+        QTest::newRow("loaded with 1 level") << "depth";
+        QTest::newRow("library reloaded") << "library";
+    }
+
+    void loadsOnlyWhenNeeded()
+    {
+        QFETCH(QString, change);
+        const QSharedPointer<DFile> file
+            = model({"GRID,1", "INCLUDE 'a.dat'"}, {{"a.dat", {"INCLUDE 'b.dat'"}}, {"b.dat", {"GRID,1,,2."}}});
+        CrossReferenceDialog dialog;
+        run(dialog, file, only({"duplicate"}));
+        DModel *table = file->fileTree()->cardModel;
+        QVERIFY(table->isLoaded());
+        if (change == "edit") {
+            file->setText(QString::fromLatin1(ChecksFixture::deck({"GRID,1", "GRID,1,,3.", "INCLUDE 'a.dat'"})));
+            QTRY_VERIFY_WITH_TIMEOUT(table->isDirty(), 10000);
+        } else if (change == "depth") {
+            QVERIFY(ChecksFixture::loadModel(file, 1));
+        } else if (change == "library") {
+            QVERIFY(CardLibrary::load());
+        }
+        Recorder recorder(&dialog);
+        run(dialog, file, only({"duplicate"}));
+        QCOMPARE(recorder.statuses.contains("Loading model..."), !change.isEmpty());
+        const int expected = change == "edit" ? 2 : 1;
+        QCOMPARE(recorder.findings().last(), QStringLiteral(" TOTAL duplicates = %1\n").arg(expected));
+    }
+
+    // A load that has ended before the dialog waits for it does not keep the dialog waiting.
+    void finishedLoadDoesNotHang()
+    {
+        const QSharedPointer<DFile> file = model({"GRID,1", "GRID,1"});
+        DModel *table = file->fileTree()->cardModel;
+        QVERIFY(ChecksFixture::loadModel(file));
+        QVERIFY(table->loadWatcher()->isFinished());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(CrossReferenceDialog::loadModel(table, 0, nullptr));
+        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(table->isCurrent(0));
+    }
+
+    void cancelDuringTheLoad()
+    {
+        const QSharedPointer<DFile> file = model({"GRID,1", "GRID,1"});
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        DSettings().setValue("crossref/buffer", 7);
+        connect(&dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), &dialog,
+                [&dialog](const QString &text) {
+                    // The user's click: the button must be usable while the dialog is disabled.
+                    if (text == "Loading model...")
+                        dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
+                });
+        run(dialog, file, [](CrossReferenceDialog &d) {
+            only({"duplicate"})(d);
+            setBuffer(d, 20);
+        });
+        QCOMPARE(recorder.lines.mid(1), QStringList({" CANCELED by user.", QString(20, '~')}));
+        QCOMPARE(recorder.statuses, QStringList({"Loading model...", "Canceled by user."}));
+        QCOMPARE(DSettings().value("crossref/buffer").toInt(), 7);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void withoutLibraryWarns()
+    {
+        const QSharedPointer<DFile> file = model({"GRID,1", "GRID,1"});
+        DSettings().setValue("rezave/nastranVersion", "No Such Library");
+        QVERIFY(!CardLibrary::load());
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        dialog.setModelFile(file);
+        ModalAnswerer answerer;
+        bool stayedOpen = false;
+        answerer.answer("CrossReferenceDialog", [&dialog, &stayedOpen](QWidget *) {
+            dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            stayedOpen = dialog.isVisible();
+            dialog.reject();
+        });
+        answerer.press(QMessageBox::Ok);
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(stayedOpen);
+        QCOMPARE(answerer.boxes().at(1).title, QString("Cross-Reference Model"));
+        QCOMPARE(answerer.boxes().at(1).text,
+                 QString("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
+                         "Go to 'Tools->Options->General' to specify a library."));
+        QVERIFY(recorder.lines.isEmpty());
+        ChecksFixture::loadLibrary(library);
+    }
+
+    void optionsSummary_data()
+    {
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all") << QStringList {"missing", "orphan", "duplicate", "secondary"}
+                             << "  Missing card check: YES [Node; Element; Property; Load]\n"
+                                "  Orphaned card check: YES [Node]\n"
+                                "  Duplicate card check: YES [Singleton; Coord; Node; Element; Material; Property]\n"
+                                "  Secondary duplicate card check: YES [Load] and [Singleton; Coord; Node; Element; "
+                                "Material; Property; Load]";
+        QTest::newRow("secondary off") << QStringList {"missing", "orphan", "duplicate"}
+                                       << "  Missing card check: YES [Node; Element; Property; Load]\n"
+                                          "  Orphaned card check: YES [Node]\n"
+                                          "  Duplicate card check: YES [Singleton; Coord; Node; Element; Material; "
+                                          "Property]\n"
+                                          "  Secondary duplicate card check: NO";
+        QTest::newRow("only secondary") << QStringList {"secondary"}
+                                        << "  Missing card check: NO\n  Orphaned card check: NO\n"
+                                           "  Duplicate card check: NO\n"
+                                           "  Secondary duplicate card check: YES [Load] and [Singleton; Coord; Node; "
+                                           "Element; Material; Property; Load]";
+    }
+
+    void optionsSummary()
+    {
+        QFETCH(QStringList, checks);
+        QFETCH(QString, expected);
+        CrossReferenceDialog dialog;
+        only(checks)(dialog);
+        QCOMPARE(dialog.optionsSummary("  "), expected);
+    }
+
+    // Only Close is shown; the options are saved however the dialog is left.
+    void optionsOnly()
+    {
+        CrossReferenceDialog dialog;
+        auto *box = dialog.findChild<QDialogButtonBox *>("buttonBox");
+        QStringList shown;
+        ModalAnswerer answerer;
+        answerer.answer("CrossReferenceDialog", [&](QWidget *) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->isVisible())
+                    shown << button->text().remove('&');
+            }
+            for (const char *name : {"label", "label_2", "labelModel"})
+                shown << (dialog.findChild<QWidget *>(name)->isVisible() ? name : "");
+            setBuffer(dialog, 30);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        dialog.showOptionsOnly();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(shown, QStringList({"Close", "", "", ""}));
+        QCOMPARE(DSettings().value("crossref/buffer").toInt(), 30);
+        QVERIFY(box->button(QDialogButtonBox::Ok)->isVisibleTo(&dialog));
+        QVERIFY(!box->button(QDialogButtonBox::Close)->isVisibleTo(&dialog));
+    }
+
+    void okNeedsModelAndCheck()
+    {
+        CrossReferenceDialog dialog;
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+        QVERIFY(dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel)->isDefault());
+        dialog.updateUi();
+        QVERIFY(!ok->isEnabled());
+        dialog.setModelFile(model({"GRID,1"}));
+        dialog.updateUi();
+        QVERIFY(ok->isEnabled());
+        only({})(dialog);
+        QVERIFY(!ok->isEnabled());
+        only({"orphan"})(dialog);
+        QVERIFY(ok->isEnabled());
+    }
+
+    // Saving and loading a list, across a library change: the saved list had CELAS and CROD in
+    // "Element", which the library no longer has, and lacked CQUAD4, which it has now.
+    void cardListRoundTrip_data()
+    {
+        QTest::addColumn<QStringList>("unchecked"); // of CBAR, CBEAM, CELAS, CROD before saving
+        QTest::addColumn<int>("flagBit"); // the Element bit (3) stored
+        QTest::addColumn<QStringList>("stored"); // the Element list stored
+        QTest::addColumn<QStringList>("loaded"); // CBAR, CBEAM, CQUAD4 after loading
+        QTest::newRow("3 of 4 checked") << QStringList {"CROD"} << 1 << QStringList {"CROD"}
+                                        << QStringList {"CBAR:2", "CBEAM:2", "CQUAD4:2"};
+        QTest::newRow("2 of 4 checked") << QStringList {"CBEAM", "CROD"} << 0 << QStringList {"CBAR", "CELAS"}
+                                        << QStringList {"CBAR:2", "CBEAM:0", "CQUAD4:0"};
+        QTest::newRow("all") << QStringList() << 1 << QStringList() << QStringList {"CBAR:2", "CBEAM:2", "CQUAD4:2"};
+        QTest::newRow("none") << QStringList {"CBAR", "CBEAM", "CELAS", "CROD"} << 0 << QStringList()
+                              << QStringList {"CBAR:0", "CBEAM:0", "CQUAD4:0"};
+    }
+
+    void cardListRoundTrip()
+    {
+        QFETCH(QStringList, unchecked);
+        QFETCH(int, flagBit);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, loaded);
+        const auto cardStates = [](QTreeWidget &tree, int group) {
+            QStringList result;
+            for (int i = 0; i < tree.topLevelItem(group)->childCount(); ++i) {
+                const QTreeWidgetItem *card = tree.topLevelItem(group)->child(i);
+                result << card->text(0) + ":" + QString::number(card->checkState(0));
+            }
+            return result;
+        };
+        CheckableTreeWidget old;
+        CrossReferenceDialog::fillCardList(&old, CrossReferenceDialog::PrimaryId);
+        QTreeWidgetItem *element = old.topLevelItem(3);
+        QCOMPARE(element->text(0), QString("Element"));
+        delete element->takeChild(2); // CQUAD4
+        for (const char *name : {"CELAS", "CROD"}) {
+            auto *card = new QTreeWidgetItem(element, {name});
+            card->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            card->setCheckState(0, Qt::Checked);
+        }
+        for (const QString &name : unchecked)
+            old.findItems(name, Qt::MatchExactly | Qt::MatchRecursive).at(0)->setCheckState(0, Qt::Unchecked);
+        old.topLevelItem(2)->child(0)->setCheckState(0, Qt::Unchecked); // GRID: "Node" saved unchecked
+        CrossReferenceDialog::saveCardList(&old, "crossref/test");
+        const int flag = DSettings().value("crossref/testFlag").toInt();
+        QCOMPARE((flag >> 3) & 1, flagBit);
+        QCOMPARE(flag & ~8, 0x33); // Singleton, Coord, Material, Property
+        QCOMPARE(DSettings().value("crossref/testLists").toMap().value("Element").toStringList(), stored);
+
+        CheckableTreeWidget list;
+        CrossReferenceDialog::fillCardList(&list, CrossReferenceDialog::PrimaryId);
+        CrossReferenceDialog::loadCardList(&list, "crossref/test", 255);
+        QCOMPARE(cardStates(list, 3), loaded);
+        QCOMPARE(cardStates(list, 2), QStringList {"GRID:0"});
+        QCOMPARE(cardStates(list, 5), QStringList({"PBAR:2", "PSHELL:2"}));
+    }
+
+    void cardListDefaults_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("255") << 255 << "Node; Element; Property; Load";
+        QTest::newRow("4") << 4 << "Node";
+    }
+
+    void cardListDefaults()
+    {
+        QFETCH(int, flag);
+        QFETCH(QString, summary);
+        CheckableTreeWidget list;
+        CrossReferenceDialog::fillCardList(&list, CrossReferenceDialog::References);
+        CrossReferenceDialog::loadCardList(&list, "crossref/none", flag);
+        QCOMPARE(CrossReferenceDialog::selectionSummary(&list), summary);
+        list.findItems("CBAR", Qt::MatchExactly | Qt::MatchRecursive).at(0)->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(CrossReferenceDialog::selectionSummary(&list), flag == 4 ? "Node" : "Node; Element*; Property; Load");
+    }
+
+    // A list without library is empty; groups keep index order and cards sort by name.
+    void fillCardList()
+    {
+        CheckableTreeWidget list;
+        CrossReferenceDialog::fillCardList(&list, CrossReferenceDialog::PrimaryId | CrossReferenceDialog::SecondaryId);
+        QStringList groups;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            groups << list.topLevelItem(i)->text(0);
+        QCOMPARE(groups, QStringList({"Singleton", "Coord", "Node", "Element", "Material", "Property", "Load"}));
+        QStringList elements;
+        for (int i = 0; i < list.topLevelItem(3)->childCount(); ++i)
+            elements << list.topLevelItem(3)->child(i)->text(0);
+        QCOMPARE(elements, QStringList({"CBAR", "CBEAM", "CQUAD4"}));
+        QVERIFY(!list.checkedCardDefinitions().isEmpty());
+
+        DSettings().setValue("rezave/nastranVersion", "No Such Library");
+        QVERIFY(!CardLibrary::load());
+        CrossReferenceDialog::fillCardList(&list, CrossReferenceDialog::PrimaryId);
+        QCOMPARE(list.topLevelItemCount(), 0);
+        QCOMPARE(CrossReferenceDialog::selectionSummary(&list), QString());
+        QVERIFY(list.checkedCardDefinitions().isEmpty());
+        ChecksFixture::loadLibrary(library);
+    }
+};
+
+QTEST_MAIN(TestCrossReference)
+#include "tst_crossreference.moc"
