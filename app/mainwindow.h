@@ -233,6 +233,10 @@ private:
     // The checking tools: building each dialog once, wiring it and running it.
 public slots:
     void on_actionToolsCheckSyntax_triggered();
+    // Builds and wires the cross-reference dialog once.
+    void initCrossRefDlg();
+    void on_actionToolsCrossreference_triggered();
+    void on_actionToolsDebug_triggered();
 
 public:
     // A model-tree request: the tool opens with the model as its scope.

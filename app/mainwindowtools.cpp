@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 
 #include "app/help.h"
+#include "app/optionsdialog.h"
+#include "checks/crossreferencedialog.h"
+#include "checks/debugdialog.h"
 #include "checks/syntaxdialog.h"
 #include "core/dfile.h"
 #include "editor/output.h"
@@ -14,6 +17,41 @@ void MainWindow::on_actionToolsCheckSyntax_triggered()
         connectToolDialog(syntaxDialog);
     }
     execWithModelScope(syntaxDialog);
+}
+
+void MainWindow::initCrossRefDlg()
+{
+    if (crossReferenceDialog)
+        return;
+    crossReferenceDialog = new CrossReferenceDialog(this);
+    connectToolDialog(crossReferenceDialog);
+    // Made after the construction's library reload, which therefore runs first.
+    connect(options, &OptionsDialog::nastranVersionChanged, crossReferenceDialog,
+            &CrossReferenceDialog::nastranVersionChanged);
+}
+
+// The cross reference always works on the current model: no scope step.
+void MainWindow::on_actionToolsCrossreference_triggered()
+{
+    initCrossRefDlg();
+    crossReferenceDialog->exec();
+}
+
+// The debug run is built with the cross-reference dialog, whose checks and options it uses.
+void MainWindow::on_actionToolsDebug_triggered()
+{
+    initCrossRefDlg();
+    if (!debugDialog) {
+        debugDialog = new DebugDialog(mdiArea, crossReferenceDialog, this);
+        connectToolDialog(debugDialog);
+        connect(debugDialog, &DebugDialog::crossRefDlgRequested, crossReferenceDialog,
+                &CrossReferenceDialog::showOptionsOnly);
+    }
+    if (modelScopeRequested) {
+        debugDialog->activateModelScope();
+        modelScopeRequested = false;
+    }
+    debugDialog->exec();
 }
 
 void MainWindow::runToolOnModel(void (MainWindow::*command)())

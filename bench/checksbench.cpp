@@ -4,15 +4,23 @@
 #include "benchsupport.h"
 #include "deckgenerator.h"
 
+#include "checks/crossreferencedialog.h"
 #include "checks/syntaxcheck.h"
 #include "core/cardlibrary.h"
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
 #include "editor/output.h"
+#include "modeltree/dmodel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -68,6 +76,88 @@ void benchSyntaxCheck(const QTemporaryDir &folder)
           warnedTime / indexTime, "", false);
 }
 
+// Loads the model's card table with all levels and waits for it; the seconds taken.
+double loadTable(DModel *table)
+{
+    QElapsedTimer timer;
+    timer.start();
+    table->loadModel(0);
+    while (table->isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return timer.elapsed() / 1000.0;
+}
+
+void benchCrossReference(const QTemporaryDir &folder)
+{
+    QStringList parts;
+    const QString modelPath = DeckGenerator::writeModel(folder.path(), cardCount, &parts);
+    if (modelPath.isEmpty()) {
+        std::printf("cross reference: the model cannot be written, skipped\n");
+        return;
+    }
+    // The baseline: the card indexes of the same files, built one after another on one thread.
+    QStringList paths = parts;
+    paths.prepend(modelPath);
+    int indexed = 0;
+    const double indexTime = seconds([&] {
+        indexed = 0;
+        for (const QString &path : qAsConst(paths)) {
+            QSharedPointer<DFile> file = DFileFactory::getFile(path);
+            indexed += DFileCard::index(file->text(true), file.data())->size();
+        }
+    });
+    print("baseline: card index of the 8-file model, 1 thread", indexed / indexTime, "cards/s", 1.0, "", false);
+
+    const QSharedPointer<DFile> model = DFileFactory::getFile(modelPath);
+    DModel *table = model->fileTree()->cardModel;
+    loadTable(table);
+    const int cards = table->rowCount();
+    {
+        DSettings settings;
+        for (const char *list : {"missing", "orphan", "duplicate", "duplicate2L", "duplicate2R"})
+            settings.setValue(QStringLiteral("crossref/%1Flag").arg(QLatin1String(list)), 255);
+        settings.setValue(QStringLiteral("crossref/buffer"), 100);
+    }
+    // The dialog's run on the loaded table: the GUI-thread fetch and the four checks.
+    CrossReferenceDialog dialog;
+    dialog.setModelFile(model);
+    int lines = 0;
+    QObject::connect(&dialog, &ToolDialog::outputText, [&lines](const QString &) { ++lines; });
+    QObject::connect(&dialog, &ToolDialog::outputFilePosition,
+                     [&lines](const QString &, const QString &, int, int) { ++lines; });
+    const qint64 heapBefore = heapInUse();
+    const double checkTime = seconds([&] { dialog.done(QDialog::Accepted); });
+    const qint64 heapAfter = heapInUse();
+    const double ratio = checkTime / indexTime;
+    std::printf("  (%d cards, %d report lines)\n", cards, lines);
+    print("cross reference: fetch + 4 checks (all lists, B=100)", cards / checkTime, "cards/s", ratio, "time <= 1x",
+          ratio <= 1.0);
+    print("  heap held by the fetched items, per card", double(heapAfter - heapBefore) / qMax(cards, 1), "B", 0.0, "",
+          false);
+
+    // The blocking map over the pool: 8 threads against 1, each on a freshly loaded table.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    double fetchTimes[2] = {0, 0};
+    const int counts[2] = {1, 8};
+    for (int i = 0; i < 2; ++i) {
+        loadTable(table);
+        pool->setMaxThreadCount(counts[i]);
+        fetchTimes[i] = seconds([&] { table->concurrentFetchMore(QModelIndex()); });
+    }
+    pool->setMaxThreadCount(threads);
+    const double scaling = fetchTimes[0] / fetchTimes[1];
+    const int cores = QThread::idealThreadCount();
+    if (cores >= 8) {
+        print("concurrentFetchMore, 8 threads vs 1", cards / fetchTimes[1], "cards/s", scaling, "rate >= 4x",
+              scaling >= 4.0);
+    } else {
+        std::printf("  (%d cores: no verdict on the scaling)\n", cores);
+        print("concurrentFetchMore, 8 threads vs 1", cards / fetchTimes[1], "cards/s", scaling, "", false);
+    }
+    table->clearModel();
+}
+
 } // namespace
 
 void runChecksBench()
@@ -78,4 +168,5 @@ void runChecksBench()
     }
     QTemporaryDir folder;
     benchSyntaxCheck(folder);
+    benchCrossReference(folder);
 }

@@ -1,5 +1,9 @@
 #include "app/help.h"
 #include "app/helpbrowser.h"
+#include "app/optionsdialog.h"
+#include "checks/checkabletreewidget.h"
+#include "checks/crossreferencedialog.h"
+#include "checks/debugdialog.h"
 #include "checks/syntaxdialog.h"
 #include "core/dfilefactory.h"
 #include "editor/output.h"
@@ -10,7 +14,12 @@
 
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -170,6 +179,176 @@ private slots:
                     [d, clean](const QString &path, const QString &) {
                         if (path == clean->file()->path())
                             d->findChild<ToolProgressDialog *>()->cancel();
+                    });
+            scopeBoxOf(d)->setCurrentScope(ScopeBox::AllFiles);
+            clickOk(d);
+        });
+        QCOMPARE(lineColour(window.toolOutput, start), colour);
+    }
+
+    void crossReferenceBuildsItsDialogOnce()
+    {
+        MainWindow &window = fixture.show();
+        QVERIFY(!window.crossReferenceDialog);
+        triggerAnswering(fixture.action("actionToolsCrossreference"), "CrossReferenceDialog",
+                         [](QDialog *d) { d->reject(); });
+        QPointer<CrossReferenceDialog> first = window.crossReferenceDialog;
+        QVERIFY(first);
+        QCOMPARE(first->parent(), &window);
+        window.initCrossRefDlg();
+        triggerAnswering(fixture.action("actionToolsCrossreference"), "CrossReferenceDialog",
+                         [](QDialog *d) { d->reject(); });
+        QCOMPARE(window.crossReferenceDialog, first.data());
+        QCOMPARE(window.findChildren<CrossReferenceDialog *>().size(), 1);
+    }
+
+    // The options' new Nastran version reaches the lists after the library was loaded.
+    void nastranVersionRefillsCrossReferenceLists()
+    {
+        MainWindow &window = fixture.show();
+        window.initCrossRefDlg();
+        auto *duplicates = window.crossReferenceDialog->findChild<CheckableTreeWidget *>("ctwDuplicate");
+        QVERIFY(duplicates->topLevelItemCount() > 3);
+        const QJsonObject card {
+            {"name", "ZZGRID"},
+            {"family", 3},
+            {"fields",
+             QJsonArray {QJsonObject {{"index", 2}, {"name", "ID"}, {"valueType", 1}, {"isPrimaryKey", true}}}}};
+        const QByteArray json
+            = QJsonDocument(QJsonObject {{"version", 1}, {"revision", 1}, {"bulk", QJsonArray {card}}}).toJson();
+        const QString path = fixture.folder.write("libraries/Tiny_Lib.cvl", qCompress(json));
+        {
+            DSettings settings;
+            settings.setValue("rezave/libraryPath", QFileInfo(path).absolutePath());
+            settings.setValue("rezave/nastranVersion", "Tiny Lib");
+        }
+        CardLibrary::rescanFolder();
+        emit window.options->nastranVersionChanged("Tiny Lib");
+        QCOMPARE(duplicates->topLevelItemCount(), 1);
+        QCOMPARE(duplicates->topLevelItem(0)->text(0), QString("Node"));
+        QCOMPARE(duplicates->topLevelItem(0)->child(0)->text(0), QString("ZZGRID"));
+        QCOMPARE(duplicates->checkedCardDefinitions(),
+                 QSet<const CardDefinition *> {CardLibrary::cardDefinition(QStringLiteral("ZZGRID"))});
+        MainWindowFixture::resetSettings();
+        CardLibrary::load();
+    }
+
+    void crossReferenceF1ShowsItsTopic()
+    {
+        MainWindow &window = fixture.show();
+        triggerAnswering(fixture.action("actionToolsCrossreference"), "CrossReferenceDialog", [](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_F1);
+            d->reject();
+        });
+        QVERIFY(window.help->isVisible());
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Cross-reference Model"));
+    }
+
+    void crossReferenceLinesAreColoured_data()
+    {
+        const QPalette palette = QApplication::palette();
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("missing") << "  MISSING id: '98'" << QColor(0x80, 0, 0);
+        QTest::newRow("orphaned") << "  ORPHANED id: '9'" << QColor(0x80, 0, 0x80);
+        QTest::newRow("duplicate") << "  DUPLICATE id: '5'" << QColor(0x80, 0x80, 0);
+        QTest::newRow("secondary duplicate") << "  SECONDARY DUPLICATE id '10'" << QColor(0, 0x80, 0x80);
+        QTest::newRow("overflow") << "  *** OVERFLOW - only the first 1 missing" << QColor(255, 140, 0);
+        QTest::newRow("none found") << "  No missing cards found." << palette.color(QPalette::Disabled, QPalette::Text);
+        QTest::newRow("syntax warning") << " Warning: There were card syntax issues" << QColor(0x80, 0x80, 0);
+    }
+
+    // A clean model first, then one with a finding of every kind, its buffer at 1.
+    void crossReferenceLinesAreColoured()
+    {
+        QFETCH(QString, start);
+        QFETCH(QColor, colour);
+        MainWindow &window = fixture.show();
+        DSettings().setValue("crossref/buffer", 1);
+        const QByteArray grids = "BEGIN BULK\nGRID,1\nGRID,2\nGRID,3\nGRID,4\n";
+        const QString clean = fixture.folder.write("clean.dat", grids + "PSHELL,7,5\nMAT1,5,7.\nCQUAD4,1,7,1,2,3,4\n");
+        const QString bad
+            = fixture.folder.write("bad.dat",
+                                   grids
+                                       + "GRID,9\nCQUAD4,1,98,1,2,3,4\nCQUAD4,2,99,1,2,3,4\nMAT1,5,7.\nMAT1,5,8.\n"
+                                         "FORCE,10,1,,1.\nFORCE,10,1,,2.\nXYZABC,1\n");
+        window.initCrossRefDlg();
+        for (const QString &path : {clean, bad}) {
+            window.crossReferenceDialog->setModelFile(DFileFactory::getFile(path));
+            triggerAnswering(fixture.action("actionToolsCrossreference"), "CrossReferenceDialog", clickOk);
+        }
+        QCOMPARE(lineColour(window.toolOutput, start), colour);
+    }
+
+    // Debug builds the cross reference first and edits its options through the link; the
+    // Cross-reference command then shows that same dialog with them.
+    void debugUsesTheCrossReferenceDialog()
+    {
+        MainWindow &window = fixture.show();
+        ModalAnswerer answerer;
+        answerer.answer("DebugDialog", [](QWidget *d) {
+            emit d->findChild<QLabel *>("label")->linkActivated("#crossref");
+            qobject_cast<QDialog *>(d)->reject();
+        });
+        answerer.answer("CrossReferenceDialog", [](QWidget *d) {
+            d->findChild<QSpinBox *>("sbBuffer")->setValue(42);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        fixture.action("actionToolsDebug")->trigger();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(window.debugDialog);
+        QPointer<CrossReferenceDialog> crossReference = window.crossReferenceDialog;
+        QVERIFY(crossReference);
+        int buffer = 0;
+        triggerAnswering(fixture.action("actionToolsCrossreference"), "CrossReferenceDialog", [&buffer](QDialog *d) {
+            buffer = d->findChild<QSpinBox *>("sbBuffer")->value();
+            d->reject();
+        });
+        QCOMPARE(window.crossReferenceDialog, crossReference.data());
+        QCOMPARE(buffer, 42);
+        triggerAnswering(fixture.action("actionToolsDebug"), "DebugDialog", [](QDialog *d) { d->reject(); });
+        QCOMPARE(window.findChildren<DebugDialog *>().size(), 1);
+        QCOMPARE(window.findChildren<CrossReferenceDialog *>().size(), 1);
+    }
+
+    void debugF1ShowsItsTopic()
+    {
+        MainWindow &window = fixture.show();
+        triggerAnswering(fixture.action("actionToolsDebug"), "DebugDialog", [](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_F1);
+            d->reject();
+        });
+        QVERIFY(window.help->isVisible());
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Debug Model Files"));
+    }
+
+    void debugLinesAreColoured_data()
+    {
+        const QPalette palette = QApplication::palette();
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("include error") << "   ERROR: File specified" << QColor(0xff, 0, 0);
+        QTest::newRow("syntax warning") << "   Warning: " << QColor(0x80, 0x80, 0);
+        QTest::newRow("no issues") << "   No issues found." << palette.color(QPalette::Disabled, QPalette::Text);
+        QTest::newRow("overflow") << "   *** OVERFLOW - only the first 1 syntax warnings" << QColor(255, 140, 0);
+        QTest::newRow("cancel") << " *** CANCELED BY USER (2 model file(s) checked" << QColor(255, 140, 0);
+    }
+
+    // All open files: an INCLUDE error, two syntax warnings with the buffer at 1, and a cancel at the third.
+    void debugLinesAreColoured()
+    {
+        QFETCH(QString, start);
+        QFETCH(QColor, colour);
+        MainWindow &window = fixture.show();
+        DSettings().setValue("crossref/buffer", 1);
+        fixture.open("a.dat", "BEGIN BULK\nINCLUDE 'gone.dat'\n");
+        fixture.open("b.dat", "BEGIN BULK\nXYZABC,1\nXYZDEF,2\n");
+        MdiSubWindow *third = fixture.open("c.dat", "BEGIN BULK\nGRID,1\n");
+        triggerAnswering(fixture.action("actionToolsDebug"), "DebugDialog", [third](QDialog *d) {
+            connect(qobject_cast<ToolDialog *>(d), &ToolDialog::outputFile, d,
+                    [d, third](const QString &path, const QString &) {
+                        if (path == third->file()->path())
+                            d->findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
                     });
             scopeBoxOf(d)->setCurrentScope(ScopeBox::AllFiles);
             clickOk(d);

@@ -1,0 +1,437 @@
+#include "checks/debugdialog.h"
+
+#include "checks/crossreferencedialog.h"
+#include "core/cardlibrary.h"
+#include "core/dcard.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "modeltree/dmodel.h"
+#include "search/scopefiles.h"
+#include "search/toolprogressdialog.h"
+#include "ui_debugdialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSet>
+
+DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference, QWidget *parent)
+    : ToolDialog(mdiArea, QStringLiteral("debug/"), parent), ui(new Ui::DebugDialog), crossReference(crossReference)
+{
+    Q_INIT_RESOURCE(checks);
+    ui->setupUi(this);
+    setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
+    ui->scopeBox->setModelFilesOptionsVisible(false);
+    on_cbRootDir_toggled(ui->cbRootDir->isChecked());
+}
+
+DebugDialog::~DebugDialog()
+{
+    delete ui;
+}
+
+// ---- form
+
+void DebugDialog::activateModelScope()
+{
+    ToolDialog::activateModelScope();
+    const QString root = modelFile ? modelFile->fileTree()->rootPath : QString();
+    modelTreeChangeRoot = !root.isEmpty();
+    modelTreeRootDir = modelTreeChangeRoot ? root : ui->leRootDir->text();
+    ui->cbRootDir->setChecked(modelTreeChangeRoot);
+    ui->leRootDir->setText(modelTreeRootDir);
+    rootFromModelTree = true;
+}
+
+void DebugDialog::on_label_linkActivated(const QString &link)
+{
+    if (link == QLatin1String("#crossref"))
+        emit crossRefDlgRequested();
+}
+
+void DebugDialog::on_pbBrowseFolder_clicked()
+{
+    const QString caption = parentWidget() ? parentWidget()->window()->windowTitle() : windowTitle();
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, caption, ui->leRootDir->text(), QFileDialog::ShowDirsOnly);
+    if (!folder.isNull())
+        ui->leRootDir->setText(folder);
+}
+
+void DebugDialog::on_leRootDir_textChanged(const QString &text)
+{
+    QPalette palette = QApplication::palette();
+    if (!QDir(text).exists())
+        palette.setColor(QPalette::Text, Qt::red);
+    ui->leRootDir->setPalette(palette);
+}
+
+void DebugDialog::on_cbRootDir_toggled(bool checked)
+{
+    ui->leRootDir->setEnabled(checked);
+    ui->pbBrowseFolder->setEnabled(checked);
+}
+
+void DebugDialog::on_comboSteps_currentIndexChanged(int index)
+{
+    ui->cbIgnoreSyntaxWarnings->setEnabled(index < 2);
+}
+
+// Return in the root folder moves on instead of pressing the default button.
+void DebugDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == ui->leRootDir) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    ToolDialog::keyPressEvent(event);
+}
+
+void DebugDialog::loadOwnSettings(const DSettings &settings)
+{
+    ui->comboSteps->setCurrentIndex(settings.value(QStringLiteral("debug/steps"), 0).toInt());
+    ui->comboIncludeLevels->setCurrentIndex(settings.value(QStringLiteral("debug/includeLevel"), 0).toInt());
+    ui->cbRootDir->setChecked(settings.value(QStringLiteral("debug/changeRoot"), false).toBool());
+    ui->leRootDir->setText(settings.value(QStringLiteral("debug/rootDir")).toString());
+    ui->cbIgnoreSyntaxWarnings->setChecked(settings.value(QStringLiteral("debug/ignoreWarnings"), false).toBool());
+    if (rootFromModelTree) {
+        ui->cbRootDir->setChecked(modelTreeChangeRoot);
+        ui->leRootDir->setText(modelTreeRootDir);
+        rootFromModelTree = false;
+    }
+}
+
+void DebugDialog::saveOwnSettings(DSettings &settings) const
+{
+    settings.setValue(QStringLiteral("debug/steps"), ui->comboSteps->currentIndex());
+    settings.setValue(QStringLiteral("debug/includeLevel"), ui->comboIncludeLevels->currentIndex());
+    settings.setValue(QStringLiteral("debug/changeRoot"), ui->cbRootDir->isChecked());
+    settings.setValue(QStringLiteral("debug/ignoreWarnings"), ui->cbIgnoreSyntaxWarnings->isChecked());
+    settings.setValue(QStringLiteral("debug/rootDir"), ui->leRootDir->text());
+}
+
+// ---- the run
+
+bool DebugDialog::acceptRun()
+{
+    const ScopeBox::Scope scope = scopeBox->currentScope();
+    if (scope == ScopeBox::None)
+        return false;
+    const QString root = ui->leRootDir->text();
+    if (ui->cbRootDir->isChecked() && (root.isEmpty() || !QDir(root).exists())) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("'Change root directory' option is selected but specified root folder does not exist:\n%1").arg(root));
+        return false;
+    }
+    if (scope == ScopeBox::FolderFiles && !QDir(scopeBox->folder()).exists()) {
+        QMessageBox::warning(this, windowTitle(), tr("Specified folder does not exist:\n%1").arg(scopeBox->folder()));
+        return false;
+    }
+    if (!CardLibrary::isLoaded()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("A Nastran library is not loaded and therefore this tool can only complete the first "
+                                "step.\nGo to 'Tools->Options->General' to specify a library."));
+    }
+    return true;
+}
+
+QString DebugDialog::progressLabel() const
+{
+    return tr("Debugging files...");
+}
+
+QStringList DebugDialog::headerLines(ScopeBox::Scope scope) const
+{
+    QString header;
+    switch (scope) {
+    case ScopeBox::ActiveFile:
+        header = tr("Actions: Run model debug checks for Active file");
+        break;
+    case ScopeBox::AllFiles: {
+        const int count = mdiArea ? mdiArea->fileList.size() : 0;
+        header = tr("Actions: Run model debug checks for all open files (%1 file%2)")
+                     .arg(count)
+                     .arg(count > 1 ? QStringLiteral("s") : QString());
+        break;
+    }
+    case ScopeBox::ModelFiles:
+        header = tr("Actions: Run model debug checks for Active Model");
+        break;
+    case ScopeBox::FolderFiles:
+        header = tr("Actions: Run model debug checks for folder of files (path=%1; filter=%2; subfolders=%3)")
+                     .arg(scopeBox->folder(), scopeBox->fileFilter(),
+                          scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
+        break;
+    default:
+        break;
+    }
+    const QString options
+        = tr(" Options:\n  Check: %1; with INCLUDES's: %2\n  Change root directory: %3\n  Ignore syntax warnings: "
+             "%4\n%5")
+              .arg(ui->comboSteps->currentText(), ui->comboIncludeLevels->currentText(),
+                   ui->cbRootDir->isChecked() ? QStringLiteral("YES (%1)").arg(ui->leRootDir->text())
+                                              : QStringLiteral("NO"),
+                   ui->cbIgnoreSyntaxWarnings->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"),
+                   crossReference->optionsSummary(QStringLiteral("  ")));
+    return {header, options};
+}
+
+QVector<QSharedPointer<DFile>> DebugDialog::scopeFiles(ScopeBox::Scope scope) const
+{
+    QVector<QSharedPointer<DFile>> files;
+    switch (scope) {
+    case ScopeBox::ActiveFile:
+        if (MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr)
+            files.append(window->file());
+        break;
+    case ScopeBox::AllFiles:
+        if (mdiArea) {
+            for (const QSharedPointer<DFile> &file : qAsConst(mdiArea->fileList))
+                files.append(file);
+        }
+        break;
+    case ScopeBox::ModelFiles:
+        if (modelFile)
+            files.append(modelFile);
+        break;
+    case ScopeBox::FolderFiles:
+        files = ScopeFiles::folderFiles(*scopeBox, ScopeFiles::Reading).files;
+        break;
+    default:
+        break;
+    }
+    return files;
+}
+
+void DebugDialog::work(ScopeBox::Scope scope)
+{
+    const QVector<QSharedPointer<DFile>> files = scopeFiles(scope);
+    ToolProgressDialog *progressDialog = progress();
+    if (files.size() > 1)
+        progressDialog->setMaximum(files.size());
+    progressDialog->setValue(0);
+    const bool libraryLoaded = CardLibrary::isLoaded();
+    const int levels = ui->comboIncludeLevels->currentIndex();
+    const bool syntaxStep = ui->comboSteps->currentIndex() < 2;
+    CardIndexCache cache;
+    checkedCount = 0;
+    issuesCount = 0;
+    for (const QSharedPointer<DFile> &file : files) {
+        const bool ok = debugModelFile(file, cache, progressDialog, libraryLoaded);
+        QCoreApplication::processEvents();
+        // A model left by a cancel counts neither as checked nor as having issues.
+        if (canceled())
+            break;
+        if (!ok)
+            ++issuesCount;
+        ++checkedCount;
+        if (files.size() > 1) {
+            DFileTree *tree = file->fileTree();
+            if (syntaxStep && libraryLoaded) {
+                const QVector<QSharedPointer<DFile>> included = tree->allFiles(levels);
+                for (int i = 1; i < included.size(); ++i)
+                    cache.insert(included.at(i).data(), included.at(i)->cards(false));
+            }
+            tree->cardModel->clearModel();
+            progressDialog->setValue(checkedCount);
+        }
+    }
+    progressDialog->reset();
+}
+
+QString DebugDialog::issuesText(bool finished) const
+{
+    if (issuesCount == 0)
+        return finished ? tr("no issues found.") : tr("no issues found");
+    return tr("issues found in %1 files(s)").arg(issuesCount) + (finished ? QStringLiteral(".") : QString());
+}
+
+QString DebugDialog::cancelLine() const
+{
+    return tr(" *** CANCELED BY USER (%1 model file(s) checked; %2) ***").arg(checkedCount).arg(issuesText(false));
+}
+
+QStringList DebugDialog::totalLines() const
+{
+    if (canceled())
+        return {};
+    return {tr(" Finished checking %1 model file(s); %2").arg(checkedCount).arg(issuesText(true))};
+}
+
+int DebugDialog::closingRowLength() const
+{
+    return 8;
+}
+
+// ---- one model
+
+bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProgressDialog *progress, bool *cancelled)
+{
+    DFileTree *tree = modelFile->fileTree();
+    if (ui->cbRootDir->isChecked()) {
+        emit outputText(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(ui->leRootDir->text()));
+        tree->setRootPath(ui->leRootDir->text());
+    } else if (!tree->rootPath.isEmpty()) {
+        emit outputText(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(tree->rootPath));
+    } else {
+        emit outputText(tr("  Checking INCLUDE file tree (using default root directory)..."));
+    }
+
+    const int levels = ui->comboIncludeLevels->currentIndex();
+    const QModelIndex top = tree->index(0, 0);
+    QVector<const DFileTreeItem *> missing;
+    QVector<const DFileTreeItem *> duplicates;
+    QSet<const DFile *> seen;
+    for (QModelIndex index = tree->nextIndex(top, levels, true); index.isValid() && index != top;
+         index = tree->nextIndex(index, levels, true)) {
+        QCoreApplication::processEvents();
+        if (CrossReferenceDialog::wasCanceled(progress)) {
+            *cancelled = true;
+            return true;
+        }
+        const DFileTreeItem *item = tree->itemFromIndex(index);
+        if (!item->enabled)
+            continue;
+        // The statement that closes a cycle: its file is one of its ancestors.
+        if (item->recursive) {
+            duplicates.append(item);
+        } else if (!item->fileExists()) {
+            missing.append(item);
+        } else if (seen.contains(item->dfile)) {
+            duplicates.append(item);
+        } else {
+            seen.insert(item->dfile);
+        }
+    }
+    if (missing.isEmpty() && duplicates.isEmpty()) {
+        emit outputText(tr("   No issues found."));
+        return true;
+    }
+    const auto report = [this](const DFileTreeItem *item, const QString &text) {
+        const QString including
+            = item->parentItem && item->parentItem->dfile ? item->parentItem->dfile->path() : QString();
+        emit outputFilePosition(including, text.arg(item->includePath, including), item->matchStart, item->matchLength);
+    };
+    for (const DFileTreeItem *item : qAsConst(missing))
+        report(item,
+               tr("   ERROR: File specified in INCLUDE line cannot be found (missing):\n    INCLUDE '%1' in file: "
+                  "'%2'"));
+    for (const DFileTreeItem *item : qAsConst(duplicates))
+        report(item,
+               tr("   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):\n"
+                  "    INCLUDE '%1' in file: '%2')"));
+    emit outputText(tr("  Syntax checking and cross-referencing skipped due to INCLUDE file tree errors."));
+    return false;
+}
+
+void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards,
+                               bool errors, const CardIndexCache &cache)
+{
+    DFileTree *tree = modelFile->fileTree();
+    const int limit = crossReference->outputBuffer();
+    int counter = 1;
+    const DFile *current = nullptr;
+    const DFileTreeItem *currentItem = nullptr;
+    bool currentCached = false;
+    QHash<const DFile *, QString> texts;
+    for (const DFileCard *card : cards) {
+        auto found = texts.find(card->file);
+        if (found == texts.end())
+            found = texts.insert(card->file, card->file ? card->file->text(true) : QString());
+        const QString text = found->mid(card->position, card->length);
+        DCard parsed;
+        CardProblem problem;
+        parsed.parse(&text, &problem);
+        const bool isError = problem.kind & 0x3c;
+        if (errors ? !isError : (problem.kind == 0 || isError))
+            continue;
+        if (card->file != current) {
+            current = card->file;
+            currentItem = current ? tree->itemOf(card->file) : nullptr;
+            currentCached = current && cache.contains(card->file);
+            if (currentCached) {
+                const QString name = currentItem ? currentItem->includePath : current->fileInfo.fileName();
+                emit outputFile(current->path(),
+                                (errors ? tr("   ERROR: Syntax errors (reported previously) exist in model file: ")
+                                        : tr("   Warning: Syntax warnings (reported previously) exist in model file: "))
+                                    + name);
+                continue;
+            }
+        }
+        if (currentCached || !currentItem)
+            continue;
+        if (counter > limit) {
+            emit outputText(
+                errors ? tr("   *** OVERFLOW - only the first %L1 syntax errors have been reported. ***").arg(limit)
+                       : tr("   *** OVERFLOW - only the first %L1 syntax warnings have been reported. ***").arg(limit));
+            return;
+        }
+        const QString line
+            = (errors ? tr("   ERROR: ") + problem.errorText() : tr("   Warning: ") + problem.warningText())
+            + tr(" [in model file: %1]").arg(currentItem->includePath);
+        emit outputFilePosition(current->path(), line, card->position, card->length);
+        ++counter;
+    }
+}
+
+bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache,
+                                 QProgressDialog *progress, bool libraryLoaded)
+{
+    const QString path = modelFile->path();
+    emit outputFile(path, tr(" Debugging model contained in file: '%1'").arg(path));
+
+    bool cancelled = false;
+    if (!checkIncludeTree(modelFile, progress, &cancelled))
+        return false;
+    if (cancelled)
+        return true;
+    const int steps = ui->comboSteps->currentIndex();
+    if (steps == 2)
+        return true;
+    if (!libraryLoaded) {
+        emit outputText(tr("  No Nastran library loaded, so syntax checking and cross-referencing skipped."));
+        return true;
+    }
+
+    // Step 2: the card table and the cards with syntax problems.
+    QCoreApplication::processEvents();
+    if (CrossReferenceDialog::wasCanceled(progress))
+        return true;
+    emit outputText(tr("  Loading model files and checking card syntax..."));
+    const int levels = ui->comboIncludeLevels->currentIndex();
+    DModel *table = modelFile->fileTree()->cardModel;
+    if (!table->isCurrent(levels))
+        CrossReferenceDialog::loadModel(table, levels, progress);
+    QCoreApplication::processEvents();
+    if (CrossReferenceDialog::wasCanceled(progress))
+        return true;
+    bool clean = true;
+    if (table->warningCards().isEmpty() && table->errorCards().isEmpty()) {
+        emit outputText(tr("   No issues found."));
+    } else {
+        clean = false;
+        if (!ui->cbIgnoreSyntaxWarnings->isChecked())
+            reportSyntax(modelFile, table->warningCards(), false, cache);
+        reportSyntax(modelFile, table->errorCards(), true, cache);
+    }
+    QCoreApplication::processEvents();
+    if (CrossReferenceDialog::wasCanceled(progress) || steps != 0)
+        return clean;
+
+    // Step 3: the cross reference with its dialog's options.
+    emit outputText(tr("  Cross-referencing model..."));
+    QCoreApplication::processEvents();
+    const int findings = crossReference->runChecksOnModel(modelFile, progress);
+    if (findings != 0 || CrossReferenceDialog::wasCanceled(progress))
+        return false;
+    emit outputText(tr("   No issues found."));
+    return clean;
+}

@@ -1,0 +1,76 @@
+#ifndef DEBUGDIALOG_H
+#define DEBUGDIALOG_H
+
+#include "core/dfilecard.h"
+#include "search/tooldialog.h"
+
+#include <QHash>
+
+class CrossReferenceDialog;
+class QProgressDialog;
+
+namespace Ui {
+class DebugDialog;
+}
+
+// "Debug Model Files": treats every file of the scope as a model file and checks its INCLUDE tree
+// for missing and duplicate files, lists its cards with syntax problems, and cross-references it
+// with the checks and options of the cross-reference dialog. Changes no file.
+class DebugDialog : public ToolDialog
+{
+    Q_OBJECT
+
+public:
+    // The card indexes of the INCLUDE files of the models already debugged in a run.
+    using CardIndexCache = QHash<DFile *, QSharedPointer<QVector<DFileCard>>>;
+
+    DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference, QWidget *parent = nullptr);
+    ~DebugDialog() override;
+
+    // The chosen steps on one model file; true when no issue was found or the model was left early.
+    bool debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, QProgressDialog *progress,
+                        bool libraryLoaded);
+
+signals:
+    void crossRefDlgRequested();
+
+public slots:
+    void activateModelScope();
+    void on_label_linkActivated(const QString &link);
+    void on_pbBrowseFolder_clicked();
+    void on_leRootDir_textChanged(const QString &text);
+    void on_cbRootDir_toggled(bool checked);
+    void on_comboSteps_currentIndexChanged(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void loadOwnSettings(const DSettings &settings) override;
+    bool acceptRun() override;
+    QString progressLabel() const override;
+    QStringList headerLines(ScopeBox::Scope scope) const override;
+    void work(ScopeBox::Scope scope) override;
+    QString cancelLine() const override;
+    QStringList totalLines() const override;
+    int closingRowLength() const override;
+    void saveOwnSettings(DSettings &settings) const override;
+
+private:
+    // Step 1: false after INCLUDE tree errors; cancelled is set when the user stopped the walk.
+    bool checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProgressDialog *progress, bool *cancelled);
+    // The cards of one problem list whose kind fits the list, up to the output buffer.
+    void reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards, bool errors,
+                      const CardIndexCache &cache);
+    QVector<QSharedPointer<DFile>> scopeFiles(ScopeBox::Scope scope) const;
+    QString issuesText(bool finished) const;
+
+    Ui::DebugDialog *ui;
+    CrossReferenceDialog *crossReference;
+    int checkedCount = 0;
+    int issuesCount = 0;
+    // The root folder that the model tree's request put into the form, applied after exec() read the settings.
+    bool rootFromModelTree = false;
+    bool modelTreeChangeRoot = false;
+    QString modelTreeRootDir;
+};
+
+#endif // DEBUGDIALOG_H

@@ -1,0 +1,467 @@
+#include "checks/crossreferencedialog.h"
+#include "checks/debugdialog.h"
+#include "checksfixture.h"
+#include "core/cardlibrary.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "editor/mdiarea.h"
+#include "modeltree/dmodel.h"
+#include "search/toolprogressdialog.h"
+#include "tests/support/modalanswerer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+// The lines of a run; a linked line ends with " [<file name>:<first line of the linked text>]", a
+// file line with " [<file name>]".
+class Recorder : public QObject
+{
+public:
+    // The cross reference writes the findings of the third step through its own signals.
+    Recorder(ToolDialog *dialog, ToolDialog *crossReference)
+    {
+        listen(dialog);
+        listen(crossReference);
+    }
+    void listen(ToolDialog *dialog)
+    {
+        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text.split('\n'); });
+        connect(dialog, &ToolDialog::outputFile, this, [this](const QString &path, const QString &text) {
+            lines << text + " [" + QFileInfo(path).fileName() + "]";
+        });
+        connect(dialog, &ToolDialog::outputFilePosition, this,
+                [this](const QString &path, const QString &text, int position, int length) {
+                    QFile file(path);
+                    file.open(QIODevice::ReadOnly);
+                    const QString linked
+                        = QString::fromLatin1(file.readAll()).mid(position, length).section('\n', 0, 0);
+                    lines << (text + " [" + QFileInfo(path).fileName() + ":" + linked + "]").split('\n');
+                });
+    }
+    // The lines from the first model's header on.
+    QStringList models() const
+    {
+        int from = 0;
+        while (from < lines.size() && !lines.at(from).startsWith(" Debugging model"))
+            ++from;
+        return lines.mid(from);
+    }
+    QStringList lines;
+};
+
+using Setup = std::function<void(DebugDialog &)>;
+
+class TestDebugRun : public QObject
+{
+    Q_OBJECT
+
+    ScratchFolder library;
+    QScopedPointer<ScratchFolder> dir;
+
+    QSharedPointer<DFile> file(const QString &name) { return DFileFactory::getFile(dir->path() + "/" + name); }
+
+    static Setup steps(int index, int levels = 0)
+    {
+        return [index, levels](DebugDialog &d) {
+            d.findChild<QComboBox *>("comboSteps")->setCurrentIndex(index);
+            d.findChild<QComboBox *>("comboIncludeLevels")->setCurrentIndex(levels);
+        };
+    }
+
+    static Setup folder(const QString &path, const Setup &then = Setup())
+    {
+        return [path, then](DebugDialog &d) {
+            d.findChild<QComboBox *>("comboFolder")->setCurrentText(path);
+            d.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*.dat");
+            if (then)
+                then(d);
+        };
+    }
+
+    // Shows the dialog, chooses the scope, lets the setup change the form and clicks Ok.
+    static void run(DebugDialog &dialog, ScopeBox::Scope scope, const Setup &setup = Setup(),
+                    ModalAnswerer *answerer = nullptr)
+    {
+        ModalAnswerer own;
+        ModalAnswerer &answers = answerer ? *answerer : own;
+        answers.answer("DebugDialog", [&dialog, scope, setup](QWidget *) {
+            dialog.findChild<ScopeBox *>("scopeBox")->setCurrentScope(scope);
+            if (setup)
+                setup(dialog);
+            dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        if (answerer)
+            return;
+        dialog.exec();
+        if (!answers.finish())
+            qWarning("%s", qPrintable(answers.failure()));
+    }
+
+    static QString finished(int checked, int issues)
+    {
+        return QStringLiteral(" Finished checking %1 model file(s); %2")
+            .arg(checked)
+            .arg(issues ? QStringLiteral("issues found in %1 files(s).").arg(issues)
+                        : QStringLiteral("no issues found."));
+    }
+
+private slots:
+    void initTestCase() { ChecksFixture::loadLibrary(library); }
+
+    void init()
+    {
+        dir.reset(new ScratchFolder);
+        if (!CardLibrary::isLoaded())
+            ChecksFixture::loadLibrary(library);
+        DSettings settings;
+        settings.remove("debug");
+        settings.remove("crossref");
+    }
+
+    void includeTree_data()
+    {
+        QTest::addColumn<QStringList>("files"); // "name=line|line"
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QStringList>("expected"); // after the header and the tree line
+        const QString skipped = "  Syntax checking and cross-referencing skipped due to INCLUDE file tree errors.";
+        QTest::newRow("step 1 only, clean") << QStringList {"main.dat=INCLUDE 'a.dat'", "a.dat=GRID,1"} << 2
+                                            << QStringList {"   No issues found.", finished(1, 0)};
+        QTest::newRow("commented-out missing file") << QStringList {"main.dat=$INCLUDE 'gone.dat'|GRID,1"} << 2
+                                                    << QStringList {"   No issues found.", finished(1, 0)};
+        QTest::newRow("missing file")
+            << QStringList {"main.dat=GRID,1|INCLUDE 'gone.dat'"} << 0
+            << QStringList {"   ERROR: File specified in INCLUDE line cannot be found (missing):",
+                            "    INCLUDE 'gone.dat' in file: '%1/main.dat' [main.dat:INCLUDE 'gone.dat']", skipped,
+                            finished(1, 1)};
+        QTest::newRow("included twice")
+            << QStringList {"main.dat=INCLUDE 'a.dat'|INCLUDE 'b.dat'", "a.dat=GRID,1", "b.dat=INCLUDE 'a.dat'"} << 0
+            << QStringList {
+                   "   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):",
+                   "    INCLUDE 'a.dat' in file: '%1/b.dat') [b.dat:INCLUDE 'a.dat']", skipped, finished(1, 1)};
+        QTest::newRow("cycle through a second file")
+            << QStringList {"main.dat=INCLUDE 'b.dat'", "b.dat=INCLUDE 'main.dat'"} << 0
+            << QStringList {
+                   "   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):",
+                   "    INCLUDE 'main.dat' in file: '%1/b.dat') [b.dat:INCLUDE 'main.dat']", skipped, finished(1, 1)};
+        QTest::newRow("includes itself")
+            << QStringList {"main.dat=GRID,1|INCLUDE 'main.dat'"} << 0
+            << QStringList {
+                   "   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):",
+                   "    INCLUDE 'main.dat' in file: '%1/main.dat') [main.dat:INCLUDE 'main.dat']", skipped,
+                   finished(1, 1)};
+    }
+
+    void includeTree()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, steps);
+        QFETCH(QStringList, expected);
+        for (const QString &spec : files)
+            dir->write(spec.section('=', 0, 0), spec.section('=', 1).replace('|', '\n').toLatin1() + '\n');
+        const QSharedPointer<DFile> model = file("main.dat");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(model);
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::ModelFiles, TestDebugRun::steps(steps));
+        QStringList lines {" Debugging model contained in file: '" + model->path() + "' [main.dat]",
+                           "  Checking INCLUDE file tree (using default root directory)..."};
+        for (const QString &line : expected)
+            lines << QString(line).replace("%1", dir->path());
+        lines << "~~~~~~~~";
+        QCOMPARE(recorder.models(), lines);
+    }
+
+    // Two models of a folder share an INCLUDE file with a warning: the second names it once, and
+    // the file's card index is built once in the run.
+    void sharedIncludeFile()
+    {
+        dir->write("m1.dat", "BEGIN BULK\nGRID,1\nINCLUDE 'shared.inc'\n");
+        dir->write("m2.dat", "BEGIN BULK\nGRID,2\nINCLUDE 'shared.inc'\n");
+        dir->write("shared.inc", "XYZABC,1\nXYZDEF,2\n");
+        const QSharedPointer<DFile> shared = file("shared.inc");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        Recorder recorder(&dialog, &crossReference);
+        QVector<const void *> indexes;
+        connect(&dialog, &ToolDialog::outputFilePosition, &dialog,
+                [&](const QString &, const QString &) { indexes << shared->cardIndex.toStrongRef().data(); });
+        connect(&dialog, &ToolDialog::outputFile, &dialog, [&](const QString &, const QString &text) {
+            if (text.contains("(reported previously)"))
+                indexes << shared->cardIndex.toStrongRef().data();
+        });
+        run(dialog, ScopeBox::FolderFiles, folder(dir->path(), steps(1)));
+        const QStringList lines = recorder.models();
+        int second = 1;
+        while (second < lines.size() && !lines.at(second).startsWith(" Debugging model"))
+            ++second;
+        QVERIFY(second < lines.size());
+        QCOMPARE(lines.mid(second + 2),
+                 QStringList({"   No issues found.", "  Loading model files and checking card syntax...",
+                              "   Warning: Syntax warnings (reported previously) exist in model file: shared.inc "
+                              "[shared.inc]",
+                              finished(2, 2), "~~~~~~~~"}));
+        QCOMPARE(lines.mid(0, second).filter("   Warning: ").size(), 2);
+        QCOMPARE(indexes.size(), 3);
+        QVERIFY(indexes.at(0));
+        QCOMPARE(indexes.at(2), indexes.at(0));
+        // Each table was cleared after its turn.
+        QVERIFY(!file("m1.dat")->fileTree()->cardModel->isLoaded());
+        QVERIFY(!file("m2.dat")->fileTree()->cardModel->isLoaded());
+    }
+
+    // N + 1 warnings with buffer N: N lines and the overflow line; the errors follow.
+    void syntaxOverflow()
+    {
+        DSettings().setValue("crossref/buffer", 2);
+        dir->write("main.dat", "BEGIN BULK\nXYZ1,1\nXYZ2,2\nGRID,x\nXYZ3,3\n");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(file("main.dat"));
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::ModelFiles, steps(1));
+        const QStringList lines = recorder.models().mid(4);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY2(lines.at(0).startsWith("   Warning: ")
+                     && lines.at(0).endsWith("[in model file: main.dat] [main.dat:XYZ1,1]"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.at(1).endsWith("[main.dat:XYZ2,2]"));
+        QCOMPARE(lines.at(2), QString("   *** OVERFLOW - only the first 2 syntax warnings have been reported. ***"));
+        QVERIFY(lines.at(3).startsWith("   ERROR: ")
+                && lines.at(3).endsWith("[in model file: main.dat] [main.dat:GRID,x]"));
+        QCOMPARE(lines.at(4), finished(1, 1));
+    }
+
+    // Ignored warnings: no syntax lines, yet the model counts as having issues.
+    void ignoredWarningsStillCount()
+    {
+        dir->write("main.dat", "BEGIN BULK\nGRID,1\nXYZ1,1\n");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(file("main.dat"));
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::ModelFiles, [](DebugDialog &d) {
+            steps(1)(d);
+            d.findChild<QCheckBox *>("cbIgnoreSyntaxWarnings")->setChecked(true);
+        });
+        QCOMPARE(recorder.models().mid(3),
+                 QStringList({"  Loading model files and checking card syntax...", finished(1, 1), "~~~~~~~~"}));
+        QCOMPARE(DSettings().value("debug/ignoreWarnings").toBool(), true);
+        QCOMPARE(DSettings().value("debug/steps").toInt(), 1);
+    }
+
+    void withoutLibrary()
+    {
+        dir->write("a.dat", "BEGIN BULK\nGRID,1\n");
+        dir->write("b.dat", "BEGIN BULK\nGRID,1\n");
+        DSettings().setValue("rezave/nastranVersion", "No Such Library");
+        QVERIFY(!CardLibrary::load());
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        Recorder recorder(&dialog, &crossReference);
+        ModalAnswerer answerer;
+        run(dialog, ScopeBox::FolderFiles, folder(dir->path()), &answerer);
+        answerer.press(QMessageBox::Ok);
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).text,
+                 QString("A Nastran library is not loaded and therefore this tool can only complete the first step.\n"
+                         "Go to 'Tools->Options->General' to specify a library."));
+        const QString skipped = "  No Nastran library loaded, so syntax checking and cross-referencing skipped.";
+        QCOMPARE(recorder.models().filter(skipped).size(), 2);
+        QCOMPARE(recorder.models().size(), 10);
+        ChecksFixture::loadLibrary(library);
+    }
+
+    void headers_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("three") << 3 << "Actions: Run model debug checks for all open files (3 files)";
+        QTest::newRow("one") << 1 << "Actions: Run model debug checks for all open files (1 file)";
+    }
+
+    void headers()
+    {
+        QFETCH(int, windows);
+        QFETCH(QString, header);
+        MdiArea area;
+        for (int i = 0; i < windows; ++i)
+            QVERIFY(area.addFile(dir->write(QStringLiteral("m%1.dat").arg(i), "BEGIN BULK\nGRID,1\n")));
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(&area, &crossReference);
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::AllFiles, steps(2, 1));
+        QCOMPARE(recorder.lines.value(0), header);
+        QCOMPARE(recorder.lines.mid(1, 4),
+                 QStringList({" Options:", "  Check: Step 1 only; with INCLUDES's: 1 level",
+                              "  Change root directory: NO", "  Ignore syntax warnings: NO"}));
+        QCOMPARE(recorder.lines.mid(5, 4), crossReference.optionsSummary("  ").split('\n'));
+        QCOMPARE(recorder.models().filter(" Debugging model").size(), windows);
+    }
+
+    // A cancel during the second model's cross reference: that model is counted neither as checked
+    // nor as having issues, whatever its checks would have found.
+    void cancelDuringTheSecondModel()
+    {
+        for (const char *name : {"a.dat", "b.dat", "c.dat"})
+            dir->write(name, "BEGIN BULK\nGRID,1\nCQUAD4,1,99,1,1,1,1\n");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        Recorder recorder(&dialog, &crossReference);
+        int crossReferences = 0;
+        connect(&dialog, &ToolDialog::outputText, &dialog, [&](const QString &text) {
+            if (text == "  Cross-referencing model..." && ++crossReferences == 2)
+                dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
+        });
+        run(dialog, ScopeBox::FolderFiles, folder(dir->path()));
+        const QStringList lines = recorder.models();
+        QCOMPARE(lines.filter(" Debugging model").size(), 2);
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 QStringList(
+                     {" *** CANCELED BY USER (1 model file(s) checked; issues found in 1 files(s)) ***", "~~~~~~~~"}));
+    }
+
+    // A single model keeps its table; one loaded with all levels is loaded again for "1 level".
+    void tables()
+    {
+        dir->write("main.dat", "BEGIN BULK\nGRID,1\nINCLUDE 'a.dat'\n");
+        dir->write("a.dat", "INCLUDE 'b.dat'\n");
+        dir->write("b.dat", "GRID,1\n");
+        const QSharedPointer<DFile> model = file("main.dat");
+        QVERIFY(ChecksFixture::loadModel(model, 0));
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(model);
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::ModelFiles, steps(0, 1));
+        DModel *table = model->fileTree()->cardModel;
+        QVERIFY(table->isLoaded());
+        QCOMPARE(table->loadedLevels(), 1);
+        // b.dat is not read at one level: no duplicate GRID 1.
+        QVERIFY2(recorder.models().filter("DUPLICATE").isEmpty(), qPrintable(recorder.models().join('\n')));
+        QCOMPARE(recorder.models().filter("ORPHANED id: '1'").size(), 1);
+        QCOMPARE(recorder.models().value(recorder.models().size() - 2), finished(1, 1));
+    }
+
+    // Started from the model tree, the tree's root folder survives exec(); without "Change root
+    // directory" the line names the folder the tree uses.
+    void rootFolderFromTheModelTree()
+    {
+        dir->write("main.dat", "BEGIN BULK\nGRID,1\nINCLUDE 'a.dat'\n");
+        const QString root = QFileInfo(dir->write("lib/a.dat", "GRID,2\n")).absolutePath();
+        const QSharedPointer<DFile> model = file("main.dat");
+        model->fileTree()->setRootPath(root);
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(model);
+        dialog.activateModelScope();
+        Recorder recorder(&dialog, &crossReference);
+        bool rootShown = false;
+        run(dialog, ScopeBox::ModelFiles, [&](DebugDialog &d) {
+            rootShown = d.findChild<QCheckBox *>("cbRootDir")->isChecked()
+                && d.findChild<QLineEdit *>("leRootDir")->text() == root;
+            steps(2)(d);
+        });
+        QVERIFY(rootShown);
+        QCOMPARE(recorder.models().value(1), "  Checking INCLUDE file tree (using root directory '" + root + "')...");
+        QCOMPARE(recorder.models().value(2), QString("   No issues found."));
+
+        DSettings().setValue("debug/changeRoot", false);
+        Recorder again(&dialog, &crossReference);
+        run(dialog, ScopeBox::ModelFiles);
+        QCOMPARE(again.models().value(1), "  Checking INCLUDE file tree (using root directory '" + root + "')...");
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("rootDir");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty root") << ""
+                                    << ""
+                                    << "'Change root directory' option is selected but specified root folder does not "
+                                       "exist:\n";
+        QTest::newRow("missing root") << "/no/such/root"
+                                      << ""
+                                      << "'Change root directory' option is selected but specified root folder does "
+                                         "not exist:\n/no/such/root";
+        QTest::newRow("missing folder") << "."
+                                        << "/no/such/folder"
+                                        << "Specified folder does not exist:\n/no/such/folder";
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, rootDir);
+        QFETCH(QString, folder);
+        QFETCH(QString, text);
+        dir->write("main.dat", "BEGIN BULK\nGRID,1\n");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(file("main.dat"));
+        Recorder recorder(&dialog, &crossReference);
+        ModalAnswerer answerer;
+        bool stayedOpen = false;
+        answerer.answer("DebugDialog", [&](QWidget *) {
+            dialog.findChild<QCheckBox *>("cbRootDir")->setChecked(true);
+            dialog.findChild<QLineEdit *>("leRootDir")->setText(rootDir);
+            if (!folder.isEmpty()) {
+                dialog.findChild<ScopeBox *>("scopeBox")->setCurrentScope(ScopeBox::FolderFiles);
+                dialog.findChild<QComboBox *>("comboFolder")->setCurrentText(folder);
+            } else {
+                dialog.findChild<ScopeBox *>("scopeBox")->setCurrentScope(ScopeBox::ModelFiles);
+            }
+            dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            stayedOpen = dialog.isVisible();
+            dialog.reject();
+        });
+        answerer.press(QMessageBox::Ok);
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).text, text);
+        QCOMPARE(answerer.boxes().at(1).title, QString("Debug Model Files"));
+        QVERIFY(stayedOpen);
+        QVERIFY(recorder.lines.isEmpty());
+    }
+
+    void form()
+    {
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        QSignalSpy requested(&dialog, &DebugDialog::crossRefDlgRequested);
+        auto *label = dialog.findChild<QLabel *>("label");
+        emit label->linkActivated("#other");
+        QCOMPARE(requested.count(), 0);
+        emit label->linkActivated("#crossref");
+        QCOMPARE(requested.count(), 1);
+
+        auto *root = dialog.findChild<QLineEdit *>("leRootDir");
+        QVERIFY(!root->isEnabled());
+        dialog.findChild<QCheckBox *>("cbRootDir")->setChecked(true);
+        QVERIFY(root->isEnabled());
+        root->setText("/no/such/folder");
+        QCOMPARE(root->palette().color(QPalette::Text), QColor(Qt::red));
+        root->setText(dir->path());
+        QCOMPARE(root->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+        auto *steps = dialog.findChild<QComboBox *>("comboSteps");
+        steps->setCurrentIndex(2);
+        QVERIFY(!dialog.findChild<QCheckBox *>("cbIgnoreSyntaxWarnings")->isEnabled());
+        steps->setCurrentIndex(1);
+        QVERIFY(dialog.findChild<QCheckBox *>("cbIgnoreSyntaxWarnings")->isEnabled());
+        QVERIFY(dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel)->isDefault());
+    }
+};
+
+QTEST_MAIN(TestDebugRun)
+#include "tst_debugrun.moc"
