@@ -166,8 +166,8 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(int, steps);
         QFETCH(QStringList, expected);
-        for (const QString &spec : files)
-            dir->write(spec.section('=', 0, 0), spec.section('=', 1).replace('|', '\n').toLatin1() + '\n');
+        for (const QString &entry : files)
+            dir->write(entry.section('=', 0, 0), entry.section('=', 1).replace('|', '\n').toLatin1() + '\n');
         const QSharedPointer<DFile> model = file("main.dat");
         CrossReferenceDialog crossReference;
         DebugDialog dialog(nullptr, &crossReference);
