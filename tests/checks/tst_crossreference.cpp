@@ -7,6 +7,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "modeltree/dmodel.h"
+#include "outputrecorder.h"
 #include "search/toolprogressdialog.h"
 #include "tests/support/modalanswerer.h"
 
@@ -18,28 +19,11 @@
 
 #include <functional>
 
-// The lines a dialog wrote; a linked line ends with " [<file name>:<first line of the linked text>]".
-class Recorder : public QObject
+// The lines after the first check header up to the line before the "~" row or the syntax warning.
+class Recorder : public OutputRecorder
 {
 public:
-    explicit Recorder(ToolDialog *dialog)
-    {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-        connect(dialog, &ToolDialog::outputFile, this, [this](const QString &path, const QString &text) {
-            lines << text + " [" + QFileInfo(path).fileName() + "]";
-        });
-        connect(dialog, &ToolDialog::outputFilePosition, this,
-                [this](const QString &path, const QString &text, int position, int length) {
-                    QFile file(path);
-                    file.open(QIODevice::ReadOnly);
-                    const QString linked
-                        = QString::fromLatin1(file.readAll()).mid(position, length).section('\n', 0, 0);
-                    lines << QStringLiteral("%1 [%2:%3]").arg(text, QFileInfo(path).fileName(), linked);
-                });
-        connect(dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), this,
-                [this](const QString &text, int) { statuses << text; });
-    }
-    // The lines after the first check header up to the line before the "~" row.
+    explicit Recorder(ToolDialog *dialog) { listen(dialog); }
     QStringList findings() const
     {
         int from = 0;
@@ -50,8 +34,6 @@ public:
             result.removeLast();
         return result;
     }
-    QStringList lines;
-    QStringList statuses;
 };
 
 using Setup = std::function<void(CrossReferenceDialog &)>;

@@ -8,6 +8,7 @@
 #include "core/dsettings.h"
 #include "editor/mdiarea.h"
 #include "modeltree/dmodel.h"
+#include "outputrecorder.h"
 #include "search/toolprogressdialog.h"
 #include "tests/support/modalanswerer.h"
 
@@ -22,33 +23,16 @@
 
 #include <functional>
 
-// The lines of a run; a linked line ends with " [<file name>:<first line of the linked text>]", a
-// file line with " [<file name>]".
-class Recorder : public QObject
+// The lines of a run, from the first model's header on; the cross reference writes the findings of
+// the third step through its own signals.
+class Recorder : public OutputRecorder
 {
 public:
-    // The cross reference writes the findings of the third step through its own signals.
-    Recorder(ToolDialog *dialog, ToolDialog *crossReference)
+    Recorder(ToolDialog *dialog, ToolDialog *crossReference) : OutputRecorder(true)
     {
         listen(dialog);
         listen(crossReference);
     }
-    void listen(ToolDialog *dialog)
-    {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text.split('\n'); });
-        connect(dialog, &ToolDialog::outputFile, this, [this](const QString &path, const QString &text) {
-            lines << text + " [" + QFileInfo(path).fileName() + "]";
-        });
-        connect(dialog, &ToolDialog::outputFilePosition, this,
-                [this](const QString &path, const QString &text, int position, int length) {
-                    QFile file(path);
-                    file.open(QIODevice::ReadOnly);
-                    const QString linked
-                        = QString::fromLatin1(file.readAll()).mid(position, length).section('\n', 0, 0);
-                    lines << (text + " [" + QFileInfo(path).fileName() + ":" + linked + "]").split('\n');
-                });
-    }
-    // The lines from the first model's header on.
     QStringList models() const
     {
         int from = 0;
@@ -56,7 +40,6 @@ public:
             ++from;
         return lines.mid(from);
     }
-    QStringList lines;
 };
 
 using Setup = std::function<void(DebugDialog &)>;
