@@ -129,6 +129,10 @@ void benchCrossReference(const QTemporaryDir &folder)
     const double checkTime = seconds([&] { dialog.done(QDialog::Accepted); });
     const qint64 heapAfter = heapInUse();
     const double ratio = checkTime / indexTime;
+    // What the fetch alone takes, on a table loaded again.
+    loadTable(table);
+    const double fetchTime = seconds([&] { table->fetchToDepth(QModelIndex(), 1); });
+    std::printf("  (of which the GUI-thread fetch: %.2f s of %.2f s)\n", fetchTime, checkTime);
     std::printf("  (%d cards, %d report lines)\n", cards, lines);
     print("cross reference: fetch + 4 checks (all lists, B=100)", cards / checkTime, "cards/s", ratio, "time <= 1x",
           ratio <= 1.0);

@@ -87,7 +87,9 @@ CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
     ui->labelModel->setPalette(palette);
 
     refreshCardLists();
-    resize(minimumSizeHint());
+    // The lists ask for seven rows and the width of their names: at the bare minimum the wrapped
+    // texts of the check boxes would be cut.
+    resize(sizeHint().expandedTo(minimumSizeHint()));
     loadSettings();
 }
 

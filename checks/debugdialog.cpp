@@ -27,6 +27,9 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     ui->setupUi(this);
     setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
     ui->scopeBox->setModelFilesOptionsVisible(false);
+    // At the scope box's width the wrapped description needs more height than the minimum gives.
+    if (layout()->hasHeightForWidth())
+        resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
     on_cbRootDir_toggled(ui->cbRootDir->isChecked());
 }
 
