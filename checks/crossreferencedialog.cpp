@@ -26,11 +26,27 @@ const CardDefinition *definitionOf(const DFileCard *card)
     return card && (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
 }
 
-bool takesPart(const DFileCard *card, const QSet<const CardDefinition *> &definitions)
+// Whether a card's definition is in a check's set. Cards of one definition mostly stand together,
+// so the last answer is kept beside the set.
+class Participation
 {
-    const CardDefinition *definition = definitionOf(card);
-    return definition && definitions.contains(definition);
-}
+public:
+    explicit Participation(const QSet<const CardDefinition *> &definitions) : definitions(definitions) { }
+    bool operator()(const DFileCard *card)
+    {
+        const CardDefinition *definition = definitionOf(card);
+        if (definition != last) {
+            last = definition;
+            lastAnswer = definition && definitions.contains(definition);
+        }
+        return lastAnswer;
+    }
+
+private:
+    const QSet<const CardDefinition *> &definitions;
+    const CardDefinition *last = nullptr;
+    bool lastAnswer = false;
+};
 
 // The index in cardTypeNames of a family code (one bit), 0 for none.
 int familyIndex(quint8 family)
@@ -554,9 +570,10 @@ int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QSt
 {
     const int buffer = outputBuffer();
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
+    Participation takesPart(definitions);
     int n = 0;
     for (const DModelItem *item : root->children) {
-        if (!takesPart(item->card, definitions))
+        if (!takesPart(item->card))
             continue;
         for (const DModelItem *child : item->children) {
             if (child->card)
@@ -580,6 +597,7 @@ int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QSt
     const int buffer = outputBuffer();
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
     QSet<const DFileCard *> referenced;
+    referenced.reserve(root->children.size());
     for (const DModelItem *item : root->children) {
         for (const DModelItem *child : item->children) {
             if (child->card)
@@ -587,10 +605,11 @@ int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QSt
         }
     }
     // Candidates in load order: every card record of the model is a top-level item.
+    Participation takesPart(definitions);
     int n = 0;
     for (const DModelItem *item : root->children) {
         const DFileCard *card = item->card;
-        if (!(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card, definitions)
+        if (!(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card)
             || referenced.contains(card))
             continue;
         if (n++ < buffer) {
@@ -621,6 +640,7 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
     QVector<const DFileCard *> records;
     QHash<quint8, const DFileCard *> byFamily;
     QHash<const CardDefinition *, const DFileCard *> singletons;
+    Participation takesPart(definitions);
     // The records of one ID stand together, the one inserted (loaded) last first.
     for (auto it = byId.cbegin(); it != byId.cend();) {
         const int id = it.key();
@@ -632,7 +652,7 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
         if (id != 0) {
             byFamily.clear();
             for (const DFileCard *card : qAsConst(records)) {
-                if (!(card->card.flags & DCard::PrimaryKeyId) || !takesPart(card, definitions))
+                if (!(card->card.flags & DCard::PrimaryKeyId) || !takesPart(card))
                     continue;
                 const CardDefinition *definition = card->card.definition;
                 auto found = byFamily.find(definition->family);
@@ -655,7 +675,7 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
         } else {
             singletons.clear();
             for (const DFileCard *card : qAsConst(records)) {
-                if (!takesPart(card, definitions) || card->card.definition->family != 0x01)
+                if (!takesPart(card) || card->card.definition->family != 0x01)
                     continue;
                 const CardDefinition *definition = card->card.definition;
                 auto found = singletons.find(definition);
@@ -681,14 +701,16 @@ int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, cons
     const int buffer = outputBuffer();
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
     QHash<SecondaryKey, const DFileCard *> firsts;
+    Participation inLeft(left);
+    Participation inRight(right);
     int n = 0;
     for (const DModelItem *item : root->children) {
         const DFileCard *card = item->card;
-        if (!item->isExpandable() || !(card->card.flags & DCard::SecondaryKeyId) || !takesPart(card, left))
+        if (!item->isExpandable() || !(card->card.flags & DCard::SecondaryKeyId) || !inLeft(card))
             continue;
         for (const DModelItem *child : item->children) {
             const DFileCard *referenced = child->card;
-            if (!takesPart(referenced, right))
+            if (!inRight(referenced))
                 continue;
             const SecondaryKey key {card->card.id, card->card.definition, referenced};
             auto found = firsts.find(key);
