@@ -242,6 +242,10 @@ public:
     // A model-tree request: the tool opens with the model as its scope.
     void runToolOnModel(void (MainWindow::*command)());
 
+public slots:
+    // The parse tool, also asked for by the contents dock.
+    void on_actionToolsParse_triggered();
+
 private:
     // The connections every tool dialog gets: the model file, the "Tool Output" lines, the status
     // bar, the request to show the output and help.

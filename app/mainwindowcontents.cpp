@@ -18,6 +18,7 @@ void MainWindow::buildContentsDock()
     connect(mdiArea, &MdiArea::subWindowFileActivated, contentsViewer, &ContentsViewer::activeFileChanged);
     connect(contentsViewer, &ContentsViewer::goToCursorRequested, mdiArea, &MdiArea::goToCursor);
     connect(contentsViewer, &ContentsViewer::goToContentOptionsRequested, this, &MainWindow::showContentsOptions);
+    connect(contentsViewer, &ContentsViewer::parseFilesRequested, this, &MainWindow::on_actionToolsParse_triggered);
 }
 
 void MainWindow::showContentsOptions()

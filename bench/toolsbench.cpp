@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "parsebench.h"
+
 namespace {
 
 const int lineCount = 1000000;
@@ -55,6 +57,7 @@ int main(int argc, char *argv[])
     std::printf("Corvale tools benchmark: %d lines, %.1f MiB of text\n", int(text.count(QLatin1Char('\n'))),
                 text.size() * 2.0 / (1 << 20));
     std::printf("%-52s %12s %-8s %7s  %-18s %s\n", "measure", "value", "unit", "ratio", "target", "");
+    runParseBench();
 
     // The baseline: a global match of the same pattern and options over the same string.
     const QString name = QStringLiteral("GRID");

@@ -88,10 +88,7 @@ QStringList SyntaxDialog::headerLines(ScopeBox::Scope scope) const
     case ScopeBox::ModelFiles:
         return {tr("Actions: Check card syntax in current model")};
     case ScopeBox::FolderFiles:
-        return {tr("Actions: Check card syntax in folder of files "),
-                QStringLiteral("        (path=%1; filter=%2; subfolders=%3)")
-                    .arg(scopeBox->folder(), scopeBox->fileFilter(),
-                         scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"))};
+        return {tr("Actions: Check card syntax in folder of files "), folderHeaderLine()};
     case ScopeBox::None:
         break;
     }

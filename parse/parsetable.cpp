@@ -1,6 +1,7 @@
 #include "parse/parsetable.h"
 
 #include "core/dfile.h"
+#include "core/dscriptengine.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -65,6 +66,36 @@ QStringRef innerRange(const QStringRef &range, const ParsePattern &pattern, cons
     if (start < 0)
         return range.left(0);
     return range.mid(start, match.capturedLength(group));
+}
+
+// The column types of a chain, level after level, as a row's values follow them.
+QList<ParseColumnType> chainTypes(const ParseTable::Chain &chain)
+{
+    QList<ParseColumnType> types;
+    for (const ParsePattern &pattern : chain)
+        types += pattern.columnTypes;
+    return types;
+}
+
+// A value bound as its column's type: in integer and real columns a blank capture is NULL, an
+// integer an integer and a real (Nastran forms too) a double; any other text stays text.
+QVariant boundValue(const QStringRef &value, ParseColumnType type)
+{
+    if (value.isNull())
+        return QVariant(QVariant::String);
+    if (type != IntegerColumn && type != RealColumn)
+        return value.toString();
+    const QStringRef trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return QVariant(type == IntegerColumn ? QVariant::LongLong : QVariant::Double);
+    bool ok = false;
+    const qlonglong integer = trimmed.toLongLong(&ok);
+    if (ok)
+        return integer;
+    const double real = DScriptEngine::toReal(QStringView(trimmed), 0, &ok);
+    if (ok)
+        return real;
+    return value.toString();
 }
 
 bool descends(const ParseTable::Chain &chain, int level)
@@ -212,11 +243,10 @@ int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, cons
 int ParseTable::matchToQuery(QSqlQuery &query, const QStringRef &range, const Chain &chain, int level,
                              const Values &prefix)
 {
-    return matchRows(range, chain, level, prefix, [this, &query](const Values &values) {
-        for (int i = 0; i < values.size(); ++i) {
-            const QStringRef &value = values.at(i);
-            query.bindValue(i, value.isNull() ? QVariant(QVariant::String) : QVariant(value.toString()));
-        }
+    const QList<ParseColumnType> types = chainTypes(chain);
+    return matchRows(range, chain, level, prefix, [this, &query, &types](const Values &values) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, boundValue(values.at(i), types.value(i)));
         if (query.exec())
             return true;
         errorString = query.lastError().text();
@@ -281,8 +311,12 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
     return total;
 }
 
-QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier)
+QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier, QSqlDriver::IdentifierType type)
 {
+    // The driver's quotes always fit the database: single quotes, brackets and back quotes may not.
+    const bool quotedForm = table.escapeMode >= 1 && table.escapeMode <= 4;
+    if (table.driver && (quotedForm || !isPlainIdentifier(identifier)))
+        return table.driver->escapeIdentifier(identifier, type);
     switch (table.escapeMode) {
     case 1:
         return quoted(identifier, QLatin1Char('"'), QLatin1Char('"'));

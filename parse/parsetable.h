@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QList>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 #include <QStringRef>
@@ -43,6 +44,9 @@ public:
     bool includeHeader = false;
     QChar delimiter = QLatin1Char(',');
     int escapeMode = 0;
+    // The connection's driver, which quotes the identifiers that escapeMode quotes; null: the
+    // forms of escapeMode itself.
+    const QSqlDriver *driver = nullptr;
     QString errorString;
     Progress progress;
 
@@ -82,7 +86,8 @@ private:
     qint64 lastProgress = 0;
 };
 
-// The identifier quoted in the form of the table's escapeMode.
-QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier);
+// The identifier quoted in the form of the table's escapeMode, or by the table's driver.
+QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier,
+                            QSqlDriver::IdentifierType type = QSqlDriver::FieldName);
 
 #endif // PARSETABLE_H

@@ -206,6 +206,13 @@ void ToolDialog::saveOwnSettings(DSettings &settings) const
     Q_UNUSED(settings)
 }
 
+QString ToolDialog::folderHeaderLine() const
+{
+    return QStringLiteral("        (path=%1; filter=%2; subfolders=%3)")
+        .arg(scopeBox->folder(), scopeBox->fileFilter(),
+             scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 ToolProgressDialog *ToolDialog::progress() const
 {
     return runProgress;

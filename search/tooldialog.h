@@ -70,6 +70,8 @@ protected:
     virtual QString progressLabel() const = 0;
     // Lines beginning "Actions:" that name the scope.
     virtual QStringList headerLines(ScopeBox::Scope scope) const = 0;
+    // The folder scope's second header line: "        (path=...; filter=...; subfolders=...)".
+    QString folderHeaderLine() const;
     // The work of the chosen scope; the default walks the scope's files through the hooks below.
     virtual void work(ScopeBox::Scope scope);
     virtual void processSelection(MdiSubWindow *window, const QTextCursor &selection);

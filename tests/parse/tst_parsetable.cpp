@@ -76,10 +76,13 @@ private slots:
     void escapeSqlIdentifier_data();
     void escapeSqlIdentifier();
     void columnDefinitions();
+    void driverQuotesIdentifiers_data();
+    void driverQuotesIdentifiers();
     void matchToStream_data();
     void matchToStream();
     void parseToDatabaseBindsNullForGroupsWithoutPart();
     void parseToDatabaseStopsAtFailingInsert();
+    void parseToDatabaseBindsTypedColumns();
     void parseToFileReportsWriteFailure();
     void parseToFileLineEndings_data();
     void parseToFileLineEndings();
@@ -178,6 +181,39 @@ void TestParseTable::columnDefinitions()
              (QStringList {"[case] INT", "[x] REAL", "[name] VARCHAR(255)", "[tag] VARCHAR(255)"}));
 }
 
+// With a connection's driver the quoted modes take the driver's quotes; mode 0 leaves plain names.
+void TestParseTable::driverQuotesIdentifiers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("mode 0, plain") << 0 << "Nodes"
+                                   << "Nodes";
+    QTest::newRow("mode 0, blank") << 0 << "a b"
+                                   << "\"a b\"";
+    QTest::newRow("mode 1") << 1 << "Nodes"
+                            << "\"Nodes\"";
+    QTest::newRow("mode 2") << 2 << "a`b"
+                            << "\"a`b\"";
+    QTest::newRow("mode 3") << 3 << "a]b"
+                            << "\"a]b\"";
+    QTest::newRow("mode 4") << 4 << "it's"
+                            << "\"it's\"";
+}
+
+void TestParseTable::driverQuotesIdentifiers()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, identifier);
+    QFETCH(QString, escaped);
+    const MemoryDatabase db("quotes");
+    ParseTable table;
+    table.escapeMode = mode;
+    table.driver = db.database().driver();
+    QCOMPARE(::escapeSqlIdentifier(table, identifier), escaped);
+    QCOMPARE(::escapeSqlIdentifier(table, identifier, QSqlDriver::TableName), escaped);
+}
+
 void TestParseTable::matchToStream_data()
 {
     QTest::addColumn<Chains>("chains");
@@ -274,6 +310,31 @@ void TestParseTable::parseToDatabaseStopsAtFailingInsert()
         while (query.next())
             values.append(query.value(0).toString());
         QCOMPARE(values, (QStringList {"1", "2"}));
+    }
+}
+
+// Integer and real columns take numbers (Nastran reals too) and NULL for a blank capture; text stays text.
+void TestParseTable::parseToDatabaseBindsTypedColumns()
+{
+    const MemoryDatabase db("typed");
+    QVERIFY(db.database().isOpen());
+    {
+        QSqlQuery query(db.database());
+        QVERIFY(query.exec("CREATE TABLE t (a, b, c, d)"));
+        QVERIFY(query.prepare("INSERT INTO t VALUES (?, ?, ?, ?)"));
+        ParseTable table = makeTable({{"^(?<a__int>[^,]*),(?<b__real>[^,]*),(.*)$", "^(?<c__int>[^,]*),(?<d>[^,]*)$"}});
+        QCOMPARE(table.parseToDatabase("5,1.5-3,x,7\n,  , ,\n2.5,-4,x1,", &query), 3);
+        QVERIFY(query.exec("SELECT typeof(a), a, typeof(b), b, typeof(c), c, typeof(d), d FROM t ORDER BY rowid"));
+        QStringList rows;
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < 8; ++i)
+                fields << query.value(i).toString();
+            rows << fields.join(' ');
+        }
+        QCOMPARE(rows,
+                 (QStringList {"integer 5 real 0.0015 text x text 7", "null  null  null  text ",
+                               "real 2.5 integer -4 text x1 text "}));
     }
 }
 

@@ -1,0 +1,182 @@
+#include "parsebench.h"
+
+#include "benchsupport.h"
+
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dutilities.h"
+#include "editor/mdiarea.h"
+#include "parse/parsetable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+const int resultLines = 1000000;
+const int subcases = 4;
+const int rowsPerPage = 50;
+
+void print(const char *measure, double value, const char *unit, double ratio, const char *target, bool met)
+{
+    std::printf("%-52s %12.0f %-8s %7.2f  %-18s %s\n", measure, value, unit, ratio, target,
+                *target ? (met ? "met" : "missed") : "");
+    std::fflush(stdout);
+}
+
+QString pageHeader(int page, int subcase)
+{
+    return QStringLiteral("1    LARGE PLATE%1DECEMBER  15, 2026  NX NASTRAN 10     PAGE %2\n \n \n"
+                          "0    LOAD CASE %3%4SUBCASE %3\n \n")
+        .arg(QString(69, QLatin1Char(' ')))
+        .arg(page, 5)
+        .arg(subcase)
+        .arg(QString(86, QLatin1Char(' ')));
+}
+
+QString number(double value)
+{
+    return value == 0.0 ? QStringLiteral("      0.0      ") : QStringLiteral("%1").arg(value, 15, 'E', 6);
+}
+
+// A result file in the printed layout of examples/plate.f06: displacement and QUAD4 stress pages of
+// every subcase, each page with its header lines.
+QString resultText()
+{
+    QString text;
+    text.reserve(resultLines * 140);
+    int page = 1;
+    const int perSubcase = resultLines / subcases / 2;
+    for (int subcase = 1; subcase <= subcases; ++subcase) {
+        for (int grid = 1; grid <= perSubcase; ++grid) {
+            if ((grid - 1) % rowsPerPage == 0) {
+                text += pageHeader(page++, subcase);
+                text += QStringLiteral(
+                    "                                             D I S P L A C E M E N T   V E C T O R\n \n"
+                    "      POINT ID.   TYPE          T1             T2             T3             R1  "
+                    "           R2             R3\n");
+            }
+            text += QStringLiteral("%1      G    ").arg(grid, 14);
+            for (int dof = 0; dof < 6; ++dof)
+                text += number(dof == 1 ? 0.0 : -1.0e-3 * grid * (dof + 1) / perSubcase);
+            text += QLatin1Char('\n');
+        }
+        for (int element = 1; element <= perSubcase / 2; ++element) {
+            if ((element - 1) % (rowsPerPage / 2) == 0) {
+                text += pageHeader(page++, subcase);
+                text += QStringLiteral(
+                    "                         S T R E S S E S   I N   Q U A D R I L A T E R A L   E L E M E N T S   "
+                    "( Q U A D 4 )\n"
+                    "  ELEMENT      FIBER               STRESSES IN ELEMENT COORD SYSTEM             PRINCIPAL "
+                    "STRESSES "
+                    "(ZERO SHEAR)\n"
+                    "    ID.       DISTANCE           NORMAL-X       NORMAL-Y      SHEAR-XY       ANGLE         MAJOR  "
+                    "         MINOR        VON MISES\n");
+            }
+            for (int fibre = 0; fibre < 2; ++fibre) {
+                text += fibre == 0 ? QStringLiteral("0%1").arg(element, 8) : QString(9, QLatin1Char(' '));
+                const double sign = fibre == 0 ? -1.0 : 1.0;
+                text += number(sign * 2.5) + number(sign * 105.0) + number(sign * 31.5) + number(sign * 4.0)
+                    + QStringLiteral("%1").arg(sign * 86.8941, 11, 'f', 4) + number(31.28) + number(-105.2)
+                    + number(93.58) + QLatin1Char('\n');
+            }
+        }
+    }
+    text += QStringLiteral("1    LARGE PLATE\n \n                                 * * * END OF JOB * * *\n");
+    return text;
+}
+
+// The table of one row of a default parser file.
+ParseTable defaultTable(const QString &file, const QString &name, QStringList *patterns)
+{
+    ParseTable table;
+    table.name = name;
+    table.includeHeader = true;
+    QFile csv(QCoreApplication::applicationDirPath() + QStringLiteral("/parsers/") + file);
+    if (!csv.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "error: no parser file %s\n", qPrintable(file));
+        return table;
+    }
+    QTextStream stream(&csv);
+    QStringList fields;
+    while (!stream.atEnd() && DUtilities::readCsvRecord(stream, fields)) {
+        if (fields.value(1) != name)
+            continue;
+        QList<QRegularExpression> chain;
+        for (int column = 2; column < fields.size() && !fields.at(column).isEmpty(); ++column)
+            chain.append(QRegularExpression(fields.at(column), QRegularExpression::MultilineOption));
+        *patterns = fields.mid(2);
+        table.readPatternFields(chain);
+    }
+    return table;
+}
+
+int plainCount(const QRegularExpression &expression, const QString &text)
+{
+    int count = 0;
+    for (QRegularExpressionMatchIterator it = expression.globalMatch(text); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+void measureFile(const QString &text, const QString &folder, const QString &file, const QString &name,
+                 const char *measure)
+{
+    QStringList patterns;
+    ParseTable table = defaultTable(file, name, &patterns);
+    QRegularExpression rowPattern(patterns.value(1), QRegularExpression::MultilineOption);
+    rowPattern.optimize();
+    int baselineCount = 0;
+    const double baselineTime = seconds([&] { baselineCount = plainCount(rowPattern, text); }, 3);
+    int rows = 0;
+    const double time = seconds(
+        [&] {
+            QFile output(folder + QLatin1Char('/') + name + QStringLiteral(".csv"));
+            output.open(QIODevice::WriteOnly);
+            rows = table.parseToFile(text, &output);
+        },
+        3);
+    if (rows != baselineCount)
+        std::fprintf(stderr, "error: %d rows parsed, %d matches in the baseline\n", rows, baselineCount);
+    const QByteArray label = QStringLiteral("baseline: row pattern of %1").arg(name).toUtf8();
+    print(label.constData(), baselineCount / baselineTime, "match/s", 1.0, "", false);
+    const double ratio = time / baselineTime;
+    print(measure, rows / time, "row/s", ratio, "time <= 3x", ratio <= 3.0);
+}
+
+} // namespace
+
+void runParseBench()
+{
+    const QString text = resultText();
+    std::printf("parse: %d lines of results, %.1f MiB of text\n", int(text.count(QLatin1Char('\n'))),
+                text.size() * 2.0 / (1 << 20));
+    QTemporaryDir folder;
+    measureFile(text, folder.path(), QStringLiteral("Displacements.csv"), QStringLiteral("displacements"),
+                "parseToFile, default displacement parser");
+    measureFile(text, folder.path(), QStringLiteral("Stresses.csv"), QStringLiteral("quad4_stresses"),
+                "parseToFile, default QUAD4 stress parser");
+
+    // To the new window: the table parsed into a buffer that becomes a new window's document.
+    QStringList patterns;
+    ParseTable table = defaultTable(QStringLiteral("Displacements.csv"), QStringLiteral("displacements"), &patterns);
+    MdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    int rows = 0;
+    const double time = seconds([&] {
+        QString buffer;
+        table.includeHeader = true;
+        rows = table.parseToDocument(text, &buffer);
+        QSharedPointer<DFile> file = DFileFactory::getFile(QStringLiteral("displacements"), true);
+        area.addFile(file);
+        file->setText(buffer, true);
+        QCoreApplication::processEvents();
+    });
+    print("displacements to a new window", rows / time, "row/s", time, "", false);
+    std::printf("  (%d rows in %.2f s)\n", rows, time);
+}

@@ -1,0 +1,655 @@
+#include "parse/parsedialog.h"
+
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "core/safesave.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "search/scopefiles.h"
+#include "search/toolprogressdialog.h"
+#include "ui_ParseDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+const QString group = QStringLiteral("parse/");
+
+// Device names, and names beginning with a blank or a dot, are refused; so are the characters that
+// no file name may hold (the mask's file-name part may hold the star).
+const QRegularExpression
+    nameRule(QStringLiteral(R"(\A(?!(?:COM[0-9]|CON|LPT[0-9]|NUL|PRN|AUX|com[0-9]|con|lpt[0-9]|nul|prn|aux)|[\s\.]))"
+                            R"([^\\\/:*\x22?<>|]{1,254}\z)"));
+const QRegularExpression
+    maskRule(QStringLiteral(R"(\A(?!(?:COM[0-9]|CON|LPT[0-9]|NUL|PRN|AUX|com[0-9]|con|lpt[0-9]|nul|prn|aux)|[\s\.]))"
+                            R"([^\\\/:\x22?<>|]{1,254}\z)"));
+
+// A path as it names a file on disk: the folder resolved through links, the name as given.
+QString diskPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
+ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, group, parent), ui(new Ui::ParseDialog)
+{
+    Q_INIT_RESOURCE(parse);
+    ui->setupUi(this);
+    normalMaskPalette = ui->comboFileMask->palette();
+
+    ui->comboParsers->addItem(tr("< select... >"));
+    const QDir parsers(QCoreApplication::applicationDirPath() + QStringLiteral("/parsers"));
+    if (parsers.exists()) {
+        const QFileInfoList entries
+            = parsers.entryInfoList({QStringLiteral("*.csv")}, QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo &entry : entries)
+            ui->comboParsers->addItem(entry.completeBaseName(), entry.absoluteFilePath());
+    }
+    connect(ui->tableParse, &TableWidget::tableChanged, this, [this]() {
+        if (!loadingParser)
+            ui->comboParsers->setCurrentIndex(0);
+    });
+
+    parserModel = new QStandardItemModel(0, 3, this);
+    parserModel->setHorizontalHeaderLabels({tr("Description:"), tr("Name:"), tr("Pattern:")});
+    ui->tableParse->setModel(parserModel);
+    QHeaderView *header = ui->tableParse->tableView()->horizontalHeader();
+    header->setDefaultSectionSize(120);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui->tableParse->setModes(TableWidget::ToolBarModes(121));
+    ui->tableParse->setCheckable(true);
+    ui->tableParse->setImportHistorySetting(QStringLiteral("parse/recentImportList"));
+
+    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+    // The scope box alone gives too small a size for the parser table and the output tab.
+    resize(sizeHint().expandedTo(QSize(560, 600)));
+}
+
+ParseDialog::~ParseDialog()
+{
+    delete ui;
+}
+
+bool ParseDialog::isLegalFileName(const QString &name, bool starAllowed)
+{
+    return (starAllowed ? maskRule : nameRule).match(name).hasMatch();
+}
+
+bool ParseDialog::checkFileMask(const QString &mask, QString *message)
+{
+    if (mask.isEmpty()) {
+        *message += tr("ERROR: File name mask is empty!");
+        return false;
+    }
+    const QString path = QDir::fromNativeSeparators(mask);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    if (!QDir(folder).exists()) {
+        *message += tr("ERROR: Specified mask directory does not exist:\n'%1'").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (!isLegalFileName(name, true)) {
+        *message += tr("ERROR: Specified file name mask is illegal:\n'%1'").arg(name);
+        return false;
+    }
+    if (name.count(QLatin1Char('*')) != 1) {
+        *message += tr("ERROR: Specified file name mask should contain one star '*' character:\n'%1'").arg(name);
+        return false;
+    }
+    *message
+        += tr("Current Folder: '%1'\nFile Mask:'%2'").arg(QDir::toNativeSeparators(QDir(folder).absolutePath()), name);
+    return true;
+}
+
+void ParseDialog::pushComboHistory(QComboBox *combo, const QVariant &data)
+{
+    const QString text = combo->currentText();
+    QVariant itemData = data;
+    const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found >= 0) {
+        if (!data.isValid())
+            itemData = combo->itemData(found);
+        combo->removeItem(found);
+    }
+    combo->insertItem(0, text, itemData);
+    while (combo->count() > combo->maxCount())
+        combo->removeItem(combo->count() - 1);
+    combo->setCurrentIndex(0);
+}
+
+int ParseDialog::writeTables(QProgressDialog *progress, const QString &text, QList<ParseTable> &tables,
+                             const OutputFunction &output)
+{
+    int rows = 0;
+    for (int i = 0; i < tables.size(); ++i) {
+        progress->setValue(progress->value() + 1);
+        QCoreApplication::processEvents();
+        if (progress->wasCanceled())
+            return rows;
+        ParseTable &table = tables[i];
+        const int tableRows = output(text, i);
+        if (tableRows < 0) {
+            errorString = table.errorString;
+            emit outputText(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
+            return rows;
+        }
+        emit outputText(tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name));
+        rows += tableRows;
+    }
+    return rows;
+}
+
+void ParseDialog::updateUi()
+{
+    if (ui->tabWidget->currentWidget() == ui->tabText)
+        ui->frameFileMask->setEnabled(ui->rbSaveFiles->isChecked());
+}
+
+void ParseDialog::on_rbSaveFiles_toggled(bool checked)
+{
+    Q_UNUSED(checked)
+    updateUi();
+}
+
+void ParseDialog::on_comboFileMask_currentTextChanged(const QString &text)
+{
+    QString message = tr("Enter a mask to save files to e.g. 'C:\\*.csv'.\nThe star '*' character is replaced with the "
+                         "'Name' field from each table row.\n\n");
+    const bool valid = checkFileMask(text, &message);
+    ui->comboFileMask->setToolTip(message);
+    QPalette palette = normalMaskPalette;
+    if (!valid) {
+        palette.setBrush(QPalette::All, QPalette::Text, QBrush(Qt::red));
+        palette.setBrush(QPalette::All, QPalette::ButtonText, QBrush(Qt::red));
+    }
+    ui->comboFileMask->setPalette(palette);
+}
+
+void ParseDialog::on_pbBrowse_clicked()
+{
+    const QString caption = parentWidget() ? parentWidget()->window()->windowTitle() : windowTitle();
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, caption, ui->comboFileMask->currentText(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    const QString name = ui->comboDelimiter->currentIndex() == 0 ? QStringLiteral("*.csv") : QStringLiteral("*.txt");
+    ui->comboFileMask->setEditText(QDir::toNativeSeparators(QDir(folder).filePath(name)));
+}
+
+void ParseDialog::on_comboParsers_currentIndexChanged(int index)
+{
+    if (index <= 0)
+        return;
+    loadingParser = true;
+    ui->tableParse->importCsv(ui->comboParsers->itemData(index).toString());
+    loadingParser = false;
+}
+
+void ParseDialog::on_tabWidget_currentChanged(int index)
+{
+    Q_UNUSED(index)
+    updateUi();
+}
+
+void ParseDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    if (enter && focus && (qobject_cast<QLineEdit *>(focus) || focus == ui->comboFileMask)) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ParseDialog::loadOwnSettings(const DSettings &settings)
+{
+    const int historyCount = qMax(1, settings.value(QStringLiteral("search/historyCount"), 1).toInt());
+    ui->comboFileMask->setMaxCount(historyCount);
+    ui->tabWidget->setCurrentWidget(ui->tabText);
+    ui->rbNewWindows->setChecked(true);
+    ui->rbSaveFiles->setChecked(settings.value(QStringLiteral("parse/saveFiles"), false).toBool());
+    ui->cbIncludeHeader->setChecked(settings.value(QStringLiteral("parse/includeHeader"), true).toBool());
+    ui->comboDelimiter->setCurrentIndex(settings.value(QStringLiteral("parse/delimiter"), 0).toInt() > 0 ? 1 : 0);
+
+    ui->comboFileMask->clear();
+    for (const QString &mask : settings.value(QStringLiteral("parse/maskHistory")).toStringList())
+        ui->comboFileMask->addItem(QDir::toNativeSeparators(mask));
+    if (ui->comboFileMask->count() > 0)
+        ui->comboFileMask->setCurrentIndex(0);
+    on_comboFileMask_currentTextChanged(ui->comboFileMask->currentText());
+    updateUi();
+}
+
+bool ParseDialog::acceptRun()
+{
+    emit postStatus(tr("Initializing parsers..."), 3000);
+    if (!buildTables())
+        return false;
+    emit postStatus(tr("Initializing output..."), 3000);
+    if (!prepareOutputs(scopeBox->currentScope())) {
+        tables.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ParseDialog::buildTables()
+{
+    tables.clear();
+    const QList<int> rows = ui->tableParse->checkedRows();
+    if (rows.isEmpty()) {
+        warning(tr("No selected rows in table!"), QMessageBox::Ok);
+        return false;
+    }
+    for (const int row : rows) {
+        QList<QRegularExpression> chain;
+        for (int column = 2; column < parserModel->columnCount(); ++column) {
+            const QString pattern = parserModel->index(row, column).data(Qt::DisplayRole).toString();
+            if (pattern.isEmpty())
+                break;
+            const QRegularExpression expression(pattern, QRegularExpression::MultilineOption);
+            if (!expression.isValid()) {
+                warning(tr("Syntax error in regular expression at row %1, pattern %2, position %3:\n\n'%4'")
+                            .arg(row + 1)
+                            .arg(column)
+                            .arg(expression.patternErrorOffset())
+                            .arg(expression.errorString()),
+                        QMessageBox::Ok);
+                tables.clear();
+                return false;
+            }
+            chain.append(expression);
+        }
+        const QString name = parserModel->index(row, 1).data(Qt::DisplayRole).toString();
+        if (!isLegalFileName(name, false)) {
+            warning(tr("Name in row %1 is an illegal file name").arg(row + 1), QMessageBox::Ok);
+            tables.clear();
+            return false;
+        }
+        auto table
+            = std::find_if(tables.begin(), tables.end(), [&name](const ParseTable &t) { return t.name == name; });
+        if (table == tables.end()) {
+            ParseTable added;
+            added.name = name;
+            added.includeHeader = ui->cbIncludeHeader->isChecked();
+            added.delimiter = ui->comboDelimiter->currentIndex() == 0 ? QLatin1Char(',') : QLatin1Char('\t');
+            added.escapeMode = escapeMode();
+            tables.append(added);
+            table = tables.end() - 1;
+        }
+        table->readPatternFields(chain);
+    }
+    return true;
+}
+
+int ParseDialog::escapeMode() const
+{
+    return 0;
+}
+
+bool ParseDialog::prepareOutputs(ScopeBox::Scope scope)
+{
+    documents.clear();
+    files.clear();
+    outputPaths.clear();
+    if (ui->tabWidget->currentWidget() != ui->tabText) {
+        mode = Database;
+        return false;
+    }
+    if (ui->rbSaveFiles->isChecked()) {
+        mode = SavedFiles;
+        return prepareSavedFiles(scope);
+    }
+    mode = NewWindows;
+    for (int i = 0; i < tables.size(); ++i)
+        documents.append(QString());
+    output = [this](const QString &text, int table) { return tables[table].parseToDocument(text, &documents[table]); };
+    return true;
+}
+
+bool ParseDialog::prepareSavedFiles(ScopeBox::Scope scope)
+{
+    const QString mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
+    QString message;
+    if (!checkFileMask(mask, &message)) {
+        warning(message, QMessageBox::Ok);
+        return false;
+    }
+
+    const QStringList inputs = scopePaths(scope);
+    bool yesToAll = false;
+    QStringList paths;
+    for (const ParseTable &table : qAsConst(tables)) {
+        QString path = mask;
+        path.replace(QLatin1Char('*'), table.name);
+        if (inputs.contains(diskPath(path))) {
+            warning(tr("Specified output file is one of the files to parse:\n'%1'").arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Ok);
+            return false;
+        }
+        // The old file is replaced only when the run's data are kept.
+        if (!yesToAll && QFileInfo::exists(path)) {
+            const int answer = QMessageBox::question(
+                this, windowTitle(),
+                tr("Specified output file already exists:\n'%1'\n\nDo you want to overwrite this file?")
+                    .arg(QDir::toNativeSeparators(path)),
+                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::NoButton);
+            if (answer == QMessageBox::YesToAll)
+                yesToAll = true;
+            else if (answer != QMessageBox::Yes)
+                return false;
+        }
+        paths.append(path);
+    }
+
+    const bool directFallback = SafeSave::configuredMode() != SafeSave::AlwaysSafe;
+    for (const QString &path : qAsConst(paths)) {
+        auto file = std::make_unique<QSaveFile>(path);
+        file->setDirectWriteFallback(directFallback);
+        while (!file->open(QIODevice::WriteOnly)) {
+            const int answer = warning(
+                tr("Error opening file:\n'%1'\n\n%2").arg(QDir::toNativeSeparators(path), file->errorString()),
+                QMessageBox::Retry | QMessageBox::Abort);
+            if (answer != QMessageBox::Retry) {
+                for (const std::unique_ptr<QSaveFile> &opened : files)
+                    opened->cancelWriting();
+                files.clear();
+                return false;
+            }
+        }
+        files.push_back(std::move(file));
+    }
+    outputPaths = paths;
+    output = [this](const QString &text, int table) { return tables[table].parseToFile(text, files[table].get()); };
+    return true;
+}
+
+QStringList ParseDialog::scopePaths(ScopeBox::Scope scope) const
+{
+    QVector<QSharedPointer<DFile>> inputs;
+    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    switch (scope) {
+    case ScopeBox::CurrentSelection:
+    case ScopeBox::ActiveFile:
+        if (window)
+            inputs.append(window->file());
+        break;
+    case ScopeBox::AllFiles:
+        for (MdiSubWindow *open : ScopeFiles::openWindows(mdiArea))
+            inputs.append(open->file());
+        break;
+    case ScopeBox::ModelFiles:
+        inputs = ScopeFiles::modelFiles(modelFile, scopeBox->maxIncludeLevel());
+        break;
+    case ScopeBox::FolderFiles:
+    case ScopeBox::None:
+        break;
+    }
+    QStringList paths;
+    for (const QSharedPointer<DFile> &file : qAsConst(inputs)) {
+        if (file && QFileInfo::exists(file->path()))
+            paths.append(diskPath(file->path()));
+    }
+    return paths;
+}
+
+bool ParseDialog::isOutputPath(const QString &path) const
+{
+    const QString candidate = diskPath(path);
+    for (const QString &outputPath : outputPaths) {
+        const QString target = diskPath(outputPath);
+        if (candidate == target)
+            return true;
+        // The temporary file a saved file is written to: its name, a dot and six characters.
+        if (candidate.size() == target.size() + 7 && candidate.startsWith(target + QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+QString ParseDialog::progressLabel() const
+{
+    return tr("Parsing...");
+}
+
+QString ParseDialog::modeLabel() const
+{
+    switch (mode) {
+    case NewWindows:
+        return tr("to new windows");
+    case SavedFiles:
+        return tr("to saved files");
+    case Database:
+        break;
+    }
+    return tr("to database");
+}
+
+QStringList ParseDialog::headerLines(ScopeBox::Scope scope) const
+{
+    const QString label = modeLabel();
+    switch (scope) {
+    case ScopeBox::CurrentSelection:
+        return {tr("Actions: Parse current selection ") + label};
+    case ScopeBox::ActiveFile:
+        return {tr("Actions: Parse active file ") + label};
+    case ScopeBox::AllFiles:
+        return {tr("Actions: Parse all open files ") + label};
+    case ScopeBox::ModelFiles:
+        return {tr("Actions: Parse current model ") + label};
+    case ScopeBox::FolderFiles:
+        return {tr("Actions: Parse folder of files ") + label, folderHeaderLine()};
+    case ScopeBox::None:
+        break;
+    }
+    return {};
+}
+
+void ParseDialog::work(ScopeBox::Scope scope)
+{
+    ToolProgressDialog *bar = progress();
+    emit postStatus(tr("Parsing..."), 0);
+    errorString.clear();
+    totalRows = 0;
+    // A long text is matched with the event loop running, so that Cancel stops it.
+    for (ParseTable &table : tables)
+        table.progress = [this]() {
+            QCoreApplication::processEvents();
+            return canceled();
+        };
+    const int tableCount = tables.size();
+    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    bar->setValue(0);
+
+    switch (scope) {
+    case ScopeBox::CurrentSelection:
+        if (window) {
+            bar->setMaximum(tableCount);
+            const QSharedPointer<DFile> file = window->file();
+            const QTextCursor cursor = window->editor->editCursor();
+            emit outputCursor(file->path(), cursor, tr(" Parsing selection in file: ") + file->displayPath());
+            parseText(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+        }
+        break;
+    case ScopeBox::ActiveFile:
+        if (window) {
+            bar->setMaximum(tableCount);
+            parseFile(window->file(), true, window->file()->path());
+        }
+        break;
+    case ScopeBox::AllFiles: {
+        const QList<MdiSubWindow *> windows = ScopeFiles::openWindows(mdiArea);
+        bar->setMaximum(windows.size() * tableCount);
+        for (MdiSubWindow *open : windows) {
+            if (canceled())
+                break;
+            parseFile(open->file(), true, open->file()->path());
+            if (!errorString.isEmpty())
+                break;
+        }
+        break;
+    }
+    case ScopeBox::ModelFiles:
+    case ScopeBox::FolderFiles: {
+        QVector<QSharedPointer<DFile>> inputs;
+        if (scope == ScopeBox::ModelFiles) {
+            inputs = ScopeFiles::modelFiles(modelFile, scopeBox->maxIncludeLevel());
+        } else {
+            // The run's own outputs and their temporary files are not inputs.
+            QStringList paths;
+            QDirIterator it(scopeBox->directory(), scopeBox->iteratorFlags());
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!isOutputPath(path))
+                    paths.append(path);
+            }
+            for (const QString &path : qAsConst(paths))
+                inputs.append(DFileFactory::getFile(path, false));
+        }
+        const bool fromDocument = scope == ScopeBox::ModelFiles;
+        bar->setMaximum(inputs.size() * tableCount);
+        for (const QSharedPointer<DFile> &file : qAsConst(inputs)) {
+            if (canceled())
+                break;
+            if (!file->isText) {
+                emit outputFile(file->path(),
+                                tr(" Parsing file: %1, skipped - not a text file.").arg(file->displayPath()));
+                bar->setValue(bar->value() + tableCount);
+                continue;
+            }
+            parseFile(file, fromDocument, file->displayPath());
+            if (!errorString.isEmpty())
+                break;
+        }
+        break;
+    }
+    case ScopeBox::None:
+        break;
+    }
+
+    bar->setValue(bar->maximum());
+    emit postStatus(tr("Finalizing outputs..."), 0);
+    finishOutputs();
+}
+
+bool ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath)
+{
+    const QString path = file->path();
+    const QString text = file->text(preferDocument);
+    if (text.isEmpty() && !file->errorString.isEmpty()) {
+        emit outputFile(path, tr(" Parsing file: %1, skipped - %2").arg(shownPath, file->errorString));
+        progress()->setValue(progress()->value() + tables.size());
+        return false;
+    }
+    emit outputFile(path, tr(" Parsing file: ") + shownPath);
+    parseText(text);
+    return true;
+}
+
+void ParseDialog::parseText(const QString &text)
+{
+    totalRows += writeTables(progress(), text, tables, output);
+    // Each output carries its header row at most once.
+    for (ParseTable &table : tables)
+        table.includeHeader = false;
+}
+
+void ParseDialog::finishOutputs()
+{
+    const bool stopped = canceled();
+    if (!errorString.isEmpty())
+        warning(tr("There was an error parsing the data to %1:\n%2\n\nPerhaps check for any file space issues and try "
+                   "again.")
+                    .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString),
+                QMessageBox::Ok);
+    bool discard = false;
+    if (stopped || !errorString.isEmpty()) {
+        discard = QMessageBox::question(this, windowTitle(),
+                                        tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files "
+                                           "or rollback database changes."),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            == QMessageBox::No;
+    }
+
+    switch (mode) {
+    case NewWindows:
+        for (int i = 0; !discard && mdiArea && i < tables.size(); ++i) {
+            QSharedPointer<DFile> file = DFileFactory::getFile(tables.at(i).name, true);
+            mdiArea->addFile(file);
+            file->setText(documents.at(i), true);
+        }
+        break;
+    case SavedFiles:
+        for (size_t i = 0; i < files.size(); ++i) {
+            QSaveFile *file = files.at(i).get();
+            if (discard) {
+                file->cancelWriting();
+                continue;
+            }
+            if (!file->commit())
+                warning(tr("Error saving file:\n'%1'\n\n%2")
+                            .arg(QDir::toNativeSeparators(outputPaths.value(int(i))), file->errorString()),
+                        QMessageBox::Ok);
+        }
+        break;
+    case Database:
+        break;
+    }
+    files.clear();
+    documents.clear();
+    tables.clear();
+    output = nullptr;
+}
+
+QStringList ParseDialog::totalLines() const
+{
+    return {tr("TOTAL rows parsed = %Ln", nullptr, totalRows)};
+}
+
+void ParseDialog::finishRun()
+{
+    progress()->setValue(progress()->maximum());
+    emit postStatus(tr("Finished parsing"), 3000);
+    if (ui->comboFileMask->currentText() != ui->comboFileMask->itemText(0))
+        pushComboHistory(ui->comboFileMask, QVariant());
+}
+
+void ParseDialog::saveOwnSettings(DSettings &settings) const
+{
+    if (mode == Database)
+        return;
+    settings.setValue(QStringLiteral("parse/toDatabase"), false);
+    QStringList masks;
+    for (int i = 0; i < ui->comboFileMask->count(); ++i)
+        masks.append(QDir::fromNativeSeparators(ui->comboFileMask->itemText(i)));
+    settings.setValue(QStringLiteral("parse/maskHistory"), masks);
+    settings.setValue(QStringLiteral("parse/saveFiles"), ui->rbSaveFiles->isChecked());
+    settings.setValue(QStringLiteral("parse/includeHeader"), ui->cbIncludeHeader->isChecked());
+    settings.setValue(QStringLiteral("parse/delimiter"), ui->comboDelimiter->currentIndex());
+}
+
+int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::warning(this, windowTitle(), text, buttons);
+}
