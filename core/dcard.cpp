@@ -126,6 +126,31 @@ bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *resu
     return true;
 }
 
+// Whether a written field text reads back as a real within the range of the precision that its
+// width gives.
+bool readsAsReal(const QString &text)
+{
+    bool isDouble = text.size() > 8;
+    double value = 0;
+    return readReal(QStringRef(&text).trimmed(), true, &isDouble, &value) && std::isfinite(value);
+}
+
+// A real's text with the last digit after its point one lower; empty when there is none or it is 0.
+QString roundedDown(QString text)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return QString();
+    int end = point + 1;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    const int last = end - 1;
+    if (last == point || text.at(last) == QLatin1Char('0'))
+        return QString();
+    text[last] = QChar(text.at(last).unicode() - 1);
+    return text;
+}
+
 // A limit value compared with an Int: truncated toward zero, clamped to the int range.
 int intLimit(float limit)
 {
@@ -1170,29 +1195,105 @@ QString FieldValue::toFieldText(int format, bool *ok) const
         return DScriptEngine::formatChar(toChar(), false, format, ok);
     if (flags & RealValue) {
         const bool maxPrecision = format & CardFormat::MaxPrecision;
-        if (flags & DoublePrecision)
-            return DScriptEngine::formatReal(doubleValue, maxPrecision, format);
-        return DScriptEngine::formatReal(floatValue, maxPrecision, format);
+        const QString text = (flags & DoublePrecision) ? DScriptEngine::formatReal(doubleValue, maxPrecision, format)
+                                                       : DScriptEngine::formatReal(floatValue, maxPrecision, format);
+        // Rounded up to the field's digits, a value at the end of the range the field is read in
+        // (single precision up to 8 characters) may read beyond it: its last digit goes down.
+        if (std::fabs(toDouble()) < double(std::numeric_limits<float>::max()) * 0.999 || readsAsReal(text))
+            return text;
+        const QString lower = roundedDown(text);
+        if (readsAsReal(lower))
+            return lower;
+        if (ok)
+            *ok = false;
+        return text;
     }
     if (format & CardFormat::FreeField)
         return QString();
     return QString((format & CardFormat::LargeField) ? 16 : 8, QLatin1Char(' '));
 }
 
-// The text of one field; ok false when it does not fit the field.
-QString DCard::fieldText(int field, const FieldValue &value, int format, bool *ok) const
+namespace {
+
+// A text written into field "field" so that it reads back as it is, ok false when it cannot: it
+// holds no comment sign or line end, no comma or tab in free field, no tab in fixed field, and
+// fits the field's width. Field 2 lies within the columns where a comma makes the line free
+// field: a blank before a leading comma keeps the line fixed.
+QString textField(const QString &text, int field, int format, bool *ok)
 {
-    const auto raw = rawTexts.constFind(field);
-    if (raw == rawTexts.constEnd() || (value.flags & FieldValue::TypeBits))
-        return value.toFieldText(format, ok);
-    const QString &text = raw.value();
+    const bool readable = !text.contains(QLatin1Char('$')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\t'));
     if (format & CardFormat::FreeField) {
-        *ok = !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\t'));
+        *ok = readable && !text.contains(QLatin1Char(','));
         return text;
     }
     const int width = (format & CardFormat::LargeField) ? 16 : 8;
-    *ok = text.size() <= width && !text.contains(QLatin1Char('\t'));
-    return text.leftJustified(width);
+    const bool shifted = field == 2 && text.startsWith(QLatin1Char(','));
+    const QString written = shifted ? QLatin1Char(' ') + text : text;
+    *ok = readable && written.size() <= width;
+    return written.leftJustified(width);
+}
+
+// Whether a decimal number holds only the digits 1 to 6: written, it reads as an Int and as an IntDof.
+bool isDofDigits(int value)
+{
+    if (value <= 0)
+        return false;
+    for (; value; value /= 10) {
+        const int digit = value % 10;
+        if (digit < 1 || digit > 6)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DCard::mayResolveOtherwise() const
+{
+    bool ambiguous = false;
+    for (const FieldValue &value : values) {
+        if ((value.flags & (FieldValue::IntValue | FieldValue::IntDofValue)) && isDofDigits(value.intValue)) {
+            ambiguous = true;
+            break;
+        }
+    }
+    if (!ambiguous)
+        return false;
+    if (!definition->altFields.isEmpty())
+        return true;
+    for (const FieldDefinition &field : definition->fields) {
+        if (field.isRepeated || field.hasAlternate)
+            return true;
+    }
+    return false;
+}
+
+bool DCard::resolvesAs(const DCard &other) const
+{
+    if ((flags & AlternateLayout) != (other.flags & AlternateLayout) || values.keys() != other.values.keys())
+        return false;
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
+        const FieldValue &again = other.values.value(value.key());
+        const int kind = FieldValue::TypeBits | FieldValue::Alternate;
+        if (value->index != again.index || (value->flags & kind) != (again.flags & kind))
+            return false;
+        if ((value->flags & (FieldValue::IntValue | FieldValue::IntDofValue)) && value->intValue != again.intValue)
+            return false;
+    }
+    return true;
+}
+
+// The text of one field; ok false when it does not fit the field or would not read back.
+QString DCard::fieldText(int field, const FieldValue &value, int format, bool *ok) const
+{
+    const auto raw = rawTexts.constFind(field);
+    const bool untyped = raw != rawTexts.constEnd() && !(value.flags & FieldValue::TypeBits);
+    if (untyped)
+        return textField(raw.value(), field, format, ok);
+    if (value.flags & FieldValue::CharValue)
+        return textField(value.toChar(), field, format, ok);
+    return value.toFieldText(format, ok);
 }
 
 QString DCard::toText(int format) const
@@ -1249,6 +1350,13 @@ QString DCard::toText(int format) const
         ++j;
     }
     text += QLatin1Char('\n');
+    // Where a field's definition depends on what its text converts to, a dof code written as
+    // plain digits (or an integer without its sign or zeros) may resolve to another definition.
+    if (mayResolveOtherwise()) {
+        DCard again;
+        if (!again.parse(&text) || !resolvesAs(again))
+            return QString();
+    }
     return text;
 }
 

@@ -186,6 +186,10 @@ private:
     PassResult runPass(const QStringRef &text, const FieldSlice *slices, int count, bool alternate,
                        PassBuffer &buffer) const;
     QString fieldText(int field, const FieldValue &value, int format, bool *ok) const;
+    // Whether the written text might resolve its fields to other definitions than this card's.
+    bool mayResolveOtherwise() const;
+    // Whether another parse resolved the same fields to the same definitions, types and numbers.
+    bool resolvesAs(const DCard &other) const;
 };
 
 #endif // DCARD_H

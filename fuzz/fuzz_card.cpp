@@ -3,22 +3,7 @@
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
 #include "fuzz/fuzzsupport.h"
-
-namespace {
-
-bool sameValues(const DCard &a, const DCard &b)
-{
-    if (a.values.keys() != b.values.keys())
-        return false;
-    for (auto value = a.values.constBegin(); value != a.values.constEnd(); ++value) {
-        const FieldValue &other = b.values.value(value.key());
-        if (value->toText() != other.toText())
-            return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "tests/core/cardvalues.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -44,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DCard again;
         CardProblem againProblem;
         FuzzSupport::require(again.parse(&written, &againProblem), "a written card validates");
-        FuzzSupport::require(sameValues(card, again), "a written card reads back to its values");
+        FuzzSupport::require(sameCardValues(card, again, format), "a written card reads back to its values");
     }
     return 0;
 }

@@ -1,9 +1,11 @@
+#include "cardvalues.h"
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
 #include "core/dsettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +54,7 @@ const char fixtureLibrary[] = R"({"version": 1, "bulk": [
  {"name": "LARGE6", "fields": [{"index": 2, "valueType": 1}, {"index": 6, "valueType": 2}]},
  {"name": "ABCDEFGH", "fields": [{"index": 2, "valueType": 1}, {"index": 3, "valueType": 2},
   {"index": 6, "valueType": 1}, {"index": 12, "valueType": 1}]},
+ {"name": "TXT", "fields": [{"index": 2}, {"index": 3, "valueType": 3}]},
  {"name": "EMPTY"}
 ]})";
 
@@ -133,19 +136,6 @@ const ShippedRow shippedRows[] = {
     {"ENDDATA", "ENDDATA x", nullptr, 0, 0}, // anything after the name is ignored
 };
 
-QString describe(const FieldValue &value)
-{
-    if (value.flags & FieldValue::IntValue)
-        return "I:" + QString::number(value.intValue);
-    if (value.flags & FieldValue::IntDofValue)
-        return "D:" + QString::number(value.intValue);
-    if (value.flags & FieldValue::RealValue)
-        return "R:" + QString::number(value.toDouble(), 'g', (value.flags & FieldValue::DoublePrecision) ? 15 : 7);
-    if (value.flags & FieldValue::CharValue)
-        return "C:" + value.toChar();
-    return QString();
-}
-
 QString pad(const QString &text, int width)
 {
     return text.leftJustified(width);
@@ -154,37 +144,6 @@ QString pad(const QString &text, int width)
 QString blanks(int count)
 {
     return QString(count, ' ');
-}
-
-// Whether two parses of a card hold the same values. Reals compare exactly where the written
-// field holds all their digits (large field, or maximum precision for a single-precision value),
-// else to the precision of the field.
-bool sameValues(const DCard &a, const DCard &b, int format, QString *difference)
-{
-    if (a.values.keys() != b.values.keys() || a.rawTexts != b.rawTexts
-        || (a.flags & DCard::AlternateLayout) != (b.flags & DCard::AlternateLayout)) {
-        *difference = "fields differ";
-        return false;
-    }
-    for (auto value = a.values.constBegin(); value != a.values.constEnd(); ++value) {
-        const FieldValue &x = value.value();
-        const FieldValue &y = b.values.value(value.key());
-        const int mask = ~int(FieldValue::DoublePrecision);
-        bool same = (x.flags & mask) == (y.flags & mask) && x.failure == y.failure && x.index == y.index;
-        if (same && (x.flags & FieldValue::RealValue)) {
-            const double u = x.toDouble(), v = y.toDouble();
-            const bool exact = (format & CardFormat::LargeField)
-                || ((format & CardFormat::MaxPrecision) && !(x.flags & FieldValue::DoublePrecision));
-            same = exact ? float(u) == float(v) : std::fabs(u - v) <= 1e-5 * std::fabs(u);
-        } else if (same) {
-            same = describe(x) == describe(y);
-        }
-        if (!same) {
-            *difference = QString("field %1: %2 / %3").arg(value.key()).arg(describe(x), describe(y));
-            return false;
-        }
-    }
-    return true;
 }
 
 // The cards of a deck: a line that begins with a letter starts a card, comment lines are left out.
@@ -203,6 +162,146 @@ QStringList deckCards(const QString &path)
             cards.last() += "\n" + line;
     }
     return cards;
+}
+
+// Texts a generated field takes: plain values of each type, texts at the edges of a field's
+// width and precision, and texts the field formats treat specially (commas, tabs, stars, blanks
+// inside, letters beyond ASCII).
+const char *const intTexts[] = {"0",  "1",   "2",  "3",        "7",         "12",         "100",         "1001",
+                                "-1", "-20", "+5", "99999999", "123456789", "2147483647", "-2147483648", "12345678901"};
+const char *const realTexts[] = {"0.",           "1.",     "-1.5",      "1.5-3",      "2.1+5",     ".3",
+                                 "-.25",         "1.E+10", "-7.25E-12", "1.23456789", "0.1234567", "-1.234567890123456",
+                                 "3.4028235+38", "1.D0",   "1.e-40",    "7.",         "100.",      "1.17549435-38",
+                                 "123456789.",   "5"};
+const char *const dofTexts[] = {"1", "2", "3", "6", "12", "123", "456", "123456", "1 3", "0", "7"};
+const char *const charTexts[] = {"YES",
+                                 "NO",
+                                 "THRU",
+                                 "BY",
+                                 "ALL",
+                                 "POST",
+                                 "P,",
+                                 "AB,C",
+                                 "X\tY",
+                                 "A*B",
+                                 "A+",
+                                 "A=B",
+                                 "ABCDEFGH",
+                                 "ABCDEFGHI",
+                                 "P Q",
+                                 "\xC3\x89",
+                                 "R\xC3\x89SUM\xC3\x89"};
+const char *const untypedTexts[] = {"'a.bdf'", ",abc", ",", "a,b", "x",        "A B",      "'long/path/deck.bdf'",
+                                    "*",       "+",    "=", "\tx", "\xC3\xA9", ",abcdefg", ",2345678901234567",
+                                    "1."};
+
+template<size_t size> QString pick(QRandomGenerator &random, const char *const (&texts)[size])
+{
+    return QString::fromUtf8(texts[random.bounded(int(size))]);
+}
+
+// A text for a field of the given definition (null past the defined fields): mostly one of its
+// type or of its list, now and then one of another kind.
+QString generatedField(QRandomGenerator &random, const FieldDefinition *definition)
+{
+    if (!definition)
+        return random.bounded(2) ? pick(random, intTexts) : pick(random, realTexts);
+    const bool alternate = definition->hasAlternate && random.bounded(4) == 0;
+    const int type = alternate ? definition->altValueType : definition->valueType;
+    const QList<QByteArray> &list = alternate ? definition->altCharList : definition->charList;
+    switch (random.bounded(12) == 0 ? random.bounded(5) : type) {
+    case FieldDefinition::Int:
+        return pick(random, intTexts);
+    case FieldDefinition::Real:
+        return pick(random, realTexts);
+    case FieldDefinition::IntDof:
+        return pick(random, dofTexts);
+    case FieldDefinition::Char:
+        if (!list.isEmpty() && random.bounded(3))
+            return QString::fromLatin1(list.at(random.bounded(list.size())));
+        return pick(random, charTexts);
+    default:
+        return pick(random, untypedTexts);
+    }
+}
+
+bool isMarkerField(int field)
+{
+    return field % 10 == 0 || field % 10 == 1;
+}
+
+// The text of a card of the given field texts (index 2 up) in small (0), large (2) or free (1)
+// field; fixed-field texts are cut to their field's width.
+QString cardText(const QString &name, const QMap<int, QString> &fields, int format)
+{
+    const int last = fields.isEmpty() ? 1 : fields.lastKey();
+    QString text;
+    for (int line = 0; line * 10 + 2 <= last; ++line) {
+        auto field = [&](int n, int width) {
+            const QString value = fields.value(line * 10 + n);
+            return width ? value.leftJustified(width, ' ', true) : value;
+        };
+        if (format == 1) {
+            text += line ? QString() : name;
+            for (int n = 2; n <= 9; ++n)
+                text += ',' + field(n, 0);
+        } else if (format == 2) {
+            text += (line ? QString("*") : name + '*').leftJustified(8);
+            for (int n = 2; n <= 5; ++n)
+                text += field(n, 16);
+            text += "\n*       ";
+            for (int n = 6; n <= 9; ++n)
+                text += field(n, 16);
+        } else {
+            text += (line ? QString() : name).leftJustified(8);
+            for (int n = 2; n <= 9; ++n)
+                text += field(n, 8);
+        }
+        text += '\n';
+    }
+    return text.isEmpty() ? name + '\n' : text;
+}
+
+// A random card of the definition that mostly validates: fields that fail are drawn again.
+QString generatedCard(QRandomGenerator &random, const CardDefinition &definition, int format)
+{
+    const QMap<int, FieldDefinition> &layout
+        = !definition.altFields.isEmpty() && random.bounded(3) == 0 ? definition.altFields : definition.fields;
+    int last = layout.isEmpty() ? 1 : layout.lastKey();
+    QVector<const FieldDefinition *> repeated;
+    for (const FieldDefinition &field : layout) {
+        if (field.isRepeated)
+            repeated << &field;
+    }
+    if (!repeated.isEmpty())
+        last += random.bounded(20);
+    QMap<int, QString> fields;
+    auto draw = [&](int n) {
+        auto found = layout.constFind(n);
+        const FieldDefinition *field = found != layout.constEnd() ? &found.value() : nullptr;
+        if (!field && n > layout.lastKey() && !repeated.isEmpty())
+            field = repeated.at(random.bounded(repeated.size()));
+        const bool blank = field && !field->isRequired && random.bounded(5) == 0;
+        fields[n] = blank ? QString() : generatedField(random, field);
+    };
+    for (int n = 2; n <= last; ++n) {
+        if (!isMarkerField(n))
+            draw(n);
+    }
+    const QString name = QString::fromLatin1(definition.name);
+    QString text = cardText(name, fields, format);
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        DCard card;
+        CardProblem problem;
+        if (card.parse(&text, &problem) || problem.field < 2 || problem.field > last || isMarkerField(problem.field))
+            break;
+        if (random.bounded(3) == 0)
+            fields[problem.field].clear();
+        else
+            draw(problem.field);
+        text = cardText(name, fields, format);
+    }
+    return text;
 }
 
 } // namespace
@@ -227,7 +326,10 @@ private slots:
     void init()
     {
         const QByteArray function = QTest::currentTestFunction();
-        const QString wanted = (function == "shippedLibrary" || function == "roundTrip") ? "NX Nastran 10" : "Fixture";
+        const QString wanted = (function == "shippedLibrary" || function == "roundTrip"
+                                || function == "generatedCardsReadBack" || function == "generatedCardRows")
+            ? "NX Nastran 10"
+            : "Fixture";
         if (wanted != loaded)
             loadLibrary(wanted == "Fixture" ? folder.path() : "./libraries", wanted);
         loaded = wanted;
@@ -414,7 +516,7 @@ private slots:
         QCOMPARE(int(value.index), 7);
         QTEST(int(value.failure), "failure");
         QTEST(int(value.flags), "flags");
-        QTEST(describe(value), "value");
+        QTEST(describeValue(value), "value");
 
         const FieldValue none = DCard::resolveField(nullptr, QStringRef(&text), lenient);
         QCOMPARE(int(none.index) + none.flags + none.failure, 0);
@@ -484,7 +586,7 @@ private slots:
         QVERIFY(card.flags & DCard::Validated);
         QStringList stored;
         for (auto value = card.values.constBegin(); value != card.values.constEnd(); ++value)
-            stored << QString::number(value.key()) + "=" + describe(value.value());
+            stored << QString::number(value.key()) + "=" + describeValue(value.value());
         QCOMPARE(stored.join(' '), values);
         QCOMPARE(bool(card.flags & DCard::AlternateLayout),
                  QTest::currentDataTag() == QByteArray("alternate succeeds")
@@ -685,7 +787,7 @@ private slots:
         QVERIFY(expected.parse(&sameAs));
         QCOMPARE(pasted.values.keys(), expected.values.keys());
         for (int field : expected.values.keys()) {
-            QCOMPARE(describe(pasted.values.value(field)), describe(expected.values.value(field)));
+            QCOMPARE(describeValue(pasted.values.value(field)), describeValue(expected.values.value(field)));
             QCOMPARE(pasted.values.value(field).index, expected.values.value(field).index);
         }
     }
@@ -705,7 +807,7 @@ private slots:
         const QString plain = "GRID,1,,15,1.5-3";
         QVERIFY(!card.parseDelimited(QStringRef(&plain), ',', true, &problem));
         QCOMPARE(problem.field, 5);
-        QCOMPARE(describe(card.values.value(4)), QString("R:15"));
+        QCOMPARE(describeValue(card.values.value(4)), QString("R:15"));
         QVERIFY(card.flags & DCard::Lenient);
     }
 
@@ -794,6 +896,17 @@ private slots:
         QTest::newRow("char and dof") << "CHL,YES,THRU" << 1 << "CHL,YES,THRU\n";
         QTest::newRow("failed field written") << "GRID,1,,x" << 1 << "GRID,1,,\n";
         QTest::newRow("failed field small") << "GRID,1,,x" << 0 << "GRID    " + pad("1", 8) + blanks(16) + "\n";
+        // Texts that would read back otherwise: a comma in free field, a tab in fixed field, a
+        // comma at the start of field 2 (it would make the line free field).
+        const QString comma = "TXT      ,abc   P,";
+        QTest::newRow("comma texts small") << comma << 0 << "TXT      ,abc   P,      \n";
+        QTest::newRow("comma texts large") << comma << 2 << "TXT*     ,abc" + blanks(11) + pad("P,", 16) + "\n";
+        QTest::newRow("comma texts free") << comma << 1 << "";
+        QTest::newRow("char ending in a comma free") << "TXT             P," << 1 << "";
+        QTest::newRow("char ending in a comma small") << "TXT             P," << 0 << "TXT             P,      \n";
+        QTest::newRow("leading comma filling field 2") << "TXT*     ,2345678" << 0 << "";
+        QTest::newRow("tab in a char small") << "TXT,,X\tY" << 0 << "";
+        QTest::newRow("tab in a char free") << "TXT,,X\tY" << 1 << "";
         QTest::newRow("unknown card") << "NOPE,1" << 0 << "";
         QTest::newRow("incomplete card") << "EMPTY,1" << 1 << "";
     }
@@ -812,7 +925,7 @@ private slots:
         DCard again;
         again.parse(&written);
         QString difference;
-        QVERIFY2(sameValues(card, again, format, &difference), qPrintable(difference));
+        QVERIFY2(sameCardValues(card, again, format, &difference), qPrintable(difference));
         QCOMPARE(again.fieldFormat(), (format & 2) && card.name().size() == 8 ? 1 : format & 3);
     }
 
@@ -878,7 +991,92 @@ private slots:
         CardProblem problem;
         QVERIFY2(again.parse(&written, &problem), qPrintable(written + problem.errorText()));
         QString difference;
-        QVERIFY2(sameValues(card, again, format, &difference), qPrintable(written + difference));
+        QVERIFY2(sameCardValues(card, again, format, &difference), qPrintable(written + difference));
+    }
+
+    void generatedCardsReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        loadLibrary("./libraries", "NX Nastran 10");
+        loaded = "NX Nastran 10";
+        QStringList names = CardLibrary::cardNames();
+        names.sort();
+        for (const QString &name : qAsConst(names)) {
+            QTest::addRow("%s small", qPrintable(name)) << name << 0;
+            QTest::addRow("%s large", qPrintable(name)) << name << 2;
+            QTest::addRow("%s free", qPrintable(name)) << name << 1;
+        }
+    }
+
+    // Random cards of every library card type: a card that validates is written in every format
+    // so that it reads back to its values, or is refused.
+    void generatedCardsReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        const CardDefinition *definition = CardLibrary::cardDefinition(name);
+        QVERIFY(definition);
+        QRandomGenerator random(qHash(name) ^ uint(format));
+        int valid = 0;
+        int written = 0;
+        for (int round = 0; round < 40; ++round) {
+            const QString text = generatedCard(random, *definition, format);
+            DCard card;
+            if (!card.parse(&text))
+                continue;
+            ++valid;
+            for (int writeFormat = 0; writeFormat < 8; ++writeFormat) {
+                const QString output = card.toText(writeFormat);
+                if (output.isEmpty())
+                    continue;
+                ++written;
+                DCard again;
+                CardProblem problem;
+                const QString context = QString("%1\n-> format %2:\n%3").arg(text).arg(writeFormat).arg(output);
+                QVERIFY2(again.parse(&output, &problem), qPrintable(context + problem.errorText()));
+                QString difference;
+                QVERIFY2(sameCardValues(card, again, writeFormat, &difference), qPrintable(context + difference));
+            }
+        }
+        QVERIFY2(valid >= 4, qPrintable(QString::number(valid)));
+        QVERIFY(written >= valid);
+    }
+
+    void generatedCardRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("output");
+        // A dof code with a blank read "13" after a group of grid points reads as one more point.
+        const QString rbe3 = "RBE3    1               1       123     1.      123     1       2\n"
+                             "        1 3\n";
+        QTest::newRow("dof code after a point group small") << rbe3 << 0 << "";
+        QTest::newRow("dof code after a point group free") << rbe3 << 1 << "";
+        QTest::newRow("dof code alone") << "RBE3    1               1       123     1.      123     1       2" << 1
+                                        << "RBE3,1,,1,123, 1.,123,1,2\n";
+        // The largest single-precision real rounded up to 4 digits reads beyond the range.
+        QTest::newRow("largest real, maximum precision")
+            << "CELAS2,100,3.4028235+38,12" << 4 << "CELAS2  100     3.402+3812      \n";
+        QTest::newRow("largest real") << "CELAS2,100,3.4028235+38,12" << 0 << "CELAS2  100      3.4+38 12      \n";
+        QTest::newRow("beyond single precision in small field")
+            << "CELAS2* 100             1.0+39          12" << 0 << "";
+    }
+
+    // Cards the generated cards found written so that they read back otherwise.
+    void generatedCardRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        DCard card;
+        QVERIFY(card.parse(&text));
+        const QString written = card.toText(format);
+        QTEST(written, "output");
+        if (written.isEmpty())
+            return;
+        DCard again;
+        QVERIFY(again.parse(&written));
+        QVERIFY(sameCardValues(card, again, format));
     }
 
     void shippedLibrary_data()
