@@ -1,6 +1,7 @@
 #include "search/tooldialog.h"
 
 #include "core/dfile.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -81,6 +82,9 @@ void ToolDialog::done(int result)
     for (const QString &line : headerLines(scope))
         emit outputText(line);
     work(scope);
+    // A model walk stopped where the INCLUDE tree was cut: the report says so.
+    if (scope == ScopeBox::ModelFiles && modelFile && modelFile->fileTree()->isCut())
+        emit outputText(QLatin1Char(' ') + DFileTree::cutReport());
     if (progressDialog.canceledByUser())
         emit outputText(cancelLine());
     for (const QString &line : totalLines())

@@ -425,6 +425,28 @@ private slots:
         dialog.done(QDialog::Accepted);
         QCOMPARE(lines().filter(" Testing file: ").size(), 3);
         QVERIFY(lines().at(1).endsWith(" Testing file: model.dat"));
+        QVERIFY(lines().filter("[TOO MANY]").isEmpty());
+    }
+
+    // A model whose INCLUDE tree was cut (each file includes the next one twice) is walked up to
+    // the cut, and the report says where the walk stopped.
+    void modelScopeReportsACutTree()
+    {
+        const int levels = 17;
+        dir->write(QString("f%1.dat").arg(levels), "GRID    1\n");
+        for (int i = levels - 1; i >= 0; --i) {
+            const QByteArray next = "INCLUDE 'f" + QByteArray::number(i + 1) + ".dat'\n";
+            dir->write(QString("f%1.dat").arg(i), next + next);
+        }
+        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        record(dialog);
+        dialog.setModelFile(DFileFactory::getFile(dir->filePath("f0.dat")));
+        dialog.activateModelScope();
+        dialog.done(QDialog::Accepted);
+        const QStringList cut = lines().filter("[TOO MANY]");
+        QCOMPARE(cut.size(), 1);
+        QVERIFY(cut.first().startsWith("text: The INCLUDE tree holds more than 100000 items"));
+        QVERIFY(lines().indexOf(cut.first()) > lines().lastIndexOf(QRegularExpression(".* Testing file: .*")));
     }
 };
 
