@@ -1251,19 +1251,22 @@ bool isDofDigits(int value)
 
 bool DCard::mayResolveOtherwise() const
 {
+    // A value that its field's main type took reads back so; one that the alternate took, one of
+    // the alternate layout or one of a repeated group may not, when its digits fit both types.
     bool ambiguous = false;
+    bool alternate = flags & AlternateLayout;
     for (const FieldValue &value : values) {
         if ((value.flags & (FieldValue::IntValue | FieldValue::IntDofValue)) && isDofDigits(value.intValue)) {
             ambiguous = true;
-            break;
+            alternate |= bool(value.flags & FieldValue::Alternate);
         }
     }
     if (!ambiguous)
         return false;
-    if (!definition->altFields.isEmpty())
+    if (alternate)
         return true;
     for (const FieldDefinition &field : definition->fields) {
-        if (field.isRepeated || field.hasAlternate)
+        if (field.isRepeated)
             return true;
     }
     return false;
