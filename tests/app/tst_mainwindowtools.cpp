@@ -285,17 +285,20 @@ private slots:
     void debugUsesTheCrossReferenceDialog()
     {
         MainWindow &window = fixture.show();
-        ModalAnswerer answerer;
-        answerer.answer("DebugDialog", [](QWidget *d) {
-            emit d->findChild<QLabel *>("label")->linkActivated("#crossref");
-            qobject_cast<QDialog *>(d)->reject();
-        });
-        answerer.answer("CrossReferenceDialog", [](QWidget *d) {
-            d->findChild<QSpinBox *>("sbBuffer")->setValue(42);
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-        fixture.action("actionToolsDebug")->trigger();
-        QVERIFY_ANSWERED(answerer);
+        {
+            // Gone before the next dialogs show: a live answerer would close them as unexpected.
+            ModalAnswerer answerer;
+            answerer.answer("DebugDialog", [](QWidget *d) {
+                emit d->findChild<QLabel *>("label")->linkActivated("#crossref");
+                qobject_cast<QDialog *>(d)->reject();
+            });
+            answerer.answer("CrossReferenceDialog", [](QWidget *d) {
+                d->findChild<QSpinBox *>("sbBuffer")->setValue(42);
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            fixture.action("actionToolsDebug")->trigger();
+            QVERIFY_ANSWERED(answerer);
+        }
         QVERIFY(window.debugDialog);
         QPointer<CrossReferenceDialog> crossReference = window.crossReferenceDialog;
         QVERIFY(crossReference);
@@ -309,6 +312,27 @@ private slots:
         triggerAnswering(fixture.action("actionToolsDebug"), "DebugDialog", [](QDialog *d) { d->reject(); });
         QCOMPARE(window.findChildren<DebugDialog *>().size(), 1);
         QCOMPARE(window.findChildren<CrossReferenceDialog *>().size(), 1);
+    }
+
+    // A model-tree request opens the debug run on the model scope.
+    void debugOnTheModel()
+    {
+        MainWindow &window = fixture.show();
+        fixture.open("other.dat", "BEGIN BULK\n");
+        triggerAnswering(fixture.action("actionToolsDebug"), "DebugDialog", [](QDialog *d) { d->reject(); });
+        window.debugDialog->setModelFile(DFileFactory::getFile(fixture.folder.write("model.dat", "BEGIN BULK\n")));
+        ScopeBox::Scope shown = ScopeBox::None;
+        {
+            ModalAnswerer answerer;
+            answerer.answer("DebugDialog", [&shown](QWidget *d) {
+                shown = scopeBoxOf(qobject_cast<QDialog *>(d))->currentScope();
+                qobject_cast<QDialog *>(d)->reject();
+            });
+            window.runToolOnModel(&MainWindow::on_actionToolsDebug_triggered);
+            QVERIFY_ANSWERED(answerer);
+        }
+        QCOMPARE(shown, ScopeBox::ModelFiles);
+        QVERIFY(!window.modelScopeRequested);
     }
 
     void debugF1ShowsItsTopic()
