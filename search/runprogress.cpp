@@ -51,8 +51,14 @@ bool RunProgress::addFile(MdiArea *area, const QSharedPointer<DFile> &file)
     return added;
 }
 
-bool RunProgress::confirmOutsideFiles(const QVector<ScopeFiles::ModelEntry> &entries)
+bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries)
 {
+    const QString question = QCoreApplication::translate(
+        "RunProgress",
+        "With the 'In files' option set, INCLUDE files will not be opened and all occurrences will be "
+        "replaced directly in the files.\nThis is faster, BUT IT CANNOT BE UNDONE!\n\nOK to continue?");
+    if (ask(QMessageBox::Information, question, QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
     QStringList outside;
     for (const ScopeFiles::ModelEntry &entry : entries) {
         if (entry.outsideRoot)
@@ -64,4 +70,22 @@ bool RunProgress::confirmOutsideFiles(const QVector<ScopeFiles::ModelEntry> &ent
         "RunProgress", "These files lie outside the model's folder and would also be changed:\n%1\n\nOK to continue?");
     return ask(QMessageBox::Information, text.arg(outside.join(QLatin1Char('\n'))), QMessageBox::Cancel)
         == QMessageBox::Ok;
+}
+
+bool RunProgress::folderExists(const QString &folder)
+{
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return true;
+    QMessageBox::warning(owner, owner->windowTitle(),
+                         QCoreApplication::translate("RunProgress", "Specified search folder does not exist!"));
+    return false;
+}
+
+bool RunProgress::confirmFolderReplace()
+{
+    const QString question = QCoreApplication::translate(
+        "RunProgress",
+        "This will replace all occurrences directly in the files within the folder\nTHIS CANNOT BE "
+        "UNDONE!\n\nOK to continue?");
+    return ask(QMessageBox::Information, question, QMessageBox::Cancel) == QMessageBox::Ok;
 }

@@ -29,9 +29,14 @@ public:
     // A box with Ok and Cancel, titled with the owner's window title.
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault);
     bool addFile(MdiArea *area, const QSharedPointer<DFile> &file);
-    // Before a replace in a model's files: names the files outside the model's folder and root path,
-    // which a received deck's INCLUDE paths may reach, and asks again. True to go on.
-    bool confirmOutsideFiles(const QVector<ScopeFiles::ModelEntry> &entries);
+    // Before a replace in a model's files with 'In files': the question whether to go on, then the
+    // files outside the model's folder and root path (a received deck's INCLUDE paths may reach
+    // anywhere), named in a second question. True to go on.
+    bool confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries);
+    // The folder of a folder run: a warning when it is empty or missing; false then.
+    bool folderExists(const QString &folder);
+    // Before a replace in a folder's files: true to go on.
+    bool confirmFolderReplace();
 
 private:
     QWidget *owner;

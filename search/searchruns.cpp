@@ -410,15 +410,8 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
         return false;
     const QVector<ScopeFiles::ModelEntry> entries
         = ScopeFiles::modelEntries(modelFile, ui->scopeBox->maxIncludeLevel());
-    if (inFiles && replace) {
-        if (run.ask(QMessageBox::Information,
-                    tr("With the 'In files' option set, INCLUDE files will not be opened and all occurrences will be "
-                       "replaced directly in the files.\nThis is faster, BUT IT CANNOT BE UNDONE!\n\nOK to continue?"),
-                    QMessageBox::Cancel)
-                != QMessageBox::Ok
-            || !run.confirmOutsideFiles(entries))
-            return false;
-    }
+    if (inFiles && replace && !run.confirmInFilesReplace(entries))
+        return false;
     const bool output = options & Search::OutputResults;
     if (output)
         search->outputHeader(tr("search all in active model"), false);
@@ -459,16 +452,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
 {
     const bool replace = options & Search::Replace;
     const QString folder = ui->scopeBox->folder();
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        QMessageBox::warning(this, windowTitle(), tr("Specified search folder does not exist!"));
-        return false;
-    }
-    if (replace
-        && run.ask(QMessageBox::Information,
-                   tr("This will replace all occurrences directly in the files within the folder\nTHIS CANNOT BE "
-                      "UNDONE!\n\nOK to continue?"),
-                   QMessageBox::Cancel)
-            != QMessageBox::Ok)
+    if (!run.folderExists(folder) || (replace && !run.confirmFolderReplace()))
         return false;
     const QDir directory(folder);
     search->outputHeader(tr("search all in folder: %1\n file filters: %2;  search subfolders: %3")

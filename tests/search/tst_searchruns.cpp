@@ -8,6 +8,7 @@
 #include "search/dstatusbar.h"
 #include "search/search.h"
 #include "search/searchdialog.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 #include "ui_searchdialog.h"
@@ -19,33 +20,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
-
-// Limits the size of the files the process writes, for its lifetime; writes beyond it fail
-// instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
 
 // Counts the progress dialogs that were shown.
 class ProgressShows : public QObject
