@@ -284,6 +284,7 @@ public slots:
     void on_actionSearchQuickFindMatchWholeWords_triggered(bool checked);
     void on_actionSearchQuickFindIgnoreComments_triggered(bool checked);
     void on_actionSearchQuickFindRegularExpression_triggered(bool checked);
+    void on_actionToolsBatchSearch_triggered();
 
 private:
     void buildSearchDialog();

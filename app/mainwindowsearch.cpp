@@ -6,6 +6,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
+#include "search/batchsearch.h"
 #include "search/search.h"
 #include "search/searchdialog.h"
 #include "ui_mainwindow.h"
@@ -239,4 +240,19 @@ void MainWindow::on_actionSearchFind_toggled(bool on)
     box->setEnabled(hasWindow);
     ui->actionSearchQuickFindNext->setEnabled(hasWindow);
     ui->actionSearchQuickFindPrevious->setEnabled(hasWindow);
+}
+
+// Batch search works through the search dialog's engine, whose lines already reach "Search Results"
+// and bring it forward: the dialog gets no output connection of its own.
+void MainWindow::on_actionToolsBatchSearch_triggered()
+{
+    if (!batchSearch) {
+        batchSearch = new BatchSearch(mdiArea, searchDialog->search, this);
+        batchSearch->setModelFile(currentModelFile());
+        connect(batchSearch, &ToolDialog::helpRequested, this, [this](const QString &keyword) {
+            if (help)
+                help->showHelpForKeyword(keyword);
+        });
+    }
+    batchSearch->exec();
 }

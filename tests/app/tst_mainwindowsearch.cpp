@@ -3,7 +3,9 @@
 #include "app/optionsdialog.h"
 #include "core/dfilefactory.h"
 #include "editor/output.h"
+#include "search/batchsearch.h"
 #include "search/dstatusbar.h"
+#include "search/scopebox.h"
 #include "search/search.h"
 #include "search/searchdialog.h"
 #include "tests/app/mainwindowfixture.h"
@@ -15,11 +17,15 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <functional>
 
 // The search dialog in the main window and the quick-find box of the search tool bar.
 class TestMainWindowSearch : public QObject
@@ -296,11 +302,111 @@ private slots:
         dialog()->searchAll(false, true);
         QVERIFY_ANSWERED(answerer);
 
-        const QTextFormat found = lineFormat(window.searchResults, start);
-        QVERIFY2(found.isValid(), qPrintable(window.searchResults->toPlainText()));
+        checkLineFormat(window.searchResults, start, colour, bold);
+    }
+
+    static void checkLineFormat(const Output *output, const QString &start, const QColor &colour, bool bold)
+    {
+        const QTextFormat found = lineFormat(output, start);
+        QVERIFY2(found.isValid(), qPrintable(output->toPlainText()));
         const QTextCharFormat format = found.toCharFormat();
         QCOMPARE(format.foreground().color(), colour);
         QCOMPARE(format.fontWeight() >= QFont::Bold, bold);
+    }
+
+    // Triggers Batch Search; the action gets the shown dialog and must close it.
+    void runBatchSearch(const std::function<void(BatchSearch *)> &action)
+    {
+        ModalAnswerer answerer;
+        answerer.answer("BatchSearch", [action](QWidget *widget) { action(static_cast<BatchSearch *>(widget)); });
+        fixture.action("actionToolsBatchSearch")->trigger();
+        QVERIFY_ANSWERED(answerer);
+    }
+
+    static void addRow(BatchSearch *dialog, const QString &find, const QString &replace)
+    {
+        dialog->expressions->appendRow({new QStandardItem(find), new QStandardItem(replace)});
+    }
+
+    void batchSearchIsBuiltOnce()
+    {
+        MainWindow &window = shown();
+        QVERIFY(!window.batchSearch);
+        runBatchSearch([](BatchSearch *d) { d->reject(); });
+        QPointer<BatchSearch> first = window.batchSearch;
+        QVERIFY(first);
+        QCOMPARE(first->parent(), &window);
+        runBatchSearch([](BatchSearch *d) { d->reject(); });
+        QCOMPARE(window.batchSearch, first.data());
+        QCOMPARE(window.findChildren<BatchSearch *>().size(), 1);
+    }
+
+    // The lines go through the search dialog's engine to "Search Results"; "Tool Output" stays hidden.
+    void batchSearchReportsToSearchResults()
+    {
+        MainWindow &window = shown();
+        fixture.open("deck.bdf", "AAA\nBBB\nAAA\n");
+        auto *tool = window.findChild<QDockWidget *>("dockToolOutput");
+        auto *results = window.findChild<QDockWidget *>("dockSearchResults");
+        tool->hide();
+        results->hide();
+        runBatchSearch([](BatchSearch *d) {
+            addRow(d, "AAA", "");
+            d->findChild<ScopeBox *>("scopeBox")->setCurrentScope(ScopeBox::ActiveFile);
+            d->findAllButton->click();
+        });
+        QVERIFY(results->isVisible());
+        QVERIFY(!tool->isVisible());
+        QVERIFY(window.toolOutput->toPlainText().isEmpty());
+        const QString text = window.searchResults->toPlainText();
+        QVERIFY2(text.contains("START: batch search in active file [deck.bdf]\n batch searching file: 'deck.bdf'\n"
+                               "  exp. #1 found 2 occurrences\n  file found 2 total"),
+                 qPrintable(text));
+    }
+
+    void batchSearchHelp()
+    {
+        MainWindow &window = shown();
+        runBatchSearch([](BatchSearch *d) {
+            QTest::keyClick(d, Qt::Key_F1);
+            d->reject();
+        });
+        QVERIFY(window.help->isVisible());
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Batch Search"));
+    }
+
+    void batchLinesAreColoured_data()
+    {
+        const QPalette palette = QApplication::palette();
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("total") << "TOTAL Replaced = 0" << palette.color(QPalette::Active, QPalette::Text) << true;
+        QTest::newRow("no occurrences") << " batch searching file: 'part.bdf', No occurrences found"
+                                        << palette.color(QPalette::Disabled, QPalette::Text) << false;
+        QTest::newRow("error") << "   ERROR: replacement script failed in row 1 - " << QColor(0xff, 0, 0) << false;
+    }
+
+    // A model replace whose script fails where the row matches.
+    void batchLinesAreColoured()
+    {
+        QFETCH(QString, start);
+        QFETCH(QColor, colour);
+        QFETCH(bool, bold);
+        MainWindow &window = shown();
+        const QString model = fixture.folder.write("model.bdf", "INCLUDE 'part.bdf'\nalpha\n");
+        fixture.folder.write("part.bdf", "beta\n");
+        fixture.open("model.bdf", "INCLUDE 'part.bdf'\nalpha\n");
+        runBatchSearch([model](BatchSearch *d) {
+            d->setModelFile(DFileFactory::getFile(model, false));
+            auto *scope = d->findChild<ScopeBox *>("scopeBox");
+            scope->setScopesEnabled(ScopeBox::ModelFiles, true);
+            scope->setCurrentScope(ScopeBox::ModelFiles);
+            d->findChild<QCheckBox *>("cbRegularExpression")->setChecked(true);
+            addRow(d, "alpha", "~nothing~");
+            d->replaceAllButton->click();
+        });
+        checkLineFormat(window.searchResults, start, colour, bold);
     }
 };
 
