@@ -237,6 +237,7 @@ public slots:
     void initCrossRefDlg();
     void on_actionToolsCrossreference_triggered();
     void on_actionToolsDebug_triggered();
+    void on_actionToolsModifyFiles_triggered();
 
 public:
     // A model-tree request: the tool opens with the model as its scope.

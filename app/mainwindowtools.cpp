@@ -7,6 +7,7 @@
 #include "checks/syntaxdialog.h"
 #include "core/dfile.h"
 #include "editor/output.h"
+#include "filetools/modifydialog.h"
 
 #include <QStatusBar>
 
@@ -52,6 +53,15 @@ void MainWindow::on_actionToolsDebug_triggered()
         modelScopeRequested = false;
     }
     debugDialog->exec();
+}
+
+void MainWindow::on_actionToolsModifyFiles_triggered()
+{
+    if (!modifyDialog) {
+        modifyDialog = new ModifyDialog(mdiArea, this);
+        connectToolDialog(modifyDialog);
+    }
+    modifyDialog->exec();
 }
 
 void MainWindow::runToolOnModel(void (MainWindow::*command)())

@@ -125,16 +125,26 @@ QString rewrittenCard(const DCard &card, const QStringRef &cardText, int format)
 // The text that replaces a card of a document in a format, empty when the card stays: one in
 // the target layout (unless forceAll), and one that did not parse without a problem (it would
 // lose the failed field and every field after it) or cannot be written. Counts the cards met
-// (all with forceAll, else those of another layout).
-QString documentCardText(const QStringRef &cardText, int format, bool forceAll, int *count)
+// (all with forceAll, else those of another layout), or with CardsChanged the cards replaced by
+// a different text.
+QString documentCardText(const QStringRef &cardText, int format, bool forceAll, DUtilities::ConversionCount count,
+                         int *counted)
 {
     DCard card;
     card.parseName(cardText);
     card.splitFields(cardText);
     if (!forceAll && card.fieldFormat() == (format & 3))
         return QString();
-    ++*count;
-    return card.parse(cardText) ? rewrittenCard(card, cardText, format) : QString();
+    if (count == DUtilities::CardsMet)
+        ++*counted;
+    QString written = card.parse(cardText) ? rewrittenCard(card, cardText, format) : QString();
+    if (count == DUtilities::CardsChanged) {
+        if (written == cardText)
+            return QString();
+        if (!written.isEmpty())
+            ++*counted;
+    }
+    return written;
 }
 
 // The field format a CardFormat writes, as the conversion's messages name it.
@@ -371,6 +381,11 @@ int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
 
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly)
 {
+    return convertCards(text, format, forceAll, checkOnly, CardsMet);
+}
+
+int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count)
+{
     // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
     // statements are no cards here.
     QVector<CardSplitter::Span> cards
@@ -393,6 +408,7 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     int copied = 0; // the text before this position is in converted
     DCard card;
     CardProblem problem;
+    int changed = 0;
     for (const CardSplitter::Span &span : qAsConst(cards)) {
         const QStringRef cardText(&text, span.start, span.end - span.start);
         converted.append(QStringRef(&text, copied, span.start - copied));
@@ -413,6 +429,8 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
             if (card.validate(cardText, slices, &problem)) {
                 const QString written = rewrittenCard(card, cardText, format);
                 if (!written.isEmpty()) {
+                    if (written != cardText)
+                        ++changed;
                     converted.append(written);
                     continue;
                 }
@@ -423,6 +441,10 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
                                            : QStringLiteral("WARNING: ") + problem.warningText();
             }
         }
+        if (count == CardsChanged) {
+            converted.append(cardText);
+            continue;
+        }
         comment = tag + comment + lineFeed;
         // A run after an earlier one finds its comment already there.
         if (!lineBeforeIs(converted, comment))
@@ -431,11 +453,11 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     }
     converted.append(QStringRef(&text, copied, text.size() - copied));
     text = converted;
-    return cards.size();
+    return count == CardsChanged ? changed : cards.size();
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll)
+                                       bool forceAll, ConversionCount count)
 {
     const QString text = document->text();
     start = qMax(start, CardSplitter::bulkDataStart(text));
@@ -443,7 +465,7 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
     // separators; without them the cards are read from the plain text.
     const QString raw = document->toRawText();
     if (raw.contains(QChar(0x00A0)) || raw.contains(QChar(QChar::LineSeparator)))
-        return convertCardsCardByCard(document, start, end, format, forceAll);
+        return convertCardsCardByCard(document, start, end, format, forceAll, count);
 
     // The first card as the document finds it (a line of an INCLUDE path that began above is
     // none), the others by the splitter; each replaced card is noted, and the notes are applied
@@ -460,14 +482,14 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
         QString text;
     };
     QVector<Replacement> replacements;
-    int count = 0;
+    int counted = 0;
     for (int position = first.selectionStart(); position >= 0;) {
         const int cardEnd = splitter.cardEnd(position);
         if (cardEnd > stop)
             break;
         const QStringRef cardRef(&text, position, cardEnd - position);
         if (!CardRule::isIncludeStatement(cardRef)) {
-            QString written = documentCardText(cardRef, format, forceAll, &count);
+            QString written = documentCardText(cardRef, format, forceAll, count, &counted);
             if (!written.isEmpty()) {
                 if (!replacements.isEmpty() && replacements.last().end == position) {
                     replacements.last().end = cardEnd;
@@ -488,13 +510,13 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
         cursor.setPosition(replacement.end, QTextCursor::KeepAnchor);
         cursor.insertText(replacement.text);
     }
-    return count;
+    return counted;
 }
 
 int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll)
+                                       bool forceAll, ConversionCount count)
 {
-    int count = 0;
+    int counted = 0;
     QTextCursor found = document->nextCard(start);
     while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
         const QString cardText = found.selectedText().replace(QChar::ParagraphSeparator, lineFeed);
@@ -503,7 +525,7 @@ int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTe
             found = document->nextCard(found.selectionEnd());
             continue;
         }
-        const QString written = documentCardText(cardRef, format, forceAll, &count);
+        const QString written = documentCardText(cardRef, format, forceAll, count, &counted);
         if (!written.isEmpty())
             found.insertText(written);
         // Nothing after the first ENDDATA is bulk data.
@@ -511,24 +533,34 @@ int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTe
             break;
         found = document->nextCard(found.selectionEnd());
     }
-    return count;
+    return counted;
 }
 
 int DUtilities::convertCards(DDocument *document, int format, bool forceAll)
 {
-    if (!document)
-        return 0;
-    return convertCardsWithCursor(document, 0, nullptr, format, forceAll);
+    return convertCards(document, format, forceAll, CardsMet);
 }
 
 int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll)
+{
+    return convertCards(selection, format, forceAll, CardsMet);
+}
+
+int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionCount count)
+{
+    if (!document)
+        return 0;
+    return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count);
+}
+
+int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count)
 {
     DDocument *document = qobject_cast<DDocument *>(selection.document());
     if (!document)
         return 0;
     QTextCursor end(document);
     end.setPosition(selection.selectionEnd());
-    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll);
+    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll, count);
 }
 
 QString DUtilities::openFileFilters()

@@ -62,6 +62,14 @@ public:
     static int convertCards(DDocument *document, int format, bool forceAll);
     static int convertCards(const QTextCursor &selection, int format, bool forceAll);
 
+    // What the conversion counts. CardsMet: as above. CardsChanged: only the cards whose text the
+    // conversion changed; a card that cannot be validated or written is kept as it stands, without
+    // a comment, in every form, and a rewrite equal to the card's text is not applied.
+    enum ConversionCount { CardsMet, CardsChanged };
+    static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count);
+    static int convertCards(DDocument *document, int format, bool forceAll, ConversionCount count);
+    static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count);
+
     // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
     static QString openFileFilters();
     static QStringList fileFilters();
@@ -76,11 +84,11 @@ public:
 
 private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
-    static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                      bool forceAll);
+    static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
+                                      ConversionCount count);
     // The same, reading each card from its cursor: for documents whose plain text differs.
-    static int convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
-                                      bool forceAll);
+    static int convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
+                                      ConversionCount count);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };
 

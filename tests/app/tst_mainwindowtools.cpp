@@ -7,11 +7,13 @@
 #include "checks/syntaxdialog.h"
 #include "core/dfilefactory.h"
 #include "editor/output.h"
+#include "filetools/modifydialog.h"
 #include "search/toolprogressdialog.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QJsonArray>
@@ -152,6 +154,35 @@ private slots:
         });
         QVERIFY(window.help->isVisible());
         QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Check Syntax"));
+    }
+
+    // Modify Files: built once, its report in "Tool Output", F1 on its own topic.
+    void modifyFilesIsWired()
+    {
+        MainWindow &window = fixture.show();
+        fixture.open("deck.dat", "BEGIN BULK\nGRID,1  \n");
+        auto *dock = window.findChild<QDockWidget *>("dockToolOutput");
+        dock->hide();
+        QAction *action = fixture.action("actionToolsModifyFiles");
+        triggerAnswering(action, "ModifyDialog", [](QDialog *d) {
+            d->findChild<QCheckBox *>("cbCleanWhitespace")->click();
+            scopeBoxOf(d)->setCurrentScope(ScopeBox::ActiveFile);
+            clickOk(d);
+        });
+        QPointer<ModifyDialog> first = window.modifyDialog;
+        QVERIFY(first);
+        QVERIFY(dock->isVisible());
+        QVERIFY2(
+            window.toolOutput->toPlainText().contains(
+                "Actions: 'Trim trailing spaces'\nChanged: 'deck.dat' (2 whitespace characters removed)\n~~~~~~~~"),
+            qPrintable(window.toolOutput->toPlainText()));
+        triggerAnswering(action, "ModifyDialog", [](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_F1);
+            d->reject();
+        });
+        QCOMPARE(window.modifyDialog, first.data());
+        QVERIFY(window.help->isVisible());
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Modify Files"));
     }
 
     void syntaxLinesAreColoured_data()

@@ -1,0 +1,352 @@
+#include "filetools/modifydialog.h"
+
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "search/scopefiles.h"
+#include "search/toolprogressdialog.h"
+#include "ui_ModifyDialog.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const char *const keyNewline = "modify/optNewline";
+const char *const keyExpandTabs = "modify/optExpandTabs";
+const char *const keyTrimSpaces = "modify/optTrimSpaces";
+const char *const keyConvertCards = "modify/optConvertCards";
+const char *const keyConvertForced = "modify/optConvertCardsForced";
+const char *const keyConvertTo = "modify/optConvertCardsTo";
+
+QString fileName(const QSharedPointer<DFile> &file)
+{
+    return file->fileInfo.fileName();
+}
+
+} // namespace
+
+ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
+    : ToolDialog(mdiArea, QStringLiteral("modify/"), parent), ui(new Ui::ModifyDialog)
+{
+    Q_INIT_RESOURCE(filetools);
+    ui->setupUi(this);
+    setupFrame(ScopeBox::Scopes(31), ui->scopeBox, true);
+    ui->scopeBox->setModelFilesInFilesVisible(true);
+    updateUi();
+}
+
+ModifyDialog::~ModifyDialog()
+{
+    delete ui;
+}
+
+QString ModifyDialog::actionsText() const
+{
+    QStringList pieces;
+    for (const QCheckBox *box :
+         {ui->cbEnsureNewlineAtEnd, ui->cbConvertTabs, ui->cbConvertCards, ui->cbCleanWhitespace}) {
+        if (box->isChecked())
+            pieces << QLatin1Char('\'') + box->text().remove(QLatin1Char('&')) + QLatin1Char('\'');
+    }
+    return pieces.join(QStringLiteral(" & "));
+}
+
+TextModifier::Options ModifyDialog::options() const
+{
+    TextModifier::Options chosen;
+    chosen.ensureNewline = ui->cbEnsureNewlineAtEnd->isChecked();
+    chosen.expandTabs = ui->cbConvertTabs->isChecked();
+    chosen.convertCards = ui->cbConvertCards->isChecked();
+    chosen.trimTrailing = ui->cbCleanWhitespace->isChecked();
+    chosen.format = ui->comboConvertTo->currentIndex();
+    chosen.forced = ui->cbConvertHard->isChecked();
+    return chosen;
+}
+
+bool ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
+{
+    changes.clear();
+    errorText.clear();
+    if (editor->isReadOnly()) {
+        errorText = QStringLiteral("Read-only mode is active");
+        return false;
+    }
+    const QTextCursor selection = editor->editCursor();
+    changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options());
+    return !changes.isEmpty();
+}
+
+bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
+{
+    errorText.clear();
+    if (!file->streamLoaded && !file->stream()) {
+        errorText = file->errorString;
+        return false;
+    }
+    changes.clear();
+    QString text = file->text(false);
+    // A read that failed on the way must not pass for an empty file.
+    if (text.isEmpty() && !file->errorString.isEmpty()) {
+        errorText = file->errorString;
+        return false;
+    }
+    const QString before = text;
+    changes = TextModifier::modifyText(text, options(), checkOnly);
+    if (checkOnly)
+        return !changes.isEmpty();
+    // Operations that left the text as it was change nothing on disk.
+    if (text == before) {
+        changes.clear();
+        return false;
+    }
+    file->setText(text, false);
+    if (!file->save(false)) {
+        errorText = file->errorString;
+        file->clearStream();
+        return false;
+    }
+    return true;
+}
+
+void ModifyDialog::updateUi()
+{
+    ui->frameConvert->setEnabled(ui->cbConvertCards->isChecked());
+    if (QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok))
+        ok->setEnabled(options().any() && ui->scopeBox->currentScope() != ScopeBox::None);
+}
+
+void ModifyDialog::on_cbCleanWhitespace_clicked()
+{
+    updateUi();
+}
+
+void ModifyDialog::on_cbEnsureNewlineAtEnd_clicked()
+{
+    updateUi();
+}
+
+void ModifyDialog::on_cbConvertTabs_clicked()
+{
+    updateUi();
+}
+
+void ModifyDialog::on_cbConvertCards_clicked()
+{
+    updateUi();
+}
+
+void ModifyDialog::loadOwnSettings(const DSettings &settings)
+{
+    ui->cbEnsureNewlineAtEnd->setChecked(settings.value(keyNewline, false).toBool());
+    ui->cbConvertTabs->setChecked(settings.value(keyExpandTabs, false).toBool());
+    ui->cbCleanWhitespace->setChecked(settings.value(keyTrimSpaces, false).toBool());
+    ui->cbConvertCards->setChecked(settings.value(keyConvertCards, false).toBool());
+    ui->cbConvertHard->setChecked(settings.value(keyConvertForced, false).toBool());
+    ui->comboConvertTo->setCurrentIndex(qBound(0, settings.value(keyConvertTo, 0).toInt(), 3));
+    updateUi();
+}
+
+void ModifyDialog::saveOwnSettings(DSettings &settings) const
+{
+    settings.setValue(keyNewline, ui->cbEnsureNewlineAtEnd->isChecked());
+    settings.setValue(keyExpandTabs, ui->cbConvertTabs->isChecked());
+    settings.setValue(keyTrimSpaces, ui->cbCleanWhitespace->isChecked());
+    settings.setValue(keyConvertCards, ui->cbConvertCards->isChecked());
+    settings.setValue(keyConvertForced, ui->cbConvertHard->isChecked());
+    settings.setValue(keyConvertTo, ui->comboConvertTo->currentIndex());
+}
+
+bool ModifyDialog::acceptRun()
+{
+    const ScopeBox::Scope scope = ui->scopeBox->currentScope();
+    if (scope == ScopeBox::None)
+        return false;
+    if (scope == ScopeBox::ModelFiles && ui->scopeBox->inFiles() && modelFile) {
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        tr("With the 'In files' option set, modifications will be made directly to the model "
+                           "files\nTHIS CANNOT BE UNDONE!\n\nOK to continue?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        // Files outside the model's folder are named, since they are written too.
+        DFileTree *tree = modelFile->fileTree();
+        QStringList outside;
+        for (const QSharedPointer<DFile> &file : tree->allFiles(ui->scopeBox->maxIncludeLevel())) {
+            const DFileTreeItem *item = tree->itemOf(file.data());
+            if (item && tree->isOutsideRoot(item))
+                outside << file->displayPath();
+        }
+        if (!outside.isEmpty())
+            box.setDetailedText(outside.join(QLatin1Char('\n')));
+        return box.exec() == QMessageBox::Ok;
+    }
+    if (scope == ScopeBox::FolderFiles) {
+        const QString folder = ui->scopeBox->folder();
+        if (folder.isEmpty() || !ui->scopeBox->directory().exists()) {
+            QMessageBox::warning(this, windowTitle(), tr("Specified folder does not exist!\n'%1'").arg(folder));
+            return false;
+        }
+        return QMessageBox::information(this, windowTitle(),
+                                        tr("Modifications will be made directly to the files within the "
+                                           "folder\nTHIS CANNOT BE UNDONE!\n\nOK to continue?"),
+                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    }
+    return true;
+}
+
+QString ModifyDialog::progressLabel() const
+{
+    return tr("Modifying files...");
+}
+
+QStringList ModifyDialog::headerLines(ScopeBox::Scope scope) const
+{
+    Q_UNUSED(scope)
+    return {tr("Actions: %1").arg(actionsText())};
+}
+
+QStringList ModifyDialog::totalLines() const
+{
+    return {};
+}
+
+int ModifyDialog::closingRowLength() const
+{
+    return 8;
+}
+
+bool ModifyDialog::pollCancel()
+{
+    QCoreApplication::processEvents();
+    return canceled();
+}
+
+void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
+{
+    QString line;
+    if (changed)
+        line = tr("Changed: '%1' (%2)").arg(fileName(file), changes.join(QStringLiteral(", ")));
+    else if (!errorText.isEmpty())
+        line = tr("ERROR: '%1' (%2)").arg(errorText, fileName(file));
+    else
+        line = tr("Skipped: '%1'").arg(fileName(file));
+    emit outputFile(file->path(), line);
+}
+
+void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly)
+{
+    reportFile(file, modifyDocument(window->editor, selectionOnly));
+}
+
+void ModifyDialog::work(ScopeBox::Scope scope)
+{
+    ToolProgressDialog *bar = progress();
+    MdiSubWindow *current = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    switch (scope) {
+    case ScopeBox::CurrentSelection:
+    case ScopeBox::ActiveFile:
+        bar->setMaximum(1);
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        if (current)
+            modifyWindowFile(current->file(), current, scope == ScopeBox::CurrentSelection);
+        break;
+    case ScopeBox::AllFiles: {
+        const QList<MdiSubWindow *> windows = ScopeFiles::openWindows(mdiArea);
+        bar->setMaximum(windows.size());
+        for (int i = 0; i < windows.size(); ++i) {
+            bar->setValue(i);
+            if (pollCancel())
+                break;
+            modifyWindowFile(windows.at(i)->file(), windows.at(i), false);
+        }
+        break;
+    }
+    case ScopeBox::ModelFiles:
+        workModel();
+        break;
+    case ScopeBox::FolderFiles:
+        workFolder();
+        break;
+    case ScopeBox::None:
+        break;
+    }
+    bar->setValue(bar->maximum());
+}
+
+void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)
+{
+    if (file->type != DFile::NastranModel)
+        file->setIsNastranModel(true);
+    mdiArea->addFile(file);
+    MdiSubWindow *window = mdiArea->subWindowForFile(file);
+    if (!window) {
+        changes.clear();
+        errorText = tr("could not be opened in a window");
+        reportFile(file, false);
+        return;
+    }
+    modifyWindowFile(file, window, false);
+}
+
+void ModifyDialog::workModel()
+{
+    if (!modelFile)
+        return;
+    ToolProgressDialog *bar = progress();
+    const bool inFiles = ui->scopeBox->inFiles();
+    const int levels = ui->scopeBox->maxIncludeLevel();
+    DFileTree *tree = modelFile->fileTree();
+    const QModelIndex top = tree->index(0, 0);
+    bar->setMaximum(tree->rowCount(top));
+    int counter = 0;
+    for (QModelIndex current = top; current.isValid();) {
+        if (current.parent() == top)
+            bar->setValue(counter++);
+        if (pollCancel())
+            break;
+        const QSharedPointer<DFile> file = tree->fileAt(current);
+        if (!inFiles && file->documentLoaded) {
+            openAndModify(file);
+        } else if (!modifyText(file, true)) {
+            const QString line = errorText.isEmpty() ? tr("Skipped: %1").arg(fileName(file))
+                                                     : tr("ERROR: %1 (%2)").arg(errorText, fileName(file));
+            emit outputFile(file->path(), line);
+        } else if (inFiles) {
+            reportFile(file, modifyText(file, false));
+        } else {
+            openAndModify(file);
+        }
+        current = tree->nextFileIndex(current, levels);
+        if (current == top)
+            break;
+    }
+}
+
+void ModifyDialog::workFolder()
+{
+    ToolProgressDialog *bar = progress();
+    bar->setRange(0, 0);
+    // All paths are collected before the first save replaces a directory entry.
+    const ScopeFiles::Folder folder = ScopeFiles::folderFiles(*ui->scopeBox, ScopeFiles::Writing);
+    for (const QSharedPointer<DFile> &file : folder.outside) {
+        emit outputFile(file->path(),
+                        tr("ERROR: '%1' (%2)").arg(tr("outside the folder (symbolic link)"), fileName(file)));
+    }
+    for (const QSharedPointer<DFile> &file : folder.files) {
+        if (pollCancel())
+            break;
+        const bool wasStreamed = file->streamLoaded;
+        reportFile(file, modifyText(file, false));
+        // A folder can be large: the text of a file that was not in memory before is not kept.
+        if (!wasStreamed)
+            file->clearStream();
+    }
+}

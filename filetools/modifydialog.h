@@ -1,0 +1,77 @@
+#ifndef MODIFYDIALOG_H
+#define MODIFYDIALOG_H
+
+#include "filetools/textmodifier.h"
+#include "search/tooldialog.h"
+
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+class DFile;
+class Editor;
+
+namespace Ui {
+class ModifyDialog;
+}
+
+// "Modify Files": the final line break, tabs to blanks, the card format and trailing blanks over
+// a scope. Open files change in their editors as one undo step, unsaved; the model's files with
+// "In files" and the files of a folder change on disk after a confirmation.
+class ModifyDialog : public ToolDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ModifyDialog(MdiArea *mdiArea, QWidget *parent = nullptr);
+    ~ModifyDialog() override;
+
+    // The chosen operations, as "'Ensure newline at end of file' & ..." for the header.
+    QString actionsText() const;
+    TextModifier::Options options() const;
+
+    // Changes the editor's document (or its selection); false when nothing changed or the editor
+    // is read-only (the error text then says so).
+    bool modifyDocument(Editor *editor, bool selectionOnly);
+    // Changes the file's text as on disk and saves it; with checkOnly only tells whether there is
+    // anything to change. False on failure (the error text says why) or when nothing changed.
+    bool modifyText(QSharedPointer<DFile> file, bool checkOnly);
+
+    // The change list and the error text of the file last worked on.
+    QStringList changes;
+    QString errorText;
+
+public slots:
+    void updateUi();
+
+protected:
+    void loadOwnSettings(const DSettings &settings) override;
+    bool acceptRun() override;
+    QString progressLabel() const override;
+    QStringList headerLines(ScopeBox::Scope scope) const override;
+    void work(ScopeBox::Scope scope) override;
+    QStringList totalLines() const override;
+    int closingRowLength() const override;
+    void saveOwnSettings(DSettings &settings) const override;
+
+private slots:
+    void on_cbCleanWhitespace_clicked();
+    void on_cbEnsureNewlineAtEnd_clicked();
+    void on_cbConvertTabs_clicked();
+    void on_cbConvertCards_clicked();
+
+private:
+    // Lets the event loop run; true when the run was cancelled.
+    bool pollCancel();
+    // The report line of a file after modifyDocument or modifyText.
+    void reportFile(const QSharedPointer<DFile> &file, bool changed);
+    void modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly);
+    void workModel();
+    void workFolder();
+    // Opens the file in a window (as a model file) and changes it there.
+    void openAndModify(const QSharedPointer<DFile> &file);
+
+    Ui::ModifyDialog *ui;
+};
+
+#endif // MODIFYDIALOG_H

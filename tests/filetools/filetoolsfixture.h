@@ -1,0 +1,20 @@
+#ifndef FILETOOLSFIXTURE_H
+#define FILETOOLSFIXTURE_H
+
+#include "tests/support/scratchfolder.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// A small card library for the file tools' tests: GRID (ID, CP, X1..X3, CD) and
+// CQUAD4 (EID, PID, G1..G4); and helpers for their decks.
+class FileToolsFixture
+{
+public:
+    // Writes the library into the folder, names it in the settings and loads it.
+    static void loadLibrary(const ScratchFolder &folder);
+    // "SOL 101", "CEND", "BEGIN BULK", the card lines and "ENDDATA", one a line.
+    static QByteArray deck(const QStringList &cards);
+};
+
+#endif // FILETOOLSFIXTURE_H

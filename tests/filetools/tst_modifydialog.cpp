@@ -1,0 +1,516 @@
+// The modify dialog run as a user runs it: options, scopes, confirmations and report lines.
+#include "filetoolsfixture.h"
+
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "filetools/modifydialog.h"
+#include "search/toolprogressdialog.h"
+#include "tests/support/modalanswerer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+enum Option { Newline = 1, Tabs = 2, Cards = 4, Trim = 8 };
+
+// While alive, a file cannot grow past a few bytes, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit small = {bytes, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        previousHandler = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The lines a run wrote, the file lines marked.
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(ModifyDialog *dialog)
+    {
+        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
+        connect(dialog, &ToolDialog::outputFile, this,
+                [this](const QString &, const QString &text) { lines << text + " [file]"; });
+    }
+    QStringList lines;
+};
+
+using Setup = std::function<void(ModifyDialog &)>;
+
+struct Run
+{
+    int options = Newline;
+    ScopeBox::Scope scope = ScopeBox::ActiveFile;
+    bool inFiles = false;
+    int levels = 0;
+    QString folder;
+    bool subfolders = false;
+    Setup setup;
+};
+
+} // namespace
+
+class TestModifyDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void reportLines_data();
+    void reportLines();
+    void okNeedsAnOption();
+    void modelLevelLimit();
+    void inFilesChangesTheDiskOnly();
+    void withoutInFilesOpensChangedFiles();
+    void folderWithSubfolder();
+    void linkOutOfTheFolderIsNotWritten();
+    void inFilesBoxListsFilesOutsideTheModelFolder();
+    void failedSaveKeepsTheOldBytes();
+    void cancelDuringAllOpenFiles();
+    void refusalsKeepTheDialogOpen_data();
+    void refusalsKeepTheDialogOpen();
+
+private:
+    // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
+    void run(ModifyDialog &dialog, const Run &run, ModalAnswerer &answerer);
+    QString model();
+
+    ScratchFolder *library = nullptr;
+    ScratchFolder *folder = nullptr;
+};
+
+void TestModifyDialog::initTestCase()
+{
+    qRegisterMetaType<QTextCursor>();
+    library = new ScratchFolder;
+    FileToolsFixture::loadLibrary(*library);
+}
+
+void TestModifyDialog::init()
+{
+    folder = new ScratchFolder;
+    DSettings settings;
+    settings.remove("modify");
+    settings.setValue("rezave/tagStr", "$#cv");
+}
+
+void TestModifyDialog::cleanup()
+{
+    delete folder;
+    folder = nullptr;
+}
+
+void TestModifyDialog::run(ModifyDialog &dialog, const Run &run, ModalAnswerer &answerer)
+{
+    answerer.answer("ModifyDialog", [&dialog, run](QWidget *) {
+        dialog.findChild<QCheckBox *>("cbEnsureNewlineAtEnd")->setChecked(run.options & Newline);
+        dialog.findChild<QCheckBox *>("cbConvertTabs")->setChecked(run.options & Tabs);
+        dialog.findChild<QCheckBox *>("cbConvertCards")->setChecked(run.options & Cards);
+        dialog.findChild<QCheckBox *>("cbCleanWhitespace")->setChecked(run.options & Trim);
+        dialog.findChild<QComboBox *>("comboConvertTo")->setCurrentIndex(2);
+        auto *scopeBox = dialog.findChild<ScopeBox *>("scopeBox");
+        scopeBox->setCurrentScope(run.scope);
+        scopeBox->findChild<QCheckBox *>("cbInFiles")->setChecked(run.inFiles);
+        scopeBox->findChild<QComboBox *>("comboIncludeLevels")->setCurrentIndex(run.levels);
+        scopeBox->findChild<QComboBox *>("comboFolder")->setCurrentText(run.folder);
+        scopeBox->findChild<QComboBox *>("comboFileFilter")->setCurrentText("*");
+        scopeBox->findChild<QCheckBox *>("cbIncludeSubfolders")->setChecked(run.subfolders);
+        if (run.setup)
+            run.setup(dialog);
+        dialog.updateUi();
+        dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+// model.dat includes a.dat, which includes sub/b.dat; each has a trailing blank.
+QString TestModifyDialog::model()
+{
+    folder->write("sub/b.dat", "$ b \n");
+    folder->write("a.dat", "$ a \nINCLUDE 'sub/b.dat'\n");
+    return folder->write("model.dat", "$ model \nINCLUDE 'a.dat'\n");
+}
+
+void TestModifyDialog::reportLines_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString end = "~~~~~~~~";
+    QTest::newRow("header with two options, changed")
+        << int(ScopeBox::ActiveFile) << int(Newline | Trim) << false << QByteArray("a  \nb")
+        << QStringList {"Actions: 'Ensure newline at end of file' & 'Trim trailing spaces'",
+                        "Changed: 'f.txt' (new line added at end, 2 whitespace characters removed) [file]", end};
+    QTest::newRow("skipped") << int(ScopeBox::ActiveFile) << int(Tabs) << false << QByteArray("a\n")
+                             << QStringList {"Actions: 'Expand tabs to spaces'", "Skipped: 'f.txt' [file]", end};
+    QTest::newRow("read-only editor") << int(ScopeBox::ActiveFile) << int(Newline) << true << QByteArray("a")
+                                      << QStringList {"Actions: 'Ensure newline at end of file'",
+                                                      "ERROR: 'Read-only mode is active' (f.txt) [file]", end};
+    QTest::newRow("folder, binary file")
+        << int(ScopeBox::FolderFiles) << int(Newline) << false << QByteArray("\x7f\x45LF\0\1\2\3", 8)
+        << QStringList {"Actions: 'Ensure newline at end of file'",
+                        "ERROR: 'File is a non-text file and current setting does not allow for it.' (f.txt) [file]",
+                        end};
+    QTest::newRow("model, check found nothing")
+        << int(ScopeBox::ModelFiles) << int(Trim) << false << QByteArray("a\n")
+        << QStringList {"Actions: 'Trim trailing spaces'", "Skipped: f.txt [file]", end};
+    QTest::newRow("model, check failed")
+        << int(ScopeBox::ModelFiles) << int(Trim) << false << QByteArray("INCLUDE 'bin.dat'\n")
+        << QStringList {"Actions: 'Trim trailing spaces'", "Skipped: f.txt [file]",
+                        "ERROR: File is a non-text file and current setting does not allow for it. (bin.dat) [file]",
+                        end};
+}
+
+void TestModifyDialog::reportLines()
+{
+    QFETCH(int, scope);
+    QFETCH(int, options);
+    QFETCH(bool, readOnly);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+
+    folder->write("bin.dat", QByteArray("\x7f\x45LF\0\1\2\3", 8));
+    const QString path = folder->write(scope == ScopeBox::FolderFiles ? "only/f.txt" : "f.txt", content);
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    if (scope == ScopeBox::ActiveFile) {
+        QVERIFY(area.addFile(path));
+        area.currentSubWindow()->editor->setReadOnly(readOnly);
+    }
+    if (scope == ScopeBox::ModelFiles)
+        dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.scope = ScopeBox::Scope(scope);
+    settings.options = options;
+    settings.folder = QFileInfo(path).absolutePath();
+    run(dialog, settings, answerer);
+    if (scope == ScopeBox::FolderFiles)
+        answerer.press(QMessageBox::Ok);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(recorder.lines, lines);
+}
+
+void TestModifyDialog::okNeedsAnOption()
+{
+    MdiArea area;
+    QVERIFY(area.addFile(folder->write("f.txt", "a")));
+    ModifyDialog dialog(&area);
+    bool okEnabled = true;
+    bool frameEnabled = true;
+    ModalAnswerer answerer;
+    answerer.answer("ModifyDialog", [&](QWidget *) {
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+        okEnabled = ok->isEnabled();
+        frameEnabled = dialog.findChild<QWidget *>("frameConvert")->isEnabled();
+        dialog.findChild<QCheckBox *>("cbConvertCards")->click();
+        QVERIFY(ok->isEnabled());
+        QVERIFY(dialog.findChild<QWidget *>("frameConvert")->isEnabled());
+        dialog.reject();
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY(!okEnabled);
+    QVERIFY(!frameEnabled);
+}
+
+void TestModifyDialog::modelLevelLimit()
+{
+    const QString path = model();
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    settings.inFiles = true;
+    settings.levels = 1;
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(recorder.lines,
+             (QStringList {"Actions: 'Trim trailing spaces'",
+                           "Changed: 'model.dat' (1 whitespace characters removed) [file]",
+                           "Changed: 'a.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
+    QCOMPARE(readAll(path), QByteArray("$ model\nINCLUDE 'a.dat'\n"));
+    QCOMPARE(readAll(folder->filePath("a.dat")), QByteArray("$ a\nINCLUDE 'sub/b.dat'\n"));
+    QCOMPARE(readAll(folder->filePath("sub/b.dat")), QByteArray("$ b \n"));
+    QCOMPARE(area.subWindowList().size(), 0);
+}
+
+void TestModifyDialog::inFilesChangesTheDiskOnly()
+{
+    const QString path = model();
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    settings.inFiles = true;
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(path), QByteArray("$ model\nINCLUDE 'a.dat'\n"));
+    QCOMPARE(readAll(folder->filePath("sub/b.dat")), QByteArray("$ b\n"));
+    QCOMPARE(area.currentSubWindow()->editor->document()->toPlainText(), QString("$ model \nINCLUDE 'a.dat'\n"));
+    QCOMPARE(area.subWindowList().size(), 1);
+}
+
+void TestModifyDialog::withoutInFilesOpensChangedFiles()
+{
+    const QString path = model();
+    folder->write("a.dat", "$ a\nINCLUDE 'sub/b.dat'\n"); // nothing to trim
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(recorder.lines,
+             (QStringList {"Actions: 'Trim trailing spaces'",
+                           "Changed: 'model.dat' (1 whitespace characters removed) [file]", "Skipped: a.dat [file]",
+                           "Changed: 'b.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
+    QCOMPARE(area.subWindowList().size(), 2);
+    QSharedPointer<DFile> b = DFileFactory::getFile(folder->filePath("sub/b.dat"), false);
+    QCOMPARE(b->type, DFile::NastranModel);
+    QCOMPARE(b->document()->toPlainText(), QString("$ b\n"));
+    QVERIFY(b->isDocumentModified());
+    QCOMPARE(readAll(b->path()), QByteArray("$ b \n"));
+}
+
+void TestModifyDialog::folderWithSubfolder()
+{
+    const QString a = folder->write("f/a.dat", "a\tb\n");
+    const QString b = folder->write("f/sub/b.dat", "\t\n");
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Tabs;
+    settings.scope = ScopeBox::FolderFiles;
+    settings.folder = folder->filePath("f");
+    settings.subfolders = true;
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().at(1).text,
+             QString("Modifications will be made directly to the files within the "
+                     "folder\nTHIS CANNOT BE UNDONE!\n\nOK to continue?"));
+    QCOMPARE(readAll(a), QByteArray("a       b\n"));
+    QCOMPARE(readAll(b), QByteArray("        \n"));
+    QCOMPARE(recorder.lines.size(), 4);
+    QVERIFY(recorder.lines.contains("Changed: 'b.dat' (1 tabs converted to spaces) [file]"));
+    // Only the two files: no temporary file of a save was met as a third.
+    QCOMPARE(QDir(folder->filePath("f")).entryList(QDir::Files).size(), 1);
+}
+
+void TestModifyDialog::linkOutOfTheFolderIsNotWritten()
+{
+    const QString outside = folder->write("outside/o.dat", "o \n");
+    const QString inside = folder->write("f/i.dat", "i \n");
+    QVERIFY(QFile::link(folder->filePath("outside"), folder->filePath("f/link")));
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::FolderFiles;
+    settings.folder = folder->filePath("f");
+    settings.subfolders = true;
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(
+        recorder.lines,
+        (QStringList {"Actions: 'Trim trailing spaces'", "ERROR: 'outside the folder (symbolic link)' (o.dat) [file]",
+                      "Changed: 'i.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
+    QCOMPARE(readAll(outside), QByteArray("o \n"));
+    QCOMPARE(readAll(inside), QByteArray("i\n"));
+}
+
+void TestModifyDialog::inFilesBoxListsFilesOutsideTheModelFolder()
+{
+    const QString outside = folder->write("other/o.dat", "o\n");
+    const QString path = folder->write("m/model.dat", "INCLUDE '../other/o.dat'\n");
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    settings.inFiles = true;
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    const ModalAnswerer::Box &box = answerer.boxes().at(1);
+    QCOMPARE(box.text,
+             QString("With the 'In files' option set, modifications will be made directly to the model "
+                     "files\nTHIS CANNOT BE UNDONE!\n\nOK to continue?"));
+    QCOMPARE(box.detailedText, QDir::toNativeSeparators(outside));
+    QCOMPARE(box.defaultButton, QString("Cancel"));
+}
+
+void TestModifyDialog::failedSaveKeepsTheOldBytes()
+{
+    QByteArray old(100, 'a');
+    old.replace(10, 1, "\t");
+    const QString path = folder->write("f/long.dat", old);
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Tabs;
+    settings.scope = ScopeBox::FolderFiles;
+    settings.folder = folder->filePath("f");
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    {
+        FileSizeLimit limit(old.size() + 2);
+        dialog.exec();
+    }
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(recorder.lines.size(), 3);
+    QVERIFY2(recorder.lines.at(1).startsWith("ERROR: '") && recorder.lines.at(1).endsWith("' (long.dat) [file]"),
+             qPrintable(recorder.lines.at(1)));
+    QCOMPARE(readAll(path), old);
+    QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+    QVERIFY(!file->isStreamModified);
+}
+
+void TestModifyDialog::cancelDuringAllOpenFiles()
+{
+    MdiArea area;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        QVERIFY(area.addFile(folder->write(name, "x")));
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    connect(&dialog, &ToolDialog::outputFile, &dialog,
+            [&dialog]() { dialog.findChild<ToolProgressDialog *>()->cancel(); });
+    ModalAnswerer answerer;
+    Run settings;
+    settings.scope = ScopeBox::AllFiles;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(
+        recorder.lines,
+        (QStringList {"Actions: 'Ensure newline at end of file'", "Changed: 'a.txt' (new line added at end) [file]",
+                      "  *** CANCELED BY USER ***", "~~~~~~~~"}));
+    QCOMPARE(DSettings().value("modify/optNewline").toBool(), true);
+    QCOMPARE(area.subWindowList().at(1)->editor->document()->toPlainText(), QString("x"));
+}
+
+void TestModifyDialog::refusalsKeepTheDialogOpen_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("missingFolder");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("in files, cancelled") << int(ScopeBox::ModelFiles) << false
+                                         << "With the 'In files' option set, modifications will be made directly to "
+                                            "the model files\nTHIS CANNOT BE UNDONE!\n\nOK to continue?";
+    QTest::newRow("folder, cancelled") << int(ScopeBox::FolderFiles) << false
+                                       << "Modifications will be made directly to the files within the "
+                                          "folder\nTHIS CANNOT BE UNDONE!\n\nOK to continue?";
+    QTest::newRow("folder missing") << int(ScopeBox::FolderFiles) << true << "Specified folder does not exist!\n'%1'";
+}
+
+void TestModifyDialog::refusalsKeepTheDialogOpen()
+{
+    QFETCH(int, scope);
+    QFETCH(bool, missingFolder);
+    QFETCH(QString, text);
+
+    const QString path = model();
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::Scope(scope);
+    settings.inFiles = true;
+    settings.folder = missingFolder ? folder->filePath("nowhere") : folder->path();
+    run(dialog, settings, answerer);
+    bool stillOpen = false;
+    answerer.answer("QMessageBox", [&](QWidget *widget) {
+        auto *box = static_cast<QMessageBox *>(widget);
+        box->button(missingFolder ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        QTimer::singleShot(200, &dialog, [&]() {
+            stillOpen = dialog.isVisible();
+            dialog.reject();
+        });
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().at(1).text, text.contains("%1") ? text.arg(settings.folder) : text);
+    QVERIFY(stillOpen);
+    QVERIFY(recorder.lines.isEmpty());
+    QVERIFY(!DSettings().contains("modify/optTrimSpaces"));
+    QCOMPARE(readAll(path), QByteArray("$ model \nINCLUDE 'a.dat'\n"));
+}
+
+QTEST_MAIN(TestModifyDialog)
+#include "tst_modifydialog.moc"
