@@ -238,6 +238,7 @@ public slots:
     void on_actionToolsCrossreference_triggered();
     void on_actionToolsDebug_triggered();
     void on_actionToolsModifyFiles_triggered();
+    void on_actionToolsConsolidateFiles_triggered();
 
 public:
     // A model-tree request: the tool opens with the model as its scope.

@@ -7,6 +7,7 @@
 #include "checks/syntaxdialog.h"
 #include "core/dfile.h"
 #include "editor/output.h"
+#include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
 
 #include <QStatusBar>
@@ -62,6 +63,15 @@ void MainWindow::on_actionToolsModifyFiles_triggered()
         connectToolDialog(modifyDialog);
     }
     modifyDialog->exec();
+}
+
+void MainWindow::on_actionToolsConsolidateFiles_triggered()
+{
+    if (!consolidateDialog) {
+        consolidateDialog = new ConsolidateDialog(mdiArea, this);
+        connectToolDialog(consolidateDialog);
+    }
+    execWithModelScope(consolidateDialog);
 }
 
 void MainWindow::runToolOnModel(void (MainWindow::*command)())

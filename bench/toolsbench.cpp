@@ -2,6 +2,7 @@
 // card search's conditional pattern, each against a plain QRegularExpression taken in the same run.
 #include "benchsupport.h"
 #include "checksbench.h"
+#include "filetoolsbench.h"
 #include "searchbench.h"
 
 #include "core/dfile.h"
@@ -140,5 +141,6 @@ int main(int argc, char *argv[])
     }
     runSearchRunsBench();
     runChecksBench();
+    runFileToolsBench();
     return 0;
 }

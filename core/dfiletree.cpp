@@ -6,6 +6,7 @@
 #include "modeltree/dproxymodel.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent>
@@ -486,6 +487,14 @@ void DFileTree::refreshDirtyFiles()
                                         [](const QFuture<void> &future) { return future.isFinished(); }),
                          refreshFutures.end());
     cardModel->markDirty();
+}
+
+void DFileTree::refreshNow()
+{
+    dirtyTimer->stop();
+    refreshDirtyFiles();
+    waitForBackground();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void DFileTree::getNewItems(DFileTreeItem *item)

@@ -121,6 +121,9 @@ public:
     static QString cutReport();
 
     void reset();
+    // Runs a pending refresh at once and waits until its results are in the tree (GUI thread), so
+    // that the statements' positions are those of the files' current texts.
+    void refreshNow();
     void setRootPath(const QString &path);
     void refreshCards();
 

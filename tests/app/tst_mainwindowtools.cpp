@@ -7,6 +7,7 @@
 #include "checks/syntaxdialog.h"
 #include "core/dfilefactory.h"
 #include "editor/output.h"
+#include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
 #include "search/toolprogressdialog.h"
 #include "tests/app/mainwindowfixture.h"
@@ -183,6 +184,32 @@ private slots:
         QCOMPARE(window.modifyDialog, first.data());
         QVERIFY(window.help->isVisible());
         QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Modify Files"));
+    }
+
+    // Consolidate Files: built once, a run into a new window, F1 on its own topic.
+    void consolidateFilesIsWired()
+    {
+        MainWindow &window = fixture.show();
+        fixture.open("a.dat", "A\n");
+        QAction *action = fixture.action("actionToolsConsolidateFiles");
+        triggerAnswering(action, "ConsolidateDialog", [](QDialog *d) {
+            d->findChild<QCheckBox *>("cbAddTags")->setChecked(false);
+            scopeBoxOf(d)->setCurrentScope(ScopeBox::AllFiles);
+            clickOk(d);
+        });
+        QPointer<ConsolidateDialog> first = window.consolidateDialog;
+        QVERIFY(first);
+        QVERIFY2(
+            window.toolOutput->toPlainText().contains("Actions: Consolidate all open files (1 file) to new window"),
+            qPrintable(window.toolOutput->toPlainText()));
+        QCOMPARE(window.mdiArea->currentSubWindow()->file()->fileInfo.fileName(), QString("consolidated"));
+        triggerAnswering(action, "ConsolidateDialog", [](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_F1);
+            d->reject();
+        });
+        QCOMPARE(window.consolidateDialog, first.data());
+        QVERIFY(window.help->isVisible());
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Consolidate Files"));
     }
 
     void syntaxLinesAreColoured_data()

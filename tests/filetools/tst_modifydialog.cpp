@@ -1,8 +1,10 @@
 // The modify dialog run as a user runs it: options, scopes, confirmations and report lines.
 #include "filetoolsfixture.h"
 
+#include "core/cardlibrary.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
@@ -107,6 +109,7 @@ private slots:
     void cancelDuringAllOpenFiles();
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
+    void examplesToLargeFieldAndBack();
 
 private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
@@ -510,6 +513,65 @@ void TestModifyDialog::refusalsKeepTheDialogOpen()
     QVERIFY(recorder.lines.isEmpty());
     QVERIFY(!DSettings().contains("modify/optTrimSpaces"));
     QCOMPARE(readAll(path), QByteArray("$ model \nINCLUDE 'a.dat'\n"));
+}
+
+// The example decks converted to large field and back with the folder scope keep every card's
+// values and problems, as the card writer's small-field text of each card shows.
+void TestModifyDialog::examplesToLargeFieldAndBack()
+{
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+    }
+    CardLibrary::rescanFolder();
+    QVERIFY(CardLibrary::load());
+    const QDir examples(QStringLiteral(CORVALE_SOURCE_DIR "/examples"));
+    const QStringList names = examples.entryList({"*.dat", "*.bdf"}, QDir::Files);
+    QCOMPARE(names.size(), 4);
+    const auto cardTexts = [this](const QString &name) {
+        QStringList texts;
+        QFile file(folder->filePath("f/" + name));
+        if (!file.open(QIODevice::ReadOnly))
+            return texts;
+        const QSharedPointer<QVector<DFileCard>> records = DFileCard::index(QString::fromUtf8(file.readAll()), nullptr);
+        for (const DFileCard &record : qAsConst(*records))
+            texts << record.card.toText(0) + (record.hasError ? " error" : record.hasWarning ? " warning" : "");
+        return texts;
+    };
+    QHash<QString, QStringList> before;
+    for (const QString &name : names) {
+        QFile source(examples.filePath(name));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        folder->write("f/" + name, source.readAll());
+        before.insert(name, cardTexts(name));
+        QVERIFY(!before.value(name).isEmpty());
+    }
+
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    for (int format : {2, 0}) {
+        Recorder recorder(&dialog);
+        ModalAnswerer answerer;
+        Run settings;
+        settings.options = Cards;
+        settings.scope = ScopeBox::FolderFiles;
+        settings.folder = folder->filePath("f");
+        settings.setup
+            = [format](ModifyDialog &d) { d.findChild<QComboBox *>("comboConvertTo")->setCurrentIndex(format); };
+        run(dialog, settings, answerer);
+        answerer.press(QMessageBox::Ok);
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        // plate_props.bdf is in large field already.
+        QVERIFY2(recorder.lines.filter("Changed: ").size() == (format == 2 ? 3 : 4),
+                 qPrintable(recorder.lines.join("\n")));
+        if (format == 2)
+            QVERIFY(QString::fromUtf8(readAll(folder->filePath("f/plate_mesh.bdf"))).contains("GRID*"));
+    }
+    for (const QString &name : names)
+        QCOMPARE(cardTexts(name), before.value(name));
+    FileToolsFixture::loadLibrary(*library);
 }
 
 QTEST_MAIN(TestModifyDialog)

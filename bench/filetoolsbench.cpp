@@ -1,0 +1,177 @@
+// The file tools against the plain text operation they are built on, taken in the same run.
+#include "filetoolsbench.h"
+
+#include "benchsupport.h"
+#include "deckgenerator.h"
+
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dutilities.h"
+#include "core/safesave.h"
+#include "editor/editor.h"
+#include "filetools/consolidatedialog.h"
+#include "filetools/modifydialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const int cardCount = 1000000;
+
+void print(const char *measure, double value, const char *unit, double ratio, const char *target, bool met)
+{
+    std::printf("%-52s %12.0f %-8s %7.2f  %-18s %s\n", measure, value, unit, ratio, target,
+                *target ? (met ? "met" : "missed") : "");
+    std::fflush(stdout);
+}
+
+// The modify dialog set to card conversion alone, to large field.
+void chooseLargeField(ModifyDialog &dialog)
+{
+    dialog.findChild<QCheckBox *>(QStringLiteral("cbConvertCards"))->setChecked(true);
+    dialog.findChild<QComboBox *>(QStringLiteral("comboConvertTo"))->setCurrentIndex(2);
+}
+
+void benchModify(const QTemporaryDir &folder)
+{
+    const QString text = DeckGenerator(cardCount, DeckGenerator::Small).deck();
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("modify.bdf"));
+
+    // (a) The string conversion of the text in memory.
+    int converted = 0;
+    const double baseTime = seconds([&] {
+        QString copy = text;
+        converted = DUtilities::convertCards(copy, 2, false, false);
+    });
+    print("baseline: DUtilities::convertCards, text to large", converted / baseTime, "cards/s", 1.0, "", false);
+
+    ModifyDialog dialog(nullptr);
+    chooseLargeField(dialog);
+
+    // (b) The folder scope's work on one file: read, convert, safe save.
+    if (!DeckGenerator::writeFile(path, text)) {
+        std::fprintf(stderr, "error: cannot write %s\n", qPrintable(path));
+        return;
+    }
+    bool changed = false;
+    const double fileTime = seconds([&] {
+        QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+        changed = dialog.modifyText(file, false);
+    });
+    if (!changed)
+        std::fprintf(stderr, "error: the file was not changed: %s\n", qPrintable(dialog.errorText));
+    const double fileRatio = fileTime / baseTime;
+    print("modify, folder scope: read, convert, safe save", cardCount / fileTime, "cards/s", fileRatio, "time <= 1.5x",
+          fileRatio <= 1.5);
+
+    // (c) The active-file scope: the deck's document in an editor, one edit block, no save.
+    QSharedPointer<DFile> open = DFileFactory::getFile(QDir(folder.path()).filePath(QStringLiteral("open.bdf")), true);
+    open->setText(text);
+    Editor editor(open);
+    bool edited = false;
+    const double editorTime = seconds([&] { edited = dialog.modifyDocument(&editor, false); });
+    if (!edited)
+        std::fprintf(stderr, "error: the document was not changed\n");
+    const double editorRatio = editorTime / baseTime;
+    print("modify, active file in an editor (one edit block)", cardCount / editorTime, "cards/s", editorRatio,
+          "time <= 3x", editorRatio <= 3.0);
+}
+
+qint64 statusValue(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix(key);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void benchConsolidate(const QTemporaryDir &folder)
+{
+    const QString modelFolder = QDir(folder.path()).filePath(QStringLiteral("model"));
+    QDir().mkpath(modelFolder);
+    QStringList parts;
+    const QString modelPath = DeckGenerator::writeModel(modelFolder, cardCount, &parts);
+    if (modelPath.isEmpty()) {
+        std::fprintf(stderr, "error: cannot write the model\n");
+        return;
+    }
+    const QString output = QDir(folder.path()).filePath(QStringLiteral("consolidated.bdf"));
+
+    // The baseline: reading the nine files and one safe save of a text of the output's size.
+    qint64 characters = 0;
+    const QStringList files = parts + QStringList {modelPath};
+    const double readTime = seconds([&] {
+        characters = 0;
+        for (const QString &path : files) {
+            QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+            file->clearStream();
+            file->stream();
+            characters += file->streamText.size();
+            file->clearStream();
+        }
+    });
+    const QByteArray bytes(int(characters + characters / 50), 'x');
+    const double writeTime = seconds([&] {
+        QString error;
+        SafeSave::write(output, bytes, &error);
+    });
+    const double baseTime = readTime + writeTime;
+    print("baseline: DFile::stream of 9 files + SafeSave::write", cardCount / baseTime, "cards/s", 1.0, "", false);
+    QFile::remove(output);
+
+    // The dialog's run to a file: model scope, all levels, with tags.
+    ConsolidateDialog dialog(nullptr);
+    dialog.setModelFile(DFileFactory::getFile(modelPath, false));
+    const bool peakKnown = resetPeakRss();
+    const qint64 rssBefore = statusValue("VmRSS:");
+    const double time = seconds([&] {
+        QTimer::singleShot(0, &dialog, [&dialog, output]() {
+            dialog.findChild<ScopeBox *>(QStringLiteral("scopeBox"))->setCurrentScope(ScopeBox::ModelFiles);
+            dialog.findChild<QRadioButton *>(QStringLiteral("rbSaveFile"))->setChecked(true);
+            dialog.findChild<QLineEdit *>(QStringLiteral("leFilePath"))->setText(output);
+            dialog.findChild<QCheckBox *>(QStringLiteral("cbAddTags"))->setChecked(true);
+            dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        });
+        dialog.exec();
+    });
+    const qint64 peak = statusValue("VmHWM:") - rssBefore;
+    if (QFileInfo(output).size() < characters)
+        std::fprintf(stderr, "error: the output holds %lld bytes\n", QFileInfo(output).size());
+    const double ratio = time / baseTime;
+    print("consolidate 8-file model with tags to a file", cardCount / time, "cards/s", ratio, "time <= 2x",
+          ratio <= 2.0);
+    if (peakKnown)
+        print("  peak memory rise of the run", peak / double(1 << 20), "MiB", peak / double(characters), "", false);
+}
+
+} // namespace
+
+void runFileToolsBench()
+{
+    QTemporaryDir folder;
+    benchModify(folder);
+    benchConsolidate(folder);
+}

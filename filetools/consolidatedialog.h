@@ -1,0 +1,71 @@
+#ifndef CONSOLIDATEDIALOG_H
+#define CONSOLIDATEDIALOG_H
+
+#include "search/tooldialog.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+class DFile;
+class QProgressDialog;
+class QTextStream;
+
+namespace Ui {
+class ConsolidateDialog;
+}
+
+// "Consolidate Files": the files of a scope written one after another into one text, or a model
+// with its INCLUDE statements replaced in place by the files they name, optionally between
+// marker lines; the text goes to a new window or, once complete, to a file.
+class ConsolidateDialog : public ToolDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ConsolidateDialog(MdiArea *mdiArea, QWidget *parent = nullptr);
+    ~ConsolidateDialog() override;
+
+    // The "Actions:" line of a run; count is the number of open files, levels the INCLUDE depth.
+    QString headerLine(ScopeBox::Scope scope, const QString &target, int count, int levels) const;
+
+public slots:
+    void done(int result) override;
+    // Folder files, read from disk as they are.
+    void consolidateFiles(const QStringList &paths, QTextStream &out, bool tags = false);
+    // Open files, with their unsaved edits.
+    void consolidateFiles(const QList<QSharedPointer<DFile>> &files, QTextStream &out, bool tags = false);
+    // The model with its INCLUDE statements expanded to the depth (0 = all levels).
+    void consolidateModel(QSharedPointer<DFile> model, QTextStream &out, int levels = 0, bool tags = false);
+    void fileConsolidated(const QString &path, const QString &error = QString());
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void loadOwnSettings(const DSettings &settings) override;
+    void saveOwnSettings(DSettings &settings) const override;
+    QString progressLabel() const override;
+    QStringList headerLines(ScopeBox::Scope scope) const override;
+    QStringList totalLines() const override;
+
+private slots:
+    void on_pbBrowseSaveFile_clicked();
+    void on_leFilePath_textChanged(const QString &text);
+
+private:
+    // The refusals before a run; true when it may go on.
+    bool checkOutput(ScopeBox::Scope scope);
+    QString outputPath() const;
+    // The text encoded as a file of the scope would be written (the model's set-up in the model scope).
+    QByteArray encoded(const QString &text, const DFile *setupFile) const;
+    static QString tagString();
+
+    Ui::ConsolidateDialog *ui;
+    QProgressDialog *progressDialog;
+    // The scope whose paths the "Consolidated:" lines show.
+    ScopeBox::Scope lineScope = ScopeBox::AllFiles;
+    QString lineFolder;
+    QString lineModelFolder;
+};
+
+#endif // CONSOLIDATEDIALOG_H

@@ -1,0 +1,625 @@
+// The consolidate dialog: the text of a model or of files between marker lines, its report, its
+// output to a new window or a file, and its refusals.
+#include "core/cardlibrary.h"
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilecard.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "filetools/consolidatedialog.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextStream>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// While alive, a file cannot grow past the size given, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit small = {bytes, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        previousHandler = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(ConsolidateDialog *dialog)
+    {
+        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
+        connect(dialog, &ToolDialog::outputFile, this,
+                [this](const QString &, const QString &text) { lines << text + " [file]"; });
+    }
+    QStringList lines;
+};
+
+using Setup = std::function<void(ConsolidateDialog &)>;
+
+} // namespace
+
+class TestConsolidateDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void model_data();
+    void model();
+    void statementMovedByAnEdit();
+    void files_data();
+    void files();
+    void folderLeavesOutTheOutputFile();
+    void fileWrittenWhenTheRunEnds();
+    void failedWriteKeepsTheOldBytes();
+    void outputThatIsAnInputIsRefused_data();
+    void outputThatIsAnInputIsRefused();
+    void lineEndings_data();
+    void lineEndings();
+    void headers_data();
+    void headers();
+    void newWindow();
+    void cancelDuringTheModelWalk();
+    void pathField();
+    void modelScopeOnRequest();
+    void exampleModelKeepsItsCards();
+
+private:
+    // Shows the dialog, chooses the scope and output, runs setup, clicks Ok.
+    void run(ConsolidateDialog &dialog, ModalAnswerer &answerer, ScopeBox::Scope scope, const QString &file,
+             const Setup &setup = Setup());
+    QString dir() const { return folder->path(); }
+
+    ScratchFolder *folder = nullptr;
+};
+
+void TestConsolidateDialog::init()
+{
+    folder = new ScratchFolder;
+    DSettings settings;
+    settings.remove("consolidate");
+    settings.remove("file/lineEndings");
+    settings.setValue("rezave/tagStr", "$#cv");
+}
+
+void TestConsolidateDialog::cleanup()
+{
+    delete folder;
+    folder = nullptr;
+}
+
+void TestConsolidateDialog::run(ConsolidateDialog &dialog, ModalAnswerer &answerer, ScopeBox::Scope scope,
+                                const QString &file, const Setup &setup)
+{
+    answerer.answer("ConsolidateDialog", [&dialog, scope, file, setup](QWidget *) {
+        dialog.findChild<ScopeBox *>("scopeBox")->setCurrentScope(scope);
+        if (file.isEmpty()) {
+            dialog.findChild<QRadioButton *>("rbNewWindow")->setChecked(true);
+        } else {
+            dialog.findChild<QRadioButton *>("rbSaveFile")->setChecked(true);
+            dialog.findChild<QLineEdit *>("leFilePath")->setText(file);
+        }
+        if (setup)
+            setup(dialog);
+        dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+void TestConsolidateDialog::model_data()
+{
+    QTest::addColumn<QStringList>("files"); // name, content, ...; the first is the model
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("tags");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("lines"); // %d stands for the folder
+
+    const QStringList twoLevels {"m.dat", "A\nINCLUDE 'a.dat'\nB\n", "a.dat", "X\nINCLUDE 'b.dat'\nY\n", "b.dat",
+                                 "Z\n"};
+    QTest::newRow("no INCLUDE") << QStringList {"m.dat", "A\nB"} << 0 << true << "A\nB"
+                                << QStringList {"Consolidated: m.dat [file]"};
+    QTest::newRow("two levels") << twoLevels << 0 << true
+                                << "A\n$#cv_start: INCLUDE 'a.dat'\nX\n$#cv_start: INCLUDE 'b.dat'\nZ\n\n"
+                                   "$#cv_end: INCLUDE 'b.dat'\nY\n\n$#cv_end: INCLUDE 'a.dat'\nB\n"
+                                << QStringList {"Consolidated: m.dat [file]", "Consolidated: a.dat [file]",
+                                                "Consolidated: b.dat [file]"};
+    QTest::newRow("level limit 1") << twoLevels << 1 << false << "A\nX\nINCLUDE 'b.dat'\nY\n\nB\n"
+                                   << QStringList {"Consolidated: m.dat [file]", "Consolidated: a.dat [file]"};
+    QTest::newRow("two siblings")
+        << QStringList {"m.dat", "A\nINCLUDE 'a.dat'\nM\nINCLUDE 'sub/b.dat'\nB\n", "a.dat", "X\n", "sub/b.dat", "Z"}
+        << 0 << false << "A\nX\n\nM\nZ\nB\n"
+        << QStringList {"Consolidated: m.dat [file]", "Consolidated: a.dat [file]", "Consolidated: sub/b.dat [file]"};
+    QTest::newRow("$INCLUDE kept") << QStringList {"m.dat", "A\n$INCLUDE 'a.dat'\n", "a.dat", "X\n"} << 0 << true
+                                   << "A\n$INCLUDE 'a.dat'\n"
+                                   << QStringList {"Consolidated: m.dat [file]"};
+    QTest::newRow("text after the quote")
+        << QStringList {"m.dat", "INCLUDE 'a.dat' $ note\nB\n", "a.dat", "X\n"} << 0 << true
+        << "$#cv_start: INCLUDE 'a.dat'\nX\n\n$#cv_end: INCLUDE 'a.dat'\n$ note\nB\n"
+        << QStringList {"Consolidated: m.dat [file]", "Consolidated: a.dat [file]"};
+    QTest::newRow("missing and binary file kept")
+        << QStringList {"m.dat", "INCLUDE 'gone.dat'\nINCLUDE 'bin.dat'\nB\n", "bin.dat",
+                        QString("\x7f"
+                                "ELF\1")}
+        << 0 << true << "INCLUDE 'gone.dat'\nINCLUDE 'bin.dat'\nB\n"
+        << QStringList {"Consolidated: m.dat [file]", "ERROR: File not found! (%d/gone.dat)",
+                        "ERROR: not a text file (%d/bin.dat)"};
+    QTest::newRow("cycle a, b, a") << QStringList {"m.dat", "INCLUDE 'a.dat'\n",   "a.dat", "X\nINCLUDE 'b.dat'\n",
+                                                   "b.dat", "Y\nINCLUDE 'a.dat'\n"}
+                                   << 0 << false << "X\nY\nINCLUDE 'a.dat'\n\n\n"
+                                   << QStringList {"Consolidated: m.dat [file]", "Consolidated: a.dat [file]",
+                                                   "Consolidated: b.dat [file]",
+                                                   "ERROR: INCLUDE cycle, not expanded (%d/a.dat)"};
+    QTest::newRow("file including itself")
+        << QStringList {"m.dat", "A\nINCLUDE 'm.dat'\n"} << 0 << true << "A\nINCLUDE 'm.dat'\n"
+        << QStringList {"Consolidated: m.dat [file]", "ERROR: INCLUDE cycle, not expanded (%d/m.dat)"};
+    QTest::newRow("tag setting missing") << QStringList {"m.dat", "INCLUDE 'a.dat'\n", "a.dat", "X"} << 0 << true
+                                         << "_start: INCLUDE 'a.dat'\nX\n_end: INCLUDE 'a.dat'\n"
+                                         << QStringList {"Consolidated: m.dat [file]", "Consolidated: a.dat [file]"};
+}
+
+void TestConsolidateDialog::model()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, levels);
+    QFETCH(bool, tags);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, lines);
+
+    if (QString(QTest::currentDataTag()) == "tag setting missing")
+        DSettings().remove("rezave/tagStr");
+    for (int i = 0; i < files.size(); i += 2)
+        folder->write(files.at(i), files.at(i + 1).toLatin1());
+    QSharedPointer<DFile> model = DFileFactory::getFile(folder->filePath(files.first()), false);
+    ConsolidateDialog dialog(nullptr);
+    Recorder recorder(&dialog);
+    QString text;
+    QTextStream out(&text);
+    dialog.consolidateModel(model, out, levels, tags);
+    QCOMPARE(text, expected);
+    QCOMPARE(recorder.lines.join('\n'), lines.join('\n').replace("%d", QDir::toNativeSeparators(dir())));
+}
+
+// An edit just above a statement is seen although the tree refreshes its positions only later.
+void TestConsolidateDialog::statementMovedByAnEdit()
+{
+    folder->write("a.dat", "X\n");
+    const QString path = folder->write("m.dat", "A\nINCLUDE 'a.dat'\nB\n");
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    QSharedPointer<DFile> model = area.currentSubWindow()->file();
+    QCOMPARE(model->fileTree()->allFiles(0).size(), 2);
+    QTextCursor cursor(model->document());
+    cursor.insertText("NEW LINE\n");
+    ConsolidateDialog dialog(&area);
+    QString text;
+    QTextStream out(&text);
+    dialog.consolidateModel(model, out, 0, false);
+    QCOMPARE(text, QString("NEW LINE\nA\nX\n\nB\n"));
+}
+
+void TestConsolidateDialog::files_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("paths, one missing")
+        << false
+        << "$#cv_start: %d/a.txt\nA\n\n$#cv_end: %d/a.txt\n$#cv_start: %d/gone.txt\n$#cv_ERROR: cannot open "
+           "file!\n$#cv_end: %d/gone.txt\n"
+        << QStringList {"Consolidated: a.txt [file]", "ERROR: cannot open file! (%d/gone.txt)"};
+    QTest::newRow("open files, unsaved edits") << true << "$#cv_start: %d/a.txt\nEDIT A\n\n$#cv_end: %d/a.txt\n"
+                                               << QStringList {"Consolidated: %d/a.txt [file]"};
+}
+
+void TestConsolidateDialog::files()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, lines);
+
+    const QString a = folder->write("a.txt", "A\n");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.findChild<QComboBox *>("comboFolder")->setCurrentText(dir());
+    Recorder recorder(&dialog);
+    QString text;
+    QTextStream out(&text);
+    if (open) {
+        QVERIFY(area.addFile(a));
+        QTextCursor(area.currentSubWindow()->file()->document()).insertText("EDIT ");
+        dialog.consolidateFiles(area.fileList, out, true);
+    } else {
+        dialog.consolidateFiles(QStringList {a, folder->filePath("gone.txt")}, out, true);
+    }
+    const QString native = QDir::toNativeSeparators(dir());
+    QCOMPARE(text, QString(expected).replace("%d", open ? native : dir()));
+    QCOMPARE(recorder.lines.join('\n'), lines.join('\n').replace("%d", native));
+}
+
+void TestConsolidateDialog::folderLeavesOutTheOutputFile()
+{
+    folder->write("f/a.txt", "A\n");
+    const QString output = folder->write("f/all.txt", "old\n");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::FolderFiles, output, [this](ConsolidateDialog &d) {
+        d.findChild<QComboBox *>("comboFolder")->setCurrentText(folder->filePath("f"));
+        d.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*");
+        d.findChild<QCheckBox *>("cbAddTags")->setChecked(false);
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(output), QByteArray("A\n\n"));
+    QCOMPARE(recorder.lines,
+             (QStringList {QString("Actions: Consolidate folder of files (path=%1; filter=*; subfolders=False) to new "
+                                   "file (%2)")
+                               .arg(folder->filePath("f"), output),
+                           "Consolidated: a.txt [file]", "~~~~~~~~"}));
+}
+
+void TestConsolidateDialog::fileWrittenWhenTheRunEnds()
+{
+    folder->write("a.dat", "X\n");
+    const QString model = folder->write("m.dat", "INCLUDE 'a.dat'\n");
+    const QString output = folder->write("out.dat", "old\n");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    QStringList seen;
+    connect(&dialog, &ToolDialog::outputFile, &dialog,
+            [&seen, output]() { seen << QString::fromLatin1(readAll(output)); });
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, output,
+        [](ConsolidateDialog &d) { d.findChild<QCheckBox *>("cbAddTags")->setChecked(false); });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(seen, (QStringList {"old\n", "old\n"}));
+    QCOMPARE(readAll(output), QByteArray("X\n\n"));
+    QCOMPARE(DSettings().value("consolidate/saveToFile").toBool(), true);
+    QCOMPARE(DSettings().value("consolidate/saveFilePath").toString(), output);
+}
+
+void TestConsolidateDialog::failedWriteKeepsTheOldBytes()
+{
+    folder->write("a.dat", QByteArray(200, 'x'));
+    const QString model = folder->write("m.dat", "INCLUDE 'a.dat'\n");
+    const QString output = folder->write("out.dat", "old\n");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, output);
+    {
+        FileSizeLimit limit(100);
+        dialog.exec();
+    }
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(output), QByteArray("old\n"));
+    QCOMPARE(recorder.lines.size(), 5);
+    QVERIFY2(recorder.lines.at(3).startsWith("ERROR: ")
+                 && recorder.lines.at(3).endsWith(" (" + QDir::toNativeSeparators(output) + ")"),
+             qPrintable(recorder.lines.at(3)));
+    QCOMPARE(recorder.lines.at(4), QString("~~~~~~~~"));
+}
+
+void TestConsolidateDialog::outputThatIsAnInputIsRefused_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("text");
+
+    const QString clash = "The output file is one of the files to consolidate:\n%1";
+    QTest::newRow("an included file") << int(ScopeBox::ModelFiles) << "a.dat" << clash;
+    QTest::newRow("the model file") << int(ScopeBox::ModelFiles) << "m.dat" << clash;
+    QTest::newRow("an open file") << int(ScopeBox::AllFiles) << "m.dat" << clash;
+    QTest::newRow("a folder") << int(ScopeBox::ModelFiles) << "sub"
+                              << "Cannot write to file:\n%1";
+    QTest::newRow("a missing folder") << int(ScopeBox::ModelFiles) << "nowhere/out.dat"
+                                      << "Cannot write to file:\n%1";
+}
+
+void TestConsolidateDialog::outputThatIsAnInputIsRefused()
+{
+    QFETCH(int, scope);
+    QFETCH(QString, output);
+    QFETCH(QString, text);
+
+    folder->write("sub/b.dat", "Z\n");
+    folder->write("a.dat", "X\n");
+    const QString model = folder->write("m.dat", "INCLUDE 'a.dat'\n");
+    const QString path = folder->filePath(output);
+    MdiArea area;
+    QVERIFY(area.addFile(model));
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::Scope(scope), path);
+    bool stillOpen = false;
+    answerer.answer("QMessageBox", [&](QWidget *widget) {
+        static_cast<QMessageBox *>(widget)->button(QMessageBox::Ok)->click();
+        QTimer::singleShot(200, &dialog, [&]() {
+            stillOpen = dialog.isVisible();
+            dialog.reject();
+        });
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().at(1).title, QString("Consolidate Files"));
+    QCOMPARE(answerer.boxes().at(1).text, text.arg(QDir::toNativeSeparators(path)));
+    QVERIFY(stillOpen);
+    QVERIFY(recorder.lines.isEmpty());
+    QCOMPARE(readAll(folder->filePath("a.dat")), QByteArray("X\n"));
+    QCOMPARE(readAll(model), QByteArray("INCLUDE 'a.dat'\n"));
+}
+
+void TestConsolidateDialog::lineEndings_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("lineEndings");
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("odd file/lineEndings")
+        << int(ScopeBox::FolderFiles) << 1 << QByteArray("A\n") << QByteArray("A\r\n\r\n");
+    QTest::newRow("even file/lineEndings")
+        << int(ScopeBox::FolderFiles) << 0 << QByteArray("A\n") << QByteArray("A\n\n");
+    QTest::newRow("CR LF model") << int(ScopeBox::ModelFiles) << 0 << QByteArray("A\r\nB\r\n")
+                                 << QByteArray("A\r\nB\r\n");
+}
+
+void TestConsolidateDialog::lineEndings()
+{
+    QFETCH(int, scope);
+    QFETCH(int, lineEndings);
+    QFETCH(QByteArray, model);
+    QFETCH(QByteArray, expected);
+
+    DSettings().setValue("file/lineEndings", lineEndings);
+    const QString path = folder->write("in/m.dat", model);
+    const QString output = folder->filePath("out.dat");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::Scope(scope), output, [this](ConsolidateDialog &d) {
+        d.findChild<QComboBox *>("comboFolder")->setCurrentText(folder->filePath("in"));
+        d.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*");
+        d.findChild<QCheckBox *>("cbAddTags")->setChecked(false);
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(output), expected);
+}
+
+void TestConsolidateDialog::headers_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("1 open file") << int(ScopeBox::AllFiles) << 1 << 0 << false
+                                 << "Actions: Consolidate all open files (1 file) to new window";
+    QTest::newRow("3 open files") << int(ScopeBox::AllFiles) << 3 << 0 << false
+                                  << "Actions: Consolidate all open files (3 files) to new window";
+    QTest::newRow("all levels") << int(ScopeBox::ModelFiles) << 0 << 0 << false
+                                << "Actions: Consolidate active model with INCLUDE's (All levels) to new window";
+    QTest::newRow("1 level") << int(ScopeBox::ModelFiles) << 0 << 1 << false
+                             << "Actions: Consolidate active model with INCLUDE's (1 level) to new window";
+    QTest::newRow("2 levels") << int(ScopeBox::ModelFiles) << 0 << 2 << false
+                              << "Actions: Consolidate active model with INCLUDE's (2 levels) to new window";
+    QTest::newRow("folder, subfolders")
+        << int(ScopeBox::FolderFiles) << 0 << 0 << true
+        << "Actions: Consolidate folder of files (path=/data; filter=*.dat; subfolders=True) to new window";
+    QTest::newRow("folder, no subfolders")
+        << int(ScopeBox::FolderFiles) << 0 << 0 << false
+        << "Actions: Consolidate folder of files (path=/data; filter=*.dat; subfolders=False) to new window";
+}
+
+void TestConsolidateDialog::headers()
+{
+    QFETCH(int, scope);
+    QFETCH(int, count);
+    QFETCH(int, levels);
+    QFETCH(bool, subfolders);
+    QFETCH(QString, line);
+
+    ConsolidateDialog dialog(nullptr);
+    dialog.findChild<QComboBox *>("comboFolder")->setCurrentText("/data");
+    dialog.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*.dat");
+    dialog.findChild<QCheckBox *>("cbIncludeSubfolders")->setChecked(subfolders);
+    QCOMPARE(dialog.headerLine(ScopeBox::Scope(scope), "new window", count, levels), line);
+}
+
+void TestConsolidateDialog::newWindow()
+{
+    folder->write("a.dat", "X\n");
+    const QString path = folder->write("m.dat", "INCLUDE 'a.dat'\n");
+    QSharedPointer<DFile> model = DFileFactory::getFile(path, false);
+    model->setIsNastranModel(true);
+    model->encoding = 4; // ISO 8859-1
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(model);
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, QString(),
+        [](ConsolidateDialog &d) { d.findChild<QCheckBox *>("cbAddTags")->setChecked(false); });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(area.subWindowList().size(), 1);
+    QSharedPointer<DFile> file = area.currentSubWindow()->file();
+    QCOMPARE(file->fileInfo.fileName(), QString("consolidated"));
+    QVERIFY(file->isNew);
+    QCOMPARE(file->type, DFile::NastranModel);
+    QCOMPARE(file->encoding, 4);
+    QCOMPARE(file->document()->toPlainText(), QString("X\n\n"));
+}
+
+void TestConsolidateDialog::cancelDuringTheModelWalk()
+{
+    folder->write("a.dat", "X\nINCLUDE 'b.dat'\nY\n");
+    folder->write("b.dat", "Z\n");
+    folder->write("c.dat", "C\n");
+    const QString path = folder->write("m.dat", "INCLUDE 'a.dat'\nINCLUDE 'c.dat'\n");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog](const QString &, const QString &text) {
+        if (text == "Consolidated: a.dat")
+            dialog.findChild<QProgressDialog *>()->cancel();
+    });
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, QString());
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(area.currentSubWindow()->file()->document()->toPlainText(),
+             QString("$#cv_start: INCLUDE 'a.dat'\nX\nINCLUDE 'b.dat'\nY\n\n$#cv_end: INCLUDE 'a.dat'\nINCLUDE "
+                     "'c.dat'\n"));
+    QCOMPARE(recorder.lines.last(), QString("~~~~~~~~"));
+    QCOMPARE(recorder.lines.size(), 4);
+    QCOMPARE(DSettings().value("consolidate/addTags").toBool(), true);
+}
+
+void TestConsolidateDialog::pathField()
+{
+    folder->write("sub/x.dat", "x");
+    DSettings().remove("rezave/tagStr");
+    ConsolidateDialog dialog(nullptr);
+    auto *path = dialog.findChild<QLineEdit *>("leFilePath");
+    const QColor normal = path->palette().color(QPalette::Text);
+    const auto colour = [path](const QString &text) {
+        path->setText(text);
+        return path->palette().color(QPalette::Text);
+    };
+    QCOMPARE(colour(folder->filePath("out.dat")), normal);
+    QCOMPARE(colour(folder->filePath("out")), QColor(Qt::red));
+    QCOMPARE(colour(folder->filePath("sub")), QColor(Qt::red));
+    QCOMPARE(colour(folder->filePath("sub/x.dat")), normal);
+
+    // Return in the path field moves on instead of pressing the default button.
+    ModalAnswerer answerer;
+    bool stillOpen = false;
+    QString tag;
+    answerer.answer("ConsolidateDialog", [&](QWidget *) {
+        tag = dialog.findChild<QLabel *>("labelTag")->text();
+        dialog.findChild<QRadioButton *>("rbSaveFile")->setChecked(true);
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key_Return);
+        stillOpen = dialog.isVisible() && !path->hasFocus();
+        dialog.reject();
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY(stillOpen);
+    QCOMPARE(tag, QString("[]"));
+}
+
+// The model tree's request opens the dialog on the model scope, also on its first use.
+void TestConsolidateDialog::modelScopeOnRequest()
+{
+    MdiArea area;
+    QVERIFY(area.addFile(folder->write("a.dat", "A\n")));
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(folder->write("m.dat", "A\n"), false));
+    dialog.activateModelScope();
+    ScopeBox::Scope shown = ScopeBox::None;
+    ModalAnswerer answerer;
+    answerer.answer("ConsolidateDialog", [&](QWidget *) {
+        shown = dialog.findChild<ScopeBox *>("scopeBox")->currentScope();
+        dialog.reject();
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(shown, ScopeBox::ModelFiles);
+}
+
+// The example model consolidated with tags holds the cards of all its files, and no others.
+void TestConsolidateDialog::exampleModelKeepsItsCards()
+{
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+    }
+    CardLibrary::rescanFolder();
+    QVERIFY(CardLibrary::load());
+    const QDir examples(QStringLiteral(CORVALE_SOURCE_DIR "/examples"));
+    for (const QString &name : examples.entryList({"plate*.dat", "plate*.bdf"}, QDir::Files)) {
+        QFile source(examples.filePath(name));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        folder->write(name, source.readAll());
+    }
+    const auto cardTexts = [](const QString &text) {
+        QStringList texts;
+        const QSharedPointer<QVector<DFileCard>> records = DFileCard::index(text, nullptr);
+        for (const DFileCard &record : qAsConst(*records))
+            texts << record.card.toText(0);
+        texts.sort();
+        return texts;
+    };
+    QSharedPointer<DFile> model = DFileFactory::getFile(folder->filePath("plate.dat"), false);
+    QStringList original;
+    for (const QSharedPointer<DFile> &file : model->fileTree()->allFiles(0)) {
+        const QString fileText = file->text(true);
+        original += cardTexts(file == model ? fileText : "BEGIN BULK\n" + fileText);
+    }
+    original.sort();
+    ConsolidateDialog dialog(nullptr);
+    Recorder recorder(&dialog);
+    QString text;
+    QTextStream out(&text);
+    dialog.consolidateModel(model, out, 0, true);
+    QCOMPARE(recorder.lines.size(), 4);
+    QVERIFY(!text.contains(QRegularExpression("^INCLUDE", QRegularExpression::MultilineOption)));
+    QCOMPARE(cardTexts(text), original);
+}
+
+QTEST_MAIN(TestConsolidateDialog)
+#include "tst_consolidatedialog.moc"
