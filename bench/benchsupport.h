@@ -37,5 +37,9 @@ void useOffscreenByDefault();
 bool loadCardLibrary();
 // Heap bytes in use (malloc arenas and mapped blocks).
 qint64 heapInUse();
+// A size of /proc/self/status in bytes ("VmRSS:", "VmHWM:" ...); -1 when it cannot be read.
+qint64 statusValue(const char *key);
+// Resets the peak resident size to the current one; false where the system does not allow it.
+bool resetPeakRss();
 
 #endif // BENCHSUPPORT_H

@@ -89,25 +89,6 @@ void benchModify(const QTemporaryDir &folder)
           "time <= 3x", editorRatio <= 3.0);
 }
 
-qint64 statusValue(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix(key);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-bool resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 void benchConsolidate(const QTemporaryDir &folder)
 {
     const QString modelFolder = QDir(folder.path()).filePath(QStringLiteral("model"));

@@ -2,12 +2,16 @@
 
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
+#include "search/tooldialog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -55,4 +59,31 @@ void FileToolsFixture::loadLibrary(const ScratchFolder &folder)
 QByteArray FileToolsFixture::deck(const QStringList &cards)
 {
     return "SOL 101\nCEND\nBEGIN BULK\n" + cards.join(QLatin1Char('\n')).toUtf8() + "\nENDDATA\n";
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit small = {bytes, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    previousHandler = signal(SIGXFSZ, SIG_IGN);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+}
+
+Recorder::Recorder(ToolDialog *dialog)
+{
+    connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
+    connect(dialog, &ToolDialog::outputFile, this,
+            [this](const QString &, const QString &text) { lines << text + " [file]"; });
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }

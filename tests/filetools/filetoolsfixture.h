@@ -4,7 +4,12 @@
 #include "tests/support/scratchfolder.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QStringList>
+
+#include <sys/resource.h>
+
+class ToolDialog;
 
 // A small card library for the file tools' tests: GRID (ID, CP, X1..X3, CD) and
 // CQUAD4 (EID, PID, G1..G4); and helpers for their decks.
@@ -16,5 +21,30 @@ public:
     // "SOL 101", "CEND", "BEGIN BULK", the card lines and "ENDDATA", one a line.
     static QByteArray deck(const QStringList &cards);
 };
+
+// While alive, a file cannot grow past the size given, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+// The lines a tool run wrote, the lines linked to a file marked " [file]".
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(ToolDialog *dialog);
+    QStringList lines;
+};
+
+// The bytes of a file; "<unreadable>" when it cannot be read.
+QByteArray readAll(const QString &path);
 
 #endif // FILETOOLSFIXTURE_H

@@ -1,5 +1,7 @@
 // The consolidate dialog: the text of a model or of files between marker lines, its report, its
 // output to a new window or a file, and its refusals.
+#include "filetoolsfixture.h"
+
 #include "core/cardlibrary.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
@@ -26,53 +28,9 @@
 #include <QTextStream>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
-
-// While alive, a file cannot grow past the size given, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const rlimit small = {bytes, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-        previousHandler = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-class Recorder : public QObject
-{
-public:
-    explicit Recorder(ConsolidateDialog *dialog)
-    {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-        connect(dialog, &ToolDialog::outputFile, this,
-                [this](const QString &, const QString &text) { lines << text + " [file]"; });
-    }
-    QStringList lines;
-};
 
 using Setup = std::function<void(ConsolidateDialog &)>;
 

@@ -22,56 +22,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
 enum Option { Newline = 1, Tabs = 2, Cards = 4, Trim = 8 };
-
-// While alive, a file cannot grow past a few bytes, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const rlimit small = {bytes, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-        previousHandler = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// The lines a run wrote, the file lines marked.
-class Recorder : public QObject
-{
-public:
-    explicit Recorder(ModifyDialog *dialog)
-    {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-        connect(dialog, &ToolDialog::outputFile, this,
-                [this](const QString &, const QString &text) { lines << text + " [file]"; });
-    }
-    QStringList lines;
-};
 
 using Setup = std::function<void(ModifyDialog &)>;
 
