@@ -1,27 +1,24 @@
 #include "editor/editor.h"
 
-#include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "editor/dhighlighter.h"
+#include "editor/editorpainter.h"
 #include "editor/editorscrollbar.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/headerarea.h"
 #include "editor/marginarea.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -29,22 +26,6 @@
 namespace {
 
 const int TagBit = 8;
-
-int lineFlags(const QTextBlock &block)
-{
-    return qAbs(block.userState());
-}
-
-bool isTagged(const QTextBlock &block)
-{
-    return lineFlags(block) & TagBit;
-}
-
-void setTagged(QTextBlock block, bool tagged)
-{
-    const int flags = lineFlags(block);
-    block.setUserState(tagged ? flags | TagBit : flags & ~TagBit);
-}
 
 bool isMovingKey(int key)
 {
@@ -79,11 +60,6 @@ int digitCount(int n)
     for (; n >= 10; n /= 10)
         ++digits;
     return digits;
-}
-
-QString refusalText()
-{
-    return Editor::tr("Line wrapping mode is on! Deactivate to enable block selection.");
 }
 
 } // namespace
@@ -146,8 +122,7 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
         return;
 
     // A block selection belongs to the document it was made in.
-    blockMode = false;
-    blockCursor = QTextCursor();
+    endBlock();
     disconnectDocument();
     newDocument->setDefaultFont(font());
     QPlainTextEdit::setDocument(newDocument);
@@ -178,6 +153,22 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
 DDocument *Editor::document() const
 {
     return qobject_cast<DDocument *>(QPlainTextEdit::document());
+}
+
+int Editor::lineFlags(const QTextBlock &block)
+{
+    return qAbs(block.userState());
+}
+
+bool Editor::isTagged(const QTextBlock &block)
+{
+    return lineFlags(block) & TagBit;
+}
+
+void Editor::setTagged(QTextBlock block, bool tagged)
+{
+    const int flags = lineFlags(block);
+    block.setUserState(tagged ? flags | TagBit : flags & ~TagBit);
 }
 
 QTextCursor Editor::editCursor() const
@@ -333,10 +324,7 @@ void Editor::changeFontSize(int size)
     const int startEdgeColumn = columnOfEdge(blockStartX);
     const int endEdgeColumn = columnOfEdge(blockEndX);
     charWidth = newWidth;
-    if (blockMode) {
-        blockStartX = edgeOfColumn(startEdgeColumn);
-        blockEndX = edgeOfColumn(endEdgeColumn);
-    }
+    keepBlockColumns(startEdgeColumn, endEdgeColumn);
     lineHeight = metrics.height();
     setTabStopDistance(tabStop * newWidth);
     updateViewportMargins();
@@ -344,23 +332,8 @@ void Editor::changeFontSize(int size)
 
 void Editor::onCursorPositionChanged()
 {
-    if (blockMode) {
-        // The text cursor drives the block's moving corner and shows no selection of its own.
-        QTextCursor cursor = textCursor();
-        blockCursor.setPosition(cursor.position(), QTextCursor::KeepAnchor);
-        if (cursor.hasSelection()) {
-            cursor.clearSelection();
-            const bool wasBlocked = blockSignals(true);
-            setTextCursor(cursor);
-            blockSignals(wasBlocked);
-        }
-        const int bottom = contentCursorRect(cursor).bottom();
-        if (bottom != blockEndY) {
-            viewport()->update();
-            blockEndY = bottom;
-        }
-        emit copyAvailable(blockCursor.hasSelection());
-    }
+    if (blockMode)
+        followTextCursor();
     if (!currentLineHighlighted)
         return;
     const QTextCursor cursor = editCursor();
@@ -434,297 +407,6 @@ void Editor::updateSelections(int position, int charsRemoved, int charsAdded)
     }
     if (collapsed)
         sortSelections();
-}
-
-// Clipboard and editing
-
-void Editor::copy()
-{
-    if (blockMode) {
-        copyColumns();
-        return;
-    }
-    const QTextCursor cursor = editCursor();
-    if (!cursor.hasSelection())
-        return;
-    QApplication::clipboard()->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
-}
-
-void Editor::cut()
-{
-    if (isReadOnly())
-        return;
-    copy();
-    if (blockMode)
-        clearColumnText();
-    else
-        textCursor().removeSelectedText();
-}
-
-void Editor::paste()
-{
-    if (isReadOnly())
-        return;
-    QTextCursor undoStep(QPlainTextEdit::document());
-    undoStep.beginEditBlock();
-    const bool blockCleared = blockMode;
-    const int clearedStart = blockCleared ? startColumn() : 0;
-    if (blockCleared)
-        clearColumnText();
-    if (columnCopyWidth <= 0 || (QGuiApplication::keyboardModifiers() & Qt::AltModifier)) {
-        QPlainTextEdit::paste();
-    } else {
-        const int col = DUtilities::visualColumn(textCursor(), tabStop);
-        pasteColumns(blockCleared ? qMax(col, clearedStart) : col);
-    }
-    undoStep.endEditBlock();
-}
-
-void Editor::pasteColumns(int col)
-{
-    QTextCursor c = textCursor();
-    const QStringList pieces = QApplication::clipboard()->text().split(QLatin1Char('\n'));
-    for (int i = 0; i < pieces.size(); ++i) {
-        const QString &piece = pieces.at(i);
-        if (!c.atBlockEnd()) {
-            // The text after the piece moves right by exactly the copied width.
-            c.insertText(piece);
-            const int pad = col + columnCopyWidth - DUtilities::visualColumn(c, tabStop);
-            if (pad > 0)
-                c.insertText(QString(pad, QLatin1Char(' ')));
-        } else if (!piece.isEmpty()) {
-            const int pad = qMax(0, col - DUtilities::visualColumn(c, tabStop));
-            c.insertText(QString(pad, QLatin1Char(' ')) + piece);
-        }
-        if (i + 1 == pieces.size())
-            break;
-        if (c.movePosition(QTextCursor::NextBlock)) {
-            c.setPosition(c.block().position() + DUtilities::positionForColumn(c.block(), col, tabStop));
-        } else {
-            c.movePosition(QTextCursor::End);
-            c.insertBlock();
-        }
-    }
-    setTextCursor(c);
-}
-
-void Editor::clearText()
-{
-    if (isReadOnly())
-        return;
-    if (blockMode)
-        clearColumnText();
-    textCursor().removeSelectedText();
-}
-
-int Editor::commentRangeEnd(const QTextCursor &cursor) const
-{
-    int end = cursor.selectionEnd();
-    // A selection of whole lines ends at the start of the next one: that line is not selected.
-    if (cursor.hasSelection() && QPlainTextEdit::document()->findBlock(end).position() == end)
-        --end;
-    return end;
-}
-
-void Editor::commentSelection()
-{
-    if (isReadOnly())
-        return;
-    const QTextCursor cursor = editCursor();
-    QTextDocument *doc = QPlainTextEdit::document();
-    int end = commentRangeEnd(cursor);
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        edit.setPosition(block.position());
-        edit.insertText(QStringLiteral("$"));
-        ++end;
-    }
-    edit.endEditBlock();
-}
-
-void Editor::uncommentSelection()
-{
-    if (isReadOnly())
-        return;
-    const QTextCursor cursor = editCursor();
-    QTextDocument *doc = QPlainTextEdit::document();
-    int end = commentRangeEnd(cursor);
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (block.text().startsWith(QLatin1Char('$'))) {
-            edit.setPosition(block.position());
-            edit.deleteChar();
-            --end;
-        }
-    }
-    edit.endEditBlock();
-}
-
-void Editor::pasteCards(int format, bool strict)
-{
-    if (isReadOnly())
-        return;
-    const QString text = QApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    // Tab rows, unless a comma that is not the first character comes before any tab after it.
-    const int comma = text.indexOf(QLatin1Char(','));
-    const int tab = text.indexOf(QLatin1Char('\t'), 1);
-    const QChar delimiter = comma >= 1 && (tab < 0 || tab > comma) ? QLatin1Char(',') : QLatin1Char('\t');
-    const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
-
-    DCard card;
-    CardProblem problem;
-    QString result;
-    for (QString row : text.split(QLatin1Char('\n'))) {
-        // Spreadsheets end their rows with CR LF.
-        if (row.endsWith(QLatin1Char('\r')))
-            row.chop(1);
-        if (row.trimmed().isEmpty() || row.startsWith(QLatin1Char('$'))) {
-            result += row + QLatin1Char('\n');
-        } else if (card.parseDelimited(QStringRef(&row), delimiter, !strict, &problem)) {
-            result += card.toText(format);
-        } else if (problem.kind
-                   & (CardProblem::FieldsEmpty | CardProblem::FieldNotBlank | CardProblem::FieldNotResolved
-                      | CardProblem::UnknownError)) {
-            result += tag + QStringLiteral("ERROR: ") + problem.errorText() + QLatin1Char('\n');
-        } else {
-            result += tag + QStringLiteral("WARNING: ") + problem.warningText() + QLatin1Char('\n');
-        }
-    }
-
-    QTextCursor undoStep(QPlainTextEdit::document());
-    undoStep.beginEditBlock();
-    if (blockMode)
-        clearColumnText();
-    QTextCursor cursor = textCursor();
-    cursor.insertText(result);
-    undoStep.endEditBlock();
-    setTextCursor(cursor);
-}
-
-// Tags
-
-void Editor::changeTags(QTextCursor cursor, TagChange change)
-{
-    if (cursor.isNull())
-        cursor = editCursor();
-    QTextDocument *doc = QPlainTextEdit::document();
-    int end = cursor.selectionEnd();
-    if (change == TagChange::Toggle && cursor.hasSelection())
-        --end;
-    const QTextBlock last = doc->findBlock(end);
-    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid(); block = block.next()) {
-        setTagged(block, change == TagChange::Set || (change == TagChange::Toggle && !isTagged(block)));
-        if (block == last)
-            break;
-    }
-    updateMarginArea();
-}
-
-void Editor::tagBlocks(QTextCursor cursor)
-{
-    changeTags(cursor, TagChange::Set);
-}
-
-void Editor::tagBlocks()
-{
-    changeTags(QTextCursor(), TagChange::Set);
-}
-
-void Editor::tagBlocks(Editor::Selection s)
-{
-    QTextDocument *doc = QPlainTextEdit::document();
-    const QTextBlock last = doc->findBlock(s.start + s.length);
-    for (QTextBlock block = doc->findBlock(s.start); block.isValid(); block = block.next()) {
-        setTagged(block, true);
-        if (block == last)
-            break;
-    }
-    updateMarginArea();
-}
-
-void Editor::untagBlocks(QTextCursor cursor)
-{
-    changeTags(cursor, TagChange::Clear);
-}
-
-void Editor::untagBlocks()
-{
-    changeTags(QTextCursor(), TagChange::Clear);
-}
-
-void Editor::toggleBlockTags(QTextCursor cursor)
-{
-    changeTags(cursor, TagChange::Toggle);
-}
-
-void Editor::toggleBlockTags()
-{
-    changeTags(QTextCursor(), TagChange::Toggle);
-}
-
-void Editor::clearAllTags()
-{
-    for (QTextBlock block = QPlainTextEdit::document()->firstBlock(); block.isValid(); block = block.next())
-        setTagged(block, false);
-    updateMarginArea();
-}
-
-void Editor::copyTaggedBlocks()
-{
-    QString text;
-    for (QTextBlock block = QPlainTextEdit::document()->firstBlock(); block.isValid(); block = block.next()) {
-        if (isTagged(block))
-            text += block.text() + QLatin1Char('\n');
-    }
-    QApplication::clipboard()->setText(text);
-}
-
-void Editor::cutTaggedBlocks()
-{
-    if (isReadOnly())
-        return;
-    QTextDocument *doc = QPlainTextEdit::document();
-    QString text;
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    QTextBlock block = doc->firstBlock();
-    while (block.isValid()) {
-        if (!isTagged(block)) {
-            block = block.next();
-            continue;
-        }
-        text += block.text() + QLatin1Char('\n');
-        const QTextBlock next = block.next();
-        const int start = block.position();
-        if (next.isValid()) {
-            // The line goes with its line break; the line after it keeps its own state.
-            const int nextState = next.userState();
-            edit.setPosition(start);
-            edit.setPosition(next.position(), QTextCursor::KeepAnchor);
-            edit.removeSelectedText();
-            block = doc->findBlock(start);
-            block.setUserState(nextState);
-        } else {
-            // The last line goes with the line break before it.
-            const int previousState = block.previous().userState();
-            edit.setPosition(qMax(0, start - 1));
-            edit.setPosition(start + block.length() - 1, QTextCursor::KeepAnchor);
-            edit.removeSelectedText();
-            if (start > 0)
-                doc->lastBlock().setUserState(previousState);
-            break;
-        }
-    }
-    edit.endEditBlock();
-    QApplication::clipboard()->setText(text);
-    setTagged(doc->lastBlock(), false);
-    updateMarginArea();
 }
 
 // Keys, wheel, context menu and focus
@@ -820,43 +502,6 @@ void Editor::keyPressEvent(QKeyEvent *e)
     tabAndNormalKey(e);
 }
 
-bool Editor::blockKey(QKeyEvent *e)
-{
-    const int key = e->key();
-    const int cursorX = contentCursorRect(blockCursor).left();
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (key == Qt::Key_Left) {
-        if (blockCursor.atBlockStart() && !blockCursor.atBlockEnd())
-            return true;
-        if (blockCursor.block().length() == 1 && blockEndX <= cursorX)
-            return true;
-        blockEndX -= charWidth;
-        viewport()->update();
-        if (blockEndX < cursorX)
-            QPlainTextEdit::keyPressEvent(e);
-        return true;
-    }
-    if (key == Qt::Key_Right) {
-        blockEndX += charWidth;
-        viewport()->update();
-        if (!blockCursor.atBlockEnd())
-            QPlainTextEdit::keyPressEvent(e);
-        return true;
-    }
-    QPlainTextEdit::keyPressEvent(e);
-    if ((key == Qt::Key_Home || key == Qt::Key_End) && !ctrl) {
-        blockEndX = contentCursorRect(textCursor()).left();
-    } else {
-        // Up, Down, pages and the document ends keep the moving edge's column where the line allows.
-        QTextCursor cursor = textCursor();
-        const QTextBlock line = cursor.block();
-        cursor.setPosition(line.position() + qMin(line.length() - 1, columnOfEdge(blockEndX)));
-        setTextCursor(cursor);
-    }
-    viewport()->update();
-    return true;
-}
-
 void Editor::tabAndNormalKey(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
@@ -938,255 +583,6 @@ void Editor::applyAppFocus(QWidget *old, QWidget *now)
         hasAppFocus = false;
         QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
         QPlainTextEdit::focusOutEvent(&event);
-    }
-}
-
-// Block selection
-
-qreal Editor::documentMargin() const
-{
-    return QPlainTextEdit::document()->documentMargin();
-}
-
-int Editor::columnOfEdge(int x) const
-{
-    return qMax(0, qRound((x - documentMargin()) / charWidth));
-}
-
-int Editor::edgeOfColumn(int column) const
-{
-    return int(documentMargin() + column * charWidth);
-}
-
-int Editor::startColumn() const
-{
-    return columnOfEdge(qMin(blockStartX, blockEndX));
-}
-
-int Editor::endColumn() const
-{
-    return columnOfEdge(qMax(blockStartX, blockEndX));
-}
-
-bool Editor::isWrapped() const
-{
-    return lineWrapMode() != QPlainTextEdit::NoWrap;
-}
-
-QRect Editor::contentCursorRect(const QTextCursor &cursor) const
-{
-    return cursorRect(cursor).translated(-contentOffset().toPoint());
-}
-
-int Editor::snapToColumn(int x) const
-{
-    x = qBound(0, x, viewport()->width());
-    const qreal margin = documentMargin();
-    // Left of the first column snaps to it.
-    const int n = qMax(0, int(std::floor((x - (contentOffset().x() + margin)) / charWidth + 0.5)));
-    return int(margin + n * charWidth);
-}
-
-void Editor::startBlock(const QTextCursor &cursor, int x)
-{
-    const QRect rect = contentCursorRect(cursor);
-    blockCursor = cursor;
-    blockStartY = rect.top();
-    blockEndY = rect.bottom();
-    blockStartX = blockEndX = x;
-    blockMode = true;
-    viewport()->update();
-}
-
-void Editor::endBlock()
-{
-    blockMode = false;
-    blockCursor = QTextCursor();
-    viewport()->update();
-}
-
-void Editor::setBlockMode(bool on)
-{
-    blockModeRequested = on;
-    if (on && !isWrapped()) {
-        QTextCursor cursor = textCursor();
-        if (blockMode || !cursor.hasSelection())
-            return;
-        QTextCursor start = cursor;
-        start.setPosition(cursor.selectionStart());
-        QTextCursor end = cursor;
-        end.setPosition(cursor.selectionEnd());
-        const QRect startRect = contentCursorRect(start);
-        const QRect endRect = contentCursorRect(end);
-        blockCursor = cursor;
-        blockStartX = startRect.left();
-        blockStartY = startRect.top();
-        blockEndX = endRect.left();
-        blockEndY = endRect.bottom();
-        blockMode = true;
-        cursor.clearSelection();
-        setTextCursor(cursor);
-        viewport()->update();
-        return;
-    }
-    if (blockMode && blockCursor.hasSelection()) {
-        const QTextCursor cursor = blockCursor;
-        endBlock();
-        setTextCursor(cursor);
-    }
-}
-
-bool Editor::blockContains(const QPoint &point) const
-{
-    const int ox = qRound(contentOffset().x());
-    if (point.x() < edgeOfColumn(startColumn()) + ox || point.x() > edgeOfColumn(endColumn()) + ox)
-        return false;
-    // The rows are those of the block's lines as they lie now, whatever the view scrolled since.
-    const QTextDocument *doc = QPlainTextEdit::document();
-    const int first = doc->findBlock(blockCursor.selectionStart()).blockNumber();
-    const int last = doc->findBlock(blockCursor.selectionEnd()).blockNumber();
-    for (const VisibleLine &line : visibleLines(point.y(), point.y())) {
-        if (point.y() >= line.rect.top() && point.y() <= line.rect.bottom()) {
-            const int number = line.block.blockNumber();
-            return number >= first && number <= last;
-        }
-    }
-    return false;
-}
-
-void Editor::copyColumns()
-{
-    const int start = startColumn();
-    const int end = endColumn();
-    const bool expand = QGuiApplication::keyboardModifiers() & Qt::AltModifier;
-    const QTextDocument *doc = QPlainTextEdit::document();
-    const QTextBlock last = doc->findBlock(blockCursor.selectionEnd());
-    QStringList pieces;
-    for (QTextBlock block = doc->findBlock(blockCursor.selectionStart()); block.isValid(); block = block.next()) {
-        if (expand) {
-            pieces << DUtilities::expandTabs(block.text(), tabStop).mid(start, end - start);
-        } else {
-            const int a = DUtilities::positionForColumn(block, start, tabStop);
-            const int b = DUtilities::positionForColumn(block, end, tabStop);
-            pieces << block.text().mid(a, b - a);
-        }
-        if (block == last)
-            break;
-    }
-    QApplication::clipboard()->setText(pieces.join(QLatin1Char('\n')));
-    // The main window resets the column width on clipboard changes; that must come first.
-    QCoreApplication::processEvents();
-    emit columnCopyAvailable(end - start);
-}
-
-void Editor::clearColumnText()
-{
-    if (isReadOnly() || !blockMode)
-        return;
-    const int start = startColumn();
-    const int end = endColumn();
-    QTextDocument *doc = QPlainTextEdit::document();
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (QTextBlock block = doc->findBlock(blockCursor.selectionStart());
-         block.isValid() && block.position() <= blockCursor.selectionEnd(); block = block.next()) {
-        const int a = DUtilities::positionForColumn(block, start, tabStop);
-        const int b = DUtilities::positionForColumn(block, end, tabStop);
-        if (b > a) {
-            edit.setPosition(block.position() + a);
-            edit.setPosition(block.position() + b, QTextCursor::KeepAnchor);
-            edit.removeSelectedText();
-        }
-    }
-    edit.endEditBlock();
-    const int position = blockCursor.selectionStart();
-    endBlock();
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(position);
-    setTextCursor(cursor);
-}
-
-void Editor::startBlockFromCursor(QMouseEvent *e)
-{
-    if (isWrapped()) {
-        QPlainTextEdit::mousePressEvent(e);
-        emit postStatusMessage(refusalText());
-        return;
-    }
-    const QTextCursor cursor = textCursor();
-    const int x = contentCursorRect(cursor).left();
-    startBlock(cursor, x);
-    // Moving the cursor carries the block's corner along.
-    QPlainTextEdit::mousePressEvent(e);
-    blockEndX = snapToColumn(e->pos().x());
-    viewport()->update();
-}
-
-void Editor::mousePressEvent(QMouseEvent *e)
-{
-    const Qt::KeyboardModifiers modifiers
-        = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const auto withModifiers = [e](Qt::KeyboardModifiers m) {
-        return QMouseEvent(e->type(), e->localPos(), e->windowPos(), e->screenPos(), e->button(), e->buttons(), m,
-                           e->source());
-    };
-    if (e->button() == Qt::LeftButton && (modifiers & Qt::ShiftModifier)) {
-        const bool selected = blockMode ? blockCursor.hasSelection() : textCursor().hasSelection();
-        if (selected) {
-            QMouseEvent extend = withModifiers(e->modifiers() & ~Qt::AltModifier);
-            QPlainTextEdit::mousePressEvent(&extend);
-            if (blockMode) {
-                blockEndX = snapToColumn(e->pos().x());
-                viewport()->update();
-            }
-            return;
-        }
-        if (blockModeRequested) {
-            if (modifiers == Qt::ShiftModifier) {
-                startBlockFromCursor(e);
-                return;
-            }
-            if (modifiers == (Qt::ShiftModifier | Qt::AltModifier)) {
-                if (blockMode)
-                    endBlock();
-                QMouseEvent shift = withModifiers(Qt::ShiftModifier);
-                QPlainTextEdit::mousePressEvent(&shift);
-                return;
-            }
-        } else if (modifiers == (Qt::ShiftModifier | Qt::AltModifier)) {
-            startBlockFromCursor(e);
-            return;
-        }
-    }
-
-    QPlainTextEdit::mousePressEvent(e);
-    if (e->button() != Qt::LeftButton)
-        return;
-    if (blockMode) {
-        endBlock();
-        emit cursorPositionChanged();
-        emit copyAvailable(false);
-    }
-    const bool starts = blockModeRequested ? modifiers != Qt::AltModifier : modifiers == Qt::AltModifier;
-    if (!starts)
-        return;
-    if (isWrapped()) {
-        emit postStatusMessage(refusalText());
-        return;
-    }
-    startBlock(textCursor(), snapToColumn(e->pos().x()));
-}
-
-void Editor::mouseMoveEvent(QMouseEvent *e)
-{
-    QPlainTextEdit::mouseMoveEvent(e);
-    // Only a drag moves the edge; the block stays put under a hovering mouse.
-    if (!blockMode || !(e->buttons() & Qt::LeftButton))
-        return;
-    const int x = snapToColumn(e->pos().x());
-    if (x != blockEndX) {
-        viewport()->update();
-        blockEndX = x;
     }
 }
 
@@ -1335,346 +731,17 @@ void Editor::paintEvent(QPaintEvent *e)
                 highlighter->rehighlightBlock(line.block);
         }
     }
-    const QVector<VisibleLine> lines = visibleLines(area.top(), area.bottom());
+    const EditorPainter layers(*this, visibleLines(area.top(), area.bottom()), contentOffset());
     {
         QPainter painter(viewport());
         painter.setClipRect(area);
-        if (currentLineHighlighted && hasAppFocus)
-            paintBands(painter, area, lines);
-        paintSelections(painter, lines);
-        if (gridLinesDisplayed)
-            paintGrid(painter, area);
+        layers.paintUnderText(painter, area);
     }
     QPlainTextEdit::paintEvent(e);
-    if (!blockMode && !formattingMarksDisplayed)
+    if (!layers.paintsOverText())
         return;
     QPainter painter(viewport());
     painter.setClipRect(area);
     painter.setFont(font());
-    if (blockMode)
-        paintBlock(painter, lines);
-    if (formattingMarksDisplayed)
-        paintFormattingMarks(painter, lines);
-}
-
-void Editor::paintBands(QPainter &painter, const QRect &area, const QVector<VisibleLine> &lines) const
-{
-    const QTextDocument *doc = QPlainTextEdit::document();
-    if (cardHighlighting && !currentCardCursor.isNull() && currentCardCursor.document() == doc) {
-        const int first = doc->findBlock(qMin(currentCardCursor.anchor(), currentCardCursor.position())).blockNumber();
-        const int last = doc->findBlock(qMax(currentCardCursor.anchor(), currentCardCursor.position())).blockNumber();
-        QRectF card;
-        for (const VisibleLine &line : lines) {
-            const int number = line.block.blockNumber();
-            if (number >= first && number <= last)
-                card |= line.rect;
-        }
-        if (!card.isNull() && card.bottom() >= area.top() && card.top() <= area.bottom())
-            painter.fillRect(card, currentCardColor);
-    }
-
-    const QTextCursor cursor = editCursor();
-    for (const VisibleLine &line : lines) {
-        if (line.block != cursor.block())
-            continue;
-        QRectF band = line.rect;
-        const QTextLayout *layout = line.block.layout();
-        const int visualLines = layout ? layout->lineCount() : 1;
-        if (visualLines > 1) {
-            const qreal height = band.height() / visualLines;
-            const int visualLine = layout->lineForTextPosition(cursor.positionInBlock()).lineNumber();
-            band = QRectF(band.left(), band.top() + qMax(0, visualLine) * height, band.width(), height);
-        }
-        painter.fillRect(band, currentLineColor);
-        break;
-    }
-}
-
-void Editor::paintSelections(QPainter &painter, const QVector<VisibleLine> &lines) const
-{
-    if (selections.isEmpty() || lines.isEmpty())
-        return;
-    const qreal ox = contentOffset().x();
-    const int firstStart = lines.first().block.position();
-    auto s = std::lower_bound(selections.begin(), selections.end(), firstStart,
-                              [](const Selection &sel, int start) { return sel.start + sel.length < start; });
-    for (const VisibleLine &line : lines) {
-        if (s == selections.end())
-            break;
-        const int p = line.block.position();
-        const int n = line.block.length();
-        const QTextLayout *layout = line.block.layout();
-        const int visualLines = layout->lineCount();
-        while (s != selections.end()) {
-            if (s->start + s->length <= p) {
-                ++s;
-                continue;
-            }
-            if (s->start >= p + n)
-                break;
-            const int a = qMax(s->start - p, 0);
-            const int e = s->start - p + s->length;
-            qreal right = line.rect.right();
-            if (s->length > 0) {
-                if (visualLines <= 1) {
-                    const QTextLine first = layout->lineAt(0);
-                    const int textEnd = first.textStart() + first.textLength();
-                    const qreal x1 = first.cursorToX(qMin(a, textEnd)) + ox;
-                    right = first.cursorToX(qMin(e, textEnd)) + ox;
-                    painter.fillRect(QRectF(x1, line.rect.top(), right - x1, line.rect.height()), selectionColor);
-                } else {
-                    const qreal height = line.rect.height() / visualLines;
-                    for (int i = layout->lineForTextPosition(qMin(a, n - 1)).lineNumber(); i >= 0 && i < visualLines;
-                         ++i) {
-                        const QTextLine visual = layout->lineAt(i);
-                        if (visual.textStart() >= e)
-                            break;
-                        const int from = qBound(visual.textStart(), a, visual.textStart() + visual.textLength());
-                        const int to = qBound(visual.textStart(), e, visual.textStart() + visual.textLength());
-                        const qreal x1 = visual.cursorToX(from) + ox;
-                        const qreal x2 = visual.cursorToX(to) + ox;
-                        painter.fillRect(QRectF(x1, line.rect.top() + i * height, x2 - x1, height), selectionColor);
-                    }
-                }
-            }
-            if (e >= n) {
-                // The line break is selected: a half-character mark, and the selection goes on.
-                if (s->length > 0)
-                    painter.fillRect(QRectF(right, line.rect.top(), charWidth / 2, line.rect.height()), selectionColor);
-                break;
-            }
-            ++s;
-        }
-    }
-}
-
-void Editor::paintGrid(QPainter &painter, const QRect &area) const
-{
-    const qreal x0 = documentMargin() + contentOffset().x();
-    const int bottom = viewport()->height() - 1;
-    const QPen solid(QBrush(gridColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    const QPen dashed(QBrush(gridColor), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
-    const QPen end(QBrush(gridEndColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    for (int i = 1; i <= 9; ++i) {
-        const qreal x = x0 + i * 8 * charWidth;
-        if (x < area.left())
-            continue;
-        painter.setPen(i == 9 ? end : i % 2 ? solid : dashed);
-        painter.drawLine(QLineF(x, 0, x, bottom));
-    }
-}
-
-void Editor::paintBlock(QPainter &painter, const QVector<VisibleLine> &lines) const
-{
-    const QTextDocument *doc = QPlainTextEdit::document();
-    const int first = doc->findBlock(blockCursor.selectionStart()).blockNumber();
-    const int last = doc->findBlock(blockCursor.selectionEnd()).blockNumber();
-    const int start = startColumn();
-    const int end = endColumn();
-    const qreal ox = contentOffset().x();
-    const qreal left = edgeOfColumn(start) + ox;
-    const qreal right = edgeOfColumn(end) + ox;
-    painter.setPen(palette().color(QPalette::HighlightedText));
-    for (const VisibleLine &line : lines) {
-        const int number = line.block.blockNumber();
-        if (number < first || number > last)
-            continue;
-        const QRectF rect(left, line.rect.top(), right - left, line.rect.height());
-        painter.fillRect(rect, palette().color(QPalette::Highlight));
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
-                         DUtilities::expandTabs(line.block.text(), tabStop).mid(start, end - start));
-    }
-}
-
-void Editor::paintFormattingMarks(QPainter &painter, const QVector<VisibleLine> &lines) const
-{
-    painter.setPen(formatMarkColor);
-    const qreal ox = contentOffset().x();
-    const QTextBlock lastBlock = QPlainTextEdit::document()->lastBlock();
-    const int stop = qMax(1, tabStop);
-    for (const VisibleLine &line : lines) {
-        const qreal x0 = documentMargin() + ox + line.rect.x();
-        const QTextLayout *layout = line.block.layout();
-        const bool wrapped = layout->lineCount() > 1;
-        const QString text = line.block.text();
-        qreal top = line.rect.top();
-        int visualLine = 0;
-        int c = 0;
-        const auto columnX = [&](int column) { return x0 + column * charWidth; };
-        for (int i = 0; i < text.size(); ++i) {
-            if (wrapped && visualLine + 1 < layout->lineCount() && layout->lineAt(visualLine + 1).textStart() == i) {
-                ++visualLine;
-                top += lineHeight;
-                c = 0;
-            }
-            const QChar ch = text.at(i);
-            if (ch == QLatin1Char('\t')) {
-                const int next = stop * (c / stop + 1);
-                painter.drawText(QRectF(columnX(c), top, (next - c) * charWidth, lineHeight),
-                                 Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("\u2192"));
-                c = next;
-            } else {
-                if (ch == QLatin1Char(' '))
-                    painter.drawText(QRectF(columnX(c), top, charWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                                     QStringLiteral("\u00b7"));
-                ++c;
-            }
-        }
-        if (line.block != lastBlock)
-            painter.drawText(QRectF(columnX(c), top, 2 * charWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             QStringLiteral("\u00b6"));
-    }
-}
-
-// The margin
-
-void Editor::marginAreaPaintEvent(QPaintEvent *e)
-{
-    QPainter painter(marginArea);
-    const QRect area = e->rect();
-    const int width = marginArea->width();
-    const int cw = charWidth;
-    const int h = lineHeight;
-    const QPalette &colors = palette();
-    // The margin always repaints over its full width, so the event's right edge is the margin's.
-    if (lineNumbersDisplayed)
-        painter.fillRect(QRect(QPoint(area.left(), area.top()), QPoint(area.right() - cw - 6, area.bottom())),
-                         colors.color(QPalette::Mid));
-    painter.fillRect(QRect(QPoint(area.right() - cw - 5, area.top()), QPoint(area.right(), area.bottom())),
-                     colors.color(QPalette::Button));
-    painter.fillRect(QRect(area.right(), area.top(), 1, area.height()), colors.color(QPalette::Mid));
-
-    painter.setPen(colors.color(QPalette::ButtonText));
-    painter.setFont(font());
-    for (const VisibleLine &line : visibleLines(area.top(), area.bottom())) {
-        const int top = int(line.rect.top());
-        if (lineNumbersDisplayed)
-            painter.drawText(QRect(QPoint(0, top), QPoint(width - 1 - cw - 6, top + h - 1)), Qt::AlignRight,
-                             QString::number(line.block.blockNumber() + 1));
-        if (isTagged(line.block))
-            painter.drawText(QRect(QPoint(width - 1 - cw - 5, top), QPoint(width - 2, top + h - 1)), Qt::AlignRight,
-                             QStringLiteral("\u25ba"));
-        const int revision = line.block.revision();
-        if (revision > loadRevision)
-            painter.fillRect(QRect(width - cw - 5, top, 3, h), revision > saveRevision ? Qt::red : Qt::darkGreen);
-    }
-}
-
-void Editor::marginAreaMousePressEvent(QMouseEvent *e)
-{
-    if (e->buttons() != Qt::LeftButton)
-        return;
-    // Whole-line selections are stream selections.
-    if (blockMode)
-        endBlock();
-    marginArea->pressCursor = cursorForPosition(e->pos());
-    marginAreaMouseMoveEvent(e);
-}
-
-void Editor::marginAreaMouseMoveEvent(QMouseEvent *e)
-{
-    if (e->buttons() != Qt::LeftButton || marginArea->tagging || marginArea->pressCursor.isNull())
-        return;
-    const QTextBlock pressLine = marginArea->pressCursor.block();
-    const QTextBlock line = cursorForPosition(e->pos()).block();
-    QTextCursor cursor = textCursor();
-    if (line.blockNumber() < pressLine.blockNumber()) {
-        cursor.setPosition(pressLine.position() + pressLine.length() - 1);
-        cursor.setPosition(line.position(), QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(pressLine.position());
-        const QTextBlock next = line.next();
-        cursor.setPosition(next.isValid() ? next.position() : line.position() + line.length() - 1,
-                           QTextCursor::KeepAnchor);
-    }
-    setTextCursor(cursor);
-}
-
-void Editor::marginAreaMouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton || !marginArea->tagging)
-        return;
-    toggleBlockTags(textCursor());
-    marginArea->tagging = false;
-    marginArea->update();
-}
-
-void Editor::marginAreaContextMenuEvent(QContextMenuEvent *e)
-{
-    QContextMenuEvent event(e->reason(), viewport()->mapFrom(this, marginArea->mapTo(this, e->pos())), e->globalPos(),
-                            e->modifiers());
-    contextMenuEvent(&event);
-}
-
-void Editor::marginAreaWheelEvent(QWheelEvent *e)
-{
-    // Scrolling only: no zoom from the margin.
-    QAbstractScrollArea::wheelEvent(e);
-}
-
-// The field ruler
-
-void Editor::headerAreaPaintEvent(QPaintEvent *e)
-{
-    QPainter painter(headerArea);
-    const QRect area = e->rect();
-    const int cw = charWidth;
-    const int height = headerHeight();
-    const QPalette &colors = palette();
-    painter.fillRect(area.adjusted(0, 0, 0, height), colors.color(QPalette::Button));
-    painter.fillRect(QRect(QPoint(area.left(), height + area.top() - 1), QPoint(area.right(), area.bottom() + 1)),
-                     colors.color(QPalette::Mid));
-    painter.setPen(colors.color(QPalette::ButtonText));
-    painter.setFont(font());
-    int x = int(documentMargin() + contentOffset().x()) + 1;
-    for (int i = 1; i <= 10; ++i, x += 8 * cw) {
-        if (x < area.left() - 4 * cw)
-            continue;
-        painter.drawLine(x, 0, x, height);
-        painter.drawText(QRect(QPoint(x, 0), QPoint(x + 8 * cw - 1, lineHeight - 1)), Qt::AlignCenter,
-                         QString::number(i));
-    }
-}
-
-void Editor::headerAreaDoubleClickEvent(QMouseEvent *e)
-{
-    const int x = qRound(e->localPos().x());
-    if (x < 1)
-        return;
-    const int b = x - int(contentOffset().x() + documentMargin());
-    const int fieldWidth = 8 * charWidth;
-    int field = 1;
-    if (b > fieldWidth) {
-        field = 0;
-        for (int f = 2; f <= 10 && !field; ++f) {
-            if (b <= fieldWidth * f)
-                field = f;
-        }
-        if (!field)
-            return;
-    }
-    if (isWrapped()) {
-        emit postStatusMessage(refusalText());
-        return;
-    }
-
-    // The field as a block over the whole document.
-    blockMode = true;
-    blockStartX = edgeOfColumn((field - 1) * 8);
-    blockEndX = edgeOfColumn(field * 8);
-    QTextDocument *doc = QPlainTextEdit::document();
-    const QTextBlock firstLine = doc->firstBlock();
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(0);
-    const int startIndex = (field - 1) * 8;
-    cursor.setPosition(startIndex < firstLine.length() ? startIndex : firstLine.length() - 1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    const int g = DUtilities::visualColumn(cursor, tabStop);
-    if (g > field * 8)
-        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, g - field * 8);
-    blockCursor = cursor;
-    QTextCursor text = cursor;
-    text.clearSelection();
-    setTextCursor(text);
-    viewport()->update();
+    layers.paintOverText(painter);
 }

@@ -1,6 +1,8 @@
 #ifndef EDITOR_H
 #define EDITOR_H
 
+#include "editor/editorblockstate.h"
+
 #include <QColor>
 #include <QMetaType>
 #include <QPlainTextEdit>
@@ -10,7 +12,6 @@
 #include <QVector>
 
 class DDocument;
-class QPainter;
 class DFile;
 class DHighlighter;
 class MarginArea;
@@ -26,7 +27,7 @@ class EditorScrollBar;
 //
 // setReadOnly, setLineWrapMode, document, copy, cut and paste hide non-virtual QPlainTextEdit
 // members: call them through an Editor pointer, never through a QPlainTextEdit one.
-class Editor : public QPlainTextEdit
+class Editor : public QPlainTextEdit, public EditorBlockState
 {
     Q_OBJECT
 
@@ -95,13 +96,6 @@ public:
     // True: Tab inserts spaces and Shift+Tab a tab; false: Tab inserts a tab, Shift+Tab spaces.
     bool tabBehavior = false;
     bool insertMode = false;
-    bool blockModeRequested = false;
-    bool blockMode = false;
-    QTextCursor blockCursor;
-    int blockStartX = 0;
-    int blockStartY = 0;
-    int blockEndX = 0;
-    int blockEndY = 0;
     // Width of the last block copy; kept by the main window, reset on every clipboard change.
     int columnCopyWidth = 0;
     bool hasAppFocus = true;
@@ -175,6 +169,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    friend class EditorPainter;
+
     // A visible line and its rectangle in viewport coordinates.
     struct VisibleLine
     {
@@ -186,11 +182,10 @@ private:
     // The viewport rectangle of a line, when it lies in the viewport; else a null rectangle.
     QRectF visibleLineRect(const QTextBlock &block) const;
     void repaintLineStrip(const QTextCursor &cursor);
-    void paintBands(QPainter &painter, const QRect &area, const QVector<VisibleLine> &lines) const;
-    void paintSelections(QPainter &painter, const QVector<VisibleLine> &lines) const;
-    void paintGrid(QPainter &painter, const QRect &area) const;
-    void paintBlock(QPainter &painter, const QVector<VisibleLine> &lines) const;
-    void paintFormattingMarks(QPainter &painter, const QVector<VisibleLine> &lines) const;
+    // The line flags of a line's user state; bit 8 is the tag.
+    static int lineFlags(const QTextBlock &block);
+    static bool isTagged(const QTextBlock &block);
+    static void setTagged(QTextBlock block, bool tagged);
 
     qreal documentMargin() const;
     // The column of a content x edge.
@@ -200,6 +195,12 @@ private:
     // The block cursor, its lines and edges.
     void startBlock(const QTextCursor &cursor, int x);
     void endBlock();
+    // The block's moving corner follows the text cursor, which shows no selection of its own.
+    void followTextCursor();
+    // After a change of the column width: the block keeps the columns it had.
+    void keepBlockColumns(int startEdgeColumn, int endEdgeColumn);
+    // Field 1..10 of the ruler as a block over the whole document; refused while lines wrap.
+    void selectField(int field);
     bool blockContains(const QPoint &viewportPoint) const;
     void copyColumns();
     // The pieces of a column paste at the text cursor, col the column of the first piece.
@@ -227,6 +228,8 @@ private:
     void insertTabSpaces();
     enum class TagChange { Set, Clear, Toggle };
     void changeTags(QTextCursor cursor, TagChange change);
+    // The lines from the one holding position first to the one holding position last.
+    void changeTags(int first, int last, TagChange change);
 };
 
 Q_DECLARE_METATYPE(Editor::Selection)
