@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
+#include "core/dcard.h"
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
@@ -167,9 +168,9 @@ void MainWindow::buildPasteCardsMenu(const DSettings &settings)
     ui->actionEditPasteCards->setMenu(menu);
 
     const int format = settings.value(QStringLiteral("pasteCardsFormat"), 0).toInt();
-    (format & 0x1 ? ui->actionEditPasteCardsFree : ui->actionEditPasteCardsFixed)->setChecked(true);
-    (format & 0x2 ? ui->actionEditPasteCardsLarge : ui->actionEditPasteCardsSmall)->setChecked(true);
-    ui->actionEditPasteCardsPrecision->setChecked(format & 0x4);
+    (CardFormat::isFree(format) ? ui->actionEditPasteCardsFree : ui->actionEditPasteCardsFixed)->setChecked(true);
+    (CardFormat::isLarge(format) ? ui->actionEditPasteCardsLarge : ui->actionEditPasteCardsSmall)->setChecked(true);
+    ui->actionEditPasteCardsPrecision->setChecked(CardFormat::hasMaxPrecision(format));
     ui->actionEditPasteCardsStrict->setChecked(settings.value(QStringLiteral("pasteCardsStrict"), false).toBool());
 }
 

@@ -582,12 +582,11 @@ void MainWindow::on_actionConfigureEncoding_triggered()
     if (!accepted || chosen == current || chosen == separatorItem)
         return;
     const int mib = options->encodingMib(chosen);
-    if (mib == 0 || mib == file->encoding)
+    if (mib == 0)
         return;
-    file->encoding = mib;
-    // The next save writes the new encoding: the document must count as changed until then.
-    window->editor->document()->setModified(true);
-    encodingLabel->setText(encodingText(*file));
+    // The next save writes the new encoding.
+    if (file->setSaveFormat(mib, file->crlf))
+        encodingLabel->setText(encodingText(*file));
 }
 
 void MainWindow::on_actionConfigureLineEndings_triggered()
@@ -607,10 +606,9 @@ void MainWindow::on_actionConfigureLineEndings_triggered()
     const int index = items.indexOf(chosen);
     if (!accepted || index < 0 || index == current)
         return;
-    file->crlf = index == 1;
-    // The next save writes the new line endings: the document must count as changed until then.
-    window->editor->document()->setModified(true);
-    lineEndingsLabel->setText(lineEndingsText(*file));
+    // The next save writes the new line endings.
+    if (file->setSaveFormat(file->encoding, index == 1))
+        lineEndingsLabel->setText(lineEndingsText(*file));
 }
 
 // ---- window title and action states

@@ -16,6 +16,14 @@ class DCard;
 struct CardFormat
 {
     enum : int { SmallField = 0, FreeField = 1, LargeField = 2, MaxPrecision = 4 };
+
+    static bool isFree(int format) { return format & FreeField; }
+    static bool isLarge(int format) { return format & LargeField; }
+    static bool hasMaxPrecision(int format) { return format & MaxPrecision; }
+    // The field layout alone: the free and large bits, as DCard::fieldFormat gives them.
+    static int layout(int format) { return format & (FreeField | LargeField); }
+    // The width of one fixed field.
+    static int fieldWidth(int format) { return isLarge(format) ? 16 : 8; }
 };
 
 // Where one field's text lies within the split card text.
@@ -163,7 +171,7 @@ public:
     QString name() const;
     // The text holds more than maximumLines lines.
     static bool isTooLong(const QStringRef &text);
-    int fieldFormat() const { return flags & 3; }
+    int fieldFormat() const { return flags & (FreeField | LargeField); }
 
     // One copy per further ID of a multi-ID card; a problem record (when given) gets an error
     // when the card holds more IDs than maximumExpandedIds.

@@ -411,36 +411,66 @@ bool DFile::hasIncludes()
     return found;
 }
 
+bool DFile::CopiedState::operator==(const CopiedState &other) const
+{
+    return isNew == other.isNew && isText == other.isText && type == other.type
+        && typeSetManually == other.typeSetManually && allowNonText == other.allowNonText
+        && includesFound == other.includesFound && includesKnown == other.includesKnown && encoding == other.encoding
+        && hasBom == other.hasBom;
+}
+
+DFile::CopiedState DFile::captureState() const
+{
+    Lock lock(this);
+    CopiedState state;
+    state.isNew = isNew;
+    state.isText = isText;
+    state.type = type;
+    state.typeSetManually = typeSetManually;
+    state.allowNonText = allowNonText;
+    state.includesFound = includesFound;
+    state.includesKnown = includesKnown;
+    state.encoding = encoding;
+    state.hasBom = hasBom;
+    return state;
+}
+
+void DFile::restoreState(const CopiedState &state)
+{
+    Lock lock(this);
+    isNew = state.isNew;
+    isText = state.isText;
+    type = state.type;
+    typeSetManually = state.typeSetManually;
+    allowNonText = state.allowNonText;
+    includesFound = state.includesFound;
+    includesKnown = state.includesKnown;
+    encoding = state.encoding;
+    hasBom = state.hasBom;
+}
+
 void DFile::copyState(const QSharedPointer<DFile> &other)
 {
     if (!other || other.data() == this)
         return;
-    bool otherIsNew, otherIsText, otherTypeSetManually, otherAllowNonText, otherIncludesFound, otherIncludesKnown,
-        otherHasBom;
-    Type otherType;
-    int otherEncoding;
+    restoreState(other->captureState());
+}
+
+bool DFile::setSaveFormat(int newEncoding, bool newCrlf)
+{
+    DDocument *document = nullptr;
     {
-        Lock lock(other.data());
-        otherIsNew = other->isNew;
-        otherIsText = other->isText;
-        otherType = other->type;
-        otherTypeSetManually = other->typeSetManually;
-        otherAllowNonText = other->allowNonText;
-        otherIncludesFound = other->includesFound;
-        otherIncludesKnown = other->includesKnown;
-        otherEncoding = other->encoding;
-        otherHasBom = other->hasBom;
+        Lock lock(this);
+        if (encoding == newEncoding && crlf == newCrlf)
+            return false;
+        encoding = newEncoding;
+        crlf = newCrlf;
+        document = loadedDocument;
     }
-    Lock lock(this);
-    isNew = otherIsNew;
-    isText = otherIsText;
-    type = otherType;
-    typeSetManually = otherTypeSetManually;
-    allowNonText = otherAllowNonText;
-    includesFound = otherIncludesFound;
-    includesKnown = otherIncludesKnown;
-    encoding = otherEncoding;
-    hasBom = otherHasBom;
+    // The next save writes the new format: the document counts as changed until then.
+    if (document)
+        document->setModified(true);
+    return true;
 }
 
 bool DFile::textToSave(bool fromDocument, QString *text)

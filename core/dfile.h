@@ -90,7 +90,30 @@ public:
     void clearStream();
     bool isDocumentModified() const;
     bool hasIncludes();
+
+    // The kind, type and encoding fields that a save as carries over to the new file.
+    struct CopiedState
+    {
+        bool isNew = false;
+        bool isText = false;
+        Type type = PlainText;
+        bool typeSetManually = false;
+        bool allowNonText = false;
+        bool includesFound = false;
+        bool includesKnown = false;
+        int encoding = 0;
+        bool hasBom = false;
+        bool operator==(const CopiedState &other) const;
+        bool operator!=(const CopiedState &other) const { return !(*this == other); }
+    };
+    // Each takes the file's lock: pool threads may read the file meanwhile.
+    CopiedState captureState() const;
+    void restoreState(const CopiedState &state);
+    // Takes the other file's state.
     void copyState(const QSharedPointer<DFile> &other);
+    // The encoding and line endings of the next save; an attached document then counts as modified.
+    // False when both were already so.
+    bool setSaveFormat(int encoding, bool crlf);
 
     // Saving and renaming.
     bool save(bool fromDocument);

@@ -1,5 +1,6 @@
 #include "core/dscriptengine.h"
 
+#include "core/dcard.h"
 #include "core/idlist.h"
 
 #include <QCoreApplication>
@@ -228,7 +229,7 @@ QString padded(QString text, int width, bool rightAlign)
 // form for h >= 0, maxDigits caps the significant digits.
 QString nastranReal(double value, bool maxPrecision, int format, int g, int maxDigits)
 {
-    const int width = (format & 2) ? 16 : 8;
+    const int width = CardFormat::fieldWidth(format);
     const bool negative = value < 0;
     const int f = (!negative && maxPrecision) ? 1 : 0;
     const long double magnitude = std::fabs(static_cast<long double>(value));
@@ -305,7 +306,7 @@ QString nastranReal(double value, bool maxPrecision, int format, int g, int maxD
         for (int i = 0; i < exponentLength; ++i)
             text[length++] = exponentText[i];
     }
-    if (!(format & 1)) {
+    if (!CardFormat::isFree(format)) {
         while (length < width)
             text[length++] = ' ';
     }
@@ -324,7 +325,7 @@ QString specialReal(double value, int format)
         text = QStringLiteral(" 0.");
     else
         return QString();
-    return (format & 1) ? text : padded(text, (format & 2) ? 16 : 8, false);
+    return CardFormat::isFree(format) ? text : padded(text, CardFormat::fieldWidth(format), false);
 }
 
 } // namespace
@@ -490,14 +491,14 @@ QString DScriptEngine::trimmed(const QString &text)
 QString DScriptEngine::formatInt(int value, bool rightAlign, int format, bool *ok)
 {
     QString text = QString::number(value);
-    const bool fits = (format & 3) || text.size() <= 8;
+    const bool fits = CardFormat::layout(format) != CardFormat::SmallField || text.size() <= 8;
     if (ok)
         *ok = fits;
     if (!fits)
         text = QStringLiteral("########");
-    if (format & 1)
+    if (CardFormat::isFree(format))
         return text;
-    return padded(text, (format & 2) ? 16 : 8, rightAlign);
+    return padded(text, CardFormat::fieldWidth(format), rightAlign);
 }
 
 QString DScriptEngine::formatReal(double value, bool maxPrecision, int format)
@@ -505,7 +506,7 @@ QString DScriptEngine::formatReal(double value, bool maxPrecision, int format)
     const QString special = specialReal(value, format);
     if (!special.isNull())
         return special;
-    const int width = (format & 2) ? 16 : 8;
+    const int width = CardFormat::fieldWidth(format);
     const int f = (value > 0 && maxPrecision) ? 1 : 0;
     return nastranReal(value, maxPrecision, format, width - 2 + f, 17);
 }
@@ -515,7 +516,7 @@ QString DScriptEngine::formatReal(float value, bool maxPrecision, int format)
     const QString special = specialReal(value, format);
     if (!special.isNull())
         return special;
-    const bool wide = format & 2;
+    const bool wide = CardFormat::isLarge(format);
     const int f = (value > 0 && maxPrecision) ? 1 : 0;
     const int g = f ? 7 : (wide ? 7 : 6);
     return nastranReal(value, maxPrecision, format, g, 7);
@@ -523,13 +524,13 @@ QString DScriptEngine::formatReal(float value, bool maxPrecision, int format)
 
 QString DScriptEngine::formatChar(const QString &text, bool rightAlign, int format, bool *ok)
 {
-    const int limit = (format & 2) ? 16 : 8;
+    const int limit = CardFormat::fieldWidth(format);
     const bool fits = text.size() <= limit;
     if (ok)
         *ok = fits;
     if (!fits)
         return QString(limit, QLatin1Char('*'));
-    if (format & 1)
+    if (CardFormat::isFree(format))
         return text;
     return padded(text, limit, rightAlign);
 }

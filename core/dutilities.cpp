@@ -133,7 +133,7 @@ QString documentCardText(const QStringRef &cardText, int format, bool forceAll, 
     DCard card;
     card.parseName(cardText);
     card.splitFields(cardText);
-    if (!forceAll && card.fieldFormat() == (format & 3))
+    if (!forceAll && card.fieldFormat() == CardFormat::layout(format))
         return QString();
     if (count == DUtilities::CardsMet)
         ++*counted;
@@ -150,9 +150,9 @@ QString documentCardText(const QStringRef &cardText, int format, bool forceAll, 
 // The field format a CardFormat writes, as the conversion's messages name it.
 QString formatName(int format)
 {
-    if (format & CardFormat::FreeField)
+    if (CardFormat::isFree(format))
         return DUtilities::tr("free");
-    return (format & CardFormat::LargeField) ? DUtilities::tr("large") : DUtilities::tr("small");
+    return CardFormat::isLarge(format) ? DUtilities::tr("large") : DUtilities::tr("small");
 }
 
 bool isError(const CardProblem &problem)
@@ -401,7 +401,7 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     if (checkOnly)
         return 1;
 
-    const int layout = format & 3;
+    const int layout = CardFormat::layout(format);
     const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
     QString converted;
     converted.reserve(text.size() + text.size() / 2);

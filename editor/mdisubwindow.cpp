@@ -20,46 +20,6 @@
 
 namespace {
 
-// The fields that DFile::copyState writes, kept to be put back when a save as fails.
-struct CopiedState
-{
-    explicit CopiedState(const DFile &file)
-        : isNew(file.isNew),
-          isText(file.isText),
-          type(file.type),
-          typeSetManually(file.typeSetManually),
-          allowNonText(file.allowNonText),
-          includesFound(file.includesFound),
-          includesKnown(file.includesKnown),
-          encoding(file.encoding),
-          hasBom(file.hasBom)
-    {
-    }
-
-    void restore(DFile &file) const
-    {
-        file.isNew = isNew;
-        file.isText = isText;
-        file.type = type;
-        file.typeSetManually = typeSetManually;
-        file.allowNonText = allowNonText;
-        file.includesFound = includesFound;
-        file.includesKnown = includesKnown;
-        file.encoding = encoding;
-        file.hasBom = hasBom;
-    }
-
-    bool isNew;
-    bool isText;
-    DFile::Type type;
-    bool typeSetManually;
-    bool allowNonText;
-    bool includesFound;
-    bool includesKnown;
-    int encoding;
-    bool hasBom;
-};
-
 QString boxTitle(const QString &suffix)
 {
     return QCoreApplication::applicationName() + suffix;
@@ -205,7 +165,7 @@ bool MdiSubWindow::saveAs()
     }
 
     cleanUpDocument();
-    const CopiedState targetState(*target);
+    const DFile::CopiedState targetState = target->captureState();
     target->copyState(current);
     DDocument *document = current->document();
     current->unloadDocument();
@@ -214,7 +174,7 @@ bool MdiSubWindow::saveAs()
         target->unloadDocument();
         current->setDocument(document);
         // The target may be a live object of an INCLUDE tree: it keeps what it was.
-        targetState.restore(*target);
+        target->restoreState(targetState);
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save As")),
                         tr("Error saving file as '%1':\n%2.").arg(target->displayPath(), target->errorString),
                         QMessageBox::Ok, this);

@@ -10,6 +10,7 @@
 #include <QTextCodec>
 #include <QtConcurrent>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -572,6 +573,100 @@ private slots:
         QVERIFY(document->parent() == other.data());
         QVERIFY(other->save(true));
         QCOMPARE(readBytes(filePath("other.dat")), QByteArray("b\n"));
+    }
+
+    void stateRoundTrip()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile("s.dat", "x\n"));
+        const DFile::CopiedState before = file->captureState();
+        file->isNew = !file->isNew;
+        file->isText = !file->isText;
+        file->type = DFile::NastranResult;
+        file->typeSetManually = !file->typeSetManually;
+        file->allowNonText = !file->allowNonText;
+        file->includesFound = !file->includesFound;
+        file->includesKnown = !file->includesKnown;
+        file->encoding = 4;
+        file->hasBom = !file->hasBom;
+        const DFile::CopiedState changed = file->captureState();
+        QVERIFY(changed != before);
+        file->restoreState(before);
+        QVERIFY(file->captureState() == before);
+
+        QSharedPointer<DFile> other = DFileFactory::getFile(filePath("t.dat"), true);
+        file->restoreState(changed);
+        other->copyState(file);
+        QVERIFY(other->captureState() == changed);
+    }
+
+    // A reader on another thread sees either state whole, never a mixture of the two.
+    void restoreIsWhole()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(makeFile("w.dat", "x\n"));
+        DFile::CopiedState a = file->captureState();
+        DFile::CopiedState b;
+        b.isNew = !a.isNew;
+        b.isText = !a.isText;
+        b.type = a.type == DFile::NastranModel ? DFile::NastranResult : DFile::NastranModel;
+        b.typeSetManually = !a.typeSetManually;
+        b.allowNonText = !a.allowNonText;
+        b.includesFound = !a.includesFound;
+        b.includesKnown = !a.includesKnown;
+        b.encoding = a.encoding == 4 ? 106 : 4;
+        b.hasBom = !a.hasBom;
+        std::atomic<bool> done(false);
+        std::atomic<int> seen(0);
+        QFuture<int> mixed = QtConcurrent::run([&] {
+            int count = 0;
+            while (!done) {
+                const DFile::CopiedState state = file->captureState();
+                if (!(state == a) && !(state == b))
+                    ++count;
+                ++seen;
+            }
+            return count;
+        });
+        for (int i = 0; i < 10000; ++i)
+            file->restoreState(i % 2 ? a : b);
+        while (seen < 100)
+            QThread::yieldCurrentThread();
+        done = true;
+        QCOMPARE(mixed.result(), 0);
+    }
+
+    void setSaveFormat_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QByteArray>("saved");
+
+        QTest::newRow("same") << 106 << false << false << QByteArray("\xc3\xa9\n");
+        QTest::newRow("encoding") << 4 << false << true << QByteArray("\xe9\n");
+        QTest::newRow("line endings") << 106 << true << true << QByteArray("\xc3\xa9\r\n");
+        QTest::newRow("both") << 4 << true << true << QByteArray("\xe9\r\n");
+    }
+
+    void setSaveFormat()
+    {
+        QFETCH(int, encoding);
+        QFETCH(bool, crlf);
+        QFETCH(bool, changed);
+        QFETCH(QByteArray, saved);
+
+        const QString path = makeFile("f.dat", "\xc3\xa9\n");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        DDocument *document = file->document();
+        QVERIFY(document);
+        QCOMPARE(file->encoding, 106);
+        QVERIFY(!file->crlf);
+        QVERIFY(!document->isModified());
+        QCOMPARE(file->setSaveFormat(encoding, crlf), changed);
+        QCOMPARE(document->isModified(), changed);
+        QCOMPARE(file->encoding, encoding);
+        QCOMPARE(file->crlf, crlf);
+        QVERIFY(file->save(true));
+        QCOMPARE(readBytes(path), saved);
     }
 
     void registry()
