@@ -1,12 +1,11 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the card helper's tool-bar icons (refresh, validate, zoom in, zoom out) into resources/icons/.
 
-Run from anywhere: python3 scripts/draw-cardhelper-icons.py
+Run from anywhere: scripts/draw-cardhelper-icons.py [output-folder]  (default resources/icons)
 """
 import math
-import os
 
-from iconcanvas import ICON_DIR, Canvas, BLUE, DARK, GREEN, CELL
+from iconcanvas import Canvas, use_output_folder, CELL, GREEN, BLUE, DARK
 
 
 def ring(c, cx, cy, radius, width, colour, start_deg=0, end_deg=360):
@@ -61,7 +60,7 @@ def magnifier(plus):
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
     refresh()
     validate()
     magnifier(True)

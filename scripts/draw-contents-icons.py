@@ -1,13 +1,11 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the icons of the contents outline dock into resources/icons/.
 
-Run from anywhere: python3 scripts/draw-contents-icons.py
+Run from anywhere: scripts/draw-contents-icons.py [output-folder]  (default resources/icons)
 """
-import os
 
-from iconcanvas import ICON_DIR, Canvas, GRID, BLUE, DARK
+from iconcanvas import Canvas, use_output_folder, GRID, ROW, BLUE, DARK
 
-LIGHT = (170, 200, 240, 255)
 
 
 def entry(c, x, y, colour, length):
@@ -17,7 +15,7 @@ def entry(c, x, y, colour, length):
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
 
     # Group consecutive: a head entry with two equal entries folded under it.
     c = Canvas(16)
@@ -25,7 +23,7 @@ def main():
     c.line(2, 4, 2, 12, GRID)
     for y in (7, 12):
         c.line(3, y, 5, y, GRID)
-        entry(c, 6, y - 1, LIGHT, 5)
+        entry(c, 6, y - 1, ROW, 5)
     c.save("group16.png")
 
 

@@ -1,16 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the icons of the file list and file browser docks into resources/icons/.
 
-Run from anywhere: python3 scripts/draw-filedock-icons.py
+Run from anywhere: scripts/draw-filedock-icons.py [output-folder]  (default resources/icons)
 """
-import os
 
-from iconcanvas import ICON_DIR, Canvas, GRID, CELL, GREEN, RED, BLUE, BROWN, YELLOW, DARK, \
-    arrow_up, arrow_down
+from iconcanvas import Canvas, use_output_folder, text, arrow_up, arrow_down, GRID, CELL, GREEN, \
+    RED, BLUE, BROWN, YELLOW, DARK, PAPER, SHADE, FUNNEL
 
-PAPER = (250, 250, 250, 255)
-SHADE = (200, 200, 200, 255)
-FUNNEL = (90, 120, 200, 255)
 
 
 def page(c, x0=2, y0=1, x1=13, y1=14):
@@ -41,7 +37,7 @@ def bars(c, lengths, colour=DARK):
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
 
     # File types of the file list: a mesh for models, a curve for results, lines for other text.
     c = Canvas(16); page(c)

@@ -1,54 +1,14 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the main window's action icons, the window icon and the splash picture into
 resources/icons/ as RGBA PNG files.
 
-Run from anywhere: python3 scripts/draw-mainwindow-icons.py
+Run from anywhere: scripts/draw-mainwindow-icons.py [output-folder]  (default resources/icons)
 """
 import math
-import os
 
-from iconcanvas import ICON_DIR, Canvas, GRID, CELL, ROW, GREEN, RED, BLUE, BROWN, YELLOW, DARK, \
-    arrow_up, arrow_down, arrow_left, arrow_right
-
-GREY = (150, 150, 150, 255)
-LIGHT = (225, 225, 225, 255)
-ORANGE = (240, 140, 20, 255)
-PURPLE = (130, 60, 170, 255)
-TEAL = (20, 140, 140, 255)
-NAVY = (25, 45, 95, 255)
-WHITE = (255, 255, 255, 255)
-
-# 5 x 7 capitals and the few signs the pictures need.
-FONT = {
-    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
-    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
-    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
-    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
-    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
-    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
-    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
-    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
-    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
-    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
-    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
-    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
-    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
-    "?": ["01110", "10001", "00001", "00110", "00100", "00000", "00100"],
-    "$": ["00100", "01111", "10100", "01110", "00101", "11110", "00100"],
-    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
-    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
-    " ": ["00000"] * 7,
-}
-
-
-def text(c, x, y, string, colour, scale=1):
-    for ch in string:
-        for row, bits in enumerate(FONT[ch]):
-            for col, bit in enumerate(bits):
-                if bit == "1":
-                    c.fill(x + col * scale, y + row * scale, x + col * scale + scale - 1,
-                           y + row * scale + scale - 1, colour)
-        x += 6 * scale
+from iconcanvas import Canvas, use_output_folder, text, arrow_up, arrow_down, arrow_left, \
+    arrow_right, GRID, CELL, ROW, GREEN, RED, BLUE, BROWN, YELLOW, DARK, GREY, LIGHT, ORANGE, \
+    PURPLE, TEAL, NAVY, WHITE
 
 
 def disc(c, cx, cy, r, colour):
@@ -449,7 +409,7 @@ def draw_icon_and_splash():
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
     draw_icons()
     draw_icon_and_splash()
 

@@ -1,17 +1,16 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the icons of the model tree dock and the card table into resources/icons/.
 
-Run from anywhere: python3 scripts/draw-modeltree-icons.py
+Run from anywhere: scripts/draw-modeltree-icons.py [output-folder]  (default resources/icons)
 """
-import os
 
-from iconcanvas import ICON_DIR, Canvas, GRID, CELL, GREEN, RED, BLUE, BROWN, YELLOW, DARK, arrow_right
+from iconcanvas import Canvas, use_output_folder, arrow_right, GRID, CELL, GREEN, BLUE, BROWN, \
+    YELLOW, DARK, HOLLOW
 
-HOLLOW = (235, 235, 235, 255)
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
 
     # A column that filters nothing: the outline of the filter funnel, without fill.
     c = Canvas(16)

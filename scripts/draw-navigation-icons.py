@@ -1,16 +1,15 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the Back and Forward icons shared by the docks, and the help window's larger-headed
 Back and Forward icons, into resources/icons/.
 
-Run from anywhere: python3 scripts/draw-navigation-icons.py
+Run from anywhere: scripts/draw-navigation-icons.py [output-folder]  (default resources/icons)
 """
-import os
 
-from iconcanvas import ICON_DIR, Canvas, BLUE, GREEN, arrow_left, arrow_right
+from iconcanvas import Canvas, use_output_folder, arrow_left, arrow_right, GREEN, BLUE
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
     c = Canvas(16); arrow_left(c, 1, 14, 8, BLUE); c.save("back16.png")
     c = Canvas(16); arrow_right(c, 1, 14, 8, BLUE); c.save("forward16.png")
     c = Canvas(16); wide_arrow(c, -1, GREEN); c.save("back.png")

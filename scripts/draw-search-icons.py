@@ -1,18 +1,16 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the history and favourites icons of the find and replace dialog into resources/icons/.
 
-Run from anywhere: python3 scripts/draw-search-icons.py
+Run from anywhere: scripts/draw-search-icons.py [output-folder]  (default resources/icons)
 """
 import math
-import os
 
-from iconcanvas import ICON_DIR, Canvas, BLUE, DARK, YELLOW, BROWN
+from iconcanvas import Canvas, use_output_folder, BLUE, BROWN, YELLOW, DARK, PAPER
 
-FACE = (250, 250, 250, 255)
 
 
 def main():
-    os.makedirs(ICON_DIR, exist_ok=True)
+    use_output_folder()
 
     # History: a clock face with its hands at ten past ten.
     c = Canvas(16)
@@ -20,7 +18,7 @@ def main():
         for x in range(16):
             d = math.hypot(x - 7.5, y - 7.5)
             if d <= 6.0:
-                c.set(x, y, FACE)
+                c.set(x, y, PAPER)
             if 6.0 < d <= 7.4:
                 c.set(x, y, BLUE)
     c.line(8, 3, 8, 8, DARK)

@@ -1,14 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the tool icons of the table widget into resources/icons/ as small RGBA PNG files.
 
-Run from anywhere: python3 scripts/draw-tablewidget-icons.py
+Run from anywhere: scripts/draw-tablewidget-icons.py [output-folder]  (default resources/icons)
 """
-import os
 
-from iconcanvas import ICON_DIR, Canvas, GRID, CELL, ROW, GREEN, RED, BLUE, BROWN, YELLOW, DARK, \
-    arrow_up, arrow_down, arrow_right
+from iconcanvas import Canvas, use_output_folder, arrow_up, arrow_down, arrow_right, GRID, CELL, \
+    ROW, GREEN, RED, BLUE, BROWN, YELLOW, DARK
 
-OUT = ICON_DIR
 
 
 def table(c, x0=1, y0=1, x1=11, y1=11, rows=3, highlight=None):
@@ -37,7 +35,7 @@ def cross(c, cx, cy, colour=RED):
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    use_output_folder()
 
     c = Canvas(16); table(c); plus(c, 12, 12); c.save("rowadd16.png")
 
