@@ -13,17 +13,30 @@ function(corvale_library subsystem)
     target_link_libraries(corvale_${subsystem} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# Data folders installed beside an executable. Card libraries are packed from their JSON
-# sources libraries/src/<Name>.json into libraries/<Name>.cvl of every destination; the sources
-# themselves are not copied.
+# Data folders installed beside an executable. Card libraries are packed once, from their JSON
+# sources libraries/src/<Name>.json into the build folder's libraries/<Name>.cvl (target
+# corvale_libraries); the sources themselves are not copied.
 set(CORVALE_DATA_FOLDERS libraries profiles parsers)
 
-# corvale_copy_data(<destination> [TARGET <target>]): copies the data folders now and packs the
-# card libraries at build time; <target> (when given) depends on the packed libraries.
+# corvale_copy_data(<destination> [TARGET <target>]): copies the data folders now; the build
+# folder's own libraries/ gets the packed card libraries, any other destination a link to it.
+# <target> (when given) depends on the packed libraries.
 function(corvale_copy_data destination)
     cmake_parse_arguments(ARG "" "TARGET" "" ${ARGN})
+    set(shared ${CMAKE_BINARY_DIR}/libraries)
+    set(linked FALSE)
+    if(NOT destination STREQUAL CMAKE_BINARY_DIR)
+        set(linked TRUE)
+        file(MAKE_DIRECTORY ${shared} ${destination})
+        if(EXISTS ${destination}/libraries AND NOT IS_SYMLINK ${destination}/libraries)
+            file(REMOVE_RECURSE ${destination}/libraries)
+        endif()
+        if(NOT EXISTS ${destination}/libraries)
+            file(CREATE_LINK ${shared} ${destination}/libraries SYMBOLIC)
+        endif()
+    endif()
     foreach(folder ${CORVALE_DATA_FOLDERS})
-        if(EXISTS ${CMAKE_SOURCE_DIR}/${folder})
+        if(EXISTS ${CMAKE_SOURCE_DIR}/${folder} AND NOT (linked AND folder STREQUAL "libraries"))
             file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*)
             list(FILTER files EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/libraries/(src|tools)/")
             foreach(file ${files})
@@ -33,26 +46,24 @@ function(corvale_copy_data destination)
         endif()
     endforeach()
 
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libraries/src/*.json)
-    set(packed)
-    foreach(source ${sources})
-        get_filename_component(name ${source} NAME_WLE)
-        set(output ${destination}/libraries/${name}.cvl)
-        add_custom_command(OUTPUT ${output}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${destination}/libraries
-            COMMAND $<TARGET_FILE:cvlpack> ${source} ${output}
-            DEPENDS cvlpack ${source}
-            COMMENT "Packing card library ${name}.cvl"
-            VERBATIM)
-        list(APPEND packed ${output})
-    endforeach()
-    if(packed)
-        file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${destination}/libraries)
-        string(MAKE_C_IDENTIFIER "corvale_libraries_${relative}" target)
-        add_custom_target(${target} ALL DEPENDS ${packed})
-        if(ARG_TARGET)
-            add_dependencies(${ARG_TARGET} ${target})
-        endif()
+    if(NOT TARGET corvale_libraries)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libraries/src/*.json)
+        set(packed)
+        foreach(source ${sources})
+            get_filename_component(name ${source} NAME_WLE)
+            set(output ${shared}/${name}.cvl)
+            add_custom_command(OUTPUT ${output}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${shared}
+                COMMAND $<TARGET_FILE:cvlpack> ${source} ${output}
+                DEPENDS cvlpack ${source}
+                COMMENT "Packing card library ${name}.cvl"
+                VERBATIM)
+            list(APPEND packed ${output})
+        endforeach()
+        add_custom_target(corvale_libraries ALL DEPENDS ${packed})
+    endif()
+    if(ARG_TARGET)
+        add_dependencies(${ARG_TARGET} corvale_libraries)
     endif()
 endfunction()
 
