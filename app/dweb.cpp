@@ -1,7 +1,7 @@
 #include "app/dweb.h"
 
 #include "app/dwebresponse.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,12 +16,11 @@ DWeb::DWeb(QObject *parent)
 
 DWebResponse *DWeb::fetch(const QString &pathAndQuery)
 {
-    const DSettings settings;
-    const QUrl address(settings.value(QStringLiteral("update/address"), QString::fromLatin1(defaultAddress)).toString()
+    const QUrl address(SettingsTable::updateSetting(QStringLiteral("address"), QString::fromLatin1(defaultAddress))
                            + pathAndQuery,
                        QUrl::TolerantMode);
     const QUrl retryAddress(
-        settings.value(QStringLiteral("update/retryAddress"), QString::fromLatin1(defaultRetryAddress)).toString()
+        SettingsTable::updateSetting(QStringLiteral("retryAddress"), QString::fromLatin1(defaultRetryAddress))
             + pathAndQuery,
         QUrl::TolerantMode);
 

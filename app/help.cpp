@@ -2,7 +2,7 @@
 
 #include "app/helpbrowser.h"
 #include "app/helpprinter.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "ui_help.h"
 
 #include <QCloseEvent>
@@ -22,9 +22,6 @@
 #include <QTabWidget>
 
 namespace {
-
-const QString geometryKey = QStringLiteral("helpWindowGeometry");
-const QString stateKey = QStringLiteral("helpWindowState");
 
 QString collectionName()
 {
@@ -71,9 +68,8 @@ Help::Help(QWidget *parent) : QMainWindow(parent), ui(new Ui::Help)
         ui->actionNext->setEnabled(false);
     }
 
-    const DSettings settings;
-    restoreGeometry(settings.value(geometryKey).toByteArray());
-    splitter->restoreState(settings.value(stateKey).toByteArray());
+    restoreGeometry(SettingsTable::helpWindowGeometry());
+    splitter->restoreState(SettingsTable::helpWindowState());
 
     setShortcuts();
 }
@@ -275,10 +271,6 @@ void Help::showEvent(QShowEvent *event)
 
 void Help::closeEvent(QCloseEvent *event)
 {
-    DSettings settings;
-    if (!settings.value(QStringLiteral("mainWindowReset"), false).toBool()) {
-        settings.setValue(geometryKey, saveGeometry());
-        settings.setValue(stateKey, splitter->saveState());
-    }
+    SettingsTable::setHelpWindowLayout(saveGeometry(), splitter->saveState());
     event->accept();
 }

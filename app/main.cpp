@@ -5,7 +5,7 @@
 #include "app/myapplication.h"
 #include "app/theme.h"
 #include "core/corvaleaddresses.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     if (translator->load(QLocale(), QStringLiteral("corvale"), QStringLiteral("_"), QStringLiteral(":/translations")))
         QCoreApplication::installTranslator(translator.get());
 
-    Theme::apply(*application, DSettings().value(QStringLiteral("rezave/theme"), 0).toInt());
+    Theme::apply(*application, SettingsTable::theme());
 
     auto window = std::make_unique<MainWindow>();
     showSplashMessage(*splash, QStringLiteral("Loading..."));

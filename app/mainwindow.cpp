@@ -9,7 +9,7 @@
 #include "core/dcard.h"
 #include "core/dfile.h"
 #include "core/dfiletree.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/cardhelper.h"
 #include "editor/editor.h"
 #include "editor/filebrowser.h"
@@ -48,11 +48,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     Q_INIT_RESOURCE(mainwindow);
     buildWindow();
 
-    DSettings settings;
-    if (settings.value(QStringLiteral("mainWindowReset"), false).toBool())
-        settings.setValue(QStringLiteral("mainWindowReset"), false);
-    restoreGeometry(settings.value(QStringLiteral("mainWindowGeometry")).toByteArray());
-    restoreState(settings.value(QStringLiteral("mainWindowState")).toByteArray(), 0);
+    if (SettingsTable::mainWindowReset())
+        SettingsTable::setMainWindowReset(false);
+    restoreGeometry(SettingsTable::mainWindowGeometry());
+    restoreState(SettingsTable::mainWindowState(), 0);
 }
 
 MainWindow::~MainWindow()
@@ -82,8 +81,6 @@ void MainWindow::buildWindow()
     connect(options, &OptionsDialog::helpRequested, help, &Help::showHelpForKeyword);
 
     CardLibrary::load();
-
-    const DSettings settings;
 
     QMenu *toolBars = ui->menuView->addMenu(tr("&Toolbars"));
     toolBars->addAction(ui->toolBarFile->toggleViewAction());
@@ -116,8 +113,8 @@ void MainWindow::buildWindow()
     for (const auto &entry : standardKeys)
         entry.first->setShortcut(QKeySequence(entry.second));
 
-    buildPasteCardsMenu(settings);
-    buildToolBarWidgets(settings);
+    buildPasteCardsMenu();
+    buildToolBarWidgets();
     buildStatusBar();
 
     mdiArea = new MdiArea;
@@ -145,7 +142,7 @@ void MainWindow::buildWindow()
     connect(this, &MainWindow::windowShown, this, &MainWindow::afterShown, Qt::QueuedConnection);
 }
 
-void MainWindow::buildPasteCardsMenu(const DSettings &settings)
+void MainWindow::buildPasteCardsMenu()
 {
     auto *fieldForm = new QActionGroup(this);
     fieldForm->addAction(ui->actionEditPasteCardsFixed);
@@ -167,14 +164,14 @@ void MainWindow::buildPasteCardsMenu(const DSettings &settings)
     menu->addAction(ui->actionEditPasteCardsStrict);
     ui->actionEditPasteCards->setMenu(menu);
 
-    const int format = settings.value(QStringLiteral("pasteCardsFormat"), 0).toInt();
+    const int format = SettingsTable::pasteCardsFormat();
     (CardFormat::isFree(format) ? ui->actionEditPasteCardsFree : ui->actionEditPasteCardsFixed)->setChecked(true);
     (CardFormat::isLarge(format) ? ui->actionEditPasteCardsLarge : ui->actionEditPasteCardsSmall)->setChecked(true);
     ui->actionEditPasteCardsPrecision->setChecked(CardFormat::hasMaxPrecision(format));
-    ui->actionEditPasteCardsStrict->setChecked(settings.value(QStringLiteral("pasteCardsStrict"), false).toBool());
+    ui->actionEditPasteCardsStrict->setChecked(SettingsTable::pasteCardsStrict());
 }
 
-void MainWindow::buildToolBarWidgets(const DSettings &settings)
+void MainWindow::buildToolBarWidgets()
 {
     saveButton = new QToolButton(ui->toolBarFile);
     auto *saveMenu = new QMenu(saveButton);
@@ -206,7 +203,7 @@ void MainWindow::buildToolBarWidgets(const DSettings &settings)
     ui->comboSearchQuickFind->lineEdit()->setPlaceholderText(tr("Quick Find..."));
     ui->comboSearchQuickFind->lineEdit()->setMaxLength(SearchDialog::storedMaxTextLength());
 
-    ui->actionSearchQuickFindAll->setChecked(settings.value(QStringLiteral("search/optQuickFindAll"), true).toBool());
+    ui->actionSearchQuickFindAll->setChecked(SettingsTable::quickFindAll());
 
     ui->toolBarView->insertWidget(ui->actionViewLineWrap, ui->spinBoxViewZoom);
 }
@@ -395,12 +392,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    DSettings settings;
-    if (!settings.value(QStringLiteral("mainWindowReset"), false).toBool()) {
-        settings.setValue(QStringLiteral("mainWindowGeometry"), saveGeometry());
-        settings.setValue(QStringLiteral("mainWindowState"), saveState(0));
-    }
-    settings.setValue(QStringLiteral("search/optQuickFindAll"), ui->actionSearchQuickFindAll->isChecked());
+    SettingsTable::setMainWindowLayout(saveGeometry(), saveState(0));
+    SettingsTable::setQuickFindAll(ui->actionSearchQuickFindAll->isChecked());
     if (help) {
         help->close();
         help->deleteLater();

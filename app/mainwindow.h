@@ -257,8 +257,8 @@ private:
 
 private:
     void buildWindow();
-    void buildPasteCardsMenu(const DSettings &settings);
-    void buildToolBarWidgets(const DSettings &settings);
+    void buildPasteCardsMenu();
+    void buildToolBarWidgets();
     void buildStatusBar();
     void buildDocks();
     void placeDocks();

@@ -11,7 +11,7 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dregularexpression.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -183,8 +183,7 @@ void MainWindow::on_actionEditPasteCardsNow_triggered()
         format |= 0x4;
     const bool strict = ui->actionEditPasteCardsStrict->isChecked();
     editor->pasteCards(format, strict);
-    DSettings().setValue(QStringLiteral("pasteCardsFormat"), format);
-    DSettings().setValue(QStringLiteral("pasteCardsStrict"), strict);
+    SettingsTable::setPasteCards(format, strict);
 }
 
 // ---- block and insert mode

@@ -29,8 +29,8 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
-#include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/filelist.h"
 #include "editor/mdiarea.h"
@@ -39,8 +39,6 @@
 
 namespace {
 
-const QString recentFileListKey = QStringLiteral("recentFileList");
-const QString recentFileCountKey = QStringLiteral("rezave/recentFileCount");
 const int messageTimeout = 10000;
 
 // The wait cursor for the lifetime of the object, so that every way out of a command restores it.
@@ -238,7 +236,7 @@ void MainWindow::buildRecentFilesMenu()
 {
     ui->menuRecentFiles->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     ui->menuRecentFiles->setToolTipsVisible(true);
-    const int count = DSettings().value(recentFileCountKey).toInt();
+    const int count = SettingsTable::recentFileCount();
     for (int i = 0; i < count; ++i) {
         auto *action = new QAction(this);
         action->setVisible(false);
@@ -248,7 +246,7 @@ void MainWindow::buildRecentFilesMenu()
     ui->menuRecentFiles->addActions(recentFileActions);
     ui->menuRecentFiles->addSeparator();
     ui->menuRecentFiles->addAction(ui->actionFileClearRecentFiles);
-    updateRecentFileList(DSettings().value(recentFileListKey).toStringList());
+    updateRecentFileList(SettingsTable::recentFileList());
 }
 
 void MainWindow::pushRecentFile(const QString &path)
@@ -260,17 +258,16 @@ void MainWindow::pushRecentFile(const QString &path, bool removeOnly)
 {
     QStringList list;
     {
-        DSettings settings;
-        list = settings.value(recentFileListKey).toStringList();
+        list = SettingsTable::recentFileList();
         if (!path.isEmpty()) {
             list.removeAll(path);
             if (!removeOnly)
                 list.prepend(path);
         }
-        const int count = qMax(0, settings.value(recentFileCountKey).toInt());
+        const int count = qMax(0, SettingsTable::recentFileCount());
         while (list.size() > count)
             list.removeLast();
-        settings.setValue(recentFileListKey, list);
+        SettingsTable::setRecentFileList(list);
     }
     updateRecentFileList(list);
 }
@@ -311,7 +308,7 @@ void MainWindow::on_actionFileClearRecentFiles_triggered()
                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
         == QMessageBox::Cancel)
         return;
-    DSettings().setValue(recentFileListKey, QStringList());
+    SettingsTable::setRecentFileList(QStringList());
     updateRecentFileList(QStringList());
 }
 

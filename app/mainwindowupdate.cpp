@@ -4,7 +4,7 @@
 
 #include "app/dweb.h"
 #include "app/dwebresponse.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -25,27 +25,25 @@ const char defaultUpdateKey[] = "45afb65b650c136ff2d1966e297628b4ec6025cc1d476b8
 const char defaultDownloadPage[] = "https://corvale.example/download/";
 const char defaultSiteName[] = "corvale.example";
 
-QString setting(const DSettings &settings, const char *key, const char *defaultValue)
+QString setting(const char *name, const char *defaultValue)
 {
-    return settings.value(QLatin1String(key), QString::fromLatin1(defaultValue)).toString();
+    return SettingsTable::updateSetting(QLatin1String(name), QString::fromLatin1(defaultValue));
 }
 
 // A link to the download page; the address and text are ours, from the settings.
 QString downloadLink(const QString &text)
 {
-    const DSettings settings;
     return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(setting(settings, "update/downloadPage", defaultDownloadPage).toHtmlEscaped(), text.toHtmlEscaped());
+        .arg(setting("downloadPage", defaultDownloadPage).toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 // The identifier of this installation, made at its first check.
 QString installationId()
 {
-    DSettings settings;
-    QString id = settings.value(QStringLiteral("update/installationId")).toString();
+    QString id = SettingsTable::updateSetting(QStringLiteral("installationId"));
     if (id.isEmpty()) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        settings.setValue(QStringLiteral("update/installationId"), id);
+        SettingsTable::setUpdateSetting(QStringLiteral("installationId"), id);
     }
     return id;
 }
@@ -54,7 +52,7 @@ QString installationId()
 
 void MainWindow::startupCheckForUpdate()
 {
-    if (DSettings().value(QStringLiteral("rezave/checkUpdate"), false).toBool())
+    if (SettingsTable::checkUpdate())
         checkForUpdate(true);
 }
 
@@ -64,11 +62,11 @@ void MainWindow::on_actionHelpCheckUpdate_triggered()
                     tr("The application will now go online to check for an updated version."),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     auto *checkOnStartup = new QCheckBox(tr("Check on Startup"));
-    checkOnStartup->setChecked(DSettings().value(QStringLiteral("rezave/checkUpdate"), false).toBool());
+    checkOnStartup->setChecked(SettingsTable::checkUpdate());
     box.setCheckBox(checkOnStartup);
     if (box.exec() == QMessageBox::Ok)
         checkForUpdate(false);
-    DSettings().setValue(QStringLiteral("rezave/checkUpdate"), checkOnStartup->isChecked());
+    SettingsTable::setCheckUpdate(checkOnStartup->isChecked());
 }
 
 void MainWindow::checkForUpdate(bool silent)
@@ -78,7 +76,7 @@ void MainWindow::checkForUpdate(bool silent)
     const QByteArray payload = (QStringLiteral("Corvale v") + QCoreApplication::applicationVersion()
                                 + QStringLiteral(":~:") + installationId())
                                    .toUtf8();
-    const QByteArray key = setting(DSettings(), "update/key", defaultUpdateKey).toUtf8();
+    const QByteArray key = setting("key", defaultUpdateKey).toUtf8();
     const QByteArray signature = QMessageAuthenticationCode::hash(payload, key, QCryptographicHash::Sha256);
     const auto encoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
     const QString pathAndQuery = QStringLiteral("update?cvm=") + QString::fromLatin1(payload.toBase64(encoding))
@@ -128,7 +126,7 @@ void MainWindow::onUpdateReply(const QString &text, bool silent)
     updateLabel->setOpenExternalLinks(true);
     updateLabel->setForegroundRole(QPalette::Link);
 
-    const QString siteName = setting(DSettings(), "update/siteName", defaultSiteName);
+    const QString siteName = setting("siteName", defaultSiteName);
     report(
         QMessageBox::Information, tr("New version available"),
         tr("New version available from ") + downloadLink(siteName)

@@ -2,6 +2,7 @@
 
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "parse/tablewidget.h"
 #include "ui_optionsdialog.h"
 
@@ -26,79 +27,31 @@
 
 namespace {
 
-struct SettingDefault
-{
-    QString key;
-    int page;
-    QVariant value;
-};
-
-QString profilePath(const QString &fileName)
-{
-    return QStringLiteral("profiles") + QDir::separator() + fileName;
-}
-
-QVariant defaultProfiles()
-{
-    return QVariantList {
-        QStringList {QStringLiteral("F06 default"), profilePath(QStringLiteral("defaultF06.csv")),
-                     QStringLiteral("*.f06")},
-        QStringList {QStringLiteral("F04 default"), profilePath(QStringLiteral("defaultF04.csv")),
-                     QStringLiteral("*.f04")},
-        QStringList {QStringLiteral("BDF default"), profilePath(QStringLiteral("defaultBDF.csv")),
-                     QStringLiteral("*.bdf;*.dat;*.nas")},
-    };
-}
-
 // Highlight colours of the dark themes: hue, saturation and value 60/150/70, 120/200/100 and
 // 0/200/100 with the channels truncated (QColor::fromHsv rounds the first to #46461d).
 const char *const darkShading = "#46461c";
 const char *const darkFind = "#156415";
 const char *const darkReplace = "#641515";
 
-// Every key the dialog owns, in the order the defaults are written. Built fresh for each write.
-QVector<SettingDefault> settingDefaults()
+// The keys of the View page's defaults and of the search options the search dialog follows.
+QStringList viewDefaultKeys()
 {
-    using P = OptionsDialog;
-    return {
-        {"rezave/nastranVersion", P::PageGeneral, QStringLiteral("NX Nastran 10")},
-        {"rezave/libraryPath", P::PageGeneral, QStringLiteral("./libraries")},
-        {"rezave/fileFilterModel", P::PageGeneral, QStringList {"*.bdf", "*.dat", "*.nas"}},
-        {"rezave/fileFilterResult", P::PageGeneral, QStringList {"*.f04*", "*.f06*", "*.pch*"}},
-        {"rezave/recentFileCount", P::PageGeneral, 20},
-        {"rezave/tagStr", P::PageGeneral, QStringLiteral("$#cv")},
-        {"rezave/theme", P::PageGeneral, 0},
-        {"rezave/checkUpdate", P::PageGeneral, false},
-        {"file/saveMode", P::PageFile, 1},
-        {"file/lineEndings", P::PageFile, 0},
-        {"file/encoding", P::PageFile, 106},
-        {"file/unicodeBom", P::PageFile, 0},
-        {"file/cleanWhitespace", P::PageFile, false},
-        {"file/ensureNewlineAtEnd", P::PageFile, false},
-        {"editor/tabBehavior", P::PageEditor, 1},
-        {"editor/tabStop", P::PageEditor, 8},
-        {"view/syntaxHighlightDefault", P::PageView, 3},
-        {"view/lineNumbersDefault", P::PageView, 0},
-        {"view/gridLinesDefault", P::PageView, 3},
-        {"view/formatMarksDefault", P::PageView, 0},
-        {"view/currentLineHighlightDefault", P::PageView, 0},
-        {"view/lineWrapDefault", P::PageView, 1},
-        {"view/currentLineShading", P::PageView, QColor(Qt::yellow).lighter(160)},
-        {"search/findColor", P::PageSearch, QColor(Qt::green).lighter(180)},
-        {"search/replaceColor", P::PageSearch, QColor(Qt::red).lighter(180)},
-        {"search/historyCount", P::PageSearch, 20},
-        {"search/persistOptions", P::PageSearch, 1},
-        {"search/maxLength", P::PageSearch, 2047},
-        {"search/resultsBuffer", P::PageSearch, 10000},
-        {"contents/profiles", P::PageContents, defaultProfiles()},
-    };
+    QStringList keys;
+    for (SettingsTable::ViewToggle toggle :
+         {SettingsTable::SyntaxHighlight, SettingsTable::GridLines, SettingsTable::CurrentLineHighlight,
+          SettingsTable::LineNumbers, SettingsTable::FormatMarks, SettingsTable::LineWrap})
+        keys << SettingsTable::viewDefaultKey(toggle);
+    return keys;
 }
 
-const QStringList viewDefaultKeys {
-    "view/syntaxHighlightDefault", "view/lineNumbersDefault",          "view/gridLinesDefault",
-    "view/formatMarksDefault",     "view/currentLineHighlightDefault", "view/lineWrapDefault"};
-const QStringList searchOptionKeys {"search/findColor", "search/replaceColor", "search/historyCount",
-                                    "search/maxLength", "search/resultsBuffer"};
+QStringList searchOptionKeys()
+{
+    using K = SettingsTable::Key;
+    QStringList keys;
+    for (K key : {K::FindColor, K::ReplaceColor, K::HistoryCount, K::MaxLength, K::ResultsBuffer})
+        keys << SettingsTable::key(key);
+    return keys;
+}
 
 QString colorStyleSheet(const QColor &color)
 {
@@ -203,9 +156,11 @@ int OptionsDialog::encodingMib(const QString &name) const
 
 void OptionsDialog::writeDefaults(int pages)
 {
-    for (const SettingDefault &setting : settingDefaults()) {
-        if ((setting.page & pages) || !settings->contains(setting.key))
-            settings->setValue(setting.key, setting.value);
+    for (const SettingsTable::Entry &entry : SettingsTable::entries()) {
+        if (entry.page == SettingsTable::NoPage || !entry.startDefault.isValid())
+            continue;
+        if ((entry.page & pages) || !settings->contains(entry.key))
+            settings->setValue(entry.key, entry.startDefault);
     }
     settings->sync();
 }
@@ -213,21 +168,26 @@ void OptionsDialog::writeDefaults(int pages)
 void OptionsDialog::loadPage(int pages)
 {
     if (pages & PageGeneral) {
-        ui->leLibraryFolder->setText(QDir::toNativeSeparators(settings->value("rezave/libraryPath").toString()));
-        ui->comboNastranVersion->setCurrentText(settings->value("rezave/nastranVersion").toString());
+        ui->leLibraryFolder->setText(
+            QDir::toNativeSeparators(settings->value(SettingsTable::key(SettingsTable::Key::LibraryPath)).toString()));
+        ui->comboNastranVersion->setCurrentText(
+            settings->value(SettingsTable::key(SettingsTable::Key::NastranVersion)).toString());
         if (storeShownLibrary() && !resetting)
             emit nastranVersionChanged(ui->comboNastranVersion->currentText());
-        ui->leDefaultFileFilter->setText(settings->value("rezave/fileFilterModel").toStringList().join(' '));
-        ui->leResultFileFilter->setText(settings->value("rezave/fileFilterResult").toStringList().join(' '));
-        ui->sbRecentFileCount->setValue(settings->value("rezave/recentFileCount").toInt());
-        ui->leTagStr->setText(settings->value("rezave/tagStr").toString());
-        ui->comboTheme->setCurrentIndex(settings->value("rezave/theme").toInt());
-        ui->cbCheckUpdate->setChecked(settings->value("rezave/checkUpdate").toBool());
+        ui->leDefaultFileFilter->setText(
+            settings->value(SettingsTable::key(SettingsTable::Key::FileFilterModel)).toStringList().join(' '));
+        ui->leResultFileFilter->setText(
+            settings->value(SettingsTable::key(SettingsTable::Key::FileFilterResult)).toStringList().join(' '));
+        ui->sbRecentFileCount->setValue(
+            settings->value(SettingsTable::key(SettingsTable::Key::RecentFileCount)).toInt());
+        ui->leTagStr->setText(settings->value(SettingsTable::key(SettingsTable::Key::TagStr)).toString());
+        ui->comboTheme->setCurrentIndex(settings->value(SettingsTable::key(SettingsTable::Key::Theme)).toInt());
+        ui->cbCheckUpdate->setChecked(settings->value(SettingsTable::key(SettingsTable::Key::CheckUpdate)).toBool());
     }
     if (pages & PageFile) {
-        ui->comboSaveMode->setCurrentIndex(settings->value("file/saveMode").toInt());
-        ui->comboEolStr->setCurrentIndex(settings->value("file/lineEndings").toInt());
-        const int mib = settings->value("file/encoding").toInt();
+        ui->comboSaveMode->setCurrentIndex(settings->value(SettingsTable::key(SettingsTable::Key::SaveMode)).toInt());
+        ui->comboEolStr->setCurrentIndex(settings->value(SettingsTable::key(SettingsTable::Key::LineEndings)).toInt());
+        const int mib = settings->value(SettingsTable::key(SettingsTable::Key::Encoding)).toInt();
         int index = -1;
         for (int wanted : {mib, 106}) {
             for (int i = 0; i < ui->comboEncoding->count() && index < 0; ++i) {
@@ -237,34 +197,48 @@ void OptionsDialog::loadPage(int pages)
             }
         }
         ui->comboEncoding->setCurrentIndex(index);
-        ui->comboUnicodeBom->setCurrentIndex(settings->value("file/unicodeBom").toInt());
-        ui->cbCleanWhitespace->setChecked(settings->value("file/cleanWhitespace").toBool());
-        ui->cbEnsureNewlineAtEnd->setChecked(settings->value("file/ensureNewlineAtEnd").toBool());
+        ui->comboUnicodeBom->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::UnicodeBom)).toInt());
+        ui->cbCleanWhitespace->setChecked(
+            settings->value(SettingsTable::key(SettingsTable::Key::CleanWhitespace)).toBool());
+        ui->cbEnsureNewlineAtEnd->setChecked(
+            settings->value(SettingsTable::key(SettingsTable::Key::EnsureNewlineAtEnd)).toBool());
     }
     if (pages & PageEditor)
-        ui->comboTabBehavior->setCurrentIndex(settings->value("editor/tabBehavior").toInt());
+        ui->comboTabBehavior->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::TabBehavior)).toInt());
     if (pages & PageView) {
-        ui->comboDefaultSyntaxHighlight->setCurrentIndex(settings->value("view/syntaxHighlightDefault").toInt());
-        ui->comboDefaultLineNumbers->setCurrentIndex(settings->value("view/lineNumbersDefault").toInt());
-        ui->comboDefaultGridLines->setCurrentIndex(settings->value("view/gridLinesDefault").toInt());
-        ui->comboDefaultFormatMarks->setCurrentIndex(settings->value("view/formatMarksDefault").toInt());
+        ui->comboDefaultSyntaxHighlight->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::SyntaxHighlightDefault)).toInt());
+        ui->comboDefaultLineNumbers->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::LineNumbersDefault)).toInt());
+        ui->comboDefaultGridLines->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::GridLinesDefault)).toInt());
+        ui->comboDefaultFormatMarks->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::FormatMarksDefault)).toInt());
         ui->comboDefaultCurrentLineHighlight->setCurrentIndex(
-            settings->value("view/currentLineHighlightDefault").toInt());
-        ui->comboDefaultLineWrap->setCurrentIndex(settings->value("view/lineWrapDefault").toInt());
-        ui->tbCurrentLineShadingColor->setStyleSheet(
-            colorStyleSheet(settings->value("view/currentLineShading").value<QColor>()));
+            settings->value(SettingsTable::key(SettingsTable::Key::CurrentLineHighlightDefault)).toInt());
+        ui->comboDefaultLineWrap->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::LineWrapDefault)).toInt());
+        ui->tbCurrentLineShadingColor->setStyleSheet(colorStyleSheet(
+            settings->value(SettingsTable::key(SettingsTable::Key::CurrentLineShading)).value<QColor>()));
     }
     if (pages & PageSearch) {
-        ui->tbFindColor->setStyleSheet(colorStyleSheet(settings->value("search/findColor").value<QColor>()));
-        ui->tbReplaceColor->setStyleSheet(colorStyleSheet(settings->value("search/replaceColor").value<QColor>()));
-        ui->sbSearchHistoryCount->setValue(settings->value("search/historyCount").toInt());
-        ui->comboPersistSearchOptions->setCurrentIndex(settings->value("search/persistOptions").toInt());
-        ui->sbSearchMaxLength->setValue(settings->value("search/maxLength").toInt());
-        ui->sbSearchResultsBuffer->setValue(settings->value("search/resultsBuffer").toInt());
+        ui->tbFindColor->setStyleSheet(
+            colorStyleSheet(settings->value(SettingsTable::key(SettingsTable::Key::FindColor)).value<QColor>()));
+        ui->tbReplaceColor->setStyleSheet(
+            colorStyleSheet(settings->value(SettingsTable::key(SettingsTable::Key::ReplaceColor)).value<QColor>()));
+        ui->sbSearchHistoryCount->setValue(
+            settings->value(SettingsTable::key(SettingsTable::Key::HistoryCount)).toInt());
+        ui->comboPersistSearchOptions->setCurrentIndex(
+            settings->value(SettingsTable::key(SettingsTable::Key::PersistOptions)).toInt());
+        ui->sbSearchMaxLength->setValue(settings->value(SettingsTable::key(SettingsTable::Key::MaxLength)).toInt());
+        ui->sbSearchResultsBuffer->setValue(
+            settings->value(SettingsTable::key(SettingsTable::Key::ResultsBuffer)).toInt());
     }
     if (pages & PageContents) {
         profilesLoading = true;
-        const QVariantList rows = settings->value("contents/profiles").toList();
+        const QVariantList rows = settings->value(SettingsTable::key(SettingsTable::Key::Profiles)).toList();
         profilesModel->setRowCount(rows.size());
         for (int row = 0; row < rows.size(); ++row) {
             QStringList fields = rows.at(row).toStringList();
@@ -297,7 +271,7 @@ void OptionsDialog::contentProfilesChanged()
             continue;
         rows << QStringList {name, QDir::fromNativeSeparators(path), profilesModel->index(row, 2).data().toString()};
     }
-    store("contents/profiles", rows);
+    store(SettingsTable::key(SettingsTable::Key::Profiles), rows);
 }
 
 void OptionsDialog::keyPressEvent(QKeyEvent *event)
@@ -344,10 +318,10 @@ void OptionsDialog::on_pbReset_clicked()
 void OptionsDialog::resetPages(int pages)
 {
     QHash<QString, QVariant> before;
-    const QVector<SettingDefault> defaults = settingDefaults();
-    for (const SettingDefault &setting : defaults) {
-        if (setting.page & pages)
-            before.insert(setting.key, typedValue(setting.key, setting.value));
+    const QVector<SettingsTable::Entry> defaults = SettingsTable::entries();
+    for (const SettingsTable::Entry &entry : defaults) {
+        if ((entry.page & pages) && entry.startDefault.isValid())
+            before.insert(entry.key, typedValue(entry.key, entry.startDefault));
     }
 
     writeDefaults(pages);
@@ -362,22 +336,22 @@ void OptionsDialog::resetPages(int pages)
     resetting = false;
 
     auto changed = [&](const QStringList &keys) {
-        for (const SettingDefault &setting : defaults) {
-            if (keys.contains(setting.key) && before.contains(setting.key)
-                && before.value(setting.key) != typedValue(setting.key, setting.value))
+        for (const SettingsTable::Entry &entry : defaults) {
+            if (keys.contains(entry.key) && before.contains(entry.key)
+                && before.value(entry.key) != typedValue(entry.key, entry.startDefault))
                 return true;
         }
         return false;
     };
     if (pages & PageGeneral)
         emit nastranVersionChanged(ui->comboNastranVersion->currentText());
-    if (changed({"editor/tabBehavior"}))
-        emit tabBehaviorChanged(settings->value("editor/tabBehavior").toInt() != 0);
-    if (changed(viewDefaultKeys))
+    if (changed({SettingsTable::key(SettingsTable::Key::TabBehavior)}))
+        emit tabBehaviorChanged(settings->value(SettingsTable::key(SettingsTable::Key::TabBehavior)).toInt() != 0);
+    if (changed(viewDefaultKeys()))
         emit viewingDefaultsChanged();
-    if (changed({"view/currentLineShading"}))
+    if (changed({SettingsTable::key(SettingsTable::Key::CurrentLineShading)}))
         emit currentLineShadingChanged();
-    if (changed(searchOptionKeys))
+    if (changed(searchOptionKeys()))
         emit searchOptionsChanged();
 }
 
@@ -389,9 +363,10 @@ void OptionsDialog::on_pbResetState_clicked()
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    for (const char *key : {"mainWindowGeometry", "mainWindowState", "helpWindowGeometry", "helpWindowState"})
-        settings->remove(QString::fromLatin1(key));
-    store("mainWindowReset", true);
+    using K = SettingsTable::Key;
+    for (K key : {K::MainWindowGeometry, K::MainWindowState, K::HelpWindowGeometry, K::HelpWindowState})
+        settings->remove(SettingsTable::key(key));
+    store(SettingsTable::key(SettingsTable::Key::MainWindowReset), true);
 }
 
 void OptionsDialog::on_leLibraryFolder_textChanged(const QString &text)
@@ -406,9 +381,9 @@ void OptionsDialog::on_leLibraryFolder_textChanged(const QString &text)
 void OptionsDialog::on_leLibraryFolder_editingFinished()
 {
     const QString folder = QDir::fromNativeSeparators(ui->leLibraryFolder->text());
-    if (folder == settings->value("rezave/libraryPath").toString())
+    if (folder == settings->value(SettingsTable::key(SettingsTable::Key::LibraryPath)).toString())
         return;
-    store("rezave/libraryPath", folder);
+    store(SettingsTable::key(SettingsTable::Key::LibraryPath), folder);
     CardLibrary::rescanFolder();
 
     const QString remembered = ui->comboNastranVersion->currentText();
@@ -423,48 +398,51 @@ void OptionsDialog::on_comboNastranVersion_currentIndexChanged(int index)
     if (index < 0)
         return;
     const QString version = ui->comboNastranVersion->itemText(index);
-    store("rezave/nastranVersion", version);
+    store(SettingsTable::key(SettingsTable::Key::NastranVersion), version);
     if (!resetting)
         emit nastranVersionChanged(version);
 }
 
 void OptionsDialog::on_leDefaultFileFilter_editingFinished()
 {
-    storeFileFilter("rezave/fileFilterModel", ui->leDefaultFileFilter->text());
+    storeFileFilter(SettingsTable::key(SettingsTable::Key::FileFilterModel), ui->leDefaultFileFilter->text());
 }
 
 void OptionsDialog::on_leResultFileFilter_editingFinished()
 {
-    storeFileFilter("rezave/fileFilterResult", ui->leResultFileFilter->text());
+    storeFileFilter(SettingsTable::key(SettingsTable::Key::FileFilterResult), ui->leResultFileFilter->text());
 }
 
 void OptionsDialog::on_sbRecentFileCount_editingFinished()
 {
-    store("rezave/recentFileCount", ui->sbRecentFileCount->value());
+    store(SettingsTable::key(SettingsTable::Key::RecentFileCount), ui->sbRecentFileCount->value());
 }
 
 void OptionsDialog::on_leTagStr_editingFinished()
 {
-    store("rezave/tagStr", ui->leTagStr->text());
+    store(SettingsTable::key(SettingsTable::Key::TagStr), ui->leTagStr->text());
 }
 
 void OptionsDialog::on_comboTheme_activated(int index)
 {
-    const int stored = settings->value("rezave/theme", 0).toInt();
+    const int stored = SettingsTable::theme();
     if (stored == index)
         return;
-    store("rezave/theme", index);
+    store(SettingsTable::key(SettingsTable::Key::Theme), index);
 
-    if ((stored <= 2) != (index <= 2)) {
+    if (SettingsTable::isDarkTheme(stored) != SettingsTable::isDarkTheme(index)) {
         const int answer = QMessageBox::question(
             this, boxTitle(),
             tr("You are changing the theme darkness.\nDo you want to reset highlight colors to suitable defaults?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
-            const bool dark = index > 2;
-            settings->setValue("view/currentLineShading", dark ? QColor(darkShading) : QColor(Qt::yellow).lighter(160));
-            settings->setValue("search/findColor", dark ? QColor(darkFind) : QColor(Qt::green).lighter(180));
-            store("search/replaceColor", dark ? QColor(darkReplace) : QColor(Qt::red).lighter(180));
+            const bool dark = SettingsTable::isDarkTheme(index);
+            settings->setValue(SettingsTable::key(SettingsTable::Key::CurrentLineShading),
+                               dark ? QColor(darkShading) : QColor(Qt::yellow).lighter(160));
+            settings->setValue(SettingsTable::key(SettingsTable::Key::FindColor),
+                               dark ? QColor(darkFind) : QColor(Qt::green).lighter(180));
+            store(SettingsTable::key(SettingsTable::Key::ReplaceColor),
+                  dark ? QColor(darkReplace) : QColor(Qt::red).lighter(180));
         }
     }
     QMessageBox::information(this, boxTitle(), tr("Please restart the application to see the theme change."),
@@ -473,99 +451,100 @@ void OptionsDialog::on_comboTheme_activated(int index)
 
 void OptionsDialog::on_cbCheckUpdate_clicked(bool checked)
 {
-    store("rezave/checkUpdate", checked);
+    store(SettingsTable::key(SettingsTable::Key::CheckUpdate), checked);
 }
 
 void OptionsDialog::on_comboSaveMode_currentIndexChanged(int index)
 {
-    store("file/saveMode", index);
+    store(SettingsTable::key(SettingsTable::Key::SaveMode), index);
 }
 
 void OptionsDialog::on_comboEolStr_currentIndexChanged(int index)
 {
-    store("file/lineEndings", index);
+    store(SettingsTable::key(SettingsTable::Key::LineEndings), index);
 }
 
 void OptionsDialog::on_comboEncoding_currentIndexChanged(int index)
 {
-    store("file/encoding", ui->comboEncoding->itemData(index).toInt());
+    store(SettingsTable::key(SettingsTable::Key::Encoding), ui->comboEncoding->itemData(index).toInt());
 }
 
 void OptionsDialog::on_comboUnicodeBom_currentIndexChanged(int index)
 {
-    store("file/unicodeBom", index);
+    store(SettingsTable::key(SettingsTable::Key::UnicodeBom), index);
 }
 
 void OptionsDialog::on_cbCleanWhitespace_clicked(bool checked)
 {
-    store("file/cleanWhitespace", checked);
+    store(SettingsTable::key(SettingsTable::Key::CleanWhitespace), checked);
 }
 
 void OptionsDialog::on_cbEnsureNewlineAtEnd_clicked(bool checked)
 {
-    store("file/ensureNewlineAtEnd", checked);
+    store(SettingsTable::key(SettingsTable::Key::EnsureNewlineAtEnd), checked);
 }
 
 void OptionsDialog::on_comboTabBehavior_currentIndexChanged(int index)
 {
-    store("editor/tabBehavior", index);
+    store(SettingsTable::key(SettingsTable::Key::TabBehavior), index);
     if (!resetting)
         emit tabBehaviorChanged(index != 0);
 }
 
 void OptionsDialog::on_comboDefaultLineWrap_currentIndexChanged(int index)
 {
-    storeViewDefault("view/lineWrapDefault", index);
+    storeViewDefault(SettingsTable::key(SettingsTable::Key::LineWrapDefault), index);
 }
 
 void OptionsDialog::on_comboDefaultFormatMarks_currentIndexChanged(int index)
 {
-    storeViewDefault("view/formatMarksDefault", index);
+    storeViewDefault(SettingsTable::key(SettingsTable::Key::FormatMarksDefault), index);
 }
 
 void OptionsDialog::on_comboDefaultLineNumbers_currentIndexChanged(int index)
 {
-    storeViewDefault("view/lineNumbersDefault", index);
+    storeViewDefault(SettingsTable::key(SettingsTable::Key::LineNumbersDefault), index);
 }
 
 void OptionsDialog::on_comboDefaultCurrentLineHighlight_currentIndexChanged(int index)
 {
-    storeViewDefault("view/currentLineHighlightDefault", index);
+    storeViewDefault(SettingsTable::key(SettingsTable::Key::CurrentLineHighlightDefault), index);
 }
 
 void OptionsDialog::on_comboDefaultGridLines_currentIndexChanged(int index)
 {
-    storeViewDefault("view/gridLinesDefault", index);
+    storeViewDefault(SettingsTable::key(SettingsTable::Key::GridLinesDefault), index);
 }
 
 void OptionsDialog::on_comboDefaultSyntaxHighlight_currentIndexChanged(int index)
 {
-    storeViewDefault("view/syntaxHighlightDefault", index);
+    storeViewDefault(SettingsTable::key(SettingsTable::Key::SyntaxHighlightDefault), index);
 }
 
 void OptionsDialog::on_tbCurrentLineShadingColor_clicked()
 {
-    if (chooseColor(ui->tbCurrentLineShadingColor, "view/currentLineShading"))
+    if (chooseColor(ui->tbCurrentLineShadingColor, SettingsTable::key(SettingsTable::Key::CurrentLineShading)))
         emit currentLineShadingChanged();
 }
 
 void OptionsDialog::on_tbFindColor_clicked()
 {
-    if (chooseColor(ui->tbFindColor, "search/findColor"))
+    if (chooseColor(ui->tbFindColor, SettingsTable::key(SettingsTable::Key::FindColor)))
         emit searchOptionsChanged();
 }
 
 void OptionsDialog::on_tbReplaceColor_clicked()
 {
-    if (chooseColor(ui->tbReplaceColor, "search/replaceColor"))
+    if (chooseColor(ui->tbReplaceColor, SettingsTable::key(SettingsTable::Key::ReplaceColor)))
         emit searchOptionsChanged();
 }
 
 void OptionsDialog::on_sbSearchHistoryCount_editingFinished()
 {
-    if (settings->value("search/historyCount").toInt() == ui->sbSearchHistoryCount->value())
+    if (settings->value(SettingsTable::key(SettingsTable::Key::HistoryCount)).toInt()
+        == ui->sbSearchHistoryCount->value())
         return;
-    store("search/historyCount", ui->sbSearchHistoryCount->value());
+    store(SettingsTable::key(SettingsTable::Key::HistoryCount), ui->sbSearchHistoryCount->value());
     emit searchOptionsChanged();
 }
 
@@ -575,7 +554,7 @@ void OptionsDialog::on_tbResetHistories_clicked()
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    settings->remove("search/history");
+    settings->remove(SettingsTable::key(SettingsTable::Key::SearchHistory));
     settings->sync();
     emit searchHistoryCleared();
 }
@@ -586,29 +565,30 @@ void OptionsDialog::on_tbResetFavorites_clicked()
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    settings->remove("search/favorites");
+    settings->remove(SettingsTable::key(SettingsTable::Key::SearchFavorites));
     settings->sync();
     emit searchFavoritesCleared();
 }
 
 void OptionsDialog::on_comboPersistSearchOptions_currentIndexChanged(int index)
 {
-    store("search/persistOptions", index);
+    store(SettingsTable::key(SettingsTable::Key::PersistOptions), index);
 }
 
 void OptionsDialog::on_sbSearchMaxLength_editingFinished()
 {
-    if (settings->value("search/maxLength").toInt() == ui->sbSearchMaxLength->value())
+    if (settings->value(SettingsTable::key(SettingsTable::Key::MaxLength)).toInt() == ui->sbSearchMaxLength->value())
         return;
-    store("search/maxLength", ui->sbSearchMaxLength->value());
+    store(SettingsTable::key(SettingsTable::Key::MaxLength), ui->sbSearchMaxLength->value());
     emit searchOptionsChanged();
 }
 
 void OptionsDialog::on_sbSearchResultsBuffer_editingFinished()
 {
-    if (settings->value("search/resultsBuffer").toInt() == ui->sbSearchResultsBuffer->value())
+    if (settings->value(SettingsTable::key(SettingsTable::Key::ResultsBuffer)).toInt()
+        == ui->sbSearchResultsBuffer->value())
         return;
-    store("search/resultsBuffer", ui->sbSearchResultsBuffer->value());
+    store(SettingsTable::key(SettingsTable::Key::ResultsBuffer), ui->sbSearchResultsBuffer->value());
     emit searchOptionsChanged();
 }
 
@@ -653,9 +633,9 @@ bool OptionsDialog::storeShownLibrary()
     if (ui->comboNastranVersion->count() == 0)
         return false;
     const QString shown = ui->comboNastranVersion->currentText();
-    if (shown == settings->value("rezave/nastranVersion").toString())
+    if (shown == settings->value(SettingsTable::key(SettingsTable::Key::NastranVersion)).toString())
         return false;
-    store("rezave/nastranVersion", shown);
+    store(SettingsTable::key(SettingsTable::Key::NastranVersion), shown);
     return true;
 }
 

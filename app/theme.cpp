@@ -1,5 +1,7 @@
 #include "app/theme.h"
 
+#include "core/settingstable.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -16,7 +18,7 @@ Theme::Choice Theme::choice(int theme)
     case 5:
         return {QStringLiteral("fusion"), true};
     default:
-        return {QString(), theme >= 3};
+        return {QString(), SettingsTable::isDarkTheme(theme)};
     }
 }
 

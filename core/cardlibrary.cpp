@@ -1,7 +1,7 @@
 #include "core/cardlibrary.h"
 
 #include "core/cvlfile.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QAtomicPointer>
 #include <QCoreApplication>
@@ -162,8 +162,8 @@ public:
     void scanFolder()
     {
         QMap<QString, QString> files;
-        const QString folder = QDir(QCoreApplication::applicationDirPath())
-                                   .absoluteFilePath(DSettings().value("rezave/libraryPath", "./libraries").toString());
+        const QString folder
+            = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(SettingsTable::libraryPath());
         const QDir dir(folder);
         if (QFileInfo(folder).isDir()) {
             const QFileInfoList entries
@@ -445,7 +445,7 @@ bool CardLibrary::load()
 {
     Registry &instance = registry();
     instance.drop();
-    const QString name = DSettings().value("rezave/nastranVersion").toString();
+    const QString name = SettingsTable::nastranVersion();
     const QMap<QString, QString> files = instance.files();
     const auto file = files.constFind(name);
     if (file == files.constEnd())

@@ -8,6 +8,7 @@
 #include "core/dsettings.h"
 #include "core/fileencoding.h"
 #include "core/safesave.h"
+#include "core/settingstable.h"
 #include "modeltree/dcontents.h"
 
 #include <QBuffer>
@@ -93,9 +94,9 @@ DFile::DFile(const QString &path, bool isNew) : isNew(isNew), isText(isNew), fil
     Q_UNUSED(typeId)
 
     DSettings settings;
-    encoding = settings.value(QStringLiteral("file/encoding")).toInt();
+    encoding = SettingsTable::encodingMib(settings);
     if (isNew) {
-        crlf = settings.value(QStringLiteral("file/lineEndings")).toInt() % 2 == 1;
+        crlf = SettingsTable::lineEndings(settings) % 2 == 1;
         crlfOnDisk = crlf;
     }
 
@@ -148,9 +149,9 @@ void DFile::updateType()
     DSettings settings;
     const QString name = fileInfo.fileName();
     Type newType = PlainText;
-    if (matchesAny(settings.value(QStringLiteral("rezave/fileFilterModel")).toStringList(), name))
+    if (matchesAny(SettingsTable::fileFilterModel(settings), name))
         newType = NastranModel;
-    else if (matchesAny(settings.value(QStringLiteral("rezave/fileFilterResult")).toStringList(), name))
+    else if (matchesAny(SettingsTable::fileFilterResult(settings), name))
         newType = NastranResult;
     type = newType;
     post([this, newType] { emit isNastranChanged(newType); });
@@ -211,13 +212,13 @@ bool DFile::stream()
         if (isText) {
             crlfOnDisk = marked ? FileEncoding::decode(head, marked, true).text.contains(QLatin1String("\r\n"))
                                 : head.contains("\r\n");
-            const int lineEndings = DSettings().value(QStringLiteral("file/lineEndings")).toInt();
+            const int lineEndings = SettingsTable::lineEndings();
             crlf = lineEndings == 2 ? false : lineEndings == 3 ? true : crlfOnDisk;
         } else {
             crlfOnDisk = false;
             crlf = false;
         }
-        const bool detectMark = DSettings().value(QStringLiteral("file/unicodeBom")).toInt() != 3;
+        const bool detectMark = SettingsTable::unicodeBom() != 3;
         // The text is held once: the earlier one goes before the file is read again.
         streamText.clear();
         streamLoaded = false;
@@ -543,7 +544,7 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
         return false;
     }
 
-    const int bomSetting = DSettings().value(QStringLiteral("file/unicodeBom")).toInt();
+    const int bomSetting = SettingsTable::unicodeBom();
     const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
     if (crlf)
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -679,19 +680,19 @@ void DFile::setupReadStream(QTextStream &stream, const DFile *file)
         codec = FileEncoding::codec(file->encoding);
         textMode = file->isText;
     } else {
-        codec = FileEncoding::codec(settings.value(QStringLiteral("file/encoding")).toInt());
+        codec = FileEncoding::codec(SettingsTable::encodingMib(settings));
         textMode = true;
     }
     stream.setCodec(codec);
     if (stream.device())
         stream.device()->setTextModeEnabled(textMode && !FileEncoding::isWide(codec->mibEnum()));
-    stream.setAutoDetectUnicode(settings.value(QStringLiteral("file/unicodeBom")).toInt() != 3);
+    stream.setAutoDetectUnicode(SettingsTable::unicodeBom(settings) != 3);
 }
 
 void DFile::setupWriteStream(QTextStream &stream, const DFile *file)
 {
     DSettings settings;
-    const int bomMode = settings.value(QStringLiteral("file/unicodeBom")).toInt();
+    const int bomMode = SettingsTable::unicodeBom(settings);
     QTextCodec *codec;
     bool writeBom;
     bool textMode;
@@ -701,9 +702,9 @@ void DFile::setupWriteStream(QTextStream &stream, const DFile *file)
         writeBom = bomMode == 1 || (bomMode == 0 && file->hasBom);
         textMode = file->crlf;
     } else {
-        codec = FileEncoding::codec(settings.value(QStringLiteral("file/encoding")).toInt());
+        codec = FileEncoding::codec(SettingsTable::encodingMib(settings));
         writeBom = bomMode == 1;
-        textMode = settings.value(QStringLiteral("file/lineEndings")).toInt() % 2 == 1;
+        textMode = SettingsTable::lineEndings(settings) % 2 == 1;
     }
     stream.setCodec(codec);
     stream.setGenerateByteOrderMark(writeBom && FileEncoding::isUnicode(codec->mibEnum()));

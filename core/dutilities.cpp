@@ -4,7 +4,7 @@
 #include "core/cardsplitter.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -171,11 +171,6 @@ bool lineBeforeIs(const QString &text, const QString &line)
     return start == 0 || text.at(start - 1) == lineFeed;
 }
 
-QStringList settingsList(const QString &key)
-{
-    return DSettings().value(key).toStringList();
-}
-
 // "*.f06*" gives "F06* files (*.f06*)"; a pattern whose first "." is its first character, or
 // which has none, gives an empty string.
 QString patternEntry(const QString &pattern)
@@ -197,7 +192,7 @@ int DUtilities::validTabStop(int tabStop)
 
 int DUtilities::settingsTabStop()
 {
-    return validTabStop(DSettings().value(QStringLiteral("editor/tabStop"), 8).toInt());
+    return validTabStop(SettingsTable::tabStop());
 }
 
 QString DUtilities::expandTabs(const QString &line, int tabStop)
@@ -402,7 +397,7 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
         return 1;
 
     const int layout = CardFormat::layout(format);
-    const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
+    const QString tag = SettingsTable::tagString();
     QString converted;
     converted.reserve(text.size() + text.size() / 2);
     int copied = 0; // the text before this position is in converted
@@ -565,8 +560,8 @@ int DUtilities::convertCards(const QTextCursor &selection, int format, bool forc
 
 QString DUtilities::openFileFilters()
 {
-    const QStringList model = settingsList(QStringLiteral("rezave/fileFilterModel"));
-    const QStringList result = settingsList(QStringLiteral("rezave/fileFilterResult"));
+    const QStringList model = SettingsTable::fileFilterModel();
+    const QStringList result = SettingsTable::fileFilterResult();
     const QString blank = QStringLiteral(" ");
     QStringList entries {tr("All files (*)")};
     if (!model.isEmpty() && !result.isEmpty())
@@ -586,8 +581,7 @@ QString DUtilities::openFileFilters()
 
 QStringList DUtilities::fileFilters()
 {
-    return settingsList(QStringLiteral("rezave/fileFilterModel"))
-        + settingsList(QStringLiteral("rezave/fileFilterResult"));
+    return SettingsTable::fileFilterModel() + SettingsTable::fileFilterResult();
 }
 
 QStringList DUtilities::splitFilter()

@@ -1,6 +1,6 @@
 #include "core/safesave.h"
 
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QFile>
 #include <QMutex>
@@ -208,7 +208,7 @@ SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, M
 
 SafeSave::Mode SafeSave::configuredMode()
 {
-    const int mode = DSettings().value(QStringLiteral("file/saveMode")).toInt();
+    const int mode = SettingsTable::saveMode();
     if (mode == PreferSafe || mode == NeverSafe)
         return Mode(mode);
     return AlwaysSafe;

@@ -33,7 +33,9 @@ public:
     static Result write(const QString &path, const QByteArray &bytes, QString *errorString);
     static Result write(const QString &path, const QByteArray &bytes, Mode mode, QString *errorString);
 
-    // "file/saveMode" as a Mode; values outside the range read as AlwaysSafe.
+    // "file/saveMode" as a Mode; values outside the range read as AlwaysSafe. A missing key reads
+    // AlwaysSafe: the options dialog writes PreferSafe at start-up, which the main window builds before
+    // anything is saved, while a process without the dialog (tests, benches) saves in the strict mode.
     static Mode configuredMode();
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QBrush>
 #include <QTextBlockFormat>
@@ -59,7 +59,7 @@ CardDocument::CardDocument(const QString &message, QObject *parent) : QTextDocum
 
 CardDocument::CardDocument(const CardDefinition *definition, QObject *parent) : QTextDocument(parent)
 {
-    if (DSettings().value(QStringLiteral("rezave/theme"), 0).toInt() > 2) {
+    if (SettingsTable::isDarkTheme()) {
         for (QColor *color : {&shadeColor, &currentColor, &differenceColor, &validColor, &invalidColor})
             *color = color->darker(200);
     }

@@ -1,7 +1,7 @@
 #include "editor/dhighlighter.h"
 
 #include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QColor>
 #include <QTextBlock>
@@ -27,7 +27,7 @@ DHighlighter::DHighlighter(QObject *parent)
     delimiterPattern.optimize();
     cardNamePattern.optimize();
 
-    const bool dark = DSettings().value(QStringLiteral("rezave/theme"), 0).toInt() > 2;
+    const bool dark = SettingsTable::isDarkTheme();
     delimiterFormat = foregroundFormat(dark ? QColor(Qt::red).lighter(150) : QColor(Qt::darkRed));
     delimiterFormat.setFontWeight(QFont::Bold);
     cardNameFormat = foregroundFormat(dark ? QColor(Qt::blue).lighter(150) : QColor(Qt::darkBlue));

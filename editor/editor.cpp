@@ -2,8 +2,8 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
-#include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/settingstable.h"
 #include "editor/dhighlighter.h"
 #include "editor/editorpainter.h"
 #include "editor/editorscrollbar.h"
@@ -77,7 +77,7 @@ Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(par
     setFile(file);
     setLineWrapMode(false);
     tabStop = DUtilities::settingsTabStop();
-    tabBehavior = DSettings().value(QStringLiteral("editor/tabBehavior")).toBool();
+    tabBehavior = SettingsTable::tabBehavior() != 0;
     setTabStopDistance(tabStop * charWidth);
     setAcceptDrops(false);
 
@@ -89,7 +89,7 @@ Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(par
     scrollBar = new EditorScrollBar(this);
     setVerticalScrollBar(scrollBar);
 
-    const bool dark = DSettings().value(QStringLiteral("rezave/theme"), 0).toInt() > 2;
+    const bool dark = SettingsTable::isDarkTheme();
     formatMarkColor = dark ? QColor(255, 165, 0).darker(200) : QColor(255, 165, 0);
     gridColor = palette().color(dark ? QPalette::Midlight : QPalette::Mid);
     gridEndColor = dark ? QColor(Qt::red).darker(200) : QColor(Qt::red).lighter(150);
@@ -278,7 +278,7 @@ void Editor::setGridlinesDisplayed(bool on)
 
 void Editor::setCurrentLineHighlighted(bool on)
 {
-    currentLineColor = DSettings().value(QStringLiteral("view/currentLineShading")).value<QColor>();
+    currentLineColor = SettingsTable::currentLineShading();
     if (currentLineColor.isValid()) {
         const int lightness = currentLineColor.lightness();
         const int target = (palette().color(QPalette::Base).lightness() / 128) * 255;

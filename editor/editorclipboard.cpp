@@ -1,8 +1,8 @@
 #include "editor/editor.h"
 
 #include "core/dcard.h"
-#include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/settingstable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -147,7 +147,7 @@ void Editor::pasteCards(int format, bool strict)
     const int comma = text.indexOf(QLatin1Char(','));
     const int tab = text.indexOf(QLatin1Char('\t'), 1);
     const QChar delimiter = comma >= 1 && (tab < 0 || tab > comma) ? QLatin1Char(',') : QLatin1Char('\t');
-    const QString tag = DSettings().value(QStringLiteral("rezave/tagStr")).toString();
+    const QString tag = SettingsTable::tagString();
 
     DCard card;
     CardProblem problem;

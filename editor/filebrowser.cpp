@@ -1,7 +1,7 @@
 #include "editor/filebrowser.h"
 
-#include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/settingstable.h"
 #include "ui_FileBrowser.h"
 
 #include <QApplication>
@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString directoryKey = QStringLiteral("fileBrowserDirectory");
 const int includePieceLength = 64;
 
 QString includeStatement(const QString &text)
@@ -85,7 +84,7 @@ FileBrowser::FileBrowser(QWidget *parent) : QMainWindow(parent), ui(new Ui::File
     connect(ui->treeView, &QWidget::customContextMenuRequested, this, &FileBrowser::contextMenuRequested);
 
     // No folder stored: the file system from its top.
-    QString folder = DSettings().value(directoryKey).toString();
+    QString folder = SettingsTable::fileBrowserDirectory();
     if (folder.isEmpty())
         folder = QDir::rootPath();
     setCurrentFolder(folder);
@@ -94,7 +93,7 @@ FileBrowser::FileBrowser(QWidget *parent) : QMainWindow(parent), ui(new Ui::File
 
 FileBrowser::~FileBrowser()
 {
-    DSettings().setValue(directoryKey, currentFolder.absolutePath());
+    SettingsTable::setFileBrowserDirectory(currentFolder.absolutePath());
     delete ui;
 }
 

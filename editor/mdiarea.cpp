@@ -17,19 +17,21 @@
 #include "core/dfiletree.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
 namespace {
 
-const QString syntaxHighlightKey = QStringLiteral("view/syntaxHighlight");
-const QString gridLinesKey = QStringLiteral("view/gridLines");
-const QString currentLineHighlightKey = QStringLiteral("view/currentLineHighlight");
-const QString lineNumbersKey = QStringLiteral("view/lineNumbers");
-const QString formatMarksKey = QStringLiteral("view/formatMarks");
-const QString lineWrapKey = QStringLiteral("view/lineWrap");
+const QString syntaxHighlightKey = SettingsTable::viewToggleKey(SettingsTable::SyntaxHighlight);
+const QString gridLinesKey = SettingsTable::viewToggleKey(SettingsTable::GridLines);
+const QString currentLineHighlightKey = SettingsTable::viewToggleKey(SettingsTable::CurrentLineHighlight);
+const QString lineNumbersKey = SettingsTable::viewToggleKey(SettingsTable::LineNumbers);
+const QString formatMarksKey = SettingsTable::viewToggleKey(SettingsTable::FormatMarks);
+const QString lineWrapKey = SettingsTable::viewToggleKey(SettingsTable::LineWrap);
 
+// The View page's default of a toggle's key.
 QString defaultKey(const QString &key)
 {
     return key + QStringLiteral("Default");

@@ -12,9 +12,9 @@
 
 #include "core/ddocument.h"
 #include "core/dfilefactory.h"
-#include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "core/fileencoding.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 
@@ -76,9 +76,9 @@ void MdiSubWindow::cleanUpDocument()
     DDocument *document = editor->document();
     if (!document)
         return;
-    if (DSettings().value(QStringLiteral("file/cleanWhitespace")).toBool())
+    if (SettingsTable::cleanWhitespace())
         DUtilities::trimTrailing(document, false);
-    if (DSettings().value(QStringLiteral("file/ensureNewlineAtEnd")).toBool())
+    if (SettingsTable::ensureNewlineAtEnd())
         DUtilities::ensureNewline(document, false);
 }
 

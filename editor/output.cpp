@@ -2,7 +2,7 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/outputblockdata.h"
 #include "editor/outputhighlighter.h"
@@ -49,7 +49,7 @@ Output::Output(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    document()->setMaximumBlockCount(DSettings().value(QStringLiteral("search/resultsBuffer")).toInt());
+    document()->setMaximumBlockCount(SettingsTable::resultsBuffer());
     highlighter = new OutputHighlighter(document());
     defaultFormat = currentCharFormat();
 }

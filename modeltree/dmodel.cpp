@@ -3,7 +3,7 @@
 #include "core/cardlibrary.h"
 #include "core/dfile.h"
 #include "core/dfiletree.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 
 #include <QBrush>
 #include <QFileInfo>
@@ -115,8 +115,7 @@ DModel::DModel(DFileTree *tree)
       typeNames(cardTypeNames())
 {
     connect(watcher, &QFutureWatcher<void>::finished, this, &DModel::onLoadFinished);
-    const int theme = DSettings().value(QStringLiteral("rezave/theme"), 0).toInt();
-    if (theme <= 2) {
+    if (!SettingsTable::isDarkTheme()) {
         errorColour = QColor(Qt::red).lighter(150);
         warningColour = QColor(Qt::darkYellow).lighter(150);
     } else {

@@ -4,6 +4,7 @@
 #include "core/dutilities.h"
 #include "core/recentactions.h"
 #include "core/safesave.h"
+#include "core/settingstable.h"
 #include "parse/browseitemdelegate.h"
 #include "parse/checkableheaderview.h"
 #include "ui_tablewidget.h"
@@ -64,7 +65,7 @@ TableWidget::TableWidget(QWidget *parent) : QFrame(parent), ui(new Ui::TableWidg
     recentImportMenu = new QMenu(this);
     recentImportMenu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     recentImportMenu->setToolTipsVisible(true);
-    const int actionCount = DSettings().value(QStringLiteral("search/historyCount")).toInt();
+    const int actionCount = SettingsTable::historyCount();
     recentImportLimit = actionCount < 1 ? defaultRecentImportLimit : actionCount;
     for (int i = 0; i < actionCount; ++i) {
         auto *action = new QAction(this);

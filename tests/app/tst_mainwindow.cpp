@@ -4,6 +4,7 @@
 #include "core/cardlibrary.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/cardhelper.h"
 #include "editor/editor.h"
 #include "editor/filelist.h"
@@ -115,6 +116,25 @@ private:
 
 private slots:
     void init() { MainWindowFixture::resetSettings(); }
+
+    // Every key the main window writes while built, used and closed has an entry in the settings table.
+    void everyWrittenKeyHasAnEntry()
+    {
+        MainWindowFixture fixture;
+        MainWindow &window = fixture.show();
+        fixture.open("a.bdf", "GRID,1\n");
+        for (const char *name :
+             {"actionViewFormattingMarks", "actionViewGridlines", "actionViewLineHighlighting", "actionViewLineNumbers",
+              "actionViewLineWrap", "actionViewSyntaxHighlighting", "actionEditPasteCardsFree",
+              "actionEditPasteCardsLarge", "actionEditPasteCardsPrecision", "actionSearchQuickFindAll"})
+            fixture.action(name)->trigger();
+        QVERIFY(window.close());
+        fixture.close();
+        const QStringList keys = DSettings().allKeys();
+        QVERIFY(keys.contains("mainWindowGeometry"));
+        for (const QString &key : keys)
+            QVERIFY2(SettingsTable::entry(key), qPrintable(key));
+    }
 
     void firstStart()
     {

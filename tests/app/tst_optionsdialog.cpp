@@ -1,6 +1,7 @@
 #include "app/optionsdialog.h"
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QColorDialog>
@@ -146,6 +147,72 @@ private slots:
         }
         // Only the table's keys are written.
         QCOMPARE(DSettings().allKeys().size(), 30);
+    }
+
+    // Start-up writes exactly the table's start-up defaults; a reset rewrites exactly its page's entries.
+    static bool sameValue(const QVariant &value, const QVariant &expected)
+    {
+        switch (expected.userType()) {
+        case QMetaType::QColor:
+            return value.value<QColor>() == expected.value<QColor>();
+        case QMetaType::QStringList:
+            return value.toStringList() == expected.toStringList();
+        case QMetaType::QVariantList: {
+            const QVariantList rows = value.toList();
+            if (rows.size() != expected.toList().size())
+                return false;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).toStringList() != expected.toList().at(i).toStringList())
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return value.toString() == expected.toString();
+        }
+    }
+
+    void tableDefaults_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int page = OptionsDialog::PageGeneral; page <= OptionsDialog::PageContents; page <<= 1)
+            QTest::addRow("page %d", page) << page;
+    }
+
+    void tableDefaults()
+    {
+        QFETCH(int, page);
+        OptionsDialog dialog;
+        QStringList written;
+        for (const SettingsTable::Entry &entry : SettingsTable::entries()) {
+            if (!entry.startDefault.isValid())
+                continue;
+            written << entry.key;
+            QVERIFY2(sameValue(stored(entry.key), entry.startDefault), qPrintable(entry.key));
+        }
+        QStringList keys = DSettings().allKeys();
+        keys.sort();
+        written.sort();
+        QCOMPARE(keys, written);
+
+        // A stored value that is no default survives writeDefaults(0); a page reset sets back its own.
+        {
+            DSettings settings;
+            for (const QString &key : written)
+                settings.setValue(key, QStringLiteral("changed"));
+        }
+        dialog.writeDefaults(0);
+        for (const QString &key : written)
+            QCOMPARE(stored(key).toString(), QString("changed"));
+        dialog.writeDefaults(page);
+        for (const SettingsTable::Entry &entry : SettingsTable::entries()) {
+            if (!entry.startDefault.isValid())
+                continue;
+            if (entry.page == page)
+                QVERIFY2(sameValue(stored(entry.key), entry.startDefault), qPrintable(entry.key));
+            else
+                QVERIFY2(stored(entry.key).toString() == "changed", qPrintable(entry.key));
+        }
     }
 
     void presentValuesAreKept()
