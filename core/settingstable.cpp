@@ -92,6 +92,16 @@ QVector<SettingsTable::Entry> SettingsTable::entries()
           "search/optReverseDirection", "search/optWrapSearch", "search/optExtendSelection", "search/optOutputResults"})
         table.append({key, Bool, false, none, NoPage, "SearchDialog"});
     table.append({"syntax/optIgnoreWarnings", Bool, false, none, NoPage, "SyntaxDialog"});
+    // The tool dialogs' own groups.
+    table += {
+        {"batchSearch", String, none, none, NoPage, "BatchSearch", true},
+        {"crossref", String, none, none, NoPage, "CrossReferenceDialog", true},
+        {"debug", String, none, none, NoPage, "DebugDialog", true},
+        {"consolidate", String, none, none, NoPage, "ConsolidateDialog", true},
+        {"modify", String, none, none, NoPage, "ModifyDialog", true},
+        {"modelTree", String, none, none, NoPage, "ModelTreeExport", true},
+        {"parse", String, none, none, NoPage, "ParseDialog, MainWindow", true},
+    };
     return table;
 }
 
