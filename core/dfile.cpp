@@ -544,7 +544,7 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
         return false;
     }
 
-    const int bomSetting = SettingsTable::unicodeBom();
+    const int bomSetting = DSettings().value(QStringLiteral("file/unicodeBom")).toInt();
     const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
     if (crlf)
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
