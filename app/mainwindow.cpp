@@ -20,6 +20,7 @@
 #include "editor/outputhighlighter.h"
 #include "editor/progresswidget.h"
 #include "modeltree/exportmenu.h"
+#include "modeltree/modeltree.h"
 #include "search/searchdialog.h"
 #include "ui_mainwindow.h"
 
@@ -280,6 +281,19 @@ void MainWindow::buildDocks()
 
     qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
 
+    modelTree = new ModelTree;
+    dockModelTree = addDock(QStringLiteral("Model Tree"), QStringLiteral("dockModelTree"), modelTree);
+    connect(mdiArea, &MdiArea::subWindowFileActivated, modelTree, &ModelTree::selectModelFile);
+    connect(modelTree, &ModelTree::fileOpenRequested, mdiArea, QOverload<QSharedPointer<DFile>>::of(&MdiArea::addFile));
+    connect(modelTree, &ModelTree::goToLineRequested, mdiArea,
+            QOverload<const QString &, int, int, int>::of(&MdiArea::goToLine));
+    connect(modelTree, &ModelTree::goToIncludeLineRequested, mdiArea,
+            QOverload<QSharedPointer<DFile>, const QString &, bool>::of(&MdiArea::goToIncludeLine));
+    connect(modelTree, &ModelTree::activeFileRequested, mdiArea, [this] { republishActiveFile(); });
+    connect(modelTree, &ModelTree::newFileGenerated, mdiArea, QOverload<QSharedPointer<DFile>>::of(&MdiArea::addFile));
+    connect(modelTree, &ModelTree::checkSyntaxRequested, this,
+            [this] { runToolOnModel(&MainWindow::on_actionToolsCheckSyntax_triggered); });
+
     cardHelper = new CardHelper;
     dockCardHelper = addDock(QStringLiteral("Card Helper"), QStringLiteral("dockCardHelper"), cardHelper);
     connect(options, &OptionsDialog::nastranVersionChanged, cardHelper, &CardHelper::nastranVersionChanged);
@@ -327,7 +341,8 @@ void MainWindow::buildDocks()
 void MainWindow::placeDocks()
 {
     addDockWidget(Qt::LeftDockWidgetArea, dockFileBrowser);
-    tabifyDockWidget(dockFileBrowser, dockFileList);
+    tabifyDockWidget(dockFileBrowser, dockModelTree);
+    tabifyDockWidget(dockModelTree, dockFileList);
     addDockWidget(Qt::BottomDockWidgetArea, dockToolOutput);
     tabifyDockWidget(dockToolOutput, dockSearchResults);
     addDockWidget(Qt::RightDockWidgetArea, dockCardHelper);

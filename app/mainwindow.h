@@ -268,6 +268,7 @@ private:
 
     QDockWidget *dockFileBrowser = nullptr;
     QDockWidget *dockFileList = nullptr;
+    QDockWidget *dockModelTree = nullptr;
     QDockWidget *dockCardHelper = nullptr;
     QDockWidget *dockSearchResults = nullptr;
     QDockWidget *dockToolOutput = nullptr;

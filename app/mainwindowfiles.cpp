@@ -36,6 +36,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
+#include "modeltree/modeltree.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ void MainWindow::on_actionFileOpenModel_triggered()
     if (path.isNull())
         return;
     const QSharedPointer<DFile> model = DFileFactory::getFile(path, false);
+    modelTree->setAnchor(false);
     if (model->type != DFile::NastranModel)
         model->setIsNastranModel(true);
     if (!mdiArea->addFile(model))
@@ -203,6 +205,8 @@ void MainWindow::on_actionFileOpenModel_triggered()
         statusBar()->showMessage(tr("Open model files aborted!"), messageTimeout);
         return;
     }
+    // The tree keeps this model while its other files open and become active.
+    modelTree->setAnchor(true);
 
     DFileTree *tree = model->fileTree();
     const QModelIndex top = tree->index(0, 0);
@@ -316,8 +320,9 @@ void MainWindow::on_actionFileClearRecentFiles_triggered()
 
 QSharedPointer<DFile> MainWindow::currentModelFile() const
 {
-    // The model tree dock names the current model; without that dock there is none.
-    return {};
+    // The model tree dock names the current model; a file it shows that is no model is none.
+    const QSharedPointer<DFile> file = modelTree ? modelTree->currentModelFile() : QSharedPointer<DFile>();
+    return file && file->type == DFile::NastranModel ? file : QSharedPointer<DFile>();
 }
 
 bool MainWindow::checkModel(QSharedPointer<DFile> *model)

@@ -9,6 +9,7 @@
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
+#include "modeltree/modeltree.h"
 
 #include <QStatusBar>
 
@@ -83,6 +84,7 @@ void MainWindow::runToolOnModel(void (MainWindow::*command)())
 void MainWindow::connectToolDialog(ToolDialog *dialog)
 {
     dialog->setModelFile(currentModelFile());
+    connect(modelTree, &ModelTree::modelFileChanged, dialog, &ToolDialog::setModelFile);
     connect(dialog, &ToolDialog::outputText, toolOutput, &Output::appendText);
     connect(dialog, &ToolDialog::outputFile, toolOutput, &Output::appendFile);
     connect(dialog, &ToolDialog::outputFilePosition, toolOutput, &Output::appendFilePosition);

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <new>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -522,6 +523,17 @@ void DFile::watchPath()
     watcher->rewatch(absolutePath);
 }
 
+bool DFile::encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten) const
+{
+    const int bomSetting = DSettings().value(QStringLiteral("file/unicodeBom")).toInt();
+    const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
+    if (bomWritten)
+        *bomWritten = writeBom;
+    if (crlf)
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return FileEncoding::encode(text, encoding, writeBom, bytes, error);
+}
+
 bool DFile::save(bool fromDocument)
 {
     return save(fromDocument, SafeSave::configuredMode());
@@ -544,14 +556,10 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
         return false;
     }
 
-    const int bomSetting = DSettings().value(QStringLiteral("file/unicodeBom")).toInt();
-    const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
-    if (crlf)
-        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QByteArray bytes;
-    if (!FileEncoding::encode(text, encoding, writeBom, &bytes, &errorString))
+    bool writeBom = false;
+    if (!encodeText(std::move(text), &bytes, &errorString, &writeBom))
         return false;
-    text.clear();
 
     if (QFileInfo::exists(target))
         watcher->addPath(target);

@@ -119,6 +119,8 @@ public:
     bool save(bool fromDocument);
     // The same with a save mode chosen by the caller instead of "file/saveMode".
     bool save(bool fromDocument, SafeSave::Mode mode);
+    // The bytes a save writes for a text: the file's line ends, encoding and byte-order mark.
+    bool encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten = nullptr) const;
     bool rename(const QString &newPath);
 
     // Owned objects, made on first use (GUI thread).

@@ -167,7 +167,8 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(window->dockWidgetArea(dock(*window, "File Browser")), Qt::LeftDockWidgetArea);
-        QCOMPARE(tabGroup(*window, dock(*window, "File Browser")), QStringList({"File Browser", "File List"}));
+        QCOMPARE(tabGroup(*window, dock(*window, "File Browser")),
+                 QStringList({"File Browser", "File List", "Model Tree"}));
         QCOMPARE(window->dockWidgetArea(dock(*window, "Card Helper")), Qt::RightDockWidgetArea);
         QCOMPARE(tabGroup(*window, dock(*window, "Card Helper")), QStringList({"Card Helper", "Contents Viewer"}));
         QCOMPARE(window->dockWidgetArea(dock(*window, "Tool Output")), Qt::BottomDockWidgetArea);
@@ -185,8 +186,8 @@ private slots:
         for (int i = docksAt; i < viewActions.size(); ++i)
             toggles << viewActions.at(i)->text();
         QCOMPARE(toggles,
-                 QStringList(
-                     {"File Browser", "File List", "Card Helper", "Contents Viewer", "Search Results", "Tool Output"}));
+                 QStringList({"File Browser", "File List", "Model Tree", "Card Helper", "Contents Viewer",
+                              "Search Results", "Tool Output"}));
     }
 
     // A new Nastran version reloads the card library before the card helper reads its names.

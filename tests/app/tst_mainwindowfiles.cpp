@@ -8,6 +8,7 @@
 #include "editor/filelist.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "modeltree/modeltree.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
 
@@ -809,6 +810,74 @@ private slots:
         QCOMPARE(storedRecentFiles(), QStringList {model});
         for (MdiSubWindow *sub : window.mdiArea->subWindowList())
             QCOMPARE(sub->file()->type, DFile::NastranModel);
+        // The model tree keeps the model while its files open.
+        QVERIFY(window.modelTree->isAnchored());
+        QCOMPARE(window.modelTree->currentModelFile()->path(), QFileInfo(model).absoluteFilePath());
+    }
+
+    // Save, Revert and Close Model act on the model tree's model, not on the other open files.
+    void modelCommandsWorkOnTheDocksModel_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<int>("answer"); // 0: no question
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("editorTexts"); // of the windows left, in order
+        QTest::addColumn<QStringList>("diskTexts"); // model, include, other
+
+        const QString edited = "edit SOL 101\nCEND\nBEGIN BULK\nINCLUDE 'active.bdf'\nENDDATA\n";
+        const QString model = "SOL 101\nCEND\nBEGIN BULK\nINCLUDE 'active.bdf'\nENDDATA\n";
+        QTest::newRow("save model") << "on_actionFileSaveModel_triggered" << 0 << "Saved 2 model file(s)."
+                                    << QStringList({edited, "edit GRID,1\n", "edit other\n"})
+                                    << QStringList({edited, "edit GRID,1\n", "other\n"});
+        QTest::newRow("revert model") << "on_actionFileRevertModel_triggered" << int(QMessageBox::Ok)
+                                      << "Reverted 2 model file(s)." << QStringList({model, "GRID,1\n", "edit other\n"})
+                                      << QStringList({model, "GRID,1\n", "other\n"});
+        QTest::newRow("close model") << "on_actionFileCloseModel_triggered" << int(QMessageBox::NoToAll)
+                                     << "Closed 2 model file(s)." << QStringList({"edit other\n"})
+                                     << QStringList({model, "GRID,1\n", "other\n"});
+    }
+
+    void modelCommandsWorkOnTheDocksModel()
+    {
+        QFETCH(QString, slot);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        QFETCH(QStringList, editorTexts);
+        QFETCH(QStringList, diskTexts);
+        QTemporaryDir dir;
+        const QStringList paths {write(dir, "model.bdf", "SOL 101\nCEND\nBEGIN BULK\nINCLUDE 'active.bdf'\nENDDATA\n"),
+                                 write(dir, "active.bdf", "GRID,1\n"), write(dir, "other.txt", "other\n")};
+        MainWindow &window = shownWindow();
+        {
+            ModalAnswerer answerer;
+            answerer.acceptFile(paths.first());
+            window.on_actionFileOpenModel_triggered();
+            QVERIFY_ANSWERED(answerer);
+        }
+        QVERIFY(open(paths.last()));
+        QCOMPARE(window.mdiArea->subWindowList().size(), 3);
+        for (MdiSubWindow *sub : window.mdiArea->subWindowList()) {
+            QTextCursor cursor(sub->editor->document());
+            cursor.insertText("edit ");
+        }
+
+        window.statusBar()->clearMessage();
+        ModalAnswerer answerer;
+        if (answer)
+            answerer.press(QMessageBox::StandardButton(answer));
+        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        QVERIFY_ANSWERED(answerer);
+        QTRY_COMPARE(window.mdiArea->subWindowList().size(), editorTexts.size());
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+        QStringList texts;
+        for (MdiSubWindow *sub : window.mdiArea->subWindowList())
+            texts << sub->editor->toPlainText();
+        QCOMPARE(texts, editorTexts);
+        for (int i = 0; i < paths.size(); ++i) {
+            QFile file(paths.at(i));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(file.readAll()), diskTexts.at(i));
+        }
     }
 };
 

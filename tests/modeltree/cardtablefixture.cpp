@@ -58,6 +58,7 @@ void CardTableFixture::loadLibrary(const ScratchFolder &folder)
         card("FORCE", 7, {key(2, "SID"), reference(3, "G", 3), real(4, "F")}),
         card("OTHER1", 8, {key(2, "ID")}),
         card("OTHREF", 8, {key(2, "ID"), reference(3, "REF", 8)}),
+        card("SPOINT", 3, {key(2, "ID1"), key(3, "ID2")}),
         card("INCLUDE", 8, {QJsonObject {{"index", 2}, {"name", "FILENAME"}, {"isRepeated", true}}}),
     };
     const QByteArray json

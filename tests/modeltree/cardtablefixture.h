@@ -19,6 +19,7 @@ class QModelIndex;
 //   CQUAD4 (Element): EID, PID -> Property, G1..G4 -> Node;
 //   CBAR (Element): EID, PID -> Property named PBAR, GA, GB -> Node;
 //   FORCE (Load): SID, G -> Node;  OTHER1 (Other): ID;  OTHREF (Other): ID, REF -> Other;
+//   SPOINT (Node): ID1, ID2, a record per ID;
 //   INCLUDE (Other), so that INCLUDE statements are no cards.
 class CardTableFixture
 {

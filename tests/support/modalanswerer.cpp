@@ -109,6 +109,20 @@ void ModalAnswerer::chooseItem(const QString &item)
                    }});
 }
 
+void ModalAnswerer::typeText(const QString &text)
+{
+    steps.enqueue({QStringLiteral("QInputDialog"), [this, text](QWidget *modal) {
+                       auto *dialog = static_cast<QInputDialog *>(modal);
+                       if (dialog->inputMode() != QInputDialog::TextInput || !dialog->comboBoxItems().isEmpty()) {
+                           fail(QStringLiteral("the dialog asks for no typed text"));
+                           closeUnanswered(modal);
+                           return;
+                       }
+                       dialog->setTextValue(text);
+                       dialog->accept();
+                   }});
+}
+
 void ModalAnswerer::answer(const QString &className, const Action &action)
 {
     steps.enqueue({className, action});

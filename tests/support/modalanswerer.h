@@ -58,6 +58,7 @@ public:
     void acceptFile(const QString &path, const QString &nameFilter = QString()); // a QFileDialog
     void rejectDialog(); // any QDialog: reject it
     void chooseItem(const QString &item); // a QInputDialog item chooser: select that item and accept
+    void typeText(const QString &text); // a QInputDialog asking for a text: type it and accept
     void answer(const QString &className, const Action &action); // a widget inheriting className
 
     // Waits up to timeoutMs for the remaining steps to be answered. False when a step is left

@@ -1,0 +1,383 @@
+#include "cardtablefixture.h"
+#include "modeltreefixture.h"
+
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
+#include "modeltree/dmodel.h"
+#include "modeltree/dmodelview.h"
+#include "modeltree/dproxymodel.h"
+#include "modeltree/modeltree.h"
+#include "tests/support/modalanswerer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+class TestModelTree : public QObject
+{
+    Q_OBJECT
+
+    static QAction *action(ModelTree &tree, const char *name)
+    {
+        auto *found = tree.findChild<QAction *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no action %s", name);
+        return found;
+    }
+
+    static int shownPage(ModelTree &tree) { return tree.findChild<QStackedWidget *>("stackedWidget")->currentIndex(); }
+
+    static QString readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
+        qRegisterMetaType<QSharedPointer<DFile>>();
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("anchored");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("null") << "null" << false << 0 << false << 0 << "";
+        QTest::newRow("plain") << "plain" << false << 2 << false << 1 << "";
+        QTest::newRow("model") << "model" << false << 0 << true << 1 << "1 files";
+        QTest::newRow("result") << "result" << false << 2 << false << 1 << "";
+        for (const char *kind : {"null", "plain", "model", "result"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 anchored").arg(kind))) << kind << true << 0 << false << 0 << "";
+    }
+
+    void pages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, anchored);
+        QFETCH(int, page);
+        QFETCH(bool, enabled);
+        QFETCH(int, changes);
+        QFETCH(QString, label);
+
+        ModelTreeFixture fixture;
+        QSharedPointer<DFile> file;
+        if (kind != "null") {
+            file = DFileFactory::getFile(fixture.path("main.dat"), false);
+            file->setIsNastranModel(kind == "model");
+            if (kind == "result")
+                file->setIsNastranResult(true);
+        }
+        ModelTree tree;
+        tree.setAnchor(anchored);
+        QSignalSpy changed(&tree, &ModelTree::modelFileChanged);
+        tree.selectModelFile(file);
+
+        QCOMPARE(shownPage(tree), page);
+        QCOMPARE(changed.count(), changes);
+        if (changes)
+            QCOMPARE(changed.first().first().value<QSharedPointer<DFile>>(), file);
+        for (const char *name :
+             {"actionChangeRoot", "actionCardView", "actionExpandTree", "actionCollapseTree", "actionRefreshModel",
+              "actionOpenFile", "actionGotoLine", "actionConsolidateModel", "actionProcessModel", "actionCheckSyntax",
+              "actionCrossReferenceModel", "actionDebugModel", "actionExport"})
+            QVERIFY2(action(tree, name)->isEnabled() == enabled, name);
+        QCOMPARE(tree.countLabel()->text(), label);
+        if (page == 2)
+            QVERIFY(
+                tree.findChild<QPlainTextEdit *>("labelDisabled")->placeholderText().startsWith("Active file is not"));
+    }
+
+    void viewStateComesBack()
+    {
+        ModelTreeFixture fixture;
+        const QSharedPointer<DFile> model = fixture.model();
+        const QSharedPointer<DFile> other = fixture.file("props.dat");
+        ModelTree tree;
+        tree.resize(240, 150);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        ModelTreeFixture::showExpanded(tree, model);
+        action(tree, "actionCollapseTree")->trigger();
+        QTreeView *view = tree.treeView();
+        view->expand(view->model()->index(0, 0));
+        view->expand(ModelTreeFixture::find(tree, "nodes.dat"));
+        QCOMPARE(tree.treeExpansionLevel(), 0);
+        const QModelIndex nodes = ModelTreeFixture::find(tree, "nodes.dat");
+        QVERIFY(view->isExpanded(nodes));
+        const QModelIndex more = ModelTreeFixture::find(tree, "more.dat");
+        QVERIFY(more.isValid());
+        view->setCurrentIndex(more);
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        const int scroll = view->verticalScrollBar()->value();
+
+        tree.setModelFile(other);
+        tree.setModelFile(model);
+
+        QCOMPARE(view->currentIndex().data().toString(), QString("more.dat"));
+        QVERIFY(view->isExpanded(ModelTreeFixture::find(tree, "nodes.dat")));
+        QVERIFY(view->isExpanded(view->model()->index(0, 0)));
+        QVERIFY(!view->isExpanded(ModelTreeFixture::find(tree, "more.dat")));
+        QCOMPARE(view->verticalScrollBar()->value(), scroll);
+        QCOMPARE(tree.treeExpansionLevel(), 2);
+    }
+
+    void typeChangeShowsTheActiveFile()
+    {
+        ModelTreeFixture fixture;
+        const QSharedPointer<DFile> a = fixture.model();
+        const QSharedPointer<DFile> b = fixture.file("props.dat");
+        ModelTree tree;
+        // The main window answers the request for the active file at once.
+        connect(&tree, &ModelTree::activeFileRequested, &tree, [&] { tree.selectModelFile(b); });
+        tree.setModelFile(a);
+        tree.setAnchor(true);
+
+        a->setIsNastranModel(false);
+        QCOMPARE(tree.currentModelFile(), b);
+        QVERIFY(!tree.isAnchored());
+        QVERIFY(!action(tree, "actionAnchorModel")->isChecked());
+
+        QSignalSpy changed(&tree, &ModelTree::modelFileChanged);
+        a->setIsNastranModel(true);
+        QCOMPARE(changed.count(), 0);
+        b->setIsNastranModel(false);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(shownPage(tree), 2);
+    }
+
+    void expandCardsAsksAboveTheLimit_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("100000") << "1:100000" << false;
+        QTest::newRow("100001") << "" << true;
+    }
+
+    void expandCardsAsksAboveTheLimit()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, asks);
+        ModelTreeFixture fixture;
+        QByteArray deck;
+        deck.reserve(1500000);
+        for (int id = 1; id <= ModelTree::expandLimit + 1; ++id)
+            deck += "GRID," + QByteArray::number(id) + '\n';
+        fixture.folder.write("big.dat", deck);
+        ModelTree tree;
+        tree.setModelFile(fixture.file("big.dat"));
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        tree.currentModelFile()->fileTree()->proxyModel->setFilterPattern(DModel::IdColumn, filter);
+        QCOMPARE(tree.cardView()->model()->rowCount(), asks ? 100001 : 100000);
+
+        ModalAnswerer answerer;
+        if (asks)
+            answerer.press(QMessageBox::No);
+        action(tree, "actionExpandTree")->trigger();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(tree.cardExpansionLevel(), asks ? 0 : 1);
+        if (asks) {
+            QCOMPARE(answerer.boxes().first().title, QString("Corvale"));
+            QVERIFY(answerer.boxes().first().text.startsWith("This is not recommended for large models"));
+            QCOMPARE(answerer.boxes().first().defaultButton, QString("No"));
+        }
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("included");
+        QTest::addColumn<int>("open"); // 0 not open, 1 open, 2 open read-only
+        QTest::addColumn<QString>("typed"); // null: Cancel
+        QTest::addColumn<QString>("expectedTop"); // the including document's text, else the disk's
+        QTest::addColumn<QString>("renamed"); // the file on disk afterwards
+        QTest::addColumn<QString>("box");
+
+        const QString twoLines = "INCLUDE 'wing/\n        wing.dat'\nINCLUDE 'wing/wing.dat'\n";
+        const QString unchanged = "The file was renamed, but its INCLUDE statement in '%1' was not changed.";
+        QTest::newRow("open, path over two lines") << twoLines << "wing/wing.dat" << 1 << "wing2.dat"
+                                                   << "INCLUDE 'wing/\n        wing2.dat'\nINCLUDE 'wing/wing.dat'\n"
+                                                   << "wing/wing2.dat"
+                                                   << "";
+        QTest::newRow("folder of the same name") << "INCLUDE 'wing/wing'\n"
+                                                 << "wing/wing" << 1 << "wing2"
+                                                 << "INCLUDE 'wing/wing2'\n"
+                                                 << "wing/wing2"
+                                                 << "";
+        QTest::newRow("not open") << twoLines << "wing/wing.dat" << 0 << "wing2.dat" << twoLines << "wing/wing2.dat"
+                                  << unchanged;
+        QTest::newRow("read-only") << twoLines << "wing/wing.dat" << 2 << "wing2.dat" << twoLines << "wing/wing2.dat"
+                                   << unchanged;
+        QTest::newRow("folder typed") << twoLines << "wing/wing.dat" << 1 << "../x" << twoLines << "wing/wing.dat"
+                                      << "Error renaming file:\nThe new name must be a file name without a folder.";
+        QTest::newRow("empty") << twoLines << "wing/wing.dat" << 1 << "" << twoLines << "wing/wing.dat"
+                               << "";
+        QTest::newRow("cancel") << twoLines << "wing/wing.dat" << 1 << QString() << twoLines << "wing/wing.dat"
+                                << "";
+    }
+
+    void rename()
+    {
+        QFETCH(QString, top);
+        QFETCH(QString, included);
+        QFETCH(int, open);
+        QFETCH(QString, typed);
+        QFETCH(QString, expectedTop);
+        QFETCH(QString, renamed);
+        QFETCH(QString, box);
+
+        ScratchFolder folder;
+        const QString topPath = folder.write("top.dat", top.toUtf8());
+        folder.write(included, "GRID,1\n");
+        const QSharedPointer<DFile> model = DFileFactory::getFile(topPath, false);
+        model->setIsNastranModel(true);
+        if (open) {
+            DDocument *document = model->document();
+            QVERIFY(document);
+            document->setReadOnly(open == 2);
+        }
+        ModelTree tree;
+        ModelTreeFixture::showExpanded(tree, model);
+        const QModelIndex item = tree.treeView()->model()->index(0, 0, tree.treeView()->model()->index(0, 0));
+        QVERIFY(item.isValid());
+        tree.treeView()->setCurrentIndex(item);
+
+        ModalAnswerer answerer;
+        if (typed.isNull())
+            answerer.rejectDialog();
+        else
+            answerer.typeText(typed);
+        if (!box.isEmpty())
+            answerer.press(QMessageBox::Ok);
+        action(tree, "actionRenameFile")->trigger();
+        QVERIFY_ANSWERED(answerer);
+
+        QCOMPARE(answerer.boxes().first().text, QString("Enter a new file name:"));
+        QCOMPARE(answerer.boxes().first().currentItem, QFileInfo(included).fileName());
+        if (!box.isEmpty()) {
+            QCOMPARE(answerer.boxes().size(), 2);
+            QCOMPARE(answerer.boxes().at(1).title, QString("Corvale"));
+            QCOMPARE(answerer.boxes().at(1).text, box.contains("%1") ? box.arg(model->displayPath()) : box);
+        }
+        QVERIFY(QFileInfo::exists(folder.filePath(renamed)));
+        if (renamed != included)
+            QVERIFY(!QFileInfo::exists(folder.filePath(included)));
+        if (open == 1) {
+            QCOMPARE(model->document()->toPlainText(), expectedTop);
+            QCOMPARE(model->document()->isModified(), expectedTop != top);
+        }
+        QCOMPARE(readAll(topPath), top);
+        if (renamed != included)
+            QVERIFY(item.data().toString().startsWith(QFileInfo(renamed).path() + "/"));
+    }
+
+    void goToCard()
+    {
+        ModelTreeFixture fixture;
+        QByteArray deck = "BEGIN BULK\n$";
+        deck += QByteArray(1000 - deck.size() - 1, 'x') + '\n';
+        QByteArray card = "GRID,5,,1.,2.,3.";
+        card += QByteArray(39 - card.size(), '0') + '\n';
+        deck += card + "ENDDATA\n";
+        const QString path = fixture.folder.write("card.dat", deck);
+        ModelTree tree;
+        tree.setModelFile(fixture.file("card.dat"));
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QSignalSpy requests(&tree, &ModelTree::goToLineRequested);
+        tree.cardView()->setCurrentIndex(tree.cardView()->model()->index(0, 0));
+        action(tree, "actionGotoCard")->trigger();
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first(), QVariantList({QFileInfo(path).absoluteFilePath(), 0, 1000, 1039}));
+    }
+
+    void includeLines()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        ModelTreeFixture::showExpanded(tree, fixture.model());
+        QSignalSpy requests(&tree, &ModelTree::goToIncludeLineRequested);
+        QTreeView *view = tree.treeView();
+
+        view->setCurrentIndex(view->model()->index(0, 0));
+        action(tree, "actionGotoLine")->trigger();
+        action(tree, "actionToggleComment")->trigger();
+        QCOMPARE(requests.count(), 0);
+        tree.prepareContextMenu(view->currentIndex());
+        QVERIFY(!action(tree, "actionGotoLine")->isEnabled());
+        QVERIFY(!action(tree, "actionToggleComment")->isEnabled());
+
+        view->setCurrentIndex(ModelTreeFixture::find(tree, "nodes.dat"));
+        action(tree, "actionGotoLine")->trigger();
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().at(0).value<QSharedPointer<DFile>>(), fixture.model());
+        QCOMPARE(requests.first().at(1).toString(), QString("nodes.dat"));
+        QCOMPARE(requests.first().at(2).toBool(), false);
+
+        // The menu over a commented statement.
+        const QModelIndex commented = ModelTreeFixture::find(tree, "$old.dat");
+        QVERIFY(commented.isValid());
+        QStringList offered;
+        QTimer::singleShot(200, this, [&offered] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *entry : menu->actions())
+                    offered << entry->text() + (entry->isEnabled() ? "" : " (off)");
+                menu->close();
+            }
+        });
+        tree.showCustomContextMenu(view->visualRect(commented).center());
+        QCOMPARE(offered,
+                 QStringList({"Open/activate file", "Goto INCLUDE line", "Uncomment INCLUDE", "Rename file..."}));
+    }
+
+    void visibleCount()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        ModelTreeFixture::showExpanded(tree, fixture.model());
+        QTreeView *view = tree.treeView();
+        QCOMPARE(tree.countLabel()->text(), QString("6 files"));
+        const QModelIndex top = view->model()->index(0, 0);
+        view->collapse(top);
+        QCOMPARE(tree.countLabel()->text(), QString("1 files"));
+        view->expand(top);
+        QCOMPARE(tree.countLabel()->text(), QString("6 files"));
+
+        // The first Expand tree after Collapse tree opens two levels.
+        QAction *collapse = tree.findChild<QAction *>("actionCollapseTree");
+        collapse->trigger();
+        QCOMPARE(tree.countLabel()->text(), QString("1 files"));
+        tree.findChild<QAction *>("actionExpandTree")->trigger();
+        QCOMPARE(tree.treeExpansionLevel(), 1);
+        QVERIFY(view->isExpanded(ModelTreeFixture::find(tree, "nodes.dat")));
+        QCOMPARE(tree.countLabel()->text(), QString("6 files"));
+
+        // Rows the background scan adds.
+        fixture.folder.write("props.dat", "INCLUDE 'extra.dat'\nPSHELL,1,1\n");
+        fixture.file("props.dat")->externalFileChanged();
+        view->expand(ModelTreeFixture::find(tree, "props.dat"));
+        QTRY_COMPARE_WITH_TIMEOUT(tree.countLabel()->text(), QString("7 files"), 10000);
+    }
+};
+
+QTEST_MAIN(TestModelTree)
+#include "tst_modeltree.moc"
