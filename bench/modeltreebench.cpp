@@ -9,17 +9,26 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/dutilities.h"
 #include "core/idlist.h"
+#include "core/safesave.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
+#include "modeltree/modeltree.h"
+#include "modeltree/treeiterator.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QRegExp>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtConcurrent>
 
@@ -28,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -355,5 +365,92 @@ int main(int argc, char *argv[])
 
     // 7. The contents outline of a large F06 and of the small-field deck.
     benchContents(folder, cardCount);
+
+    // 8. Export of the formatted cards of the entire model, force converted to large field, to a file.
+    {
+        ModelTree dock;
+        root->setIsNastranModel(true);
+        dock.setModelFile(root);
+        dock.setCardMode(true);
+        waitForLoad(model);
+        const int options = ModelTree::ExportCards | ModelTree::ExportAllItems | ModelTree::ExportToFile
+            | ModelTree::ExportCardsConvertAll | ModelTree::ExportCardsFixed | ModelTree::ExportCardsLarge;
+        dock.setExportOptions(options);
+        const int cards = model->rowCount();
+
+        // The walk against a loop that copies the same records and texts from the top rows.
+        const auto plainCopy = [&] {
+            return milliseconds([&] {
+                struct Copy
+                {
+                    DCard card;
+                    QString text;
+                };
+                QVector<Copy> copies;
+                QHash<DFile *, QString> fileTexts;
+                QSet<QPair<const DFile *, int>> seen;
+                for (int row = 0; row < cards; ++row) {
+                    const DFileCard *card = DModel::itemFromIndex(model->index(row, 0))->card;
+                    if (seen.contains({card->file, card->position}))
+                        continue;
+                    seen.insert({card->file, card->position});
+                    auto text = fileTexts.find(card->file);
+                    if (text == fileTexts.end())
+                        text = fileTexts.insert(card->file, card->file->text(true));
+                    copies.append({card->card, text->mid(card->position, card->length)});
+                }
+            });
+        };
+        const auto walk = [&] {
+            bool stale = false;
+            return milliseconds([&] { delete dock.exportWalker(options, &stale); });
+        };
+        plainCopy();
+        report(QStringLiteral("export walk (formatted, entire model)"), medianOf3(walk), medianOf3(plainCopy), 2);
+
+        malloc_trim(0);
+        const qint64 before = heapInUse();
+        bool stale = false;
+        std::unique_ptr<TreeIterator> walker(dock.exportWalker(options, &stale));
+        std::printf("%-44s %10.1f B/card (%d items)\n", "heap held by the collected copies",
+                    double(heapInUse() - before) / qMax(1, walker->itemCount()), walker->itemCount());
+        walker.reset();
+
+        // Export now until the file is written, against converting the cards' text and saving it.
+        QString text;
+        for (const QSharedPointer<DFile> &file : files)
+            text += file->text(true).section(QStringLiteral("BEGIN BULK\n"), -1);
+        const QString target = folder.filePath(QStringLiteral("export.txt"));
+        const auto plainExport = [&] {
+            return milliseconds([&] {
+                QString converted = text;
+                DUtilities::convertCards(converted, 2, true, false);
+                QString error;
+                SafeSave::write(target, converted.toUtf8(), &error);
+            });
+        };
+        // Answers the file dialog of Export now with the target.
+        QTimer answerer;
+        answerer.setInterval(1);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->selectFile(target);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        const auto exportNow = [&] {
+            QFile::remove(target);
+            answerer.start();
+            const double ms = milliseconds([&] {
+                QMetaObject::invokeMethod(&dock, "on_actionExportNow_triggered");
+                while (dock.isExporting() || !QFileInfo::exists(target))
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            });
+            answerer.stop();
+            return ms;
+        };
+        plainExport();
+        report(QStringLiteral("export now to file written"), medianOf3(exportNow), medianOf3(plainExport), 1.5);
+    }
     return 0;
 }

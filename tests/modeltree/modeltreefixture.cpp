@@ -36,7 +36,7 @@ ModelTreeFixture::ModelTreeFixture()
     folder.write("props.dat",
                  "PSHELL,1,1\n"
                  "PBAR,2,1\n"
-                 "MAT1,1,2.1+5\n");
+                 "MAT1    1       2.1+5\n");
     folder.write("old.dat", "GRID,9,,0.,0.,9.\n");
 }
 

@@ -16,7 +16,7 @@ class QModelIndex;
 //              two CQUAD4 (the second names the missing node 99), a CBAR, a FORCE
 //   nodes.dat  INCLUDE 'more.dat', GRID 1 to 3
 //   more.dat   GRID 4 in coordinate system 2, CORD2R 2, SPOINT 7 8 (a card of two IDs)
-//   props.dat  PSHELL 1, PBAR 2, MAT1 1
+//   props.dat  PSHELL 1, PBAR 2, MAT1 1 (the one card in small fixed field)
 //   old.dat    (commented out) GRID 9
 class ModelTreeFixture
 {
