@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -287,6 +288,32 @@ private slots:
         QCOMPARE(readAll(topPath), top);
         if (renamed != included)
             QVERIFY(item.data().toString().startsWith(QFileInfo(renamed).path() + "/"));
+    }
+
+    // The tool bar's buttons in their order, and Card View clicked as a user does.
+    void toolBarCardView()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.setModelFile(fixture.model());
+        auto *bar = tree.findChild<QToolBar *>("toolBar");
+        QStringList texts;
+        for (QAction *entry : bar->actions())
+            texts << (entry->isSeparator() ? QString("|") : entry->text());
+        QCOMPARE(texts.join(","),
+                 QString("Anchor model,Change root,Card View,Export...,|,Expand tree,Collapse tree,"
+                         "Refresh model,|,Consolidate Model,Process (run) Model,Check Syntax,"
+                         "Cross-reference model,Debug Model"));
+        QWidget *button = bar->widgetForAction(action(tree, "actionCardView"));
+        QVERIFY(button);
+        ModalAnswerer answerer;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(tree.isCardMode());
+        QCOMPARE(shownPage(tree), 1);
+        QVERIFY(tree.isAnchored());
     }
 
     void goToCard()
