@@ -116,6 +116,16 @@ class TestModelTreeExport : public QObject
         return QTest::qWaitFor([&tree] { return !tree.isExporting(); }, 20000);
     }
 
+    // The fixture's model shown, a tree-line export of the entire model set to go to the destination,
+    // and run once, so that the whole tree is read and later walks need no pool thread.
+    static bool showForRunningExports(ModelTree &tree, const ModelTreeFixture &fixture, int destination)
+    {
+        tree.setModelFile(fixture.model());
+        tree.setExportOptions(options(ModelTree::ExportTreeView, ModelTree::ExportAllItems, destination,
+                                      ModelTree::ExportDelimiterTab, false));
+        return exportNow(tree);
+    }
+
     static QString status(ModelTree &tree) { return tree.findChild<QStatusBar *>("statusBar")->currentMessage(); }
 
     static int options(int kind, int scope, int destination, int delimiter, bool header, int cards = 0)
@@ -480,11 +490,7 @@ private slots:
     {
         ModelTreeFixture fixture;
         ModelTree tree;
-        tree.setModelFile(fixture.model());
-        tree.setExportOptions(options(ModelTree::ExportTreeView, ModelTree::ExportAllItems, ModelTree::ExportToWindow,
-                                      ModelTree::ExportDelimiterTab, false));
-        // The whole tree is read first: the walks then need no pool thread.
-        QVERIFY(exportNow(tree));
+        QVERIFY(showForRunningExports(tree, fixture, ModelTree::ExportToWindow));
         QSignalSpy windows(&tree, &ModelTree::newFileGenerated);
         {
             PoolBlocker blocker;
@@ -501,10 +507,7 @@ private slots:
     {
         ModelTreeFixture fixture;
         ModelTree tree;
-        tree.setModelFile(fixture.model());
-        tree.setExportOptions(options(ModelTree::ExportTreeView, ModelTree::ExportAllItems,
-                                      ModelTree::ExportToClipboard, ModelTree::ExportDelimiterTab, false));
-        QVERIFY(exportNow(tree));
+        QVERIFY(showForRunningExports(tree, fixture, ModelTree::ExportToClipboard));
         QApplication::clipboard()->clear();
         PoolBlocker blocker;
         action(tree, "actionExportNow")->trigger();
@@ -526,10 +529,7 @@ private slots:
     {
         ModelTreeFixture fixture;
         ModelTree tree;
-        tree.setModelFile(fixture.model());
-        tree.setExportOptions(options(ModelTree::ExportTreeView, ModelTree::ExportAllItems, ModelTree::ExportToWindow,
-                                      ModelTree::ExportDelimiterTab, false));
-        QVERIFY(exportNow(tree));
+        QVERIFY(showForRunningExports(tree, fixture, ModelTree::ExportToWindow));
         QSignalSpy windows(&tree, &ModelTree::newFileGenerated);
         PoolBlocker blocker;
         action(tree, "actionExportNow")->trigger();
