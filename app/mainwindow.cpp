@@ -293,6 +293,13 @@ void MainWindow::buildDocks()
     connect(modelTree, &ModelTree::newFileGenerated, mdiArea, QOverload<QSharedPointer<DFile>>::of(&MdiArea::addFile));
     connect(modelTree, &ModelTree::checkSyntaxRequested, this,
             [this] { runToolOnModel(&MainWindow::on_actionToolsCheckSyntax_triggered); });
+    // The cross reference always works on the current model: no scope to choose.
+    connect(modelTree, &ModelTree::crossReferenceModelRequested, this,
+            &MainWindow::on_actionToolsCrossreference_triggered);
+    connect(modelTree, &ModelTree::debugModelRequested, this,
+            [this] { runToolOnModel(&MainWindow::on_actionToolsDebug_triggered); });
+    connect(modelTree, &ModelTree::consolidateModelRequested, this,
+            [this] { runToolOnModel(&MainWindow::on_actionToolsConsolidateFiles_triggered); });
 
     cardHelper = new CardHelper;
     dockCardHelper = addDock(QStringLiteral("Card Helper"), QStringLiteral("dockCardHelper"), cardHelper);
