@@ -11,8 +11,6 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include <csignal>
-
 namespace {
 
 enum ValueType { Int = 1, Real = 2 };
@@ -59,20 +57,6 @@ void FileToolsFixture::loadLibrary(const ScratchFolder &folder)
 QByteArray FileToolsFixture::deck(const QStringList &cards)
 {
     return "SOL 101\nCEND\nBEGIN BULK\n" + cards.join(QLatin1Char('\n')).toUtf8() + "\nENDDATA\n";
-}
-
-FileSizeLimit::FileSizeLimit(rlim_t bytes)
-{
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const rlimit small = {bytes, saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-    previousHandler = signal(SIGXFSZ, SIG_IGN);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
 }
 
 Recorder::Recorder(ToolDialog *dialog)

@@ -1,13 +1,12 @@
 #ifndef FILETOOLSFIXTURE_H
 #define FILETOOLSFIXTURE_H
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
-
-#include <sys/resource.h>
 
 class ToolDialog;
 
@@ -20,20 +19,6 @@ public:
     static void loadLibrary(const ScratchFolder &folder);
     // "SOL 101", "CEND", "BEGIN BULK", the card lines and "ENDDATA", one a line.
     static QByteArray deck(const QStringList &cards);
-};
-
-// While alive, a file cannot grow past the size given, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
 };
 
 // The lines a tool run wrote, the lines linked to a file marked " [file]".
