@@ -6,6 +6,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
+#include "modeltree/modeltree.h"
 #include "search/batchsearch.h"
 #include "search/search.h"
 #include "search/searchdialog.h"
@@ -249,6 +250,7 @@ void MainWindow::on_actionToolsBatchSearch_triggered()
     if (!batchSearch) {
         batchSearch = new BatchSearch(mdiArea, searchDialog->search, this);
         batchSearch->setModelFile(currentModelFile());
+        connect(modelTree, &ModelTree::modelFileChanged, batchSearch, &ToolDialog::setModelFile);
         connect(batchSearch, &ToolDialog::helpRequested, this, [this](const QString &keyword) {
             if (help)
                 help->showHelpForKeyword(keyword);
