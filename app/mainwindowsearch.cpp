@@ -26,6 +26,9 @@ void MainWindow::buildSearchDialog()
     searchDialog = new SearchDialog(mdiArea, this);
     Search *engine = searchDialog->search;
     connect(searchDialog, &QDialog::rejected, this, &MainWindow::uncheckFindAction);
+    connect(modelTree, &ModelTree::modelFileChanged, searchDialog, &SearchDialog::setModelFile);
+    connect(modelTree, &ModelTree::modelAnchorChanged, searchDialog, &SearchDialog::setModelAnchored);
+    connect(searchDialog, &SearchDialog::modelAnchorRequested, modelTree, &ModelTree::setAnchor);
     connect(engine, &Search::outputText, searchResults, &Output::appendText);
     connect(engine, &Search::outputFile, searchResults, &Output::appendFile);
     connect(engine, &Search::outputBlockCursor, searchResults, &Output::appendBlockCursor);
