@@ -1,0 +1,163 @@
+#include "filetools/commandinterpreter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+// The wait for Enter that keeps a terminal open; the shell reads it as its own fixed text.
+const char *const holdText = "printf '%s' 'Press Enter to close this window. '; read -r answer";
+
+} // namespace
+
+QString CommandInterpreter::shell()
+{
+    return QStringLiteral("/bin/sh");
+}
+
+QString CommandInterpreter::batchSuffix()
+{
+    return QStringLiteral(".sh");
+}
+
+QString CommandInterpreter::selfDeleteLine()
+{
+    return QStringLiteral("rm -f -- \"$0\"");
+}
+
+QString CommandInterpreter::terminalName()
+{
+    return QStringLiteral("x-terminal-emulator");
+}
+
+QString CommandInterpreter::findTerminal()
+{
+    return QStandardPaths::findExecutable(terminalName());
+}
+
+QString CommandInterpreter::findExecutable(const QString &program)
+{
+    if (program.isEmpty())
+        return QString();
+    if (!program.contains(QLatin1Char('/')))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+bool CommandInterpreter::isShellSafe(const QString &word)
+{
+    static const QString marks = QStringLiteral("_@%+=:,./-");
+    if (word.isEmpty())
+        return false;
+    for (const QChar c : word) {
+        if (!c.isLetter() && !c.isDigit() && !marks.contains(c))
+            return false;
+    }
+    return true;
+}
+
+QString CommandInterpreter::quoted(const QString &word)
+{
+    if (isShellSafe(word))
+        return word;
+    QString text = word;
+    text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString CommandInterpreter::script(const QList<QStringList> &commands, bool hold)
+{
+    QString text;
+    for (const QStringList &command : commands) {
+        QStringList words;
+        for (const QString &word : command)
+            words << quoted(word);
+        text += words.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    text += selfDeleteLine() + QLatin1Char('\n');
+    if (hold)
+        text += QLatin1String(holdText) + QLatin1Char('\n');
+    return text;
+}
+
+QStringList CommandInterpreter::launchCommand(const QStringList &command, const QString &terminal, bool keepOpen)
+{
+    if (terminal.isEmpty())
+        return command;
+    QStringList list {terminal, QStringLiteral("-e")};
+    // The words reach the shell as its positional parameters, never inside its script.
+    if (keepOpen)
+        list << shell() << QStringLiteral("-c") << QStringLiteral("\"$@\"; ") + QLatin1String(holdText)
+             << QStringLiteral("sh");
+    return list + command;
+}
+
+CommandInterpreter::Result CommandInterpreter::run(QList<QStringList> commands, bool keepOpen)
+{
+    Result result;
+    for (QStringList &command : commands) {
+        const QString program = findExecutable(command.value(0));
+        if (program.isEmpty()) {
+            result.error = tr("executable not found or not executable: %1").arg(command.value(0));
+            return result;
+        }
+        command[0] = program;
+    }
+    const QString terminal = findTerminal();
+
+    if (commands.size() == 1) {
+        result.started = startDetached(launchCommand(commands.first(), terminal, keepOpen), &result.error);
+    } else {
+        const QString path = writeBatchFile(script(commands, keepOpen && !terminal.isEmpty()), &result.error);
+        if (path.isEmpty())
+            return result;
+        result.started = startDetached(launchCommand({shell(), path}, terminal, false), &result.error);
+        if (!result.started)
+            QFile::remove(path);
+    }
+    if (result.started)
+        result.terminal = QFileInfo(terminal).fileName();
+    return result;
+}
+
+bool CommandInterpreter::startDetached(const QStringList &command, QString *error)
+{
+    QProcess process;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
+    if (process.startDetached())
+        return true;
+    *error = tr("cannot start %1: %2").arg(command.first(), process.errorString());
+    return false;
+}
+
+QString CommandInterpreter::writeBatchFile(const QString &text, QString *error)
+{
+    // An unusable TMPDIR gives no temporary path: the file is then tried there and fails.
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("TMPDIR");
+    QTemporaryFile file(folder + QStringLiteral("/corvale-process-XXXXXX") + batchSuffix());
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = tr("cannot create the batch file in %1: %2").arg(QDir::toNativeSeparators(folder), file.errorString());
+        return QString();
+    }
+    const QString path = file.fileName();
+    const QByteArray bytes = text.toUtf8();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString writeError = file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        *error = tr("cannot write the batch file %1: %2")
+                     .arg(QDir::toNativeSeparators(path), written ? file.errorString() : writeError);
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
