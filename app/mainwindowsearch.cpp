@@ -252,12 +252,7 @@ void MainWindow::on_actionToolsBatchSearch_triggered()
 {
     if (!batchSearch) {
         batchSearch = new BatchSearch(mdiArea, searchDialog->search, this);
-        batchSearch->setModelFile(currentModelFile());
-        connect(modelTree, &ModelTree::modelFileChanged, batchSearch, &ToolDialog::setModelFile);
-        connect(batchSearch, &ToolDialog::helpRequested, this, [this](const QString &keyword) {
-            if (help)
-                help->showHelpForKeyword(keyword);
-        });
+        connectToolDialog(batchSearch);
     }
     batchSearch->exec();
 }

@@ -81,17 +81,68 @@ void MainWindow::runToolOnModel(void (MainWindow::*command)())
     (this->*command)();
 }
 
+namespace {
+
+// What the main window connects when it builds a tool dialog, by the dialog's class.
+struct ToolRow
+{
+    enum Output { Text = 0x1, File = 0x2, FilePosition = 0x4, Cursor = 0x8 };
+
+    const char *dialogClass;
+    bool modelFile;
+    int outputs; // Output bits: the signals that reach "Tool Output"
+    bool postStatus;
+    bool showsOutput;
+};
+
+// Batch search writes to "Search Results" through the search dialog's engine: no outputs here.
+constexpr ToolRow toolRows[] = {
+    {"BatchSearch", true, 0, false, false},
+    {"ModifyDialog", true, ToolRow::Text | ToolRow::File, false, true},
+    {"ConsolidateDialog", true, ToolRow::Text | ToolRow::File, false, true},
+    {"SyntaxDialog", true, ToolRow::Text | ToolRow::File | ToolRow::FilePosition | ToolRow::Cursor, true, true},
+    {"ProcessDialog", true, ToolRow::Text | ToolRow::File, true, true},
+    {"TemplateDialog", false, ToolRow::Text | ToolRow::File, false, true},
+    {"CrossReferenceDialog", true, ToolRow::Text | ToolRow::File | ToolRow::FilePosition, true, true},
+    {"ParseDialog", true, ToolRow::Text | ToolRow::File | ToolRow::Cursor, true, true},
+    {"DebugDialog", true, ToolRow::Text | ToolRow::File | ToolRow::FilePosition, false, true},
+};
+
+const ToolRow &toolRow(const ToolDialog *dialog)
+{
+    const char *name = dialog->metaObject()->className();
+    for (const ToolRow &row : toolRows) {
+        if (qstrcmp(row.dialogClass, name) == 0)
+            return row;
+    }
+    qFatal("no Tools row for %s", name);
+}
+
+} // namespace
+
 void MainWindow::connectToolDialog(ToolDialog *dialog)
 {
-    dialog->setModelFile(currentModelFile());
-    connect(modelTree, &ModelTree::modelFileChanged, dialog, &ToolDialog::setModelFile);
-    connect(dialog, &ToolDialog::outputText, toolOutput, &Output::appendText);
-    connect(dialog, &ToolDialog::outputFile, toolOutput, &Output::appendFile);
-    connect(dialog, &ToolDialog::outputFilePosition, toolOutput, &Output::appendFilePosition);
-    connect(dialog, &ToolDialog::outputCursor, toolOutput, &Output::appendCursor);
-    connect(dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), statusBar(),
-            &QStatusBar::showMessage);
-    connect(dialog, &ToolDialog::displayOutputRequested, this, &MainWindow::showToolOutput);
+    const ToolRow &row = toolRow(dialog);
+    if (row.modelFile) {
+        dialog->setModelFile(currentModelFile());
+        connect(modelTree, &ModelTree::modelFileChanged, dialog, &ToolDialog::setModelFile);
+    }
+    if (row.outputs & ToolRow::Text)
+        connect(dialog, &ToolDialog::outputText, toolOutput, &Output::appendText);
+    if (row.outputs & ToolRow::File)
+        connect(dialog, &ToolDialog::outputFile, toolOutput, &Output::appendFile);
+    if (row.outputs & ToolRow::FilePosition)
+        connect(dialog, &ToolDialog::outputFilePosition, toolOutput, &Output::appendFilePosition);
+    if (row.outputs & ToolRow::Cursor)
+        connect(dialog, &ToolDialog::outputCursor, toolOutput, &Output::appendCursor);
+    if (row.postStatus) {
+        connect(dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), statusBar(),
+                &QStatusBar::showMessage);
+        connect(dialog, QOverload<const QString &>::of(&ToolDialog::postStatus), statusBar(),
+                [this](const QString &text) { statusBar()->showMessage(text); });
+    }
+    if (row.showsOutput)
+        connect(dialog, &ToolDialog::displayOutputRequested, this, &MainWindow::showToolOutput);
     connect(dialog, &ToolDialog::helpRequested, this, [this](const QString &keyword) {
         if (help)
             help->showHelpForKeyword(keyword);

@@ -1,6 +1,7 @@
 #include "app/optionsdialog.h"
 #include "editor/output.h"
 #include "mainwindowfixture.h"
+#include "search/searchdialog.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QDockWidget>
@@ -9,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -29,6 +32,27 @@ QStringList hrefs(const QString &text)
         found << it.next().captured(1).replace(QLatin1String("&amp;"), QLatin1String("&"));
     return found;
 }
+
+// Runs a function when the watched widget is about to show.
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch(QWidget *widget, std::function<void()> onShow) : onShow(std::move(onShow))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            onShow();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow;
+};
 
 } // namespace
 
@@ -58,12 +82,21 @@ private slots:
         QVERIFY2(unmatched.isEmpty(), qPrintable(unmatched.join(QLatin1Char('\n'))));
     }
 
+    // Options closes a shown search dialog before the options appear.
     void options()
     {
         fixture.show();
         QVERIFY(!fixture.window->options->isVisible());
+        SearchDialog *search = fixture.window->searchDialog;
+        fixture.action("actionSearchFind")->trigger();
+        QVERIFY(search->isVisible());
+        bool searchShownWithOptions = true;
+        ShowWatch watch(fixture.window->options, [&] { searchShownWithOptions = search->isVisible(); });
         fixture.action("actionToolsOptions")->trigger();
         QVERIFY(fixture.window->options->isVisible());
+        QVERIFY(!searchShownWithOptions);
+        QVERIFY(!search->isVisible());
+        QVERIFY(!fixture.action("actionSearchFind")->isChecked());
     }
 
     void aboutText_data()

@@ -96,19 +96,24 @@ private slots:
     {
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<bool>("highlightAll");
         // The cursor sits after the first match; the matches start at 0, 10 and 20.
-        QTest::newRow("Return") << int(Qt::NoModifier) << 20;
-        QTest::newRow("Shift+Return") << int(Qt::ShiftModifier) << 0;
-        QTest::newRow("Ctrl+Shift+Return") << int(Qt::ControlModifier | Qt::ShiftModifier) << 20;
+        QTest::newRow("Return") << int(Qt::NoModifier) << 20 << true;
+        QTest::newRow("Shift+Return") << int(Qt::ShiftModifier) << 0 << true;
+        QTest::newRow("Ctrl+Shift+Return") << int(Qt::ControlModifier | Qt::ShiftModifier) << 20 << true;
+        QTest::newRow("Return, Highlight all off") << int(Qt::NoModifier) << 20 << false;
+        QTest::newRow("Shift+Return, Highlight all off") << int(Qt::ShiftModifier) << 0 << false;
     }
 
     void returnSearchesForwardAndBackward()
     {
         QFETCH(int, modifiers);
         QFETCH(int, selectionStart);
+        QFETCH(bool, highlightAll);
         shown();
         fixture.open("deck.bdf", "GRID    1\nGRID    2\nGRID    3\n");
         Editor *editor = fixture.editor();
+        fixture.action("actionSearchQuickFindAll")->setChecked(highlightAll);
         MainWindowFixture::select(editor, 10, 14);
         box()->setCurrentText(QStringLiteral("GRID"));
         box()->lineEdit()->setFocus();
@@ -118,8 +123,37 @@ private slots:
         QCOMPARE(box()->currentText(), QString("GRID"));
         QCOMPARE(box()->lineEdit()->selectedText(), QString("GRID"));
         QCOMPARE(dialog()->findHistory, QStringList({"GRID"}));
-        // Highlight all is on by default.
-        QCOMPARE(editor->selections.size(), 3);
+        QCOMPARE(editor->selections.size(), highlightAll ? 3 : 0);
+    }
+
+    // Picking an entry of the list searches as Return does.
+    void pickingAnEntrySearches()
+    {
+        shown();
+        fixture.open("deck.bdf", "GRID    1\nCBAR    2\n");
+        box()->setCurrentText(QStringLiteral("CBAR"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        box()->setCurrentText(QStringLiteral("GRID"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        QCOMPARE(dialog()->findHistoryModel->stringList(), QStringList({"GRID", "CBAR"}));
+        MainWindowFixture::select(fixture.editor(), 0, 0);
+        box()->setCurrentIndex(1);
+        emit box()->activated(1);
+        QCOMPARE(fixture.editor()->textCursor().selectedText(), QString("CBAR"));
+        QCOMPARE(box()->lineEdit()->selectedText(), QString("CBAR"));
+    }
+
+    // Find and Replace gives a red box its colours back.
+    void findAndReplaceRestoresTheColours()
+    {
+        shown();
+        fixture.open("deck.bdf", "GRID    1\n");
+        box()->setCurrentText(QStringLiteral("PSHELL"));
+        fixture.action("actionSearchQuickFindNext")->trigger();
+        QCOMPARE(box()->lineEdit()->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+        fixture.action("actionSearchFind")->trigger();
+        QCOMPARE(box()->lineEdit()->palette().color(QPalette::Active, QPalette::Text),
+                 QApplication::palette(box()->lineEdit()).color(QPalette::Active, QPalette::Text));
     }
 
     void notFoundColoursTheBox()
@@ -179,6 +213,11 @@ private slots:
         box()->setCurrentText(QStringLiteral("typed"));
         dialog()->findHistoryModel->setStringList({"GRID"});
         QVERIFY(box()->currentText().isEmpty());
+        // The entry must match in letter case too.
+        box()->setCurrentText(QStringLiteral("grid"));
+        dialog()->findHistoryModel->setStringList({"GRID"});
+        QVERIFY(box()->currentText().isEmpty());
+        QCOMPARE(box()->currentIndex(), -1);
         // The restore leaves the highlights alone.
         QVERIFY(!fixture.editor()->selections.isEmpty());
     }

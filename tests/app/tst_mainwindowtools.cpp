@@ -9,6 +9,10 @@
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
+#include "modeltree/contentsviewer.h"
+#include "modeltree/modeltree.h"
+#include "parse/parsedialog.h"
+#include "search/batchsearch.h"
 #include "search/toolprogressdialog.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
@@ -27,8 +31,54 @@
 #include <QtTest>
 
 #include <functional>
+#include <iterator>
 
 using DialogAction = std::function<void(QDialog *)>;
+
+namespace {
+
+enum OutputSignal { Text = 0x1, File = 0x2, FilePosition = 0x4, Cursor = 0x8 };
+
+// One Tools command with what its dialog is wired to.
+struct LaunchRow
+{
+    const char *action;
+    const char *dialogClass;
+    ToolDialog *(*member)(const MainWindow &);
+    int outputs; // OutputSignal bits
+    bool postStatus;
+    bool showsOutput;
+    bool modelFile;
+    bool modelScope;
+    const char *helpTitle;
+};
+
+const LaunchRow launchRows[] = {
+    {"actionToolsBatchSearch", "BatchSearch", [](const MainWindow &w) -> ToolDialog * { return w.batchSearch; }, 0,
+     false, false, true, false, "Batch Search"},
+    {"actionToolsModifyFiles", "ModifyDialog", [](const MainWindow &w) -> ToolDialog * { return w.modifyDialog; },
+     Text | File, false, true, true, false, "Modify Files"},
+    {"actionToolsConsolidateFiles", "ConsolidateDialog",
+     [](const MainWindow &w) -> ToolDialog * { return w.consolidateDialog; }, Text | File, false, true, true, true,
+     "Consolidate Files"},
+    {"actionToolsCheckSyntax", "SyntaxDialog", [](const MainWindow &w) -> ToolDialog * { return w.syntaxDialog; },
+     Text | File | FilePosition | Cursor, true, true, true, true, "Check Syntax"},
+    {"actionToolsCrossreference", "CrossReferenceDialog",
+     [](const MainWindow &w) -> ToolDialog * { return w.crossReferenceDialog; }, Text | File | FilePosition, true, true,
+     true, false, "Cross-reference Model"},
+    {"actionToolsParse", "ParseDialog", [](const MainWindow &w) -> ToolDialog * { return w.parseDialog; },
+     Text | File | Cursor, true, true, true, false, "Parse Data from Files"},
+    {"actionToolsDebug", "DebugDialog", [](const MainWindow &w) -> ToolDialog * { return w.debugDialog; },
+     Text | File | FilePosition, false, true, true, true, "Debug Model Files"},
+};
+
+// The dialog's stored model file, which the frame keeps to itself.
+struct ModelFilePeek : ToolDialog
+{
+    static QSharedPointer<DFile> of(const ToolDialog *dialog) { return dialog->*(&ModelFilePeek::modelFile); }
+};
+
+} // namespace
 
 // The tool commands of the main window: each dialog built once, wired to "Tool Output", the status
 // bar and help, and opened on the model scope when the model tree asked for it.
@@ -80,6 +130,142 @@ private slots:
     void init() { MainWindowFixture::resetSettings(); }
 
     void cleanup() { fixture.close(); }
+
+    void launchTable_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(launchRows)); ++i)
+            QTest::newRow(launchRows[i].dialogClass) << i;
+    }
+
+    // Each Tools command builds its dialog once and wires exactly what its row names.
+    void launchTable()
+    {
+        QFETCH(int, row);
+        const LaunchRow &r = launchRows[row];
+        MainWindow &window = fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        const QSharedPointer<DFile> model = window.modelTree->currentModelFile();
+        QVERIFY(model);
+        QAction *action = fixture.action(r.action);
+        QVERIFY(!r.member(window));
+        triggerAnswering(action, r.dialogClass, [](QDialog *d) { d->reject(); });
+        QPointer<ToolDialog> dialog = r.member(window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->metaObject()->className(), r.dialogClass);
+        QCOMPARE(dialog->objectName(), QString(r.dialogClass));
+        QCOMPARE(dialog->parent(), &window);
+        QCOMPARE(ModelFilePeek::of(dialog) == model, r.modelFile);
+
+        // Only the four dialogs with a model scope take the model tree's request flag.
+        window.modelScopeRequested = true;
+        triggerAnswering(action, r.dialogClass, [](QDialog *d) { d->reject(); });
+        QCOMPARE(r.member(window), dialog.data());
+        QCOMPARE(window.findChildren<ToolDialog *>(r.dialogClass).size(), 1);
+        QCOMPARE(window.modelScopeRequested, !r.modelScope);
+        window.modelScopeRequested = false;
+
+        const QSharedPointer<DFile> other = DFileFactory::getFile(fixture.folder.write("other.dat", "BEGIN BULK\n"));
+        emit window.modelTree->modelFileChanged(other);
+        QCOMPARE(ModelFilePeek::of(dialog) == other, r.modelFile);
+
+        auto *dock = window.findChild<QDockWidget *>("dockToolOutput");
+        dock->close();
+        emit dialog->displayOutputRequested();
+        QCOMPARE(dock->isVisible(), r.showsOutput);
+
+        window.toolOutput->clear();
+        const QString path = model->path();
+        emit dialog->outputText("text line");
+        emit dialog->outputFile(path, "file line");
+        emit dialog->outputFilePosition(path, "position line", 0, 4);
+        QTextCursor cursor(model->document());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        emit dialog->outputCursor(path, cursor, "cursor line %1");
+        const QString text = window.toolOutput->toPlainText();
+        QCOMPARE(text.contains("text line"), bool(r.outputs & Text));
+        QCOMPARE(text.contains("file line"), bool(r.outputs & File));
+        QCOMPARE(text.contains("position line"), bool(r.outputs & FilePosition));
+        QCOMPARE(text.contains("cursor line 1"), bool(r.outputs & Cursor));
+
+        window.statusBar()->clearMessage();
+        emit dialog->postStatus("status with timeout", 0);
+        QCOMPARE(window.statusBar()->currentMessage() == "status with timeout", r.postStatus);
+        emit dialog->postStatus("status");
+        QCOMPARE(window.statusBar()->currentMessage() == "status", r.postStatus);
+
+        emit dialog->helpRequested(dialog->objectName());
+        QVERIFY(window.help->isVisible());
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString(r.helpTitle));
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("consolidate") << 0 << "actionToolsConsolidateFiles"
+                                     << "ConsolidateDialog";
+        QTest::newRow("check syntax") << 1 << "actionToolsCheckSyntax"
+                                      << "SyntaxDialog";
+        QTest::newRow("debug") << 2 << "actionToolsDebug"
+                               << "DebugDialog";
+    }
+
+    // A model-tree request opens its dialog on the model scope, also on first use; from the menu
+    // next, the dialog's own choice holds.
+    void requests()
+    {
+        QFETCH(int, request);
+        QFETCH(QString, action);
+        QFETCH(QString, dialogClass);
+        using Request = void (ModelTree::*)();
+        const Request requests[] = {&ModelTree::consolidateModelRequested, &ModelTree::checkSyntaxRequested,
+                                    &ModelTree::debugModelRequested};
+        MainWindow &window = fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        QVERIFY(window.modelTree->currentModelFile());
+        ScopeBox::Scope shown = ScopeBox::None;
+        {
+            ModalAnswerer answerer;
+            answerer.answer(dialogClass, [&shown](QWidget *w) {
+                auto *d = qobject_cast<QDialog *>(w);
+                shown = scopeBoxOf(d)->currentScope();
+                scopeBoxOf(d)->setCurrentScope(ScopeBox::AllFiles);
+                d->reject();
+            });
+            emit(window.modelTree->*requests[request])();
+            QVERIFY_ANSWERED(answerer);
+        }
+        QCOMPARE(shown, ScopeBox::ModelFiles);
+        QVERIFY(!window.modelScopeRequested);
+        triggerAnswering(fixture.action(action), dialogClass, [&shown](QDialog *d) {
+            shown = scopeBoxOf(d)->currentScope();
+            d->reject();
+        });
+        QCOMPARE(shown, ScopeBox::AllFiles);
+    }
+
+    // The requests without a scope step reach their commands straight.
+    void directRequests()
+    {
+        MainWindow &window = fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        {
+            ModalAnswerer answerer;
+            answerer.answer("CrossReferenceDialog", [](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
+            emit window.modelTree->crossReferenceModelRequested();
+            QVERIFY_ANSWERED(answerer);
+        }
+        QVERIFY(window.crossReferenceDialog);
+        {
+            ModalAnswerer answerer;
+            answerer.answer("ParseDialog", [](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
+            emit window.contentsViewer->parseFilesRequested();
+            QVERIFY_ANSWERED(answerer);
+        }
+        QVERIFY(window.parseDialog);
+    }
 
     void checkSyntaxBuildsItsDialogOnce()
     {
