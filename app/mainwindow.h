@@ -239,6 +239,7 @@ public slots:
     void on_actionToolsDebug_triggered();
     void on_actionToolsModifyFiles_triggered();
     void on_actionToolsConsolidateFiles_triggered();
+    void on_actionToolsTemplate_triggered();
 
 public:
     // A model-tree request: the tool opens with the model as its scope.

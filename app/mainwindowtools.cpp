@@ -9,6 +9,7 @@
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
+#include "filetools/templatedialog.h"
 #include "modeltree/modeltree.h"
 
 #include <QStatusBar>
@@ -73,6 +74,16 @@ void MainWindow::on_actionToolsConsolidateFiles_triggered()
         connectToolDialog(consolidateDialog);
     }
     execWithModelScope(consolidateDialog);
+}
+
+// The template tool works on the active file and its table only: it is not told of the model.
+void MainWindow::on_actionToolsTemplate_triggered()
+{
+    if (!templateDialog) {
+        templateDialog = new TemplateDialog(mdiArea, this);
+        connectToolDialog(templateDialog);
+    }
+    templateDialog->exec();
 }
 
 void MainWindow::runToolOnModel(void (MainWindow::*command)())

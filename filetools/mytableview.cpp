@@ -1,0 +1,33 @@
+#include "filetools/mytableview.h"
+
+#include <QCloseEvent>
+
+MyTableView::MyTableView(QWidget *parent) : QTableView(parent)
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setAlternatingRowColors(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    if (parent)
+        setWindowTitle(parent->windowTitle());
+}
+
+void MyTableView::showEvent(QShowEvent *event)
+{
+    if (!lastGeometry.isEmpty())
+        restoreGeometry(lastGeometry);
+    QTableView::showEvent(event);
+}
+
+void MyTableView::hideEvent(QHideEvent *event)
+{
+    lastGeometry = saveGeometry();
+    QTableView::hideEvent(event);
+}
+
+void MyTableView::closeEvent(QCloseEvent *event)
+{
+    QTableView::closeEvent(event);
+    emit myTableClosed();
+    event->ignore();
+}

@@ -1,0 +1,548 @@
+#include "filetools/templatedialog.h"
+
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dsettings.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "filetools/mytableview.h"
+#include "filetools/previewpane.h"
+#include "search/search.h"
+#include "search/toolprogressdialog.h"
+#include "ui_TemplateDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardItemModel>
+
+namespace {
+
+const char *const keyMatchCase = "templates/matchCase";
+const char *const keyRegex = "templates/regex";
+const char *const keyCsvHistory = "templates/csvHistory";
+const char *const keyFolderHistory = "templates/folderHistory";
+
+const QString ok = QStringLiteral("OK");
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QStringList entries(const QComboBox *combo)
+{
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << QDir::fromNativeSeparators(combo->itemText(i));
+    return list;
+}
+
+// The combo box and its line edit with the palette given (a default one gives the style's back).
+void setComboPalette(QComboBox *combo, const QPalette &palette)
+{
+    combo->setPalette(palette);
+    if (combo->lineEdit())
+        combo->lineEdit()->setPalette(palette);
+}
+
+void showPathValid(QComboBox *combo, bool valid)
+{
+    QPalette palette;
+    if (!valid)
+        palette.setColor(QPalette::Text, Qt::red);
+    setComboPalette(combo, palette);
+}
+
+// A box over the dialog with its title; the details one per line.
+bool askOrWarn(QWidget *parent, QMessageBox::Icon icon, const QString &text, const QStringList &details)
+{
+    QMessageBox box(icon, parent->windowTitle(), text, QMessageBox::NoButton, parent);
+    if (icon == QMessageBox::Question) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.setDetailedText(details.join(QLatin1Char('\n')));
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
+    : ToolDialog(mdiArea, QStringLiteral("templates/"), parent), ui(new Ui::TemplateDialog)
+{
+    Q_INIT_RESOURCE(filetools);
+    ui->setupUi(this);
+    setupFrame(ScopeBox::Scopes(), nullptr);
+    model = new QStandardItemModel(this);
+    connect(model, &QStandardItemModel::itemChanged, this, &TemplateDialog::tableEdited);
+    connect(model, &QStandardItemModel::headerDataChanged, this, &TemplateDialog::tableEdited);
+    ui->pbViewTable->setEnabled(false);
+    QPalette link = ui->lbTemplateFile->palette();
+    link.setColor(QPalette::WindowText, link.color(QPalette::Link));
+    ui->lbTemplateFile->setPalette(link);
+}
+
+TemplateDialog::~TemplateDialog()
+{
+    delete ui;
+}
+
+MdiSubWindow *TemplateDialog::templateWindow() const
+{
+    return mdiArea ? mdiArea->currentSubWindow() : nullptr;
+}
+
+QStringList TemplateDialog::tags() const
+{
+    QStringList list;
+    for (int c = 0; c < model->columnCount(); ++c)
+        list << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return list;
+}
+
+QStringList TemplateDialog::fileNames() const
+{
+    QStringList list;
+    for (int r = 0; r < model->rowCount(); ++r)
+        list << model->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+    return list;
+}
+
+QString TemplateDialog::value(int row, int column) const
+{
+    const QStandardItem *item = model->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int TemplateDialog::searchOptions() const
+{
+    return (ui->cbMatchCase->isChecked() ? int(Search::MatchCase) : 0)
+        | (ui->cbRegularExpression->isChecked() ? int(Search::RegularExpression) : 0);
+}
+
+QString TemplateDialog::engineText(const QString &text) const
+{
+    return ui->cbRegularExpression->isChecked() ? TemplateTable::scriptSafe(text) : text;
+}
+
+int TemplateDialog::exec()
+{
+    MdiSubWindow *window = templateWindow();
+    templateName = window ? window->file()->displayPath() : tr("< no file open >");
+    elideTemplateName();
+    return ToolDialog::exec();
+}
+
+void TemplateDialog::loadOwnSettings(const DSettings &settings)
+{
+    refilling = true;
+    const int count = qMax(1, settings.value(QStringLiteral("search/historyCount"), 1).toInt());
+    ui->cbMatchCase->setChecked(settings.value(keyMatchCase, false).toBool());
+    ui->cbRegularExpression->setChecked(settings.value(keyRegex, false).toBool());
+    const QPair<QComboBox *, const char *> histories[]
+        = {{ui->comboCsvPath, keyCsvHistory}, {ui->comboFolderPath, keyFolderHistory}};
+    for (const auto &history : histories) {
+        QComboBox *combo = history.first;
+        const QString current = combo->currentText();
+        combo->clear();
+        combo->setMaxCount(count);
+        for (const QString &entry : settings.value(history.second).toStringList())
+            combo->addItem(native(entry));
+        combo->setCurrentText(current);
+    }
+    refilling = false;
+}
+
+void TemplateDialog::done(int result)
+{
+    if (result != QDialog::Accepted)
+        closeTableView();
+    ToolDialog::done(result);
+}
+
+void TemplateDialog::tableEdited()
+{
+    if (loading)
+        return;
+    const QPalette application = QApplication::palette();
+    QPalette palette = ui->comboCsvPath->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Button})
+        palette.setColor(role, application.color(QPalette::Disabled, role));
+    setComboPalette(ui->comboCsvPath, palette);
+    manuallyEdited = true;
+    setStatus(ok);
+}
+
+void TemplateDialog::on_comboCsvPath_currentTextChanged(const QString &text)
+{
+    if (refilling)
+        return;
+    setComboPalette(ui->comboCsvPath, QPalette());
+    if (QFileInfo(QDir::fromNativeSeparators(text)).isFile()) {
+        ui->pbViewTable->setEnabled(true);
+        loadCsvTable();
+    } else {
+        showPathValid(ui->comboCsvPath, false);
+        ui->pbViewTable->setEnabled(false);
+    }
+}
+
+void TemplateDialog::on_pbBrowseCsvFile_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, windowTitle(), ui->comboCsvPath->currentText(),
+                                                      tr("CSV files (*.csv);;All files (*)"));
+    if (!path.isEmpty())
+        ui->comboCsvPath->setCurrentText(native(path));
+}
+
+void TemplateDialog::on_pbViewTable_toggled(bool checked)
+{
+    if (!tableView) {
+        tableView = new MyTableView(this);
+        tableView->setWindowTitle(windowTitle());
+        tableView->setModel(model);
+        tableView->resizeRowsToContents();
+        tableView->resizeColumnsToContents();
+        connect(tableView, &MyTableView::myTableClosed, this, [this]() { ui->pbViewTable->setChecked(false); });
+        connect(tableView->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+                &TemplateDialog::editTagHeader);
+        connect(tableView->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+                &TemplateDialog::editFileNameHeader);
+    }
+    tableView->setVisible(checked);
+}
+
+void TemplateDialog::on_comboFolderPath_currentTextChanged(const QString &text)
+{
+    if (refilling)
+        return;
+    showPathValid(ui->comboFolderPath, QFileInfo(QDir::fromNativeSeparators(text)).isDir());
+}
+
+void TemplateDialog::on_pbBrowseFolder_clicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, windowTitle(), ui->comboFolderPath->currentText(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        ui->comboFolderPath->setCurrentText(native(folder));
+}
+
+void TemplateDialog::on_pbPreview_clicked()
+{
+    if (!templateWindow()) {
+        warnNoTemplate();
+        return;
+    }
+    if (!prepareTable())
+        return;
+    auto *pane = new PreviewPane(this);
+    pane->show();
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    const auto inCombo = [focus](QComboBox *combo) { return focus && (focus == combo || combo->isAncestorOf(focus)); };
+    if (enter && (inCombo(ui->comboCsvPath) || inCombo(ui->comboFolderPath))) {
+        focusNextPrevChild(true);
+        return;
+    }
+    ToolDialog::keyPressEvent(event);
+}
+
+void TemplateDialog::resizeEvent(QResizeEvent *event)
+{
+    elideTemplateName();
+    ToolDialog::resizeEvent(event);
+}
+
+void TemplateDialog::elideTemplateName()
+{
+    ui->lbTemplateFile->setText(
+        ui->lbTemplateFile->fontMetrics().elidedText(templateName, Qt::ElideMiddle, ui->lbTemplateFile->width()));
+}
+
+bool TemplateDialog::loadCsvTable()
+{
+    const QString path = QDir::fromNativeSeparators(ui->comboCsvPath->currentText());
+    if (!QFileInfo(path).isFile()) {
+        setStatus(tr("Error: The CSV file path is invalid."));
+        return false;
+    }
+    loading = true;
+    model->clear();
+    TemplateTable::Table table;
+    const QString status = TemplateTable::read(path, &table);
+    model->setColumnCount(table.tags.size());
+    for (int c = 0; c < table.tags.size(); ++c)
+        model->setHorizontalHeaderItem(c, new QStandardItem(table.tags.at(c)));
+    model->setRowCount(table.rows.size());
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const TemplateTable::Row &row = table.rows.at(r);
+        model->setVerticalHeaderItem(r, new QStandardItem(row.name));
+        for (int c = 0; c < row.values.size(); ++c)
+            model->setItem(r, c, new QStandardItem(row.values.at(c)));
+    }
+    loading = false;
+    if (status != ok) {
+        setStatus(status);
+        return false;
+    }
+    manuallyEdited = false;
+    if (tableView) {
+        tableView->resizeRowsToContents();
+        tableView->resizeColumnsToContents();
+    }
+    setStatus(ok);
+    return true;
+}
+
+bool TemplateDialog::checkTable()
+{
+    MdiSubWindow *window = templateWindow();
+    const QString status = TemplateTable::check(tags(), window ? window->file() : QSharedPointer<DFile>(),
+                                                ui->cbRegularExpression->isChecked());
+    setStatus(status);
+    return status == ok;
+}
+
+void TemplateDialog::setStatus(const QString &text)
+{
+    QPalette palette = ui->lbStatus->palette();
+    palette.setColor(QPalette::WindowText, text.startsWith(QLatin1String("Error:")) ? Qt::red : Qt::darkGreen);
+    ui->lbStatus->setPalette(palette);
+    if (text == ok && manuallyEdited)
+        ui->lbStatus->setText(tr("OK. Note: Table manually edited; changing CSV file path will overwrite changes"));
+    else
+        ui->lbStatus->setText(text);
+}
+
+void TemplateDialog::pushComboHistory(QComboBox *combo)
+{
+    // Removing the current entry changes the text for a moment: the path handlers must not reload.
+    refilling = true;
+    const QString text = combo->currentText();
+    QVariant data;
+    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        data = combo->itemData(index);
+        combo->removeItem(index);
+    }
+    combo->insertItem(0, text, data);
+    combo->setCurrentIndex(0);
+    refilling = false;
+}
+
+void TemplateDialog::editTagHeader(int section)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(this, tr("Edit Header"), tr("Tag text:"), QLineEdit::Normal,
+                                               model->headerData(section, Qt::Horizontal).toString(), &accepted);
+    if (accepted)
+        model->setHeaderData(section, Qt::Horizontal, text);
+}
+
+void TemplateDialog::editFileNameHeader(int section)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(this, tr("Edit Header"), tr("Filename text:"), QLineEdit::Normal,
+                                               model->headerData(section, Qt::Vertical).toString(), &accepted);
+    if (accepted)
+        model->setHeaderData(section, Qt::Vertical, text);
+}
+
+bool TemplateDialog::prepareTable()
+{
+    if ((manuallyEdited || loadCsvTable()) && checkTable())
+        return true;
+    QMessageBox::warning(this, windowTitle(), ui->lbStatus->text() + tr("\nPlease correct the error and try again."));
+    return false;
+}
+
+void TemplateDialog::warnNoTemplate()
+{
+    QMessageBox::warning(this, windowTitle(),
+                         tr("There is no active (template) file.\nPlease close this dialog, open a template file and "
+                            "try again."));
+}
+
+void TemplateDialog::closeTableView()
+{
+    if (tableView)
+        tableView->close();
+}
+
+QString TemplateDialog::folderText() const
+{
+    return QDir::fromNativeSeparators(ui->comboFolderPath->currentText());
+}
+
+bool TemplateDialog::acceptRun()
+{
+    MdiSubWindow *window = templateWindow();
+    if (!window) {
+        warnNoTemplate();
+        return false;
+    }
+    if (!prepareTable())
+        return false;
+    const QString folder = folderText();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The output folder is invalid.\nPlease specify a valid output folder and try again."));
+        return false;
+    }
+
+    const QSharedPointer<DFile> templateFile = window->file();
+    const QStringList names = fileNames();
+    runNames = TemplateTable::resolve(names, folder, templateFile->isNew ? QString() : templateFile->path());
+    QStringList invalid;
+    QStringList duplicates;
+    QStringList existing;
+    QStringList outside;
+    for (int row = 0; row < runNames.size(); ++row) {
+        const TemplateTable::Name &name = runNames.at(row);
+        switch (name.state) {
+        case TemplateTable::NameState::Invalid:
+            invalid << tr("Invalid file name: %1 (row %2)").arg(names.at(row)).arg(row + 1);
+            continue;
+        case TemplateTable::NameState::TemplateItself:
+            invalid << tr("Invalid file name: %1 (row %2: the template itself)").arg(names.at(row)).arg(row + 1);
+            continue;
+        case TemplateTable::NameState::Duplicate:
+            duplicates << tr("File names '%1' and '%2' are duplicates (rows %3 and %4).")
+                              .arg(names.at(name.duplicateOf), names.at(row))
+                              .arg(name.duplicateOf + 1)
+                              .arg(row + 1);
+            break;
+        case TemplateTable::NameState::Ok:
+            if (name.exists)
+                existing << native(name.absolutePath);
+            break;
+        }
+        if (name.outside)
+            outside << native(name.absolutePath);
+    }
+    if (!invalid.isEmpty()) {
+        askOrWarn(this, QMessageBox::Warning,
+                  tr("One or more file names in the table are invalid.\nPlease check the file names in the table and "
+                     "try again."),
+                  invalid);
+        return false;
+    }
+    if (!duplicates.isEmpty()) {
+        askOrWarn(this, QMessageBox::Warning,
+                  tr("One or more file names result in duplicate files.\nPlease check the file names in the table "
+                     "and try again."),
+                  duplicates);
+        return false;
+    }
+    if (!existing.isEmpty()
+        && !askOrWarn(this, QMessageBox::Question,
+                      tr("One or more files already exist.\nDo you want to overwrite these files?"), existing))
+        return false;
+    if (!outside.isEmpty()
+        && !askOrWarn(this, QMessageBox::Question,
+                      tr("One or more files lie outside the output folder.\nDo you want to create them there?"),
+                      outside))
+        return false;
+    return true;
+}
+
+QString TemplateDialog::progressLabel() const
+{
+    return tr("Creating files from template...");
+}
+
+QStringList TemplateDialog::headerLines(ScopeBox::Scope scope) const
+{
+    Q_UNUSED(scope)
+    // Linked lines: written by work().
+    return {};
+}
+
+void TemplateDialog::work(ScopeBox::Scope scope)
+{
+    Q_UNUSED(scope)
+    createdCount = 0;
+    const QSharedPointer<DFile> templateFile = templateWindow()->file();
+    const QStringList columns = tags();
+    const QStringList names = fileNames();
+    progress()->setMaximum(names.size());
+
+    Search search(nullptr);
+    search.setOptions(Search::Replace | searchOptions());
+    const QString csvText = ui->comboCsvPath->currentText();
+    emit outputFile(templateFile->path(), tr("Actions: Create files from template: ") + templateName);
+    emit outputFile(QFileInfo(QDir::fromNativeSeparators(csvText)).absoluteFilePath(),
+                    tr("         using %1table from CSV: ").arg(manuallyEdited ? tr("[modified] ") : QString())
+                        + csvText);
+    emit outputText(tr("         containing %1 tag names and %2 file names").arg(columns.size()).arg(names.size()));
+
+    const QString templateText = templateFile->text(true);
+    for (int row = 0; row < names.size(); ++row) {
+        progress()->setValue(row);
+        if (canceled())
+            break;
+        const QString rowNote = tr(" (row %1)").arg(row + 1);
+        const QString path = runNames.at(row).absolutePath;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            emit outputText(tr("  Skipped: Cannot create directory: ") + native(folder) + rowNote);
+            continue;
+        }
+        if (!TemplateTable::isValidName(names.at(row), path)) {
+            emit outputText(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
+            continue;
+        }
+        const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+        file->setText(templateText, false);
+        int replaced = 0;
+        for (int column = 0; column < columns.size(); ++column) {
+            search.setFindText(engineText(columns.at(column)));
+            search.setReplaceText(engineText(value(row, column)));
+            replaced += search.replaceAllInText(file, false);
+        }
+        if (file->save(false)) {
+            emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
+            ++createdCount;
+        } else {
+            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), file->errorString)
+                            + rowNote);
+            file->clearStream();
+        }
+    }
+    progress()->setValue(progress()->maximum());
+}
+
+QStringList TemplateDialog::totalLines() const
+{
+    return {tr(" TOTAL created %1 files from template").arg(createdCount)};
+}
+
+void TemplateDialog::finishRun()
+{
+    for (QComboBox *combo : {ui->comboCsvPath, ui->comboFolderPath}) {
+        if (combo->count() == 0 || combo->currentText() != combo->itemText(0))
+            pushComboHistory(combo);
+    }
+    closeTableView();
+}
+
+void TemplateDialog::saveOwnSettings(DSettings &settings) const
+{
+    settings.setValue(keyCsvHistory, entries(ui->comboCsvPath));
+    settings.setValue(keyFolderHistory, entries(ui->comboFolderPath));
+    settings.setValue(keyMatchCase, ui->cbMatchCase->isChecked());
+    settings.setValue(keyRegex, ui->cbRegularExpression->isChecked());
+}
