@@ -2,6 +2,7 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -436,6 +437,9 @@ bool BatchSearch::runModel(RunProgress &run)
         if (progress->canceledByUser())
             break;
     }
+    // The walk stopped where the INCLUDE tree was cut: the report says so.
+    if (modelFile->fileTree()->isCut())
+        emit search->outputText(QLatin1Char(' ') + DFileTree::cutReport());
     totalLine(total);
     return true;
 }

@@ -159,7 +159,8 @@ private:
     // One file of an 'In files' or folder run with its lines; the count it adds to the total.
     int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder);
     QString notFoundStatus(bool replaced, bool tag) const;
-    void showNextResult(bool canceled, bool replaced, bool tag);
+    // With cut set, the status adds the cut report of the model's INCLUDE tree.
+    void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false);
     // The repeat guard: nothing changed since a find-next in this scope found nothing.
     bool repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const;
 

@@ -30,6 +30,12 @@ QString fileName(const QSharedPointer<DFile> &file)
     return file->fileInfo.fileName();
 }
 
+// A model run's status, followed by the cut report when its walk stopped where the INCLUDE tree was cut.
+QString modelStatus(const QString &status, bool cut)
+{
+    return cut ? status + QLatin1Char(' ') + DFileTree::cutReport() : status;
+}
+
 } // namespace
 
 QString SearchDialog::notFoundStatus(bool replaced, bool tag) const
@@ -43,7 +49,7 @@ QString SearchDialog::notFoundStatus(bool replaced, bool tag) const
 
 bool SearchDialog::repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const
 {
-    return editor && statusBar->fullMessage() == search->notFoundText() && scope == lastNextScope
+    return editor && statusBar->fullMessage().startsWith(search->notFoundText()) && scope == lastNextScope
         && !search->findTextHasChanged() && !search->optionsHaveChanged() && editor->editCursor().isCopyOf(savedCursor);
 }
 
@@ -110,16 +116,13 @@ Editor *SearchDialog::nextInActiveFile(int options)
     return editor;
 }
 
-void SearchDialog::showNextResult(bool canceled, bool replaced, bool tag)
+void SearchDialog::showNextResult(bool canceled, bool replaced, bool tag, bool cut)
 {
-    if (canceled)
-        showStatus(tr("STOPPED by user."), statusTimeout);
-    else if (replaced)
-        showStatus(tr("Replaced and found next."), statusTimeout);
-    else if (tag)
-        showStatus(tr("Tagged and found next"), statusTimeout);
-    else
-        showStatus(tr("Found next."), statusTimeout);
+    const QString text = canceled ? tr("STOPPED by user.")
+        : replaced                ? tr("Replaced and found next.")
+        : tag                     ? tr("Tagged and found next")
+                                  : tr("Found next.");
+    showStatus(modelStatus(text, cut), statusTimeout);
 }
 
 // The document area steps through its windows only while one of them is active, which it is not
@@ -215,6 +218,8 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
     bool canceled = false;
     // The first file was searched from the cursor only: it is searched once more from its start.
     bool firstFromStart = false;
+    // The walk ended where the INCLUDE tree was cut and went on from the top.
+    bool reachedCut = false;
     while (!search->searchNextInEditor(editor)) {
         if (firstPass && replace)
             replaced = editor->document()->availableUndoSteps() > undoSteps;
@@ -222,15 +227,21 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
         QSharedPointer<DFile> file;
         for (;;) {
             index = tree->nextFileIndex(index, ui->scopeBox->maxIncludeLevel());
-            if (!index.isValid())
+            if (!index.isValid()) {
                 index = root;
+                if (!reachedCut && tree->isCut()) {
+                    reachedCut = true;
+                    if (options & Search::OutputResults)
+                        emit search->outputText(QLatin1Char(' ') + DFileTree::cutReport());
+                }
+            }
             file = tree->fileAt(index);
             if (!file)
                 continue;
             if (file == first) {
                 if (firstFromStart) {
                     mdiArea->setActiveSubWindowFromFile(first);
-                    showStatus(notFoundStatus(replaced, tag), statusTimeout);
+                    showStatus(modelStatus(notFoundStatus(replaced, tag), reachedCut), statusTimeout);
                     QApplication::beep();
                     return editor;
                 }
@@ -257,7 +268,7 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
         if ((options & Search::OutputResults) && file != first)
             emit search->outputFile(file->path(), tr(" file: '%1'").arg(fileName(file)));
     }
-    showNextResult(canceled, replaced, tag);
+    showNextResult(canceled, replaced, tag, reachedCut);
     return editor;
 }
 
@@ -302,7 +313,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
     case ScopeBox::None:
         break;
     }
-    if (finished && statusBar->fullMessage() == search->notFoundText())
+    if (finished && statusBar->fullMessage().startsWith(search->notFoundText()))
         QApplication::beep();
     if (appendHistory(replace))
         saveHistory();
@@ -438,12 +449,18 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
             }
         }
     }
+    // The walk stopped where the INCLUDE tree was cut: the report says so.
+    const bool cut = modelFile->fileTree()->isCut();
     if (output) {
+        if (cut)
+            emit search->outputText(QLatin1Char(' ') + DFileTree::cutReport());
         if (run.canceled())
             emit search->outputText(tr(" *** STOPPED by user ***"));
         emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     }
-    showStatus(total > 0 ? tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total) : search->notFoundText(),
+    showStatus(modelStatus(total > 0 ? tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total)
+                                     : search->notFoundText(),
+                           cut),
                statusTimeout);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -260,6 +261,23 @@ private slots:
         QVERIFY(editor->document()->isUndoAvailable());
         QCOMPARE(f.disk("a.bdf"), QByteArray("AAA     2\nAAA     3\n"));
         QCOMPARE(f.disk("root.bdf"), QByteArray("INCLUDE 'a.bdf'\nINCLUDE 'b.bdf'\nAAA     1\n"));
+    }
+
+    // Each file includes the next one twice, over 17 levels, so the INCLUDE tree is cut: the run
+    // walks up to the cut and its report says so before the total.
+    void modelReportsACutTree()
+    {
+        Fixture f;
+        const int levels = 17;
+        f.dialog->setModelFile(DFileFactory::getFile(f.folder.writeDoublingChain(levels, ".bdf"), false));
+        f.scope(ScopeBox::ModelFiles);
+        f.rows({{"NOTHERE", ""}});
+        f.run(false);
+        const QString report = DFileTree::cutReport();
+        QVERIFY(report.startsWith("The INCLUDE tree holds more than 100000 items"));
+        QCOMPARE(f.lines.filter(report).size(), 1);
+        QCOMPARE(f.lines.mid(f.lines.size() - 2), QStringList({" " + report, "TOTAL Found = 0"}));
+        QCOMPARE(f.lines.filter(" batch searching file: ").size(), levels + 1);
     }
 
     // Find counts the unsaved edit of an open file and opens nothing.

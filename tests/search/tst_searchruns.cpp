@@ -1,6 +1,7 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -13,6 +14,7 @@
 #include "tests/support/scratchfolder.h"
 #include "ui_searchdialog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -104,6 +106,17 @@ class TestSearchRuns : public QObject
         std::unique_ptr<SearchDialog> dialog;
         QStringList lines;
     };
+
+    // Each file includes the next one twice, over 17 levels, so the INCLUDE tree is cut. Made once
+    // and kept open, so the tree is expanded once for all the rows that walk it.
+    QSharedPointer<DFile> cutChain()
+    {
+        if (!chainModel)
+            chainModel = DFileFactory::getFile(chainFolder.writeDoublingChain(17, ".bdf"), false);
+        return chainModel;
+    }
+    ScratchFolder chainFolder;
+    QSharedPointer<DFile> chainModel;
 
 private slots:
     void init()
@@ -493,6 +506,46 @@ private slots:
         // The dropped text is read again from disk.
         QSharedPointer<DFile> b = DFileFactory::getFile(f.folder.filePath("sub/b.bdf"), false);
         QCOMPARE(b->text(false).toUtf8(), big);
+    }
+
+    void modelRunsReportACutTree_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("inFiles");
+        QTest::newRow("find next") << true << false;
+        QTest::newRow("find all") << false << false;
+        QTest::newRow("find all in files") << false << true;
+    }
+
+    // The runs walk the chain's tree up to the cut and say so once, in the output and in the status.
+    void modelRunsReportACutTree()
+    {
+        QFETCH(bool, next);
+        QFETCH(bool, inFiles);
+        Fixture f;
+        f.area.addFile(cutChain()->path());
+        f.dialog->setModelFile(cutChain());
+        f.dialog->setModelAnchored(true);
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(inFiles);
+        f.dialog->ui->cbOutputResults->setChecked(true);
+        f.find("NOTHERE");
+        QElapsedTimer timer;
+        timer.start();
+        if (next)
+            f.dialog->searchNext(false, false);
+        else
+            f.dialog->searchAll(false, false);
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+
+        const QString report = DFileTree::cutReport();
+        QVERIFY(report.startsWith("The INCLUDE tree holds more than 100000 items"));
+        QCOMPARE(f.lines.filter(report).size(), 1);
+        QCOMPARE(f.status(), "Not Found! " + report);
+        QCOMPARE(f.windows(), QStringList {"f0.bdf"});
+        if (!next)
+            QCOMPARE(f.lines.mid(f.lines.size() - 2), QStringList({" " + report, "TOTAL Found = 0"}));
     }
 
     void folder()

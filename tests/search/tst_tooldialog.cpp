@@ -432,15 +432,9 @@ private slots:
     // the cut, and the report says where the walk stopped.
     void modelScopeReportsACutTree()
     {
-        const int levels = 17;
-        dir->write(QString("f%1.dat").arg(levels), "GRID    1\n");
-        for (int i = levels - 1; i >= 0; --i) {
-            const QByteArray next = "INCLUDE 'f" + QByteArray::number(i + 1) + ".dat'\n";
-            dir->write(QString("f%1.dat").arg(i), next + next);
-        }
         TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
         record(dialog);
-        dialog.setModelFile(DFileFactory::getFile(dir->filePath("f0.dat")));
+        dialog.setModelFile(DFileFactory::getFile(dir->writeDoublingChain(17, ".dat")));
         dialog.activateModelScope();
         dialog.done(QDialog::Accepted);
         const QStringList cut = lines().filter("[TOO MANY]");

@@ -13,3 +13,13 @@ QString ScratchFolder::write(const QString &name, const QByteArray &bytes) const
         qFatal("cannot write fixture %s", qPrintable(path));
     return path;
 }
+
+QString ScratchFolder::writeDoublingChain(int levels, const QString &suffix) const
+{
+    write(QStringLiteral("f%1%2").arg(levels).arg(suffix), "GRID    1\n");
+    for (int i = levels - 1; i >= 0; --i) {
+        const QByteArray include = "INCLUDE 'f" + QByteArray::number(i + 1) + suffix.toLatin1() + "'\n";
+        write(QStringLiteral("f%1%2").arg(i).arg(suffix), include + include);
+    }
+    return filePath(QStringLiteral("f0") + suffix);
+}
