@@ -99,6 +99,7 @@ QVector<SettingsTable::Entry> SettingsTable::entries()
         {"debug", String, none, none, NoPage, "DebugDialog", true},
         {"consolidate", String, none, none, NoPage, "ConsolidateDialog", true},
         {"modify", String, none, none, NoPage, "ModifyDialog", true},
+        {"process", String, none, none, NoPage, "ProcessDialog", true},
         {"templates", String, none, none, NoPage, "TemplateDialog", true},
         {"modelTree", String, none, none, NoPage, "ModelTreeExport", true},
         {"parse", String, none, none, NoPage, "ParseDialog, MainWindow", true},
