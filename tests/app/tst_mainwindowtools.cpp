@@ -9,6 +9,7 @@
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
+#include "filetools/templatedialog.h"
 #include "modeltree/contentsviewer.h"
 #include "modeltree/modeltree.h"
 #include "parse/parsedialog.h"
@@ -63,6 +64,8 @@ const LaunchRow launchRows[] = {
      "Consolidate Files"},
     {"actionToolsCheckSyntax", "SyntaxDialog", [](const MainWindow &w) -> ToolDialog * { return w.syntaxDialog; },
      Text | File | FilePosition | Cursor, true, true, true, true, "Check Syntax"},
+    {"actionToolsTemplate", "TemplateDialog", [](const MainWindow &w) -> ToolDialog * { return w.templateDialog; },
+     Text | File, false, true, false, false, "Files from a Template"},
     {"actionToolsCrossreference", "CrossReferenceDialog",
      [](const MainWindow &w) -> ToolDialog * { return w.crossReferenceDialog; }, Text | File | FilePosition, true, true,
      true, false, "Cross-reference Model"},

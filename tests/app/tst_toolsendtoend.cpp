@@ -1,0 +1,334 @@
+#include "app/help.h"
+#include "app/helpbrowser.h"
+#include "editor/output.h"
+#include "modeltree/modeltree.h"
+#include "parse/tablewidget.h"
+#include "search/batchsearch.h"
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/modalanswerer.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing %1>").arg(path);
+    return QString::fromUtf8(file.readAll());
+}
+
+// Copies the examples folder into the scratch folder.
+void copyExamples(const QString &target)
+{
+    const QDir source(QStringLiteral(CORVALE_SOURCE_DIR "/examples"));
+    for (const QString &name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), QDir(target).filePath(name));
+}
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s in %s", name, qPrintable(parent->objectName()));
+    return found;
+}
+
+void chooseScope(QWidget *dialog, ScopeBox::Scope scope)
+{
+    child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(scope);
+}
+
+// Clicks the box or button when its check state is not the one wanted, as a user does.
+void setChecked(QWidget *dialog, const char *name, bool checked)
+{
+    auto *button = child<QAbstractButton>(dialog, name);
+    if (button->isChecked() != checked)
+        button->click();
+}
+
+void clickOk(QWidget *dialog)
+{
+    child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+// Stops the run at the first tool that failed.
+#define RUN(...)                                                                                                       \
+    do {                                                                                                               \
+        run(__VA_ARGS__);                                                                                              \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
+// Every tool from its Tools command over a scratch copy of the examples, as a user runs them: the
+// dialog filled, its help asked for, Ok pressed and its questions answered; then its report and the
+// files it wrote.
+class TestToolsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    MainWindowFixture fixture;
+
+    // One tool: the Tools action, its dialog with the help topic F1 shows, how the dialog is filled
+    // before Ok (and how it is pressed), the answers to the tool's own questions, and the report.
+    struct ToolRun
+    {
+        QString action;
+        QString dialogClass;
+        QString helpTitle;
+        std::function<void(QDialog *)> fill;
+        QList<QMessageBox::StandardButton> answers;
+        bool searchResults; // the report goes to "Search Results"
+        QString header; // the report's first line begins so
+        QString closingRow; // its last line
+        std::function<void()> checkFiles;
+    };
+
+    QString path(const QString &name) const { return fixture.folder.filePath(name); }
+
+    void activate(const QString &name)
+    {
+        MdiArea *area = fixture.window->mdiArea;
+        for (MdiSubWindow *window : area->subWindowList()) {
+            if (window->file()->fileInfo.fileName() == name)
+                area->setActiveSubWindow(window);
+        }
+        QCOMPARE(area->currentSubWindow()->file()->fileInfo.fileName(), name);
+    }
+
+    void run(const ToolRun &tool)
+    {
+        MainWindow &window = *fixture.window;
+        Output *output = tool.searchResults ? window.searchResults : window.toolOutput;
+        window.toolOutput->clear();
+        window.searchResults->clear();
+        ModalAnswerer answerer;
+        answerer.answer(tool.dialogClass, [&tool](QWidget *widget) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            QTest::keyClick(dialog, Qt::Key_F1);
+            tool.fill(dialog);
+        });
+        for (QMessageBox::StandardButton answer : tool.answers)
+            answerer.press(answer);
+        fixture.action(tool.action)->trigger();
+        QVERIFY_ANSWERED(answerer);
+
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), tool.helpTitle);
+        const QString report = output->toPlainText();
+        const QStringList lines = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.first().startsWith(tool.header), qPrintable(report));
+        QVERIFY2(lines.last() == tool.closingRow, qPrintable(report));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(QLatin1String("ERROR")), qPrintable(report));
+        if (!tool.searchResults)
+            QVERIFY(window.searchResults->toPlainText().isEmpty());
+        tool.checkFiles();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QTextCursor>();
+        MainWindowFixture::nameApplication();
+        MainWindowFixture::resetSettings();
+    }
+
+    void everyTool()
+    {
+        copyExamples(fixture.folder.path());
+        MainWindow &window = fixture.show();
+        {
+            ModalAnswerer answerer;
+            answerer.acceptFile(path("plate.dat"));
+            fixture.action("actionFileOpenModel")->trigger();
+            QVERIFY_ANSWERED(answerer);
+        }
+        QVERIFY(window.modelTree->currentModelFile());
+        QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
+        window.addFiles({path("plate.f06")});
+        QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
+        const QString twenty(20, QLatin1Char('~'));
+        const QString eight(8, QLatin1Char('~'));
+
+        // Modify, in the model's files: the free-field loads become small field.
+        const QString loads = readFile(path("plate_loads.bdf"));
+        const QString mesh = readFile(path("plate_mesh.bdf"));
+        RUN({"actionToolsModifyFiles",
+             "ModifyDialog",
+             "Modify Files",
+             [](QDialog *d) {
+                 setChecked(d, "cbConvertCards", true);
+                 child<QComboBox>(d, "comboConvertTo")->setCurrentIndex(0);
+                 chooseScope(d, ScopeBox::ModelFiles);
+                 setChecked(d, "cbInFiles", true);
+                 clickOk(d);
+             },
+             {QMessageBox::Ok},
+             false,
+             "Actions: ",
+             eight,
+             [&]() {
+                 const QString converted = readFile(path("plate_loads.bdf"));
+                 QVERIFY2(converted.contains("\nFORCE   100     5                500.    0.      0.     -1."),
+                          qPrintable(converted));
+                 QVERIFY(!converted.contains("FORCE,"));
+                 QVERIFY(converted != loads);
+                 QCOMPARE(readFile(path("plate_mesh.bdf")), mesh);
+             }});
+
+        // Consolidate the model into one file, with the marker lines.
+        RUN({"actionToolsConsolidateFiles",
+             "ConsolidateDialog",
+             "Consolidate Files",
+             [this](QDialog *d) {
+                 chooseScope(d, ScopeBox::ModelFiles);
+                 setChecked(d, "rbSaveFile", true);
+                 child<QLineEdit>(d, "leFilePath")->setText(path("consolidated.dat"));
+                 setChecked(d, "cbAddTags", true);
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Consolidate active model",
+             eight,
+             [this]() {
+                 const QString text = readFile(path("consolidated.dat"));
+                 QVERIFY2(text.contains("$#cv_start: ") && text.contains("$#cv_end: "), qPrintable(text));
+                 QVERIFY(text.contains("GRID           1"));
+                 QVERIFY(text.contains("MAT1*"));
+                 QVERIFY(!text.contains(QRegularExpression("^INCLUDE", QRegularExpression::MultilineOption)));
+             }});
+
+        // Files from a template: the active file is the template, the CSV names the files.
+        window.addFiles({fixture.folder.write("template.txt", "PSHELL,1,1,THICK\n")});
+        const QString csv = fixture.folder.write("thicknesses.csv", "name,THICK\nthin.bdf,1.0\nthick.bdf,5.0\n");
+        QDir(fixture.folder.path()).mkpath("generated");
+        RUN({"actionToolsTemplate",
+             "TemplateDialog",
+             "Files from a Template",
+             [this, csv](QDialog *d) {
+                 child<QComboBox>(d, "comboCsvPath")->setCurrentText(csv);
+                 child<QComboBox>(d, "comboFolderPath")->setCurrentText(path("generated"));
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Create files from template: ",
+             twenty,
+             [this]() {
+                 QCOMPARE(readFile(path("generated/thin.bdf")), QString("PSHELL,1,1,1.0\n"));
+                 QCOMPARE(readFile(path("generated/thick.bdf")), QString("PSHELL,1,1,5.0\n"));
+             }});
+
+        // Parse the displacements of the results into CSV files.
+        activate("plate.f06");
+        QDir(fixture.folder.path()).mkpath("parsed");
+        RUN({"actionToolsParse",
+             "ParseDialog",
+             "Parse Data from Files",
+             [this](QDialog *d) {
+                 auto *parsers = child<QComboBox>(d, "comboParsers");
+                 parsers->setCurrentIndex(parsers->findText("Displacements"));
+                 chooseScope(d, ScopeBox::ActiveFile);
+                 setChecked(d, "rbSaveFiles", true);
+                 child<QComboBox>(d, "comboFileMask")->setEditText(path("parsed/*.csv"));
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Parse active file to saved files",
+             twenty,
+             [this]() {
+                 const QString text = readFile(path("parsed/displacements.csv"));
+                 const QStringList rows = text.split('\n', Qt::SkipEmptyParts);
+                 QVERIFY2(rows.size() == 31, qPrintable(text));
+                 QVERIFY2(rows.first().contains("GRID"), qPrintable(text));
+             }});
+
+        activate("plate.dat");
+        QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
+        // The checks and the search write no file.
+        const auto files = [this]() {
+            QStringList list;
+            for (QDirIterator it(fixture.folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                list << it.next();
+            list.sort();
+            return list;
+        };
+        const QStringList written = files();
+        const auto nothingWritten = [&files, written]() { QCOMPARE(files(), written); };
+
+        RUN({"actionToolsCheckSyntax",
+             "SyntaxDialog",
+             "Check Syntax",
+             [](QDialog *d) {
+                 chooseScope(d, ScopeBox::ModelFiles);
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Check card syntax in current model",
+             twenty,
+             nothingWritten});
+
+        RUN({"actionToolsCrossreference",
+             "CrossReferenceDialog",
+             "Cross-reference Model",
+             clickOk,
+             {},
+             false,
+             "Actions: Cross-reference current model '" + path("plate.dat") + "'",
+             twenty,
+             nothingWritten});
+
+        RUN({"actionToolsDebug",
+             "DebugDialog",
+             "Debug Model Files",
+             [](QDialog *d) {
+                 child<QComboBox>(d, "comboSteps")->setCurrentIndex(0);
+                 chooseScope(d, ScopeBox::ModelFiles);
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Run model debug checks for Active Model",
+             eight,
+             nothingWritten});
+
+        // Batch search finds in the model's files; its report is in "Search Results".
+        RUN({"actionToolsBatchSearch",
+             "BatchSearch",
+             "Batch Search",
+             [](QDialog *d) {
+                 auto *table = child<TableWidget>(d, "tableBatch");
+                 auto *model = qobject_cast<QStandardItemModel *>(table->tableView()->model());
+                 model->appendRow({new QStandardItem("GRID"), new QStandardItem()});
+                 model->appendRow({new QStandardItem("FORCE"), new QStandardItem()});
+                 chooseScope(d, ScopeBox::ModelFiles);
+                 static_cast<BatchSearch *>(d)->findAllButton->click();
+             },
+             {},
+             true,
+             "START: batch search in active model [plate.dat]",
+             "TOTAL Found = 25",
+             nothingWritten});
+    }
+};
+
+QTEST_MAIN(TestToolsEndToEnd)
+#include "tst_toolsendtoend.moc"
