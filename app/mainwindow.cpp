@@ -300,6 +300,8 @@ void MainWindow::buildDocks()
             [this] { runToolOnModel(&MainWindow::on_actionToolsDebug_triggered); });
     connect(modelTree, &ModelTree::consolidateModelRequested, this,
             [this] { runToolOnModel(&MainWindow::on_actionToolsConsolidateFiles_triggered); });
+    connect(modelTree, &ModelTree::processModelRequested, this,
+            [this] { runToolOnModel(&MainWindow::on_actionToolsProcess_triggered); });
 
     cardHelper = new CardHelper;
     dockCardHelper = addDock(QStringLiteral("Card Helper"), QStringLiteral("dockCardHelper"), cardHelper);

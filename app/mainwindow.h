@@ -239,6 +239,7 @@ public slots:
     void on_actionToolsDebug_triggered();
     void on_actionToolsModifyFiles_triggered();
     void on_actionToolsConsolidateFiles_triggered();
+    void on_actionToolsProcess_triggered();
     void on_actionToolsTemplate_triggered();
 
 public:

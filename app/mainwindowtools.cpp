@@ -9,6 +9,7 @@
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
+#include "filetools/processdialog.h"
 #include "filetools/templatedialog.h"
 #include "modeltree/modeltree.h"
 
@@ -74,6 +75,15 @@ void MainWindow::on_actionToolsConsolidateFiles_triggered()
         connectToolDialog(consolidateDialog);
     }
     execWithModelScope(consolidateDialog);
+}
+
+void MainWindow::on_actionToolsProcess_triggered()
+{
+    if (!processDialog) {
+        processDialog = new ProcessDialog(mdiArea, this);
+        connectToolDialog(processDialog);
+    }
+    execWithModelScope(processDialog);
 }
 
 // The template tool works on the active file and its table only: it is not told of the model.

@@ -9,6 +9,7 @@
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
+#include "filetools/processdialog.h"
 #include "filetools/templatedialog.h"
 #include "modeltree/contentsviewer.h"
 #include "modeltree/modeltree.h"
@@ -66,6 +67,8 @@ const LaunchRow launchRows[] = {
      Text | File | FilePosition | Cursor, true, true, true, true, "Check Syntax"},
     {"actionToolsTemplate", "TemplateDialog", [](const MainWindow &w) -> ToolDialog * { return w.templateDialog; },
      Text | File, false, true, false, false, "Files from a Template"},
+    {"actionToolsProcess", "ProcessDialog", [](const MainWindow &w) -> ToolDialog * { return w.processDialog; },
+     Text | File, true, true, true, true, "Process Files"},
     {"actionToolsCrossreference", "CrossReferenceDialog",
      [](const MainWindow &w) -> ToolDialog * { return w.crossReferenceDialog; }, Text | File | FilePosition, true, true,
      true, false, "Cross-reference Model"},
@@ -213,6 +216,8 @@ private slots:
                                       << "SyntaxDialog";
         QTest::newRow("debug") << 2 << "actionToolsDebug"
                                << "DebugDialog";
+        QTest::newRow("process") << 3 << "actionToolsProcess"
+                                 << "ProcessDialog";
     }
 
     // A model-tree request opens its dialog on the model scope, also on first use; from the menu
@@ -224,7 +229,7 @@ private slots:
         QFETCH(QString, dialogClass);
         using Request = void (ModelTree::*)();
         const Request requests[] = {&ModelTree::consolidateModelRequested, &ModelTree::checkSyntaxRequested,
-                                    &ModelTree::debugModelRequested};
+                                    &ModelTree::debugModelRequested, &ModelTree::processModelRequested};
         MainWindow &window = fixture.show();
         fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
         QVERIFY(window.modelTree->currentModelFile());
@@ -335,15 +340,31 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(), QString("Finished checking card syntax"));
     }
 
+    void f1ShowsTheDialogsTopic_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("check syntax") << "actionToolsCheckSyntax"
+                                      << "SyntaxDialog"
+                                      << "Check Syntax";
+        QTest::newRow("process") << "actionToolsProcess"
+                                 << "ProcessDialog"
+                                 << "Process Files";
+    }
+
     void f1ShowsTheDialogsTopic()
     {
+        QFETCH(QString, action);
+        QFETCH(QString, dialogClass);
+        QFETCH(QString, title);
         MainWindow &window = fixture.show();
-        triggerAnswering(fixture.action("actionToolsCheckSyntax"), "SyntaxDialog", [](QDialog *d) {
+        triggerAnswering(fixture.action(action), dialogClass, [](QDialog *d) {
             QTest::keyClick(d, Qt::Key_F1);
             d->reject();
         });
         QVERIFY(window.help->isVisible());
-        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), QString("Check Syntax"));
+        QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), title);
     }
 
     // Modify Files: built once, its report in "Tool Output", F1 on its own topic.
