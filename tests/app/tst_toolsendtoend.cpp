@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -234,6 +235,34 @@ private slots:
                  QCOMPARE(readFile(path("generated/thin.bdf")), QString("PSHELL,1,1,1.0\n"));
                  QCOMPARE(readFile(path("generated/thick.bdf")), QString("PSHELL,1,1,5.0\n"));
              }});
+
+        // Process, run mode: a script records the arguments of each call, without a terminal on the
+        // path, so it runs without a window.
+        const QString recorder = fixture.folder.write("record.sh",
+                                                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                                                          + path("record.log").toUtf8() + "'; done\n");
+        QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir(fixture.folder.path()).mkpath("emptybin");
+        {
+            const QByteArray oldPath = qgetenv("PATH");
+            const auto restorePath = qScopeGuard([oldPath]() { qputenv("PATH", oldPath); });
+            qputenv("PATH", path("emptybin").toLocal8Bit());
+            RUN({"actionToolsProcess",
+                 "ProcessDialog",
+                 "Process Files",
+                 [recorder](QDialog *d) {
+                     child<QComboBox>(d, "comboExePath")->setCurrentText(recorder);
+                     child<QComboBox>(d, "comboArgs")->setCurrentText("-v");
+                     setChecked(d, "rbRun", true);
+                     chooseScope(d, ScopeBox::ModelFiles);
+                     clickOk(d);
+                 },
+                 {},
+                 false,
+                 "Actions: Process current model file [exe path=" + recorder + "; args=-v]",
+                 twenty,
+                 [this]() { QTRY_COMPARE(readFile(path("record.log")), path("plate.dat") + "\n-v\n"); }});
+        }
 
         // Parse the displacements of the results into CSV files.
         activate("plate.f06");
