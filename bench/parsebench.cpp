@@ -4,12 +4,16 @@
 
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
+#include "core/dscriptengine.h"
 #include "core/dutilities.h"
 #include "editor/mdiarea.h"
 #include "parse/parsetable.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -148,6 +152,95 @@ void measureFile(const QString &text, const QString &folder, const QString &file
     print(measure, rows / time, "row/s", ratio, "time <= 3x", ratio <= 3.0);
 }
 
+// The rows of the table as typed values, bound as the database output binds them.
+QVector<QVector<QVariant>> typedRows(ParseTable table, const QString &text)
+{
+    QList<ParseColumnType> types;
+    for (const ParsePattern &pattern : table.chains.first())
+        types += pattern.columnTypes;
+    table.includeHeader = false;
+    QString buffer;
+    table.parseToDocument(text, &buffer);
+    QVector<QVector<QVariant>> rows;
+    for (const QStringRef &line : buffer.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QVector<QStringRef> fields = line.split(QLatin1Char(','));
+        QVector<QVariant> values;
+        for (int i = 0; i < fields.size(); ++i) {
+            const QStringRef field = fields.at(i).trimmed();
+            if (types.value(i) == IntegerColumn)
+                values.append(field.toLongLong());
+            else if (types.value(i) == RealColumn)
+                values.append(DScriptEngine::toReal(QStringView(field)));
+            else
+                values.append(field.toString());
+        }
+        rows.append(values);
+    }
+    return rows;
+}
+
+// A new SQLite file with the table created, its transaction begun and its insert prepared; the
+// work gets the query, then the transaction is committed.
+void withNewDatabase(const QString &path, const ParseTable &table, const std::function<void(QSqlQuery &)> &work)
+{
+    QFile::remove(path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            std::fprintf(stderr, "error: %s\n", qPrintable(db.lastError().text()));
+        const QStringList definitions
+            = table.columnDefinitions(QStringLiteral("INT"), QStringLiteral("REAL"), QStringLiteral("VARCHAR(255)"));
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, definitions.join(QLatin1Char(','))));
+        db.transaction();
+        {
+            QSqlQuery insert(db);
+            insert.setForwardOnly(true);
+            QString placeholders = QStringLiteral("?");
+            for (int i = 1; i < definitions.size(); ++i)
+                placeholders += QStringLiteral(", ?");
+            insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table.name, table.escapedColumnNames().join(QLatin1Char(',')), placeholders));
+            work(insert);
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+}
+
+// The displacement parser into an SQLite file against a prepared INSERT loop of the same values.
+void measureDatabase(const QString &text, const QString &folder)
+{
+    QStringList patterns;
+    ParseTable table = defaultTable(QStringLiteral("Displacements.csv"), QStringLiteral("displacements"), &patterns);
+    const QVector<QVector<QVariant>> rows = typedRows(table, text);
+    const QString path = folder + QStringLiteral("/bench.db");
+    const double baselineTime = seconds(
+        [&] {
+            withNewDatabase(path, table, [&rows](QSqlQuery &insert) {
+                for (const QVector<QVariant> &row : rows) {
+                    for (int i = 0; i < row.size(); ++i)
+                        insert.bindValue(i, row.at(i));
+                    if (!insert.exec())
+                        std::fprintf(stderr, "error: %s\n", qPrintable(insert.lastError().text()));
+                }
+            });
+        },
+        3);
+    int parsed = 0;
+    const double time = seconds(
+        [&] {
+            withNewDatabase(path, table, [&](QSqlQuery &insert) { parsed = table.parseToDatabase(text, &insert); });
+        },
+        3);
+    if (parsed != rows.size())
+        std::fprintf(stderr, "error: %d rows parsed, %d in the baseline\n", parsed, int(rows.size()));
+    print("baseline: prepared INSERT loop, one transaction", rows.size() / baselineTime, "row/s", 1.0, "", false);
+    const double ratio = time / baselineTime;
+    print("parseToDatabase, displacements into SQLite", parsed / time, "row/s", ratio, "time <= 1.5x", ratio <= 1.5);
+}
+
 } // namespace
 
 void runParseBench()
@@ -160,6 +253,7 @@ void runParseBench()
                 "parseToFile, default displacement parser");
     measureFile(text, folder.path(), QStringLiteral("Stresses.csv"), QStringLiteral("quad4_stresses"),
                 "parseToFile, default QUAD4 stress parser");
+    measureDatabase(text, folder.path());
 
     // To the new window: the table parsed into a buffer that becomes a new window's document.
     QStringList patterns;

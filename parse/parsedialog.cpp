@@ -22,6 +22,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSpinBox>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -30,6 +32,13 @@
 namespace {
 
 const QString group = QStringLiteral("parse/");
+const QString historyCountKey = QStringLiteral("search/historyCount");
+const QString toDatabaseKey = QStringLiteral("parse/toDatabase");
+const QString saveFilesKey = QStringLiteral("parse/saveFiles");
+const QString includeHeaderKey = QStringLiteral("parse/includeHeader");
+const QString delimiterKey = QStringLiteral("parse/delimiter");
+const QString maskHistoryKey = QStringLiteral("parse/maskHistory");
+const QString recentImportKey = QStringLiteral("parse/recentImportList");
 
 // Device names, and names beginning with a blank or a dot, are refused; so are the characters that
 // no file name may hold (the mask's file-name part may hold the star).
@@ -77,7 +86,8 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui->tableParse->setModes(TableWidget::ToolBarModes(121));
     ui->tableParse->setCheckable(true);
-    ui->tableParse->setImportHistorySetting(QStringLiteral("parse/recentImportList"));
+    ui->tableParse->setImportHistorySetting(recentImportKey);
+    fillDrivers();
 
     setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
     // The scope box alone gives too small a size for the parser table and the output tab.
@@ -149,7 +159,8 @@ int ParseDialog::writeTables(QProgressDialog *progress, const QString &text, QLi
         ParseTable &table = tables[i];
         const int tableRows = output(text, i);
         if (tableRows < 0) {
-            errorString = table.errorString;
+            errorString
+                = mode == Database ? tr("Table '%1': %2").arg(table.name, table.errorString) : table.errorString;
             emit outputText(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
             return rows;
         }
@@ -161,8 +172,17 @@ int ParseDialog::writeTables(QProgressDialog *progress, const QString &text, QLi
 
 void ParseDialog::updateUi()
 {
-    if (ui->tabWidget->currentWidget() == ui->tabText)
+    if (ui->tabWidget->currentWidget() == ui->tabText) {
         ui->frameFileMask->setEnabled(ui->rbSaveFiles->isChecked());
+        return;
+    }
+    const bool sqlite = ui->comboDbDrivers->currentText() == QLatin1String("SQLite");
+    for (QWidget *field : {static_cast<QWidget *>(ui->leUser), static_cast<QWidget *>(ui->lePwd),
+                           static_cast<QWidget *>(ui->leHost), static_cast<QWidget *>(ui->sbPort)})
+        field->setEnabled(!sqlite);
+    ui->pbBrowseDb->setVisible(sqlite);
+    ui->labelDbName->setText(sqlite ? tr("Path:") : tr("Name:"));
+    ui->cbUniqueIndex->setEnabled(ui->cbCreateIndexes->isChecked());
 }
 
 void ParseDialog::on_rbSaveFiles_toggled(bool checked)
@@ -215,7 +235,9 @@ void ParseDialog::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget *focus = focusWidget();
-    if (enter && focus && (qobject_cast<QLineEdit *>(focus) || focus == ui->comboFileMask)) {
+    if (enter && focus
+        && (qobject_cast<QLineEdit *>(focus) || focus == ui->comboFileMask || focus == ui->comboConnection
+            || focus == ui->sbPort)) {
         focusNextChild();
         return;
     }
@@ -224,16 +246,18 @@ void ParseDialog::keyPressEvent(QKeyEvent *event)
 
 void ParseDialog::loadOwnSettings(const DSettings &settings)
 {
-    const int historyCount = qMax(1, settings.value(QStringLiteral("search/historyCount"), 1).toInt());
+    const int historyCount = qMax(1, settings.value(historyCountKey, 1).toInt());
     ui->comboFileMask->setMaxCount(historyCount);
-    ui->tabWidget->setCurrentWidget(ui->tabText);
+    ui->comboConnection->setMaxCount(historyCount);
+    ui->tabWidget->setCurrentWidget(settings.value(toDatabaseKey, false).toBool() ? ui->tabDatabase : ui->tabText);
     ui->rbNewWindows->setChecked(true);
-    ui->rbSaveFiles->setChecked(settings.value(QStringLiteral("parse/saveFiles"), false).toBool());
-    ui->cbIncludeHeader->setChecked(settings.value(QStringLiteral("parse/includeHeader"), true).toBool());
-    ui->comboDelimiter->setCurrentIndex(settings.value(QStringLiteral("parse/delimiter"), 0).toInt() > 0 ? 1 : 0);
+    ui->rbSaveFiles->setChecked(settings.value(saveFilesKey, false).toBool());
+    ui->cbIncludeHeader->setChecked(settings.value(includeHeaderKey, true).toBool());
+    ui->comboDelimiter->setCurrentIndex(settings.value(delimiterKey, 0).toInt() > 0 ? 1 : 0);
+    loadDatabaseSettings(settings);
 
     ui->comboFileMask->clear();
-    for (const QString &mask : settings.value(QStringLiteral("parse/maskHistory")).toStringList())
+    for (const QString &mask : settings.value(maskHistoryKey).toStringList())
         ui->comboFileMask->addItem(QDir::toNativeSeparators(mask));
     if (ui->comboFileMask->count() > 0)
         ui->comboFileMask->setCurrentIndex(0);
@@ -257,6 +281,8 @@ bool ParseDialog::acceptRun()
 bool ParseDialog::buildTables()
 {
     tables.clear();
+    const bool toDatabase = ui->tabWidget->currentWidget() == ui->tabDatabase;
+    QList<int> firstRows;
     const QList<int> rows = ui->tableParse->checkedRows();
     if (rows.isEmpty()) {
         warning(tr("No selected rows in table!"), QMessageBox::Ok);
@@ -287,6 +313,15 @@ bool ParseDialog::buildTables()
             tables.clear();
             return false;
         }
+        // The driver's quoting and the record lookup do not protect every character.
+        if (toDatabase && !isDatabaseTableName(name)) {
+            warning(tr("Name in row %1 cannot be a database table name: use letters, digits, blanks, '_' and '-' "
+                       "only")
+                        .arg(row + 1),
+                    QMessageBox::Ok);
+            tables.clear();
+            return false;
+        }
         auto table
             = std::find_if(tables.begin(), tables.end(), [&name](const ParseTable &t) { return t.name == name; });
         if (table == tables.end()) {
@@ -296,16 +331,31 @@ bool ParseDialog::buildTables()
             added.delimiter = ui->comboDelimiter->currentIndex() == 0 ? QLatin1Char(',') : QLatin1Char('\t');
             added.escapeMode = escapeMode();
             tables.append(added);
+            firstRows.append(row);
             table = tables.end() - 1;
         }
         table->readPatternFields(chain);
+        // One prepared insert serves every chain of a table: their columns must be the same.
+        QStringList columns;
+        for (const ParsePattern &pattern : qAsConst(table->chains.last()))
+            columns += pattern.columnNames;
+        if (toDatabase && columns != table->columnNames()) {
+            const int firstRow = firstRows.at(int(table - tables.begin()));
+            warning(tr("Row %1 gives the columns (%2), but table '%3' has the columns (%4) of row %5.")
+                        .arg(row + 1)
+                        .arg(columns.join(QStringLiteral(", ")), name, table->columnNames().join(QStringLiteral(", ")))
+                        .arg(firstRow + 1),
+                    QMessageBox::Ok);
+            tables.clear();
+            return false;
+        }
     }
     return true;
 }
 
 int ParseDialog::escapeMode() const
 {
-    return 0;
+    return ui->comboDbEscape->currentIndex();
 }
 
 bool ParseDialog::prepareOutputs(ScopeBox::Scope scope)
@@ -315,7 +365,7 @@ bool ParseDialog::prepareOutputs(ScopeBox::Scope scope)
     outputPaths.clear();
     if (ui->tabWidget->currentWidget() != ui->tabText) {
         mode = Database;
-        return false;
+        return prepareDatabase();
     }
     if (ui->rbSaveFiles->isChecked()) {
         mode = SavedFiles;
@@ -583,8 +633,9 @@ void ParseDialog::finishOutputs()
                    "again.")
                     .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString),
                 QMessageBox::Ok);
-    bool discard = false;
-    if (stopped || !errorString.isEmpty()) {
+    // A failed insert leaves the database as it was before the run.
+    bool discard = mode == Database && !errorString.isEmpty();
+    if (!discard && (stopped || !errorString.isEmpty())) {
         discard = QMessageBox::question(this, windowTitle(),
                                         tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files "
                                            "or rollback database changes."),
@@ -614,6 +665,7 @@ void ParseDialog::finishOutputs()
         }
         break;
     case Database:
+        finishDatabase(discard);
         break;
     }
     files.clear();
@@ -633,20 +685,23 @@ void ParseDialog::finishRun()
     emit postStatus(tr("Finished parsing"), 3000);
     if (ui->comboFileMask->currentText() != ui->comboFileMask->itemText(0))
         pushComboHistory(ui->comboFileMask, QVariant());
+    pushComboHistory(ui->comboConnection, currentRecord());
 }
 
 void ParseDialog::saveOwnSettings(DSettings &settings) const
 {
-    if (mode == Database)
+    settings.setValue(toDatabaseKey, mode == Database);
+    if (mode == Database) {
+        saveDatabaseSettings(settings);
         return;
-    settings.setValue(QStringLiteral("parse/toDatabase"), false);
+    }
     QStringList masks;
     for (int i = 0; i < ui->comboFileMask->count(); ++i)
         masks.append(QDir::fromNativeSeparators(ui->comboFileMask->itemText(i)));
-    settings.setValue(QStringLiteral("parse/maskHistory"), masks);
-    settings.setValue(QStringLiteral("parse/saveFiles"), ui->rbSaveFiles->isChecked());
-    settings.setValue(QStringLiteral("parse/includeHeader"), ui->cbIncludeHeader->isChecked());
-    settings.setValue(QStringLiteral("parse/delimiter"), ui->comboDelimiter->currentIndex());
+    settings.setValue(maskHistoryKey, masks);
+    settings.setValue(saveFilesKey, ui->rbSaveFiles->isChecked());
+    settings.setValue(includeHeaderKey, ui->cbIncludeHeader->isChecked());
+    settings.setValue(delimiterKey, ui->comboDelimiter->currentIndex());
 }
 
 int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)

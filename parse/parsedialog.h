@@ -17,6 +17,7 @@
 class QComboBox;
 class QProgressDialog;
 class QSaveFile;
+class QSqlQuery;
 class QStandardItemModel;
 class QVariant;
 
@@ -26,8 +27,9 @@ class ParseDialog;
 
 // "Parse Files": the checked rows of the parser table, grouped by Name into output tables, are
 // matched over the texts of the scope; the rows go to new editor windows or to delimited files
-// named by a mask. Saved files are written through temporary files that replace the old files only
-// when the user keeps the data.
+// named by a mask, or to the tables of an SQL database through the connection "cvParser". Saved
+// files are written through temporary files that replace the old files only when the user keeps the
+// data; the database rows go into one transaction that a failure or a discard rolls back.
 class ParseDialog : public ToolDialog
 {
     Q_OBJECT
@@ -49,13 +51,28 @@ public:
     int writeTables(QProgressDialog *progress, const QString &text, QList<ParseTable> &tables,
                     const OutputFunction &output);
 
+    // Registers and opens "cvParser" from the tab's fields; a test leaves SQLite files alone.
+    bool openDatabase(bool test);
+    // Closes the connection, drops the handle and removes the name "cvParser".
+    void closeDatabase();
+    // A connection record as the settings file keeps it: no password, none in an ODBC string.
+    static QStringList storedRecord(const QStringList &record);
+    // Whether a Name can name a database table whatever the driver's quoting.
+    static bool isDatabaseTableName(const QString &name);
+
 public slots:
     void updateUi();
     void on_rbSaveFiles_toggled(bool checked);
     void on_comboFileMask_currentTextChanged(const QString &text);
     void on_pbBrowse_clicked();
     void on_comboParsers_currentIndexChanged(int index);
+    void on_pbBrowseDb_clicked();
+    void on_comboConnection_currentIndexChanged(int index);
+    void on_comboDbDrivers_currentIndexChanged(int index);
+    void on_comboConnection_activated(int index);
     void on_tabWidget_currentChanged(int index);
+    void on_pbTest_clicked();
+    void on_cbCreateIndexes_stateChanged(int state);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -77,6 +94,30 @@ private:
     // Stage 2: the output state of the chosen mode; false when the run stops before it starts.
     bool prepareOutputs(ScopeBox::Scope scope);
     bool prepareSavedFiles(ScopeBox::Scope scope);
+    // The database tables and one insert statement per output table, inside the run's transaction.
+    bool prepareDatabase();
+    // Rollback, or commit and the indexes; then the connection is closed.
+    void finishDatabase(bool discard);
+    void buildIndexes();
+    // Shows the box of a failed statement and returns the answer; Retry executes it again.
+    using FailureBox = std::function<int(const QSqlQuery &)>;
+    // Executes a statement until it succeeds or the box gives another answer than Retry. With an
+    // answer to fill (the indexes), PostgreSQL runs it under a savepoint so that a failure leaves the
+    // transaction usable.
+    bool executeStatement(const QString &statement, const FailureBox &failureBox, int *answer = nullptr);
+    // Ends a transaction until it succeeds or Ignore is chosen; true when it succeeded.
+    bool endTransaction(bool commit, const QString &message);
+    // Whether the database's table list holds the Name, as the driver compares names.
+    bool isDatabaseTable(const QStringList &databaseTables, const ParseTable &table) const;
+    // Stops the preparation: rollback, close, and the SQLite file left as it was.
+    void abandonDatabase();
+    // After a kept run on an overwritten SQLite file: the new database replaces the old one.
+    void replaceSqliteFile();
+    void discardSqliteFile();
+    void fillDrivers();
+    void loadDatabaseSettings(const DSettings &settings);
+    void saveDatabaseSettings(DSettings &settings) const;
+    QStringList currentRecord() const;
     // The paths the scope would parse, as far as they are known before the run.
     QStringList scopePaths(ScopeBox::Scope scope) const;
     bool isOutputPath(const QString &path) const;
@@ -95,6 +136,9 @@ private:
     bool loadingParser = false;
     QString errorString;
     QSqlDatabase database;
+    // An overwritten SQLite file: the new database is built in sqliteBuildPath beside it.
+    QString sqliteTargetPath;
+    QString sqliteBuildPath;
 
     // The run under way.
     QList<ParseTable> tables;
@@ -103,6 +147,7 @@ private:
     QStringList documents;
     QStringList outputPaths;
     std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<QSqlQuery>> inserts;
     int totalRows = 0;
     QPalette normalMaskPalette;
 };

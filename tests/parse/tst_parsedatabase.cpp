@@ -1,0 +1,501 @@
+#include "core/dsettings.h"
+#include "editor/mdiarea.h"
+#include "parse/parsedialog.h"
+#include "tests/parse/databaserun.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QToolButton>
+#include <QtTest>
+
+using Answer = DatabaseRun::Answer;
+using Parsers = DatabaseRun::Parsers;
+Q_DECLARE_METATYPE(DatabaseRun::Answer)
+
+namespace {
+
+// Element rows "E <id> <pid> <grid> <x>", node rows "N <id> <x>".
+const QByteArray results = "E 11 1 G7 1.5-3\nE 12 2 G8 2.0\nN 1 0.5\nN 2 \n";
+const QString elementPattern
+    = QStringLiteral(R"(^E (?<ElementID__int>\d+) (?<pid__i>\d+) (?<Grid>\S+) (?<X__real>\S+)$)");
+const QString nodePattern = QStringLiteral(R"(^N (?<ID__int>\d+) (?<X__r>[^\n]*)$)");
+
+// Every text the settings file holds, lists taken apart.
+QStringList storedTexts(const QVariant &value)
+{
+    if (value.type() == QVariant::List || value.type() == QVariant::StringList) {
+        QStringList texts;
+        for (const QVariant &item : value.toList())
+            texts += storedTexts(item);
+        return texts;
+    }
+    return {value.toString()};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// The database output on SQLite files, run through the dialog as a user would.
+class TestParseDatabase : public QObject
+{
+    Q_OBJECT
+
+    ScratchFolder *dir = nullptr;
+    MdiArea *area = nullptr;
+    int fileNumber = 0;
+
+    // A path for a new database file of this test.
+    QString newDatabasePath() { return dir->filePath(QStringLiteral("db%1.db").arg(++fileNumber)); }
+
+    // An SQLite file made with the statements.
+    QString databaseWith(const QStringList &statements)
+    {
+        const QString path = newDatabasePath();
+        SqliteFile file(path, QStringLiteral("fixture"));
+        for (const QString &statement : statements) {
+            if (!file.exec(statement))
+                qFatal("fixture statement failed: %s", qPrintable(statement));
+        }
+        return path;
+    }
+
+    static DatabaseRun::Setup sqlite(const QString &path, const Parsers &parsers,
+                                     const std::function<void(ParseDialog &)> &more = {})
+    {
+        return [path, parsers, more](ParseDialog &dialog) {
+            DatabaseRun::Connection connection;
+            connection.database = path;
+            DatabaseRun::setConnection(dialog, connection);
+            DatabaseRun::setParsers(dialog, parsers);
+            if (more)
+                more(dialog);
+        };
+    }
+
+    static void noIndexes(ParseDialog &dialog) { DatabaseRun::setChecks(dialog, true, false, false); }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QTextCursor>();
+        dir = new ScratchFolder;
+        area = new MdiArea;
+        QVERIFY(area->addFile(dir->write(QStringLiteral("results.f06"), results)));
+    }
+
+    void cleanupTestCase()
+    {
+        delete area;
+        delete dir;
+    }
+
+    void init()
+    {
+        DSettings settings;
+        settings.remove(QStringLiteral("parse"));
+        settings.setValue(QStringLiteral("search/historyCount"), 20);
+    }
+
+    // A new file gets typed tables, the rows (Nastran reals read, blanks NULL) and the ID indexes.
+    void makeTablesWithIndexes()
+    {
+        const QString path = newDatabasePath();
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog, sqlite(path, {{"Elements", elementPattern}, {"Nodes", nodePattern}}), {},
+                                 answerer));
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT name, type FROM pragma_table_info('Elements')"),
+                 QStringList({"ElementID|INT", "pid|INT", "Grid|VARCHAR(255)", "X|REAL"}));
+        QCOMPARE(file.rows("SELECT ElementID, pid, Grid, X, typeof(X) FROM Elements"),
+                 QStringList({"11|1|G7|0.0015|real", "12|2|G8|2|real"}));
+        QCOMPARE(file.rows("SELECT ID, X FROM Nodes"), QStringList({"1|0.5", "2|NULL"}));
+        // Every name ending in "id" in any letter case is an ID column, Grid too; X is not.
+        QCOMPARE(
+            file.rows("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+            QStringList({"cvI_Elements_ElementID|Elements", "cvI_Elements_Grid|Elements", "cvI_Elements_pid|Elements",
+                         "cvI_Nodes_ID|Nodes", "cvK_Elements_ElementID_pid_Grid|Elements", "cvK_Nodes_ID|Nodes"}));
+        QCOMPARE(file.rows("SELECT sql FROM sqlite_master WHERE name = 'cvK_Elements_ElementID_pid_Grid'"),
+                 QStringList({R"(CREATE UNIQUE INDEX "cvK_Elements_ElementID_pid_Grid" ON "Elements" )"
+                              R"(("ElementID","pid","Grid"))"}));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("cvParser")));
+    }
+
+    // Every default parser over the example result file: each table takes the rows the report
+    // counts, with the numbers of the printed layout as numbers.
+    void defaultParsersOnTheExample()
+    {
+        MdiArea example;
+        QVERIFY(example.addFile(QStringLiteral(CORVALE_SOURCE_DIR "/examples/plate.f06")));
+        const QString path = newDatabasePath();
+        ParseDialog dialog(&example);
+        QStringList lines;
+        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        ModalAnswerer answerer;
+        const Parsers parsers = DatabaseRun::defaultParsers();
+        QVERIFY(parsers.size() >= 4);
+        // GRID repeats over the subcases: no unique key.
+        QVERIFY(DatabaseRun::run(
+            dialog, sqlite(path, parsers, [](ParseDialog &d) { DatabaseRun::setChecks(d, true, true, false); }), {},
+            answerer));
+        const QMap<QString, int> reported = DatabaseRun::reportedRows(lines);
+        QVERIFY(reported.size() >= 4);
+        QCOMPARE(reported.value("displacements"), 30);
+        SqliteFile file(path);
+        for (auto it = reported.begin(); it != reported.end(); ++it)
+            QCOMPARE(file.rows(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(it.key())),
+                     QStringList {QString::number(it.value())});
+        QCOMPARE(file.rows("SELECT typeof(SUBCASE), typeof(GRID), typeof(TYPE), typeof(T3), T3 FROM displacements "
+                           "WHERE SUBCASE = 2 AND GRID = 15"),
+                 QStringList {"integer|integer|text|real|-0.132"});
+    }
+
+    // Appending: one question lists both missing columns; they are added in column order.
+    void appendAddsMissingColumns()
+    {
+        const QString path
+            = databaseWith({"CREATE TABLE Elements (pid INT, ElementID INT)", "INSERT INTO Elements VALUES (9, 99)"});
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog,
+                                 sqlite(path, {{"elements", elementPattern}},
+                                        [](ParseDialog &d) { DatabaseRun::setChecks(d, false, false, false); }),
+                                 {QMessageBox::No, QMessageBox::Yes}, answerer));
+        QCOMPARE(answerer.boxes().at(2).text,
+                 QString("The following fields are missing from table 'elements':\nGrid; X\n\nDo you want to create "
+                         "the missing fields?\nOtherwise, you can adjust the patterns to remove the named capture "
+                         "groups."));
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT name FROM pragma_table_info('Elements')"),
+                 QStringList({"pid", "ElementID", "Grid", "X"}));
+        QCOMPARE(file.rows("SELECT * FROM Elements"), QStringList({"9|99|NULL|NULL", "1|11|G7|0.0015", "2|12|G8|2"}));
+    }
+
+    void dropQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("No to All appends to both")
+            << int(QMessageBox::NoToAll) << QStringList({"100", "11", "12", "200", "1", "2"});
+        QTest::newRow("Yes to All recreates both") << int(QMessageBox::YesToAll) << QStringList({"11", "12", "1", "2"});
+    }
+
+    // The first answer holds for the second table: one question only.
+    void dropQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, rows);
+        const QString path = databaseWith({"CREATE TABLE a (ID INT)", "INSERT INTO a VALUES (100)",
+                                           "CREATE TABLE b (ID INT)", "INSERT INTO b VALUES (200)"});
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(
+            dialog, sqlite(path, {{"a", R"(^E (?<ID__int>\d+))"}, {"b", R"(^N (?<ID__int>\d+))"}}, noIndexes),
+            {QMessageBox::No, QMessageBox::StandardButton(answer)}, answerer));
+        QCOMPARE(answerer.boxes().size(), 3);
+        QCOMPARE(answerer.boxes().at(2).text,
+                 QString("Table 'a' already exists in the database.\nDo you want to drop it (click 'No' to append)?"));
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT ID FROM a") + file.rows("SELECT ID FROM b"), rows);
+    }
+
+    // Cancelled and answered No: the run's tables and rows are rolled back.
+    void cancelAnsweredNoRollsBack()
+    {
+        const QString path = databaseWith({"CREATE TABLE Nodes (ID INT, X REAL)", "INSERT INTO Nodes VALUES (5, 1)"});
+        ParseDialog dialog(area);
+        DatabaseRun::cancelOn(dialog, "  2 rows parsed to table 'Elements'");
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog,
+                                 sqlite(path, {{"Elements", elementPattern}, {"Nodes", nodePattern}}, noIndexes),
+                                 {QMessageBox::No, QMessageBox::No, QMessageBox::No}, answerer));
+        QCOMPARE(
+            answerer.boxes().at(3).text,
+            QString("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or rollback database "
+                    "changes."));
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT name FROM sqlite_master"), QStringList({"Nodes"}));
+        QCOMPARE(file.rows("SELECT * FROM Nodes"), QStringList({"5|1"}));
+    }
+
+    // Cancel at the overwrite question stops with the file untouched; Yes on a file that is not an
+    // SQLite database is refused.
+    void overwriteRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Cancel") << QByteArray() << QList<Answer>({QMessageBox::Cancel}) << QString();
+        QTest::newRow("Yes on a text file")
+            << QByteArray("not a database\n") << QList<Answer>({QMessageBox::Yes, QMessageBox::Ok})
+            << "'%1' is not an SQLite database and is not overwritten.";
+    }
+
+    void overwriteRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QString, message);
+        const QString path = content.isEmpty() ? databaseWith({"CREATE TABLE old (x INT)"})
+                                               : dir->write(QStringLiteral("text%1.db").arg(++fileNumber), content);
+        const QByteArray before = fileBytes(path);
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog, sqlite(path, {{"Nodes", nodePattern}}), answers, answerer, true));
+        QCOMPARE(answerer.boxes().at(1).text,
+                 QString("Specified database path already exists:\n'%1'\n\nDo you want to overwrite this database "
+                         "(click 'No' to append)?")
+                     .arg(path));
+        QCOMPARE(answerer.boxes().at(1).defaultButton, QString("Cancel"));
+        if (!message.isEmpty())
+            QCOMPARE(answerer.boxes().at(2).text, message.arg(path));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(dir->path()).entryList({QFileInfo(path).fileName() + ".*"}, QDir::Files), QStringList());
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("cvParser")));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void overwrite_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("cancelled and discarded") << false;
+    }
+
+    // Yes builds the new database beside the old file, which stays as it was until the data are kept.
+    void overwrite()
+    {
+        QFETCH(bool, keep);
+        const QString path = databaseWith({"CREATE TABLE old (x INT)", "INSERT INTO old VALUES (1)"});
+        const QByteArray before = fileBytes(path);
+        ParseDialog dialog(area);
+        DatabaseRun::cancelOn(dialog, "  2 rows parsed to table 'Elements'");
+        bool unchanged = false;
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(
+            dialog, sqlite(path, {{"Elements", elementPattern}, {"Nodes", nodePattern}}),
+            {QMessageBox::Yes,
+             Answer(keep ? QMessageBox::Yes : QMessageBox::No, [&]() { unchanged = fileBytes(path) == before; })},
+            answerer));
+        QVERIFY(unchanged);
+        QCOMPARE(QDir(dir->path()).entryList({QFileInfo(path).fileName() + ".*"}, QDir::Files), QStringList());
+        if (!keep) {
+            QCOMPARE(fileBytes(path), before);
+            return;
+        }
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT name FROM sqlite_master WHERE type = 'table'"), QStringList({"Elements", "Nodes"}));
+        QCOMPARE(file.rows("SELECT ElementID FROM Elements"), QStringList({"11", "12"}));
+    }
+
+    // The test on a missing file creates nothing; the run then creates the database without a question.
+    void testOnMissingFile()
+    {
+        const QString path = newDatabasePath();
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog,
+                                 sqlite(path, {{"Nodes", nodePattern}},
+                                        [&answerer, path](ParseDialog &d) {
+                                            answerer.press(QMessageBox::Ok);
+                                            d.findChild<QPushButton *>("pbTest")->click();
+                                            QVERIFY(!QFileInfo::exists(path));
+                                        }),
+                                 {}, answerer));
+        QCOMPARE(answerer.boxes().at(1).text,
+                 QString("Specified database path does not exist:\n'%1'\n\nA new database will be created on dialog "
+                         "execution.")
+                     .arg(path));
+        QCOMPARE(answerer.boxes().size(), 2);
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT ID FROM Nodes"), QStringList({"1", "2"}));
+    }
+
+    // The settings keep eight fields per record, never a password, not even in an ODBC string; the
+    // typed password stays with the record while the program runs.
+    void storedRecords()
+    {
+        {
+            DSettings settings;
+            settings.setValue("parse/connectionHistory",
+                              QVariantList {QStringList {"mine", "SQLite", "old.db", "", "stored"},
+                                            QStringList {"Access", "ODBC", "Driver={x};PWD=secret;Dbq=y.mdb;", "u",
+                                                         "pw", "", "-1", "3"}});
+        }
+        const QString path = newDatabasePath();
+        ParseDialog dialog(area);
+        {
+            ModalAnswerer answerer;
+            QString storedPassword;
+            QVERIFY(DatabaseRun::run(
+                dialog,
+                [&](ParseDialog &d) {
+                    storedPassword = d.findChild<QLineEdit *>("lePwd")->text();
+                    d.findChild<QLineEdit *>("leDbName")->setText(path);
+                    d.findChild<QLineEdit *>("lePwd")->setText("typed");
+                    DatabaseRun::setParsers(d, {{"Nodes", nodePattern}});
+                },
+                {}, answerer));
+            QCOMPARE(storedPassword, QString("stored"));
+            const QVariantList records = DSettings().value("parse/connectionHistory").toList();
+            QCOMPARE(records.size(), 2);
+            QCOMPARE(records.at(0).toStringList(), QStringList({"mine", "SQLite", path, "", "", "", "-1", "1"}));
+            QCOMPARE(records.at(1).toStringList(),
+                     QStringList({"Access", "ODBC", "Driver={x};Dbq=y.mdb;", "u", "", "", "-1", "3"}));
+            const DSettings settings;
+            for (const QString &key : settings.allKeys()) {
+                for (const QString &text : storedTexts(settings.value(key)))
+                    QVERIFY2(!text.contains("typed") && !text.contains("secret") && !text.contains("stored"),
+                             qPrintable(key));
+            }
+        }
+
+        ModalAnswerer again;
+        again.answer("ParseDialog", [&dialog](QWidget *) {
+            // Closed afterwards, also when a check below fails.
+            QTimer::singleShot(0, &dialog, [&dialog]() { dialog.reject(); });
+            QCOMPARE(dialog.findChild<QLineEdit *>("lePwd")->text(), QString("typed"));
+        });
+        dialog.exec();
+        QVERIFY_ANSWERED(again);
+    }
+
+    void odbcPasswordRemoved_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("PWD last") << "DSN=x;PWD=secret;"
+                                  << "DSN=x;";
+        QTest::newRow("Password first, any case") << "password = s;DSN=x"
+                                                  << "DSN=x";
+        QTest::newRow("braced value with ;") << "DSN=x;Pwd={a;b};UID=u"
+                                             << "DSN=x;UID=u";
+        QTest::newRow("no password") << "DSN=x;UID=pwdless"
+                                     << "DSN=x;UID=pwdless";
+    }
+
+    void odbcPasswordRemoved()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, stored);
+        QCOMPARE(ParseDialog::storedRecord({"n", "ODBC", connection}).at(2), stored);
+    }
+
+    // A short record takes the fallbacks; a driver that is not installed leaves the driver choice.
+    void choosingRecords()
+    {
+        if (QSqlDatabase::isDriverAvailable("QMYSQL"))
+            QSKIP("the MySQL driver is installed");
+        {
+            DSettings settings;
+            settings.setValue("parse/connectionHistory",
+                              QVariantList {QStringList {"full", "SQLite", "a.db", "u", "", "h", "5432", "3"},
+                                            QStringList {"short", "MySQL", "b", "v", "w"}});
+        }
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        answerer.answer("ParseDialog", [&dialog](QWidget *) {
+            // Closed afterwards, also when a check below fails.
+            QTimer::singleShot(0, &dialog, [&dialog]() { dialog.reject(); });
+            auto *connection = dialog.findChild<QComboBox *>("comboConnection");
+            QCOMPARE(dialog.findChild<QLineEdit *>("leHost")->text(), QString("h"));
+            connection->setCurrentIndex(1);
+            QCOMPARE(dialog.findChild<QComboBox *>("comboDbDrivers")->currentText(), QString("SQLite"));
+            QCOMPARE(dialog.findChild<QLineEdit *>("leDbName")->text(), QString("b"));
+            QCOMPARE(dialog.findChild<QLineEdit *>("leUser")->text(), QString("v"));
+            QCOMPARE(dialog.findChild<QLineEdit *>("lePwd")->text(), QString("w"));
+            QCOMPARE(dialog.findChild<QLineEdit *>("leHost")->text(), QString());
+            QCOMPARE(dialog.findChild<QSpinBox *>("sbPort")->value(), -1);
+            QCOMPARE(dialog.findChild<QSpinBox *>("sbPort")->text(), QString("Default"));
+            QCOMPARE(dialog.findChild<QComboBox *>("comboDbEscape")->currentIndex(), 1);
+        });
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+    }
+
+    // The installed drivers of the four, in their order; SQLite disables the server fields.
+    void driversAndFields()
+    {
+        QStringList expected;
+        const QStringList installed = QSqlDatabase::drivers();
+        const QList<QPair<QString, QString>> four {
+            {"QSQLITE", "SQLite"}, {"QODBC", "ODBC"}, {"QMYSQL", "MySQL"}, {"QPSQL", "PostgreSQL"}};
+        for (const auto &driver : four) {
+            if (installed.contains(driver.first))
+                expected << driver.second;
+        }
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        answerer.answer("ParseDialog", [&dialog, expected](QWidget *) {
+            // Closed afterwards, also when a check below fails.
+            QTimer::singleShot(0, &dialog, [&dialog]() { dialog.reject(); });
+            auto *drivers = dialog.findChild<QComboBox *>("comboDbDrivers");
+            QStringList offered;
+            for (int i = 0; i < drivers->count(); ++i)
+                offered << drivers->itemText(i);
+            QCOMPARE(offered, expected);
+            QCOMPARE(dialog.findChild<QComboBox *>("comboConnection")->currentText(), QString("Default"));
+            QCOMPARE(dialog.findChild<QLineEdit *>("leDbName")->text(), QString("mydatabase.db"));
+            dialog.findChild<QTabWidget *>("tabWidget")->setCurrentWidget(dialog.findChild<QWidget *>("tabDatabase"));
+            QCOMPARE(dialog.findChild<QLabel *>("labelDbName")->text(), QString("Path:"));
+            QVERIFY(!dialog.findChild<QLineEdit *>("lePwd")->isEnabled());
+            QVERIFY(dialog.findChild<QToolButton *>("pbBrowseDb")->isVisible());
+            auto *indexes = dialog.findChild<QCheckBox *>("cbCreateIndexes");
+            indexes->setChecked(false);
+            QVERIFY(!dialog.findChild<QCheckBox *>("cbUniqueIndex")->isEnabled());
+            const int server = drivers->findText("PostgreSQL");
+            if (server >= 0) {
+                drivers->setCurrentIndex(server);
+                QCOMPARE(dialog.findChild<QLabel *>("labelDbName")->text(), QString("Name:"));
+                QVERIFY(dialog.findChild<QLineEdit *>("lePwd")->isEnabled());
+                QVERIFY(!dialog.findChild<QToolButton *>("pbBrowseDb")->isVisible());
+            }
+        });
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+    }
+
+    void stageOneRefusals_data()
+    {
+        QTest::addColumn<Parsers>("parsers");
+        QTest::addColumn<QString>("message");
+        const QString rule = "Name in row 2 cannot be a database table name: use letters, digits, blanks, '_' and '-' "
+                             "only";
+        QTest::newRow("dot") << Parsers {{"ok", nodePattern}, {"a.b", nodePattern}} << rule;
+        QTest::newRow("brackets") << Parsers {{"ok", nodePattern}, {"x[y]", nodePattern}} << rule;
+        QTest::newRow("quote") << Parsers {{"ok", nodePattern}, {"it's", nodePattern}} << rule;
+        QTest::newRow("other columns")
+            << Parsers {{"Nodes", nodePattern}, {"x", nodePattern}, {"Nodes", elementPattern}}
+            << "Row 3 gives the columns (ElementID, pid, Grid, X), but table 'Nodes' has the columns (ID, X) of row 1.";
+    }
+
+    // Refused before any connection: no file, no connection.
+    void stageOneRefusals()
+    {
+        QFETCH(Parsers, parsers);
+        QFETCH(QString, message);
+        const QString path = newDatabasePath();
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog, sqlite(path, parsers), {QMessageBox::Ok}, answerer, true));
+        QCOMPARE(answerer.boxes().at(1).text, message);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("cvParser")));
+    }
+};
+
+QTEST_MAIN(TestParseDatabase)
+#include "tst_parsedatabase.moc"
