@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -288,6 +291,47 @@ private slots:
                  QVERIFY2(rows.size() == 31, qPrintable(text));
                  QVERIFY2(rows.first().contains("GRID"), qPrintable(text));
              }});
+
+        // The same tables into a new SQLite file; the tool asks before it creates the table.
+        RUN({"actionToolsParse",
+             "ParseDialog",
+             "Parse Data from Files",
+             [this](QDialog *d) {
+                 auto *parsers = child<QComboBox>(d, "comboParsers");
+                 parsers->setCurrentIndex(parsers->findText("Displacements"));
+                 chooseScope(d, ScopeBox::ActiveFile);
+                 child<QTabWidget>(d, "tabWidget")->setCurrentWidget(child<QWidget>(d, "tabDatabase"));
+                 auto *drivers = child<QComboBox>(d, "comboDbDrivers");
+                 drivers->setCurrentIndex(drivers->findText("SQLite"));
+                 child<QLineEdit>(d, "leDbName")->setText(path("parsed.db"));
+                 setChecked(d, "cbCreateTables", false);
+                 // GRID ends in ID and gets an index; it repeats over the two subcases, so no unique key.
+                 setChecked(d, "cbCreateIndexes", true);
+                 setChecked(d, "cbUniqueIndex", false);
+                 clickOk(d);
+             },
+             {QMessageBox::Yes},
+             false,
+             "Actions: Parse active file to database",
+             twenty,
+             [this]() {
+                 QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "endtoend");
+                 database.setDatabaseName(path("parsed.db"));
+                 QVERIFY(database.open());
+                 QSqlQuery query(database);
+                 QVERIFY(query.exec("SELECT COUNT(*), MIN(GRID), MAX(GRID) FROM displacements"));
+                 QVERIFY(query.next());
+                 QCOMPARE(query.value(0).toInt(), 30);
+                 QCOMPARE(query.value(1).toInt(), 1);
+                 QCOMPARE(query.value(2).toInt(), 15);
+                 QVERIFY(query.exec("SELECT name FROM sqlite_master WHERE type = 'index'"));
+                 QVERIFY(query.next());
+                 QCOMPARE(query.value(0).toString(), QString("cvI_displacements_GRID"));
+                 QVERIFY(!query.next());
+                 query.finish();
+                 database.close();
+             }});
+        QSqlDatabase::removeDatabase("endtoend");
 
         activate("plate.dat");
         QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
