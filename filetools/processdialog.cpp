@@ -57,6 +57,11 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
     const QString hint = ProcessCommandBuilder::alternateSeparator() == QLatin1Char('\\') ? QStringLiteral(" [ \\ ]")
                                                                                           : QStringLiteral(" [ / ]");
     ui->cbSeparator->setText(ui->cbSeparator->text() + hint);
+    // A window's minimum height does not follow the wrapped description's height for its width:
+    // the description gets the height it needs at its narrowest, so that it never squeezes the
+    // scope box when the folder fields appear.
+    const int wrapWidth = ui->label->fontMetrics().averageCharWidth() * 64;
+    ui->label->setMinimumSize(wrapWidth, ui->label->heightForWidth(wrapWidth));
     ui->rbRun->setChecked(true);
     ui->rbBatch->setChecked(true);
     on_comboExePath_currentTextChanged(ui->comboExePath->currentText());

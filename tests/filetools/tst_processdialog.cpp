@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +113,7 @@ private slots:
     void reportLines();
     void form();
     void checkBoxesFollowTheRadioButtons();
+    void folderFieldsGetTheirRoom();
     void executableColour_data();
     void executableColour();
     void browse();
@@ -404,6 +406,21 @@ void TestProcessDialog::checkBoxesFollowTheRadioButtons()
     QVERIFY(!separator->isEnabled() && !relative->isEnabled() && autoClose->isEnabled());
     child<QRadioButton>(dialog, "rbBatch")->setChecked(true);
     QVERIFY(separator->isEnabled() && relative->isEnabled() && !autoClose->isEnabled());
+}
+
+// Choosing the folder scope shows its fields at their full height: the wrapped description above
+// does not squeeze the scope box.
+void TestProcessDialog::folderFieldsGetTheirRoom()
+{
+    ProcessDialog dialog(nullptr);
+    dialog.show();
+    auto *scopeBox = child<ScopeBox>(dialog, "scopeBox");
+    scopeBox->setCurrentScope(ScopeBox::FolderFiles);
+    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY2(scopeBox->height() >= scopeBox->minimumSizeHint().height(),
+                 qPrintable(QString("%1 < %2").arg(scopeBox->height()).arg(scopeBox->minimumSizeHint().height())));
+    auto *folder = child<QComboBox>(dialog, "comboFolder");
+    QVERIFY(folder->height() >= folder->minimumSizeHint().height());
 }
 
 void TestProcessDialog::executableColour_data()
