@@ -1,5 +1,7 @@
 #include "app/help.h"
 #include "app/helpbrowser.h"
+#include "core/ddocument.h"
+#include "core/dfile.h"
 #include "editor/output.h"
 #include "modeltree/modeltree.h"
 #include "parse/tablewidget.h"
@@ -266,6 +268,35 @@ private slots:
                  twenty,
                  [this]() { QTRY_COMPARE(readFile(path("record.log")), path("plate.dat") + "\n-v\n"); }});
         }
+
+        // Process the model's INCLUDE files into a batch document, which is not saved.
+        RUN({"actionToolsProcess",
+             "ProcessDialog",
+             "Process Files",
+             [this](QDialog *d) {
+                 child<QComboBox>(d, "comboExePath")->setCurrentText("/opt/solver/nastran");
+                 child<QComboBox>(d, "comboArgs")->setCurrentText("scr=yes");
+                 chooseScope(d, ScopeBox::FolderFiles);
+                 child<QComboBox>(d, "comboFolder")->setCurrentText(fixture.folder.path());
+                 child<QComboBox>(d, "comboFileFilter")->setCurrentText("plate_*.bdf");
+                 setChecked(d, "rbBatch", true);
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Process folder of files",
+             twenty,
+             [this, &window]() {
+                 const QSharedPointer<DFile> batch = window.mdiArea->currentSubWindow()->file();
+                 QCOMPARE(batch->fileInfo.fileName(), QString("batch"));
+                 QStringList lines = batch->document()->toPlainText().split('\n', Qt::SkipEmptyParts);
+                 lines.sort();
+                 QCOMPARE(lines,
+                          (QStringList {"/opt/solver/nastran " + path("plate_loads.bdf") + " scr=yes",
+                                        "/opt/solver/nastran " + path("plate_mesh.bdf") + " scr=yes",
+                                        "/opt/solver/nastran " + path("plate_props.bdf") + " scr=yes"}));
+                 QVERIFY(!QFileInfo::exists(path("batch")));
+             }});
 
         // Parse the displacements of the results into CSV files.
         activate("plate.f06");
