@@ -101,8 +101,8 @@ private:
     void buildIndexes();
     // Shows the box of a failed statement and returns the answer; Retry executes it again.
     using FailureBox = std::function<int(const QSqlQuery &)>;
-    // Executes a statement until it succeeds or the box gives another answer than Retry. With an
-    // answer to fill (the indexes), PostgreSQL runs it under a savepoint so that a failure leaves the
+    // Executes a statement until it succeeds or the box gives another answer than Retry; the answer
+    // is kept when asked for. PostgreSQL runs it under a savepoint, so that a failure leaves the
     // transaction usable.
     bool executeStatement(const QString &statement, const FailureBox &failureBox, int *answer = nullptr);
     // Ends a transaction until it succeeds or Ignore is chosen; true when it succeeded.

@@ -352,19 +352,20 @@ bool ParseDialog::isDatabaseTable(const QStringList &databaseTables, const Parse
 
 bool ParseDialog::executeStatement(const QString &statement, const FailureBox &failureBox, int *answer)
 {
-    // A failed statement aborts a PostgreSQL transaction unless it is rolled back to a savepoint.
-    const bool savepoints = answer && database.driverName() == QLatin1String("QPSQL");
+    // A failed statement aborts a PostgreSQL transaction unless it is rolled back to a savepoint:
+    // without one, a retry and every later statement of the run would fail as well.
+    const bool savepoints = database.driverName() == QLatin1String("QPSQL");
     QSqlQuery query(database);
     for (;;) {
         if (savepoints)
-            QSqlQuery(database).exec(QStringLiteral("SAVEPOINT cv_index"));
+            QSqlQuery(database).exec(QStringLiteral("SAVEPOINT cv_statement"));
         if (query.exec(statement)) {
             if (savepoints)
-                QSqlQuery(database).exec(QStringLiteral("RELEASE SAVEPOINT cv_index"));
+                QSqlQuery(database).exec(QStringLiteral("RELEASE SAVEPOINT cv_statement"));
             return true;
         }
         if (savepoints)
-            QSqlQuery(database).exec(QStringLiteral("ROLLBACK TO SAVEPOINT cv_index"));
+            QSqlQuery(database).exec(QStringLiteral("ROLLBACK TO SAVEPOINT cv_statement"));
         const int chosen = failureBox(query);
         if (answer)
             *answer = chosen;
@@ -491,8 +492,17 @@ bool ParseDialog::prepareDatabase()
             placeholders += QStringLiteral(", ?");
         auto insert = std::make_unique<QSqlQuery>(database);
         insert->setForwardOnly(true);
-        insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(escapedName, table.escapedColumnNames().join(QLatin1Char(',')), placeholders));
+        // PostgreSQL prepares on the server: a table that could not be made must not abort the
+        // transaction here either.
+        const bool savepoint = database.driverName() == QLatin1String("QPSQL");
+        if (savepoint)
+            QSqlQuery(database).exec(QStringLiteral("SAVEPOINT cv_statement"));
+        const bool prepared
+            = insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(escapedName, table.escapedColumnNames().join(QLatin1Char(',')), placeholders));
+        if (savepoint)
+            QSqlQuery(database).exec(prepared ? QStringLiteral("RELEASE SAVEPOINT cv_statement")
+                                              : QStringLiteral("ROLLBACK TO SAVEPOINT cv_statement"));
         inserts.push_back(std::move(insert));
     }
 

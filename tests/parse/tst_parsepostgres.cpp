@@ -273,6 +273,26 @@ private slots:
         QCOMPARE(rows("indexes", "SELECT * FROM pairs"), QStringList {"1|2"});
     }
 
+    // A refused CREATE leaves the transaction usable: the next table is still made, then the Abort
+    // rolls both back.
+    void refusedCreateAborted()
+    {
+        QVERIFY(makeDatabase("refused", {}));
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog,
+                                 setup(connection("refused", 0),
+                                       {{"keyword", QStringLiteral(R"(^N (?<order>\d+))")}, {"fine", nodePattern}}),
+                                 {QMessageBox::Abort}, answerer, true));
+        QCOMPARE(answerer.boxes().size(), 2);
+        QVERIFY2(answerer.boxes().at(1).text.startsWith(
+                     "Error creating database table 'keyword' with SQL query:\nCREATE TABLE keyword (order "
+                     "VARCHAR(255))\n\n"),
+                 qPrintable(answerer.boxes().at(1).text));
+        QCOMPARE(rows("refused", "SELECT tablename FROM pg_tables WHERE schemaname = 'public'"), QStringList());
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("cvParser")));
+    }
+
     // A discard rolls back the rows and the schema statements of the run.
     void discardRollsBackSchema()
     {
