@@ -50,9 +50,11 @@ PreviewPane::PreviewPane(TemplateDialog *dialog) : QWidget(dialog), dialog(dialo
     editor->document()->clearUndoRedoStacks();
 
     fileSelector = new QComboBox(this);
+    fileSelector->setObjectName(QStringLiteral("fileSelector"));
     fileSelector->addItem(tr("[original template]"));
     fileSelector->addItems(dialog->fileNames());
     status = new QLabel(this);
+    status->setObjectName(QStringLiteral("status"));
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(5, 5, 5, 5);

@@ -82,6 +82,8 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
     setupFrame(ScopeBox::Scopes(), nullptr);
+    // The word-wrapped description can need more height than the form's size gives.
+    resize(width(), qMax(height(), heightForWidth(width())));
     model = new QStandardItemModel(this);
     connect(model, &QStandardItemModel::itemChanged, this, &TemplateDialog::tableEdited);
     connect(model, &QStandardItemModel::headerDataChanged, this, &TemplateDialog::tableEdited);

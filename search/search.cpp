@@ -302,6 +302,9 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
         updateReplacer();
         format = replaceCharFormat;
         QTextCursor cursor(editor->document());
+        // The edit block reports one change over the whole span, which would collapse the kept
+        // highlights inside it: they are moved past each replacement here instead.
+        QVector<Editor::Selection> kept = append ? editor->selections : QVector<Editor::Selection>();
         int offset = 0;
         QString replacement;
         count = 0;
@@ -317,9 +320,17 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
             const int inserted = cursor.position() - start;
             selections.append({start, inserted});
             offset += inserted - match.capturedLength();
+            for (Editor::Selection &s : kept) {
+                if (s.start >= start + match.capturedLength())
+                    s.start += inserted - match.capturedLength();
+                else if (s.start + s.length > start)
+                    s = {qMin(s.start, start), 0};
+            }
         }
         if (count)
             cursor.endEditBlock();
+        if (append && count)
+            editor->setSelections(kept, true);
     }
     if (silent)
         return count;
@@ -328,7 +339,8 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
         for (const Editor::Selection &selection : qAsConst(selections))
             editor->tagBlocks(selection);
     }
-    editor->selectionColor = format.background().color();
+    // A replace run that found nothing keeps the kept replacements' colour.
+    editor->selectionColor = (replace ? replaceCharFormat : format).background().color();
     if (append)
         editor->addSelections(selections, true);
     else

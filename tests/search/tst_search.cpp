@@ -418,6 +418,29 @@ private slots:
         QCOMPARE(taggedLines(editor.get()), tagged);
     }
 
+    // Replacing several occurrences is one edit: highlights of an earlier run between them move
+    // with the text instead of collapsing.
+    void replaceAllAppendedKeepsEarlierHighlights()
+    {
+        std::unique_ptr<Editor> editor(makeEditor(QStringLiteral("<A> <B> <A> <B>")));
+        Search search;
+        search.replaceFormat().setBackground(Qt::red);
+        search.setOptions(Search::Replace);
+        search.setFindText(QStringLiteral("<A>"));
+        search.setReplaceText(QStringLiteral("1"));
+        QCOMPARE(search.searchAllInEditor(editor.get(), false, true), 2);
+        search.setFindText(QStringLiteral("<B>"));
+        search.setReplaceText(QStringLiteral("22"));
+        QCOMPARE(search.searchAllInEditor(editor.get(), false, true), 2);
+        QCOMPARE(editor->document()->toPlainText(), QStringLiteral("1 22 1 22"));
+        QCOMPARE(describe(editor->selections), QStringLiteral("0+1 2+2 5+1 7+2"));
+        // A tag that is not there leaves the highlights and their colour.
+        search.setFindText(QStringLiteral("<C>"));
+        QCOMPARE(search.searchAllInEditor(editor.get(), false, true), 0);
+        QCOMPARE(describe(editor->selections), QStringLiteral("0+1 2+2 5+1 7+2"));
+        QCOMPARE(editor->selectionColor, QColor(Qt::red));
+    }
+
     void silent()
     {
         std::unique_ptr<Editor> editor(makeEditor(QStringLiteral("ab ab")));
