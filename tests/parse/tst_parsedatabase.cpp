@@ -468,6 +468,34 @@ private slots:
         QVERIFY_ANSWERED(answerer);
     }
 
+    void returnMovesFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("connection") << "comboConnection";
+        QTest::newRow("port") << "sbPort";
+        QTest::newRow("database name") << "leDbName";
+    }
+
+    // Return in a connection field moves to the next control instead of pressing Cancel.
+    void returnMovesFocus()
+    {
+        QFETCH(QString, field);
+        ParseDialog dialog(nullptr);
+        dialog.findChild<QTabWidget *>("tabWidget")->setCurrentWidget(dialog.findChild<QWidget *>("tabDatabase"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *widget = dialog.findChild<QWidget *>(field);
+        widget->setEnabled(true);
+        widget->setFocus();
+        QWidget *focused = dialog.focusWidget();
+        QVERIFY(focused == widget || focused->parentWidget() == widget);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!widget->hasFocus());
+        QVERIFY(dialog.focusWidget() != focused);
+    }
+
     void stageOneRefusals_data()
     {
         QTest::addColumn<Parsers>("parsers");
