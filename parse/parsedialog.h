@@ -114,6 +114,7 @@ private:
     // After a kept run on an overwritten SQLite file: the new database replaces the old one.
     void replaceSqliteFile();
     void discardSqliteFile();
+    // The installed drivers of the database tab, and its escape combo's font.
     void fillDrivers();
     void loadDatabaseSettings(const DSettings &settings);
     void saveDatabaseSettings(DSettings &settings) const;

@@ -8,7 +8,6 @@
 #include "search/toolprogressdialog.h"
 #include "ui_ParseDialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -81,8 +80,8 @@ void ParseDialog::fillDrivers()
         if (installed.contains(driver.first))
             ui->comboDbDrivers->addItem(driver.second, driver.first);
     }
-    QFont font = FixedPitchFont::font(ui->comboDbEscape->font().pointSize());
-    ui->comboDbEscape->setFont(font);
+    // The quote characters of the escape modes are told apart best in a fixed-pitch font.
+    ui->comboDbEscape->setFont(FixedPitchFont::font(ui->comboDbEscape->font().pointSize()));
 }
 
 void ParseDialog::loadDatabaseSettings(const DSettings &settings)
