@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(), QString("Finished parsing"));
         MdiSubWindow *last = window.mdiArea->currentSubWindow();
         QCOMPARE(last->file()->path(), QString("bar_forces"));
-        QVERIFY(last->file()->text(true).startsWith("SUBCASE,ELEMENT,BM_A1,"));
+        QVERIFY(last->file()->text(true).startsWith("SUBCASE_ID,ELEMENT_ID,BM_A1,"));
     }
 
     void f1ShowsTheDialogsTopic()

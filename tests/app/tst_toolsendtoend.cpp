@@ -336,9 +336,8 @@ private slots:
                  drivers->setCurrentIndex(drivers->findText("SQLite"));
                  child<QLineEdit>(d, "leDbName")->setText(path("parsed.db"));
                  setChecked(d, "cbCreateTables", false);
-                 // GRID ends in ID and gets an index; it repeats over the two subcases, so no unique key.
                  setChecked(d, "cbCreateIndexes", true);
-                 setChecked(d, "cbUniqueIndex", false);
+                 setChecked(d, "cbUniqueIndex", true);
                  clickOk(d);
              },
              {QMessageBox::Yes},
@@ -350,15 +349,18 @@ private slots:
                  database.setDatabaseName(path("parsed.db"));
                  QVERIFY(database.open());
                  QSqlQuery query(database);
-                 QVERIFY(query.exec("SELECT COUNT(*), MIN(GRID), MAX(GRID) FROM displacements"));
+                 QVERIFY(query.exec("SELECT COUNT(*), MIN(GRID_ID), MAX(GRID_ID) FROM displacements"));
                  QVERIFY(query.next());
                  QCOMPARE(query.value(0).toInt(), 30);
                  QCOMPARE(query.value(1).toInt(), 1);
                  QCOMPARE(query.value(2).toInt(), 15);
-                 QVERIFY(query.exec("SELECT name FROM sqlite_master WHERE type = 'index'"));
-                 QVERIFY(query.next());
-                 QCOMPARE(query.value(0).toString(), QString("cvI_displacements_GRID"));
-                 QVERIFY(!query.next());
+                 QVERIFY(query.exec("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+                 QStringList indexes;
+                 while (query.next())
+                     indexes << query.value(0).toString();
+                 QCOMPARE(indexes,
+                          QStringList({"cvI_displacements_GRID_ID", "cvI_displacements_SUBCASE_ID",
+                                       "cvK_displacements_SUBCASE_ID_GRID_ID"}));
                  query.finish();
                  database.close();
              }});

@@ -56,14 +56,14 @@ private slots:
 
         QTest::newRow("displacements") << "Displacements.csv"
                                        << "displacements"
-                                       << "plate.f06" << 30 << "SUBCASE,GRID,TYPE,T1,T2,T3,R1,R2,R3"
+                                       << "plate.f06" << 30 << "SUBCASE_ID,GRID_ID,TYPE,T1,T2,T3,R1,R2,R3"
                                        << "1,1,G,0.0,0.0,0.0,0.0,0.0,0.0"
                                        << "2,15,G,0.0,0.0,-1.320000E-01,8.250000E-06,4.950000E-04,0.0";
         QTest::newRow("quad4 stresses")
             << "Stresses.csv"
             << "quad4_stresses"
             << "plate.f06" << 16
-            << "SUBCASE,ELEMENT,Z1,NORMAL_X1,NORMAL_Y1,SHEAR_XY1,ANGLE1,MAJOR1,MINOR1,VON_MISES1,"
+            << "SUBCASE_ID,ELEMENT_ID,Z1,NORMAL_X1,NORMAL_Y1,SHEAR_XY1,ANGLE1,MAJOR1,MINOR1,VON_MISES1,"
                "Z2,NORMAL_X2,NORMAL_Y2,SHEAR_XY2,ANGLE2,MAJOR2,MINOR2,VON_MISES2"
             << "1,101,-2.500000E+00,-1.050000E+02,-3.150000E+01,-4.000000E+00,-86.8941,-3.128295E+01,"
                "-1.052170E+02,9.358285E+01,2.500000E+00,1.050000E+02,3.150000E+01,4.000000E+00,3.1059,"
@@ -76,21 +76,21 @@ private slots:
             << "Stresses.csv"
             << "bar_stresses"
             << "plate.f06" << 16
-            << "SUBCASE,ELEMENT,SA1,SA2,SA3,SA4,AXIAL,SA_MAX,SA_MIN,MS_T,SB1,SB2,SB3,SB4,SB_MAX,SB_MIN,MS_C"
+            << "SUBCASE_ID,ELEMENT_ID,SA1,SA2,SA3,SA4,AXIAL,SA_MAX,SA_MIN,MS_T,SB1,SB2,SB3,SB4,SB_MAX,SB_MIN,MS_C"
             << "1,201,9.500000E+01,9.500000E+01,-9.500000E+01,-9.500000E+01,0.000000E+00,9.500000E+01,"
                "-9.500000E+01,,7.125000E+01,7.125000E+01,-7.125000E+01,-7.125000E+01,7.125000E+01,-7.125000E+01,"
             << "2,208,1.306250E+01,1.306250E+01,-1.306250E+01,-1.306250E+01,0.000000E+00,1.306250E+01,"
                "-1.306250E+01,,0.000000E+00,0.000000E+00,-0.000000E+00,-0.000000E+00,0.000000E+00,-0.000000E+00,";
         QTest::newRow("spc forces") << "Forces.csv"
                                     << "spc_forces"
-                                    << "plate.f06" << 6 << "SUBCASE,GRID,TYPE,T1,T2,T3,R1,R2,R3"
+                                    << "plate.f06" << 6 << "SUBCASE_ID,GRID_ID,TYPE,T1,T2,T3,R1,R2,R3"
                                     << "1,1,G,0.0,0.0,5.000000E+02,0.0,-2.000000E+05,0.0"
                                     << "2,11,G,0.0,0.0,2.000000E+02,0.0,-4.000000E+04,0.0";
         // Subcase 1 runs over two pages.
         QTest::newRow("bar forces") << "Forces.csv"
                                     << "bar_forces"
                                     << "plate.f06" << 16
-                                    << "SUBCASE,ELEMENT,BM_A1,BM_A2,BM_B1,BM_B2,SHEAR1,SHEAR2,AXIAL,TORQUE"
+                                    << "SUBCASE_ID,ELEMENT_ID,BM_A1,BM_A2,BM_B1,BM_B2,SHEAR1,SHEAR2,AXIAL,TORQUE"
                                     << "1,201,3.166667E+04,0.0,2.375000E+04,0.0,7.916667E+01,0.0,0.0,0.0"
                                     << "2,208,4.354167E+03,0.0,0.0,0.0,4.354167E+01,0.0,0.0,0.0";
         QTest::newRow("eigenvalues") << "Eigenvalues.csv"

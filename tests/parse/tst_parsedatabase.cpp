@@ -147,9 +147,9 @@ private slots:
         ModalAnswerer answerer;
         const Parsers parsers = DatabaseRun::defaultParsers();
         QVERIFY(parsers.size() >= 4);
-        // GRID repeats over the subcases: no unique key.
+        // The default options: each table's ID columns, the subcase among them, make a unique key.
         QVERIFY(DatabaseRun::run(
-            dialog, sqlite(path, parsers, [](ParseDialog &d) { DatabaseRun::setChecks(d, true, true, false); }), {},
+            dialog, sqlite(path, parsers, [](ParseDialog &d) { DatabaseRun::setChecks(d, true, true, true); }), {},
             answerer));
         const QMap<QString, int> reported = DatabaseRun::reportedRows(lines);
         QVERIFY(reported.size() >= 4);
@@ -158,9 +158,14 @@ private slots:
         for (auto it = reported.begin(); it != reported.end(); ++it)
             QCOMPARE(file.rows(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(it.key())),
                      QStringList {QString::number(it.value())});
-        QCOMPARE(file.rows("SELECT typeof(SUBCASE), typeof(GRID), typeof(TYPE), typeof(T3), T3 FROM displacements "
-                           "WHERE SUBCASE = 2 AND GRID = 15"),
-                 QStringList {"integer|integer|text|real|-0.132"});
+        QCOMPARE(
+            file.rows("SELECT typeof(SUBCASE_ID), typeof(GRID_ID), typeof(TYPE), typeof(T3), T3 FROM displacements "
+                      "WHERE SUBCASE_ID = 2 AND GRID_ID = 15"),
+            QStringList {"integer|integer|text|real|-0.132"});
+        QCOMPARE(file.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'displacements' "
+                           "ORDER BY name"),
+                 QStringList({"cvI_displacements_GRID_ID", "cvI_displacements_SUBCASE_ID",
+                              "cvK_displacements_SUBCASE_ID_GRID_ID"}));
     }
 
     // Appending: one question lists both missing columns; they are added in column order.

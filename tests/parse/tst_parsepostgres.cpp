@@ -218,7 +218,7 @@ private slots:
         for (auto it = reported.begin(); it != reported.end(); ++it)
             QCOMPARE(rows("example", QStringLiteral("SELECT count(*) FROM \"%1\"").arg(it.key())),
                      QStringList {QString::number(it.value())});
-        QCOMPARE(rows("example", "SELECT \"T3\" FROM displacements WHERE \"SUBCASE\" = 2 AND \"GRID\" = 15"),
+        QCOMPARE(rows("example", "SELECT \"T3\" FROM displacements WHERE \"SUBCASE_ID\" = 2 AND \"GRID_ID\" = 15"),
                  QStringList {"-0.132"});
     }
 
