@@ -11,6 +11,7 @@
 #include <QtConcurrent>
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -133,7 +134,23 @@ DModel::~DModel()
     loadFuture.waitForFinished();
     for (RunningLoad &load : retiredLoads)
         load.future.waitForFinished();
+    releaseRows();
     delete root;
+}
+
+void DModel::releaseRows()
+{
+    // The top-level rows live in their block, not in the root item's ownership.
+    root->children.clear();
+    delete root;
+    root = new DModelItem(nullptr);
+    for (int row = 0; row < topCount; ++row)
+        topItems[row].~DModelItem();
+    ::operator delete(topItems);
+    topItems = nullptr;
+    topCount = 0;
+    ids.clear();
+    types.clear();
 }
 
 QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
@@ -227,8 +244,7 @@ void DModel::onLoadFinished()
     beginResetModel();
     if (!root->children.isEmpty()) {
         idIndex.clear();
-        delete root;
-        root = new DModelItem(nullptr);
+        releaseRows();
     }
     errors.clear();
     warnings.clear();
@@ -243,6 +259,11 @@ void DModel::onLoadFinished()
         total += cards ? cards->size() : 0;
     root->children.reserve(total);
     idIndex.reserve(total);
+    ids.reserve(total);
+    types.reserve(total);
+    // One block for the top-level rows: no allocation per row, and a row is told by its address.
+    if (total > 0)
+        topItems = static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * size_t(total)));
     for (const QSharedPointer<QVector<DFileCard>> &cards : qAsConst(loadResult)) {
         if (!cards)
             continue;
@@ -252,7 +273,11 @@ void DModel::onLoadFinished()
             if (card.hasError)
                 errors.append(&card);
             idIndex.insert(card.card.id, &card);
-            root->appendChild(new DModelItem(&card, root));
+            DModelItem *item = new (topItems + topCount) DModelItem(&card, root);
+            ++topCount;
+            root->appendChild(item);
+            ids.append(card.card.id);
+            types.append(quint8(typeIndexOf(&card)));
         }
     }
     completedLevels = startedLevels;
@@ -265,8 +290,7 @@ void DModel::onLoadFinished()
 void DModel::clearModel()
 {
     beginResetModel();
-    delete root;
-    root = new DModelItem(nullptr);
+    releaseRows();
     idIndex.clear();
     idIndex.squeeze();
     errors.clear();
@@ -428,10 +452,16 @@ QString DModel::cardText(const DFileCard *card, int column) const
 
 QModelIndex DModel::index(int row, int column, const QModelIndex &parent) const
 {
-    // Called for every comparison of a sort: no virtual calls here.
+    // Called for every comparison of a sort: no virtual calls here. The top-level rows stand in
+    // their block in row order, so they need no read of the row list.
+    if (!parent.isValid()) {
+        if (uint(row) < uint(topCount) && uint(column) < 4u)
+            return createIndex(row, column, topItems + row);
+        return {};
+    }
     if (row < 0 || column < 0 || column >= 4 || parent.column() > 0)
         return {};
-    const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : root;
+    const DModelItem *item = itemFromIndex(parent);
     if (row >= item->children.size())
         return {};
     return createIndex(row, column, item->children.at(row));

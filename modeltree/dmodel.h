@@ -98,6 +98,14 @@ public:
     QStringList columnValues(int column) const;
 
     static DModelItem *itemFromIndex(const QModelIndex &index);
+    // Whether item is a top-level card row; reads nothing of the item.
+    bool isTopLevel(const DModelItem *item) const
+    {
+        return quintptr(item) - quintptr(topItems) < quintptr(topCount) * sizeof(DModelItem);
+    }
+    // The ID and the type index of each top-level row, by row.
+    const QVector<int> &rowIds() const { return ids; }
+    const QVector<quint8> &rowTypes() const { return types; }
     // The display text of a card row (a non-empty card) in the name, type or file column.
     QString cardText(const DFileCard *card, int column) const;
     // The card's name, for comparisons in display order without making strings.
@@ -129,6 +137,8 @@ private:
     };
 
     QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
+    // Destroys every row and leaves an empty root item.
+    void releaseRows();
     void fetchItem(DModelItem *item) const;
     void pruneRetiredLoads();
     const QString &fileName(const DFile *file) const;
@@ -136,6 +146,11 @@ private:
 
     DFileTree *tree;
     DModelItem *root;
+    // The top-level rows of the last completed load, in one block, and their keys by row.
+    DModelItem *topItems = nullptr;
+    int topCount = 0;
+    QVector<int> ids;
+    QVector<quint8> types;
     QMultiHash<int, const DFileCard *> idIndex;
     QVector<const DFileCard *> errors;
     QVector<const DFileCard *> warnings;

@@ -2,7 +2,15 @@
 
 #include "modeltree/dmodel.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Rows tested to judge how much a filter change alters.
+const int sampleSize = 4096;
+
+} // namespace
 
 DProxyModel::DProxyModel(DModel *source, QObject *parent)
     : QSortFilterProxyModel(parent),
@@ -12,8 +20,13 @@ DProxyModel::DProxyModel(DModel *source, QObject *parent)
       listSets(filterColumns),
       active(filterColumns),
       typeNames(cardTypeNames()),
-      typeAccepted(typeNames.size())
+      typeAccepted(typeNames.size()),
+      typeRanks(typeNames.size())
 {
+    QStringList sorted = typeNames;
+    std::sort(sorted.begin(), sorted.end());
+    for (int type = 0; type < typeNames.size(); ++type)
+        typeRanks[type] = int(sorted.indexOf(typeNames.at(type)));
     setDynamicSortFilter(false);
     setSourceModel(source);
     resetFilters();
@@ -31,6 +44,10 @@ void DProxyModel::resetFilters()
     filtering = false;
     hasIdList = false;
     idList.clear();
+    sampleShown.clear();
+    idTest = false;
+    typeTest = false;
+    textColumns.clear();
 }
 
 void DProxyModel::setFilterPattern(int column, const QString &pattern)
@@ -82,16 +99,53 @@ void DProxyModel::updateFiltering()
     filtering = active.contains(true);
     for (int type = 0; type < typeNames.size(); ++type)
         typeAccepted[type] = acceptsText(DModel::TypeColumn, typeNames.at(type));
+    idTest = active.at(DModel::IdColumn) && hasIdList;
+    typeTest = active.at(DModel::TypeColumn);
+    textColumns.clear();
+    for (int column = 0; column < filterColumns; ++column) {
+        if (active.at(column) && column != DModel::TypeColumn && (column != DModel::IdColumn || !hasIdList))
+            textColumns.append(column);
+    }
     if (!filtering) {
+        sampleShown.clear();
         invalidate();
+        rowCount();
         return;
     }
-    emit layoutAboutToBeChanged();
-    invalidateFilter();
-    emit layoutChanged();
-    // Rows accepted again come back in source order: restore the sort.
-    if (sortColumn() >= 0)
-        sort(sortColumn(), sortOrder());
+    if (changesManyRows()) {
+        // A new mapping, made at once; it comes in the sort order when a sort column is set.
+        invalidate();
+    } else {
+        emit layoutAboutToBeChanged();
+        invalidateFilter();
+        emit layoutChanged();
+        // Rows accepted again come back in source order: restore the sort.
+        if (sortColumn() >= 0)
+            sort(sortColumn(), sortOrder());
+    }
+    // The top level is mapped now, not at the view's next look.
+    rowCount();
+}
+
+bool DProxyModel::changesManyRows()
+{
+    // Re-filtering row by row keeps a set of the removed rows and moves the mapping once per run
+    // of removed rows; a new mapping costs a sort of the rows kept.
+    const int rows = cards->rowIds().size();
+    const int step = std::max(1, rows / sampleSize);
+    QVector<bool> shown;
+    shown.reserve(rows / step + 1);
+    int changed = 0;
+    int accepted = 0;
+    for (int row = 0, sample = 0; row < rows; row += step, ++sample) {
+        const bool now = acceptsTopLevel(row);
+        const bool before = sampleShown.isEmpty() || sampleShown.at(sample);
+        changed += now != before;
+        accepted += now;
+        shown.append(now);
+    }
+    sampleShown = shown;
+    return changed * 5 > accepted;
 }
 
 QString DProxyModel::filterPattern(int column) const
@@ -120,23 +174,21 @@ QVariant DProxyModel::headerData(int section, Qt::Orientation orientation, int r
 
 bool DProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    if (!filtering || sourceParent.isValid())
+    if (!filtering || sourceParent.isValid() || uint(sourceRow) >= uint(cards->rowIds().size()))
         return true;
-    const DModelItem *item = cards->rootItem()->children.value(sourceRow);
-    if (!item || !item->card)
-        return true;
-    const DFileCard *card = item->card;
-    for (int column = 0; column < filterColumns; ++column) {
-        if (!active.at(column))
-            continue;
-        bool accepted;
-        if (column == DModel::IdColumn && hasIdList)
-            accepted = idList.contains(item->id);
-        else if (column == DModel::TypeColumn)
-            accepted = typeAccepted.at(DModel::typeIndexOf(card));
-        else
-            accepted = acceptsText(column, cards->cardText(card, column));
-        if (!accepted)
+    return acceptsTopLevel(sourceRow);
+}
+
+bool DProxyModel::acceptsTopLevel(int row) const
+{
+    // The ID and type tests read the keys kept by row; the others the cell's display text.
+    if (idTest && !idList.contains(cards->rowIds().at(row)))
+        return false;
+    if (typeTest && !typeAccepted.at(cards->rowTypes().at(row)))
+        return false;
+    for (const int column : textColumns) {
+        const DFileCard *card = cards->rootItem()->children.at(row)->card;
+        if (card && !acceptsText(column, cards->cardText(card, column)))
             return false;
     }
     return true;
@@ -149,6 +201,22 @@ bool DProxyModel::acceptsText(int column, const QString &text) const
 }
 
 bool DProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    // Top-level rows compare by the keys kept by row, without reading the items.
+    const int column = left.column();
+    if (column == right.column() && (column == DModel::IdColumn || column == DModel::TypeColumn)
+        && cards->isTopLevel(DModel::itemFromIndex(left)) && cards->isTopLevel(DModel::itemFromIndex(right))) {
+        if (column == DModel::IdColumn) {
+            const int *ids = cards->rowIds().constData();
+            return ids[left.row()] < ids[right.row()];
+        }
+        const quint8 *types = cards->rowTypes().constData();
+        return typeRanks.at(types[left.row()]) < typeRanks.at(types[right.row()]);
+    }
+    return lessThanByCards(left, right);
+}
+
+bool DProxyModel::lessThanByCards(const QModelIndex &left, const QModelIndex &right) const
 {
     // Card rows compare by their keys, in the order their display values give.
     const DModelItem *x = DModel::itemFromIndex(left);

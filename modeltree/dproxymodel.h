@@ -44,6 +44,11 @@ private:
     void updateActive(int column);
     bool acceptsText(int column, const QString &text) const;
     void updateFiltering();
+    // Whether re-filtering row by row would change many rows, judged on a sample of the rows.
+    bool changesManyRows();
+    // Tests a top-level row against the active filters.
+    bool acceptsTopLevel(int row) const;
+    Q_NEVER_INLINE bool lessThanByCards(const QModelIndex &left, const QModelIndex &right) const;
 
     DModel *cards;
     QVector<QRegExp> patterns;
@@ -58,6 +63,14 @@ private:
     // The type column's test, made once per filter change for each of the type names.
     QStringList typeNames;
     QVector<bool> typeAccepted;
+    // The tests of the active filters, set at every filter change.
+    bool idTest = false;
+    bool typeTest = false;
+    QVector<int> textColumns;
+    // The position of each type name in sorted order: the type column's sort key.
+    QVector<int> typeRanks;
+    // Whether each sampled row passed the filters last applied; empty while every row passes.
+    QVector<bool> sampleShown;
 };
 
 #endif // DPROXYMODEL_H

@@ -108,6 +108,47 @@ private slots:
             QCOMPARE(CardTableFixture::rowTexts(proxy, QModelIndex()), rows);
     }
 
+    void filterSequences_data()
+    {
+        // Steps that change a few rows as well as many, unsorted and sorted.
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<QStringList>("rows");
+        const Steps narrowWiden {"1|100:12345", "1|120:12345", "1|100:12345"};
+        QTest::newRow("narrow by one, widen by one")
+            << narrowWiden << -1 << Qt::AscendingOrder
+            << QStringList {"GRID:100",   "GRID:120",   "GRID:150",   "GRID:200", "GRID:250",
+                            "GRID:12345", "CQUAD4:300", "CQUAD4:301", "CBAR:303"};
+        QTest::newRow("the same, sorted by ID descending")
+            << narrowWiden << 1 << Qt::DescendingOrder
+            << QStringList {"GRID:12345", "CBAR:303", "CQUAD4:301", "CQUAD4:300", "GRID:250",
+                            "GRID:200",   "GRID:150", "GRID:120",   "GRID:100"};
+        QTest::newRow("narrow by one") << Steps {"1|100:12345", "1|120:12345"} << -1 << Qt::AscendingOrder
+                                       << QStringList {"GRID:120",   "GRID:150",   "GRID:200",   "GRID:250",
+                                                       "GRID:12345", "CQUAD4:300", "CQUAD4:301", "CBAR:303"};
+        QTest::newRow("types, sorted by type")
+            << Steps {"2=Element;Property", "2=Element;Property;Coord"} << 2 << Qt::AscendingOrder
+            << QStringList {"CORD2R:2", "CQUAD4:300", "CQUAD4:301", "CBAR:303", "PSHELL:1"};
+        QTest::newRow("a few rows left out of many")
+            << Steps {"2=Node;Element", "2=Node;Element;Property", "1|1:200"} << 1 << Qt::DescendingOrder
+            << QStringList {"GRID:200", "GRID:150", "GRID:120", "GRID:100", "GRID:70", "GRID:30", "GRID:20",
+                            "GRID:17",  "GRID:12",  "GRID:7",   "GRID:5",   "GRID:1",  "PSHELL:1"};
+    }
+
+    void filterSequences()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(int, sortColumn);
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(QStringList, rows);
+        proxy->sort(sortColumn, order);
+        for (const QString &step : steps)
+            apply(proxy, step);
+        QCOMPARE(CardTableFixture::rowTexts(proxy, QModelIndex()), rows);
+        proxy->sort(-1);
+    }
+
     void patternShownAgain()
     {
         proxy->setFilterPattern(0, "[G");
