@@ -395,11 +395,6 @@ QStringList DModel::columnValues(int column) const
     return values;
 }
 
-DModelItem *DModel::itemFromIndex(const QModelIndex &index)
-{
-    return static_cast<DModelItem *>(index.internalPointer());
-}
-
 const QString &DModel::fileName(const DFile *file) const
 {
     auto it = fileNames.find(file);
@@ -452,13 +447,18 @@ QString DModel::cardText(const DFileCard *card, int column) const
 
 QModelIndex DModel::index(int row, int column, const QModelIndex &parent) const
 {
-    // Called for every comparison of a sort: no virtual calls here. The top-level rows stand in
-    // their block in row order, so they need no read of the row list.
+    // Called twice for every comparison of a sort. The top-level rows stand in their block in row
+    // order, so they need no read of the row list.
     if (!parent.isValid()) {
         if (uint(row) < uint(topCount) && uint(column) < 4u)
             return createIndex(row, column, topItems + row);
         return {};
     }
+    return childIndex(row, column, parent);
+}
+
+QModelIndex DModel::childIndex(int row, int column, const QModelIndex &parent) const
+{
     if (row < 0 || column < 0 || column >= 4 || parent.column() > 0)
         return {};
     const DModelItem *item = itemFromIndex(parent);

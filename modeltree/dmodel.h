@@ -97,7 +97,10 @@ public:
     // The distinct display texts of a column over the top-level rows, sorted case-sensitively.
     QStringList columnValues(int column) const;
 
-    static DModelItem *itemFromIndex(const QModelIndex &index);
+    static DModelItem *itemFromIndex(const QModelIndex &index)
+    {
+        return static_cast<DModelItem *>(index.internalPointer());
+    }
     // Whether item is a top-level card row; reads nothing of the item.
     bool isTopLevel(const DModelItem *item) const
     {
@@ -137,6 +140,7 @@ private:
     };
 
     QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
+    Q_NEVER_INLINE QModelIndex childIndex(int row, int column, const QModelIndex &parent) const;
     // Destroys every row and leaves an empty root item.
     void releaseRows();
     void fetchItem(DModelItem *item) const;
