@@ -140,14 +140,15 @@ DModel::~DModel()
 
 void DModel::releaseRows()
 {
-    // The top-level rows live in their block, not in the root item's ownership.
+    // The top-level rows live in their blocks, not in the root item's ownership.
     root->children.clear();
     delete root;
     root = new DModelItem(nullptr);
     for (int row = 0; row < topCount; ++row)
-        topItems[row].~DModelItem();
-    ::operator delete(topItems);
-    topItems = nullptr;
+        topItem(row)->~DModelItem();
+    for (DModelItem *block : qAsConst(topBlocks))
+        ::operator delete(block);
+    topBlocks.clear();
     topCount = 0;
     ids.clear();
     types.clear();
@@ -261,9 +262,8 @@ void DModel::onLoadFinished()
     idIndex.reserve(total);
     ids.reserve(total);
     types.reserve(total);
-    // One block for the top-level rows: no allocation per row, and a row is told by its address.
-    if (total > 0)
-        topItems = static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * size_t(total)));
+    // The top-level rows in blocks: no allocation per row, and a row is told by its address.
+    topBlocks.reserve((total + blockRows - 1) / blockRows);
     for (const QSharedPointer<QVector<DFileCard>> &cards : qAsConst(loadResult)) {
         if (!cards)
             continue;
@@ -273,7 +273,9 @@ void DModel::onLoadFinished()
             if (card.hasError)
                 errors.append(&card);
             idIndex.insert(card.card.id, &card);
-            DModelItem *item = new (topItems + topCount) DModelItem(&card, root);
+            if ((topCount & (blockRows - 1)) == 0)
+                topBlocks.append(static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * blockRows)));
+            DModelItem *item = new (topItem(topCount)) DModelItem(&card, root);
             ++topCount;
             root->appendChild(item);
             ids.append(card.card.id);
@@ -447,11 +449,11 @@ QString DModel::cardText(const DFileCard *card, int column) const
 
 QModelIndex DModel::index(int row, int column, const QModelIndex &parent) const
 {
-    // Called twice for every comparison of a sort. The top-level rows stand in their block in row
+    // Called twice for every comparison of a sort. The top-level rows stand in their blocks in row
     // order, so they need no read of the row list.
     if (!parent.isValid()) {
         if (uint(row) < uint(topCount) && uint(column) < 4u)
-            return createIndex(row, column, topItems + row);
+            return createIndex(row, column, topItem(row));
         return {};
     }
     return childIndex(row, column, parent);

@@ -101,10 +101,11 @@ public:
     {
         return static_cast<DModelItem *>(index.internalPointer());
     }
-    // Whether item is a top-level card row; reads nothing of the item.
-    bool isTopLevel(const DModelItem *item) const
+    // Whether index is a top-level card row of this model; reads nothing of the item.
+    bool isTopLevel(const QModelIndex &index) const
     {
-        return quintptr(item) - quintptr(topItems) < quintptr(topCount) * sizeof(DModelItem);
+        const int row = index.row();
+        return uint(row) < uint(topCount) && index.internalPointer() == topItem(row);
     }
     // The ID and the type index of each top-level row, by row.
     const QVector<int> &rowIds() const { return ids; }
@@ -150,8 +151,12 @@ private:
 
     DFileTree *tree;
     DModelItem *root;
-    // The top-level rows of the last completed load, in one block, and their keys by row.
-    DModelItem *topItems = nullptr;
+    // The top-level rows of the last completed load, in blocks of blockRows items taken from the
+    // heap (not mapped afresh for every load), and their keys by row.
+    static constexpr int blockShift = 11;
+    static constexpr int blockRows = 1 << blockShift;
+    DModelItem *topItem(int row) const { return topBlocks.at(row >> blockShift) + (row & (blockRows - 1)); }
+    QVector<DModelItem *> topBlocks;
     int topCount = 0;
     QVector<int> ids;
     QVector<quint8> types;

@@ -205,7 +205,7 @@ bool DProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) co
     // Top-level rows compare by the keys kept by row, without reading the items.
     const int column = left.column();
     if (column == right.column() && (column == DModel::IdColumn || column == DModel::TypeColumn)
-        && cards->isTopLevel(DModel::itemFromIndex(left)) && cards->isTopLevel(DModel::itemFromIndex(right))) {
+        && cards->isTopLevel(left) && cards->isTopLevel(right)) {
         if (column == DModel::IdColumn) {
             const int *ids = cards->rowIds().constData();
             return ids[left.row()] < ids[right.row()];
