@@ -5,6 +5,7 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
 #include "ui_crossreferencedialog.h"
@@ -18,6 +19,12 @@
 #include <functional>
 
 namespace {
+
+// A key of this dialog's group.
+QString key(const char *name)
+{
+    return SettingsTable::groupKey(SettingsTable::Group::CrossReference, QLatin1String(name));
+}
 
 const QString tilde20(20, QLatin1Char('~'));
 
@@ -92,7 +99,8 @@ uint qHash(const SecondaryKey &key, uint seed = 0)
 } // namespace
 
 CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
-    : ToolDialog(nullptr, QStringLiteral("crossref/"), parent), ui(new Ui::CrossReferenceDialog)
+    : ToolDialog(nullptr, SettingsTable::groupPrefix(SettingsTable::Group::CrossReference), parent),
+      ui(new Ui::CrossReferenceDialog)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
@@ -236,34 +244,34 @@ void CrossReferenceDialog::nastranVersionChanged()
 void CrossReferenceDialog::loadSettings()
 {
     const DSettings settings;
-    ui->sbBuffer->setMaximum(settings.value(QStringLiteral("search/resultsBuffer"), 10000).toInt() - 1);
-    ui->sbBuffer->setValue(settings.value(QStringLiteral("crossref/buffer"), 100).toInt());
-    loadCardList(ui->ctwMissing, QStringLiteral("crossref/missing"), 255);
-    loadCardList(ui->ctwOrphan, QStringLiteral("crossref/orphan"), 4);
-    loadCardList(ui->ctwDuplicate, QStringLiteral("crossref/duplicate"), 255);
-    loadCardList(ui->ctwDuplicate2L, QStringLiteral("crossref/duplicate2L"), 255);
-    loadCardList(ui->ctwDuplicate2R, QStringLiteral("crossref/duplicate2R"), 255);
-    ui->gbMissing->setChecked(settings.value(QStringLiteral("crossref/checkMissing"), true).toBool());
-    ui->gbOrphan->setChecked(settings.value(QStringLiteral("crossref/checkOrphans"), true).toBool());
-    ui->gbDuplicate->setChecked(settings.value(QStringLiteral("crossref/checkDuplicates"), true).toBool());
-    ui->gbDuplicate2->setChecked(settings.value(QStringLiteral("crossref/checkDuplicates2"), true).toBool());
+    ui->sbBuffer->setMaximum(settings.value(SettingsTable::key(SettingsTable::Key::ResultsBuffer), 10000).toInt() - 1);
+    ui->sbBuffer->setValue(settings.value(key("buffer"), 100).toInt());
+    loadCardList(ui->ctwMissing, key("missing"), 255);
+    loadCardList(ui->ctwOrphan, key("orphan"), 4);
+    loadCardList(ui->ctwDuplicate, key("duplicate"), 255);
+    loadCardList(ui->ctwDuplicate2L, key("duplicate2L"), 255);
+    loadCardList(ui->ctwDuplicate2R, key("duplicate2R"), 255);
+    ui->gbMissing->setChecked(settings.value(key("checkMissing"), true).toBool());
+    ui->gbOrphan->setChecked(settings.value(key("checkOrphans"), true).toBool());
+    ui->gbDuplicate->setChecked(settings.value(key("checkDuplicates"), true).toBool());
+    ui->gbDuplicate2->setChecked(settings.value(key("checkDuplicates2"), true).toBool());
 }
 
 void CrossReferenceDialog::saveSettings()
 {
     {
         DSettings settings;
-        settings.setValue(QStringLiteral("crossref/checkMissing"), ui->gbMissing->isChecked());
-        settings.setValue(QStringLiteral("crossref/checkOrphans"), ui->gbOrphan->isChecked());
-        settings.setValue(QStringLiteral("crossref/checkDuplicates"), ui->gbDuplicate->isChecked());
-        settings.setValue(QStringLiteral("crossref/checkDuplicates2"), ui->gbDuplicate2->isChecked());
-        settings.setValue(QStringLiteral("crossref/buffer"), ui->sbBuffer->value());
+        settings.setValue(key("checkMissing"), ui->gbMissing->isChecked());
+        settings.setValue(key("checkOrphans"), ui->gbOrphan->isChecked());
+        settings.setValue(key("checkDuplicates"), ui->gbDuplicate->isChecked());
+        settings.setValue(key("checkDuplicates2"), ui->gbDuplicate2->isChecked());
+        settings.setValue(key("buffer"), ui->sbBuffer->value());
     }
-    saveCardList(ui->ctwMissing, QStringLiteral("crossref/missing"));
-    saveCardList(ui->ctwOrphan, QStringLiteral("crossref/orphan"));
-    saveCardList(ui->ctwDuplicate, QStringLiteral("crossref/duplicate"));
-    saveCardList(ui->ctwDuplicate2L, QStringLiteral("crossref/duplicate2L"));
-    saveCardList(ui->ctwDuplicate2R, QStringLiteral("crossref/duplicate2R"));
+    saveCardList(ui->ctwMissing, key("missing"));
+    saveCardList(ui->ctwOrphan, key("orphan"));
+    saveCardList(ui->ctwDuplicate, key("duplicate"));
+    saveCardList(ui->ctwDuplicate2L, key("duplicate2L"));
+    saveCardList(ui->ctwDuplicate2R, key("duplicate2R"));
 }
 
 void CrossReferenceDialog::updateUi()

@@ -6,6 +6,7 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "modeltree/dmodel.h"
@@ -20,8 +21,20 @@
 #include <QMessageBox>
 #include <QSet>
 
+namespace {
+
+// A key of this dialog's group.
+QString key(const char *name)
+{
+    return SettingsTable::groupKey(SettingsTable::Group::Debug, QLatin1String(name));
+}
+
+} // namespace
+
 DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("debug/"), parent), ui(new Ui::DebugDialog), crossReference(crossReference)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Debug), parent),
+      ui(new Ui::DebugDialog),
+      crossReference(crossReference)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
@@ -99,11 +112,11 @@ void DebugDialog::keyPressEvent(QKeyEvent *event)
 
 void DebugDialog::loadOwnSettings(const DSettings &settings)
 {
-    ui->comboSteps->setCurrentIndex(settings.value(QStringLiteral("debug/steps"), 0).toInt());
-    ui->comboIncludeLevels->setCurrentIndex(settings.value(QStringLiteral("debug/includeLevel"), 0).toInt());
-    ui->cbRootDir->setChecked(settings.value(QStringLiteral("debug/changeRoot"), false).toBool());
-    ui->leRootDir->setText(settings.value(QStringLiteral("debug/rootDir")).toString());
-    ui->cbIgnoreSyntaxWarnings->setChecked(settings.value(QStringLiteral("debug/ignoreWarnings"), false).toBool());
+    ui->comboSteps->setCurrentIndex(settings.value(key("steps"), 0).toInt());
+    ui->comboIncludeLevels->setCurrentIndex(settings.value(key("includeLevel"), 0).toInt());
+    ui->cbRootDir->setChecked(settings.value(key("changeRoot"), false).toBool());
+    ui->leRootDir->setText(settings.value(key("rootDir")).toString());
+    ui->cbIgnoreSyntaxWarnings->setChecked(settings.value(key("ignoreWarnings"), false).toBool());
     if (rootFromModelTree) {
         ui->cbRootDir->setChecked(modelTreeChangeRoot);
         ui->leRootDir->setText(modelTreeRootDir);
@@ -113,11 +126,11 @@ void DebugDialog::loadOwnSettings(const DSettings &settings)
 
 void DebugDialog::saveOwnSettings(DSettings &settings) const
 {
-    settings.setValue(QStringLiteral("debug/steps"), ui->comboSteps->currentIndex());
-    settings.setValue(QStringLiteral("debug/includeLevel"), ui->comboIncludeLevels->currentIndex());
-    settings.setValue(QStringLiteral("debug/changeRoot"), ui->cbRootDir->isChecked());
-    settings.setValue(QStringLiteral("debug/ignoreWarnings"), ui->cbIgnoreSyntaxWarnings->isChecked());
-    settings.setValue(QStringLiteral("debug/rootDir"), ui->leRootDir->text());
+    settings.setValue(key("steps"), ui->comboSteps->currentIndex());
+    settings.setValue(key("includeLevel"), ui->comboIncludeLevels->currentIndex());
+    settings.setValue(key("changeRoot"), ui->cbRootDir->isChecked());
+    settings.setValue(key("ignoreWarnings"), ui->cbIgnoreSyntaxWarnings->isChecked());
+    settings.setValue(key("rootDir"), ui->leRootDir->text());
 }
 
 // ---- the run

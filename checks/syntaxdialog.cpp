@@ -3,13 +3,14 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/mdisubwindow.h"
 #include "ui_syntaxdialog.h"
 
 #include <QCoreApplication>
 
 SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("syntax/"), parent), ui(new Ui::SyntaxDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Syntax), parent), ui(new Ui::SyntaxDialog)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
@@ -68,7 +69,8 @@ SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ign
 
 void SyntaxDialog::loadOwnSettings(const DSettings &settings)
 {
-    ui->cbIgnoreWarnings->setChecked(settings.value(QStringLiteral("syntax/optIgnoreWarnings"), false).toBool());
+    ui->cbIgnoreWarnings->setChecked(
+        settings.value(SettingsTable::key(SettingsTable::Key::IgnoreWarnings), false).toBool());
 }
 
 QString SyntaxDialog::progressLabel() const
@@ -128,7 +130,7 @@ void SyntaxDialog::finishRun()
 
 void SyntaxDialog::saveOwnSettings(DSettings &settings) const
 {
-    settings.setValue(QStringLiteral("syntax/optIgnoreWarnings"), ui->cbIgnoreWarnings->isChecked());
+    settings.setValue(SettingsTable::key(SettingsTable::Key::IgnoreWarnings), ui->cbIgnoreWarnings->isChecked());
 }
 
 bool SyntaxDialog::ignoreWarnings() const

@@ -1194,7 +1194,7 @@ QString FieldValue::toFieldText(int format, bool *ok) const
     if (flags & CharValue)
         return DScriptEngine::formatChar(toChar(), false, format, ok);
     if (flags & RealValue) {
-        const bool maxPrecision = format & CardFormat::MaxPrecision;
+        const bool maxPrecision = CardFormat::hasMaxPrecision(format);
         const QString text = (flags & DoublePrecision) ? DScriptEngine::formatReal(doubleValue, maxPrecision, format)
                                                        : DScriptEngine::formatReal(floatValue, maxPrecision, format);
         // Rounded up to the field's digits, a value at the end of the range the field is read in
@@ -1208,9 +1208,9 @@ QString FieldValue::toFieldText(int format, bool *ok) const
             *ok = false;
         return text;
     }
-    if (format & CardFormat::FreeField)
+    if (CardFormat::isFree(format))
         return QString();
-    return QString((format & CardFormat::LargeField) ? 16 : 8, QLatin1Char(' '));
+    return QString(CardFormat::fieldWidth(format), QLatin1Char(' '));
 }
 
 namespace {
@@ -1223,11 +1223,11 @@ QString textField(const QString &text, int field, int format, bool *ok)
 {
     const bool readable = !text.contains(QLatin1Char('$')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\t'));
-    if (format & CardFormat::FreeField) {
+    if (CardFormat::isFree(format)) {
         *ok = readable && !text.contains(QLatin1Char(','));
         return text;
     }
-    const int width = (format & CardFormat::LargeField) ? 16 : 8;
+    const int width = CardFormat::fieldWidth(format);
     const bool shifted = field == 2 && text.startsWith(QLatin1Char(','));
     const QString written = shifted ? QLatin1Char(' ') + text : text;
     *ok = readable && written.size() <= width;
@@ -1311,12 +1311,12 @@ QString DCard::toText(int format) const
     // An 8-character name leaves no room for the large-field "*" that marks large lines (the
     // free-field "*," form would put its comma beyond the 9 characters that mark free field):
     // such a card is written in free field with 8 fields a line, with the texts of large field.
-    if ((format & CardFormat::LargeField) && name.size() == 8) {
+    if (CardFormat::isLarge(format) && name.size() == 8) {
         layout = CardFormat::FreeField;
         format |= CardFormat::FreeField;
     }
-    const bool free = layout & CardFormat::FreeField;
-    const bool large = layout & CardFormat::LargeField;
+    const bool free = CardFormat::isFree(layout);
+    const bool large = CardFormat::isLarge(layout);
     if (large && name.size() < 8)
         name += QLatin1Char('*');
     if (!free)

@@ -525,7 +525,7 @@ void DFile::watchPath()
 
 bool DFile::encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten) const
 {
-    const int bomSetting = DSettings().value(QStringLiteral("file/unicodeBom")).toInt();
+    const int bomSetting = SettingsTable::unicodeBom();
     const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
     if (bomWritten)
         *bomWritten = writeBom;

@@ -103,6 +103,7 @@ QVector<SettingsTable::Entry> SettingsTable::entries()
         {"templates", String, none, none, NoPage, "TemplateDialog", true},
         {"modelTree", String, none, none, NoPage, "ModelTreeExport", true},
         {"parse", String, none, none, NoPage, "ParseDialog, MainWindow", true},
+        {"syntax", String, none, none, NoPage, "SyntaxDialog", true},
     };
     return table;
 }
@@ -119,6 +120,18 @@ std::optional<SettingsTable::Entry> SettingsTable::entry(const QString &key)
 QString SettingsTable::key(Key key)
 {
     return entries().at(int(key)).key;
+}
+
+QString SettingsTable::groupPrefix(Group group)
+{
+    static const char *const groups[] = {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",
+                                         "syntax",         "consolidate",      "modify",      "templates", "modelTree"};
+    return QLatin1String(groups[int(group)]) + QLatin1Char('/');
+}
+
+QString SettingsTable::groupKey(Group group, const QString &name)
+{
+    return groupPrefix(group) + name;
 }
 
 QVariant SettingsTable::read(const QSettings &settings, const QString &key)
@@ -291,6 +304,31 @@ QColor SettingsTable::currentLineShading()
 int SettingsTable::historyCount()
 {
     return read(QStringLiteral("search/historyCount")).toInt();
+}
+
+int SettingsTable::historyLimit()
+{
+    return qMax(1, DSettings().value(QStringLiteral("search/historyCount"), 1).toInt());
+}
+
+QColor SettingsTable::findColor()
+{
+    return read(QStringLiteral("search/findColor")).value<QColor>();
+}
+
+QColor SettingsTable::replaceColor()
+{
+    return read(QStringLiteral("search/replaceColor")).value<QColor>();
+}
+
+bool SettingsTable::persistOptions()
+{
+    return read(QStringLiteral("search/persistOptions")).toBool();
+}
+
+int SettingsTable::maxLength()
+{
+    return read(QStringLiteral("search/maxLength")).toInt();
 }
 
 int SettingsTable::resultsBuffer()

@@ -113,12 +113,29 @@ public:
         bool group = false;
     };
 
+    // The groups whose keys their owners name: "<group>/<name>".
+    enum class Group {
+        SearchHistory,
+        SearchFavorites,
+        BatchSearch,
+        CrossReference,
+        Debug,
+        Syntax,
+        Consolidate,
+        Modify,
+        Templates,
+        ModelTree,
+    };
+
     // In table order: the options dialog's keys in the order it writes them, then the others.
     // Colours, string lists and profile rows are built fresh for each call.
     static QVector<Entry> entries();
     // The entry of a key, or of the group holding it; none for an unknown key.
     static std::optional<Entry> entry(const QString &key);
     static QString key(Key key);
+    // "<group>/", and "<group>/<name>".
+    static QString groupPrefix(Group group);
+    static QString groupKey(Group group, const QString &name);
 
     // Themes above 2 are the dark ones.
     static bool isDarkTheme(int theme);
@@ -160,7 +177,13 @@ public:
 
     // View and search pages.
     static QColor currentLineShading();
+    static QColor findColor();
+    static QColor replaceColor();
     static int historyCount();
+    // "search/historyCount" as the history lists use it: 1 when missing, and at least 1.
+    static int historyLimit();
+    static bool persistOptions();
+    static int maxLength();
     static int resultsBuffer();
 
     // Kept outside the dialog.

@@ -7,6 +7,7 @@
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "core/safesave.h"
+#include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "ui_ConsolidateDialog.h"
 
@@ -22,16 +23,18 @@
 
 namespace {
 
-const char *const keySaveToFile = "consolidate/saveToFile";
-const char *const keySaveFilePath = "consolidate/saveFilePath";
-const char *const keyAddTags = "consolidate/addTags";
+const QString keySaveToFile = SettingsTable::groupKey(SettingsTable::Group::Consolidate, QStringLiteral("saveToFile"));
+const QString keySaveFilePath
+    = SettingsTable::groupKey(SettingsTable::Group::Consolidate, QStringLiteral("saveFilePath"));
+const QString keyAddTags = SettingsTable::groupKey(SettingsTable::Group::Consolidate, QStringLiteral("addTags"));
 
 const QLatin1Char lineFeed('\n');
 
 } // namespace
 
 ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("consolidate/"), parent), ui(new Ui::ConsolidateDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Consolidate), parent),
+      ui(new Ui::ConsolidateDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
@@ -53,7 +56,7 @@ ConsolidateDialog::~ConsolidateDialog()
 
 QString ConsolidateDialog::tagString()
 {
-    return DSettings().value(QStringLiteral("rezave/tagStr")).toString();
+    return SettingsTable::tagString();
 }
 
 QString ConsolidateDialog::outputPath() const

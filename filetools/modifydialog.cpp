@@ -4,6 +4,7 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -18,12 +19,14 @@
 
 namespace {
 
-const char *const keyNewline = "modify/optNewline";
-const char *const keyExpandTabs = "modify/optExpandTabs";
-const char *const keyTrimSpaces = "modify/optTrimSpaces";
-const char *const keyConvertCards = "modify/optConvertCards";
-const char *const keyConvertForced = "modify/optConvertCardsForced";
-const char *const keyConvertTo = "modify/optConvertCardsTo";
+const QString keyNewline = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optNewline"));
+const QString keyExpandTabs = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optExpandTabs"));
+const QString keyTrimSpaces = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optTrimSpaces"));
+const QString keyConvertCards
+    = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optConvertCards"));
+const QString keyConvertForced
+    = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optConvertCardsForced"));
+const QString keyConvertTo = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optConvertCardsTo"));
 
 QString fileName(const QSharedPointer<DFile> &file)
 {
@@ -33,7 +36,7 @@ QString fileName(const QSharedPointer<DFile> &file)
 } // namespace
 
 ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("modify/"), parent), ui(new Ui::ModifyDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Modify), parent), ui(new Ui::ModifyDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);

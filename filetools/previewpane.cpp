@@ -3,7 +3,7 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
-#include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/templatedialog.h"
@@ -14,16 +14,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QColor storedColour(const DSettings &settings, const QString &key)
-{
-    const QVariant value = settings.value(key);
-    return value.canConvert<QColor>() ? value.value<QColor>() : QColor();
-}
-
-} // namespace
 
 PreviewPane::PreviewPane(TemplateDialog *dialog) : QWidget(dialog), dialog(dialog)
 {
@@ -84,11 +74,8 @@ void PreviewPane::showPreview(int entry)
 
     Search search(nullptr);
     search.setOptions(dialog->searchOptions() | (entry > 0 ? int(Search::Replace) : 0));
-    {
-        const DSettings settings;
-        search.findFormat().setBackground(storedColour(settings, QStringLiteral("search/findColor")));
-        search.replaceFormat().setBackground(storedColour(settings, QStringLiteral("search/replaceColor")));
-    }
+    search.findFormat().setBackground(SettingsTable::findColor());
+    search.replaceFormat().setBackground(SettingsTable::replaceColor());
     editor->clearSelections();
 
     const QStringList tags = dialog->tags();

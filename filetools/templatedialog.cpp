@@ -3,6 +3,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/mytableview.h"
@@ -24,10 +25,11 @@
 
 namespace {
 
-const char *const keyMatchCase = "templates/matchCase";
-const char *const keyRegex = "templates/regex";
-const char *const keyCsvHistory = "templates/csvHistory";
-const char *const keyFolderHistory = "templates/folderHistory";
+const QString keyMatchCase = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("matchCase"));
+const QString keyRegex = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("regex"));
+const QString keyCsvHistory = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("csvHistory"));
+const QString keyFolderHistory
+    = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("folderHistory"));
 
 const QString ok = QStringLiteral("OK");
 
@@ -77,7 +79,8 @@ bool askOrWarn(QWidget *parent, QMessageBox::Icon icon, const QString &text, con
 } // namespace
 
 TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("templates/"), parent), ui(new Ui::TemplateDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Templates), parent),
+      ui(new Ui::TemplateDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
@@ -147,10 +150,10 @@ int TemplateDialog::exec()
 void TemplateDialog::loadOwnSettings(const DSettings &settings)
 {
     refilling = true;
-    const int count = qMax(1, settings.value(QStringLiteral("search/historyCount"), 1).toInt());
+    const int count = SettingsTable::historyLimit();
     ui->cbMatchCase->setChecked(settings.value(keyMatchCase, false).toBool());
     ui->cbRegularExpression->setChecked(settings.value(keyRegex, false).toBool());
-    const QPair<QComboBox *, const char *> histories[]
+    const QPair<QComboBox *, QString> histories[]
         = {{ui->comboCsvPath, keyCsvHistory}, {ui->comboFolderPath, keyFolderHistory}};
     for (const auto &history : histories) {
         QComboBox *combo = history.first;

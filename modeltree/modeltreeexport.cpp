@@ -10,6 +10,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/safesave.h"
+#include "core/settingstable.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -35,8 +36,8 @@
 
 namespace {
 
-const QString optionsKey = QStringLiteral("modelTree/exportOptions");
-const QString folderKey = QStringLiteral("modelTree/exportFolder");
+const QString optionsKey = SettingsTable::groupKey(SettingsTable::Group::ModelTree, QStringLiteral("exportOptions"));
+const QString folderKey = SettingsTable::groupKey(SettingsTable::Group::ModelTree, QStringLiteral("exportFolder"));
 const int messageTimeout = 10000;
 
 // A field of a comma-delimited line that holds the delimiter or a quote is quoted, quotes doubled.

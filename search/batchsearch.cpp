@@ -4,6 +4,7 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -27,10 +28,13 @@
 
 namespace {
 
-const QString optMatchCase = QStringLiteral("batchSearch/optMatchCase");
-const QString optMatchWholeWords = QStringLiteral("batchSearch/optMatchWholeWords");
-const QString optIgnoreComments = QStringLiteral("batchSearch/optIgnoreComments");
-const QString optRegularExpression = QStringLiteral("batchSearch/optRegularExpression");
+const QString optMatchCase = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optMatchCase"));
+const QString optMatchWholeWords
+    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optMatchWholeWords"));
+const QString optIgnoreComments
+    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optIgnoreComments"));
+const QString optRegularExpression
+    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optRegularExpression"));
 
 // The first script part of the text ("~" to "~", "\~" escaped) that does not parse, with its error;
 // capture references stand in as a plain name, as they do when the script runs.
@@ -55,7 +59,9 @@ bool scriptParses(const QString &text, QString *error)
 } // namespace
 
 BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("batchSearch/"), parent), ui(new Ui::BatchSearch), search(search)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::BatchSearch), parent),
+      ui(new Ui::BatchSearch),
+      search(search)
 {
     Q_INIT_RESOURCE(search);
     ui->setupUi(this);
@@ -78,7 +84,8 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui->tableBatch->setModes(TableWidget::AddRemoveRows | TableWidget::InsertRows | TableWidget::DuplicateRow
                              | TableWidget::MoveRows | TableWidget::ClearRows | TableWidget::ImportExport);
-    ui->tableBatch->setImportHistorySetting(QStringLiteral("batchSearch/recentImportList"));
+    ui->tableBatch->setImportHistorySetting(
+        SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("recentImportList")));
     ui->tableBatch->setImportKeyColumn(0);
 
     findDelegate = new ComboItemDelegate(this);
@@ -104,9 +111,10 @@ void BatchSearch::loadOwnSettings(const DSettings &settings)
     replaceAllButton->setEnabled(usable);
     // The find and replace dialog's favourites above its history.
     const auto offered = [&settings](const QString &kind) {
-        QStringList items = settings.value(QStringLiteral("search/favorites/") + kind).toStringList();
+        QStringList items
+            = settings.value(SettingsTable::groupKey(SettingsTable::Group::SearchFavorites, kind)).toStringList();
         items << QStringLiteral("_");
-        items << settings.value(QStringLiteral("search/history/") + kind).toStringList();
+        items << settings.value(SettingsTable::groupKey(SettingsTable::Group::SearchHistory, kind)).toStringList();
         return items;
     };
     findDelegate->setItems(offered(QStringLiteral("find")));

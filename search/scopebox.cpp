@@ -1,6 +1,7 @@
 #include "search/scopebox.h"
 
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "ui_scopebox.h"
 
 #include <QButtonGroup>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString defaultPrefix = QStringLiteral("search/history/");
+const QString defaultPrefix = SettingsTable::groupPrefix(SettingsTable::Group::SearchHistory);
 
 // Scope buttons in the order selectEnabledScope() tries them.
 const ScopeBox::Scope scopeOrder[] = {ScopeBox::CurrentSelection, ScopeBox::ActiveFile, ScopeBox::AllFiles,
@@ -207,8 +208,7 @@ void ScopeBox::selectEnabledScope()
 
 void ScopeBox::loadSettings()
 {
-    DSettings settings;
-    historyLength = settings.value(QStringLiteral("search/historyCount"), 1).toInt();
+    historyLength = SettingsTable::historyLimit();
     ui->comboFolder->setMaxCount(historyLength);
     ui->comboFileFilter->setMaxCount(historyLength);
 }
@@ -231,8 +231,8 @@ void ScopeBox::loadHistory(const QString &prefix)
     if (!folderText.isEmpty())
         ui->comboFolder->setCurrentText(folderText);
 
-    const QString models = settings.value(QStringLiteral("rezave/fileFilterModel")).toStringList().join(' ');
-    const QString results = settings.value(QStringLiteral("rezave/fileFilterResult")).toStringList().join(' ');
+    const QString models = SettingsTable::fileFilterModel(settings).join(' ');
+    const QString results = SettingsTable::fileFilterResult(settings).join(' ');
     ui->comboFileFilter->clear();
     for (const QString &fixed : {tr("All Files (*)"), tr("Nastran Files (%1 %2)").arg(models, results),
                                  tr("Model Files (%1)").arg(models), tr("Result Files (%1)").arg(results)})

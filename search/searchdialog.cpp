@@ -5,6 +5,7 @@
 #include "core/dfile.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/mdiarea.h"
@@ -39,25 +40,19 @@ const int defaultMaxLength = 2047;
 struct PersistedOption
 {
     QCheckBox *Ui::SearchDialog::*box;
-    const char *key;
+    SettingsTable::Key key;
 };
 
 const PersistedOption persistedOptions[] = {
-    {&Ui::SearchDialog::cbMatchCase, "search/optMatchCase"},
-    {&Ui::SearchDialog::cbMatchWholeWords, "search/optMatchWholeWords"},
-    {&Ui::SearchDialog::cbIgnoreComments, "search/optIgnoreComments"},
-    {&Ui::SearchDialog::cbRegularExpression, "search/optRegularExpression"},
-    {&Ui::SearchDialog::cbReverseDirection, "search/optReverseDirection"},
-    {&Ui::SearchDialog::cbWrapSearch, "search/optWrapSearch"},
-    {&Ui::SearchDialog::cbExtendSelection, "search/optExtendSelection"},
-    {&Ui::SearchDialog::cbOutputResults, "search/optOutputResults"},
+    {&Ui::SearchDialog::cbMatchCase, SettingsTable::Key::MatchCase},
+    {&Ui::SearchDialog::cbMatchWholeWords, SettingsTable::Key::MatchWholeWords},
+    {&Ui::SearchDialog::cbIgnoreComments, SettingsTable::Key::IgnoreComments},
+    {&Ui::SearchDialog::cbRegularExpression, SettingsTable::Key::RegularExpression},
+    {&Ui::SearchDialog::cbReverseDirection, SettingsTable::Key::ReverseDirection},
+    {&Ui::SearchDialog::cbWrapSearch, SettingsTable::Key::WrapSearch},
+    {&Ui::SearchDialog::cbExtendSelection, SettingsTable::Key::ExtendSelection},
+    {&Ui::SearchDialog::cbOutputResults, SettingsTable::Key::OutputResults},
 };
-
-QColor storedColour(const DSettings &settings, const QString &key)
-{
-    const QVariant value = settings.value(key);
-    return value.canConvert<QColor>() ? value.value<QColor>() : QColor();
-}
 
 } // namespace
 
@@ -142,9 +137,9 @@ SearchDialog::SearchDialog(MdiArea *mdiArea, QWidget *parent)
 SearchDialog::~SearchDialog()
 {
     DSettings settings;
-    if (settings.value(QStringLiteral("search/persistOptions"), false).toBool()) {
+    if (SettingsTable::persistOptions()) {
         for (const PersistedOption &option : persistedOptions)
-            settings.setValue(QLatin1String(option.key), (ui->*option.box)->isChecked());
+            settings.setValue(SettingsTable::key(option.key), (ui->*option.box)->isChecked());
     }
     delete ui;
 }
@@ -452,14 +447,14 @@ void SearchDialog::reloadSettings()
 void SearchDialog::loadSettings(bool initOptions)
 {
     const DSettings settings;
-    search->findFormat().setBackground(storedColour(settings, QStringLiteral("search/findColor")));
-    search->replaceFormat().setBackground(storedColour(settings, QStringLiteral("search/replaceColor")));
+    search->findFormat().setBackground(SettingsTable::findColor());
+    search->replaceFormat().setBackground(SettingsTable::replaceColor());
     findHighlighter->setFormat(search->findFormat());
     replaceHighlighter->setFormat(search->replaceFormat());
     findHighlighter->rehighlight();
     replaceHighlighter->rehighlight();
 
-    historyLimit = qMax(1, settings.value(QStringLiteral("search/historyCount"), 1).toInt());
+    historyLimit = SettingsTable::historyLimit();
     while (findHistory.size() > historyLimit)
         findHistory.removeLast();
     findHistoryModel->setStringList(findHistory);
@@ -474,16 +469,16 @@ void SearchDialog::loadSettings(bool initOptions)
     ui->comboFind->lineEdit()->setMaxLength(maxTextLength);
     ui->comboReplace->lineEdit()->setMaxLength(maxTextLength);
 
-    if (initOptions && settings.value(QStringLiteral("search/persistOptions"), false).toBool()) {
+    if (initOptions && SettingsTable::persistOptions()) {
         for (const PersistedOption &option : persistedOptions)
-            (ui->*option.box)->setChecked(settings.value(QLatin1String(option.key), false).toBool());
+            (ui->*option.box)->setChecked(settings.value(SettingsTable::key(option.key), false).toBool());
     }
 }
 
 int SearchDialog::storedMaxTextLength()
 {
     // A missing or unusable limit would cut every text to nothing.
-    const int length = DSettings().value(QStringLiteral("search/maxLength"), defaultMaxLength).toInt();
+    const int length = SettingsTable::maxLength();
     return length > 0 ? length : defaultMaxLength;
 }
 

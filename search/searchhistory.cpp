@@ -1,6 +1,7 @@
 #include "search/searchdialog.h"
 
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "ui_searchdialog.h"
 
 #include <QComboBox>
@@ -11,19 +12,14 @@
 
 namespace {
 
-const QString historyPrefix = QStringLiteral("search/history/");
-const QString findHistoryKey = QStringLiteral("search/history/find");
-const QString replaceHistoryKey = QStringLiteral("search/history/replace");
-const QString findFavoritesKey = QStringLiteral("search/favorites/find");
-const QString replaceFavoritesKey = QStringLiteral("search/favorites/replace");
-const QString cardFindKey = QStringLiteral("search/history/cardFind");
-const QString cardReplaceKey = QStringLiteral("search/history/cardReplace");
-
-// "search/historyCount": 1 when missing, and at least 1.
-int storedHistoryLimit(const DSettings &settings)
-{
-    return qMax(1, settings.value(QStringLiteral("search/historyCount"), 1).toInt());
-}
+const QString historyPrefix = SettingsTable::groupPrefix(SettingsTable::Group::SearchHistory);
+const QString findHistoryKey = historyPrefix + QStringLiteral("find");
+const QString replaceHistoryKey = historyPrefix + QStringLiteral("replace");
+const QString findFavoritesKey = SettingsTable::groupKey(SettingsTable::Group::SearchFavorites, QStringLiteral("find"));
+const QString replaceFavoritesKey
+    = SettingsTable::groupKey(SettingsTable::Group::SearchFavorites, QStringLiteral("replace"));
+const QString cardFindKey = historyPrefix + QStringLiteral("cardFind");
+const QString cardReplaceKey = historyPrefix + QStringLiteral("cardReplace");
 
 void cutTo(QStringList *list, int limit)
 {
@@ -226,7 +222,7 @@ void SearchDialog::loadHistory()
 void SearchDialog::saveHistory()
 {
     DSettings settings;
-    const int limit = storedHistoryLimit(settings);
+    const int limit = SettingsTable::historyLimit();
     if (findHistory.size() > limit) {
         cutTo(&findHistory, limit);
         findHistoryModel->setStringList(findHistory);

@@ -42,6 +42,9 @@ private slots:
         QTest::newRow("tabStop 0") << "editor/tabStop" << QVariant(0) << QVariant(0);
         QTest::newRow("saveMode 2") << "file/saveMode" << QVariant(2) << QVariant(2);
         QTest::newRow("quickFindAll off") << "search/optQuickFindAll" << QVariant(false) << QVariant(false);
+        QTest::newRow("historyCount missing") << "search/historyCount" << none << QVariant(1);
+        QTest::newRow("historyCount 0") << "search/historyCount" << QVariant(0) << QVariant(1);
+        QTest::newRow("historyCount 5") << "search/historyCount" << QVariant(5) << QVariant(5);
     }
 
     void getters()
@@ -62,6 +65,7 @@ private slots:
             {"pasteCardsFormat", [] { return QVariant(SettingsTable::pasteCardsFormat()); }},
             {"pasteCardsStrict", [] { return QVariant(SettingsTable::pasteCardsStrict()); }},
             {"rezave/tagStr", [] { return QVariant(SettingsTable::tagString()); }},
+            {"search/historyCount", [] { return QVariant(SettingsTable::historyLimit()); }},
         };
         QVERIFY(getters.contains(key));
         QCOMPARE(getters.value(key)(), expected);
@@ -69,6 +73,21 @@ private slots:
             QCOMPARE(int(SafeSave::configuredMode()), expected.toInt());
         // Reading writes nothing.
         QCOMPARE(DSettings().allKeys().size(), stored.isValid() ? 1 : 0);
+    }
+
+    // Every group's keys belong to a group entry of that name.
+    void groupKeys()
+    {
+        const QStringList groups {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",
+                                  "syntax",         "consolidate",      "modify",      "templates", "modelTree"};
+        for (int g = 0; g < groups.size(); ++g) {
+            const auto group = SettingsTable::Group(g);
+            QCOMPARE(SettingsTable::groupPrefix(group), groups.at(g) + '/');
+            const QString key = SettingsTable::groupKey(group, "someName");
+            QCOMPARE(key, groups.at(g) + "/someName");
+            const std::optional<SettingsTable::Entry> entry = SettingsTable::entry(key);
+            QVERIFY2(entry && entry->group && entry->key == groups.at(g), qPrintable(key));
+        }
     }
 
     void darkTheme_data()
