@@ -20,10 +20,13 @@
 
 namespace {
 
+// The group of this dialog's settings keys.
+const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::CrossReference);
+
 // A key of this dialog's group.
 QString key(const char *name)
 {
-    return SettingsTable::groupKey(SettingsTable::Group::CrossReference, QLatin1String(name));
+    return keyGroup + QLatin1String(name);
 }
 
 const QString tilde20(20, QLatin1Char('~'));
@@ -99,8 +102,7 @@ uint qHash(const SecondaryKey &key, uint seed = 0)
 } // namespace
 
 CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
-    : ToolDialog(nullptr, SettingsTable::groupPrefix(SettingsTable::Group::CrossReference), parent),
-      ui(new Ui::CrossReferenceDialog)
+    : ToolDialog(nullptr, keyGroup, parent), ui(new Ui::CrossReferenceDialog)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);

@@ -23,18 +23,19 @@
 
 namespace {
 
+// The group of this dialog's settings keys.
+const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Debug);
+
 // A key of this dialog's group.
 QString key(const char *name)
 {
-    return SettingsTable::groupKey(SettingsTable::Group::Debug, QLatin1String(name));
+    return keyGroup + QLatin1String(name);
 }
 
 } // namespace
 
 DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference, QWidget *parent)
-    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Debug), parent),
-      ui(new Ui::DebugDialog),
-      crossReference(crossReference)
+    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::DebugDialog), crossReference(crossReference)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);

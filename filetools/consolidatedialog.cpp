@@ -23,18 +23,19 @@
 
 namespace {
 
-const QString keySaveToFile = SettingsTable::groupKey(SettingsTable::Group::Consolidate, QStringLiteral("saveToFile"));
-const QString keySaveFilePath
-    = SettingsTable::groupKey(SettingsTable::Group::Consolidate, QStringLiteral("saveFilePath"));
-const QString keyAddTags = SettingsTable::groupKey(SettingsTable::Group::Consolidate, QStringLiteral("addTags"));
+// The group of this dialog's settings keys.
+const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Consolidate);
+
+const QString keySaveToFile = keyGroup + QStringLiteral("saveToFile");
+const QString keySaveFilePath = keyGroup + QStringLiteral("saveFilePath");
+const QString keyAddTags = keyGroup + QStringLiteral("addTags");
 
 const QLatin1Char lineFeed('\n');
 
 } // namespace
 
 ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Consolidate), parent),
-      ui(new Ui::ConsolidateDialog)
+    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::ConsolidateDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);

@@ -19,14 +19,15 @@
 
 namespace {
 
-const QString keyNewline = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optNewline"));
-const QString keyExpandTabs = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optExpandTabs"));
-const QString keyTrimSpaces = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optTrimSpaces"));
-const QString keyConvertCards
-    = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optConvertCards"));
-const QString keyConvertForced
-    = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optConvertCardsForced"));
-const QString keyConvertTo = SettingsTable::groupKey(SettingsTable::Group::Modify, QStringLiteral("optConvertCardsTo"));
+// The group of this dialog's settings keys.
+const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Modify);
+
+const QString keyNewline = keyGroup + QStringLiteral("optNewline");
+const QString keyExpandTabs = keyGroup + QStringLiteral("optExpandTabs");
+const QString keyTrimSpaces = keyGroup + QStringLiteral("optTrimSpaces");
+const QString keyConvertCards = keyGroup + QStringLiteral("optConvertCards");
+const QString keyConvertForced = keyGroup + QStringLiteral("optConvertCardsForced");
+const QString keyConvertTo = keyGroup + QStringLiteral("optConvertCardsTo");
 
 QString fileName(const QSharedPointer<DFile> &file)
 {
@@ -36,7 +37,7 @@ QString fileName(const QSharedPointer<DFile> &file)
 } // namespace
 
 ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Modify), parent), ui(new Ui::ModifyDialog)
+    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::ModifyDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);

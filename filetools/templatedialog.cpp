@@ -25,11 +25,18 @@
 
 namespace {
 
-const QString keyMatchCase = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("matchCase"));
-const QString keyRegex = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("regex"));
-const QString keyCsvHistory = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("csvHistory"));
-const QString keyFolderHistory
-    = SettingsTable::groupKey(SettingsTable::Group::Templates, QStringLiteral("folderHistory"));
+// The group of this dialog's settings keys, and a key in it.
+const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Templates);
+
+QString key(const char *name)
+{
+    return keyGroup + QLatin1String(name);
+}
+
+const QString keyMatchCase = key("matchCase");
+const QString keyRegex = key("regex");
+const QString keyCsvHistory = key("csvHistory");
+const QString keyFolderHistory = key("folderHistory");
 
 const QString ok = QStringLiteral("OK");
 
@@ -79,8 +86,7 @@ bool askOrWarn(QWidget *parent, QMessageBox::Icon icon, const QString &text, con
 } // namespace
 
 TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Templates), parent),
-      ui(new Ui::TemplateDialog)
+    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::TemplateDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
