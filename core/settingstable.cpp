@@ -124,8 +124,9 @@ QString SettingsTable::key(Key key)
 
 QString SettingsTable::groupPrefix(Group group)
 {
-    static const char *const groups[] = {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",
-                                         "syntax",         "consolidate",      "modify",      "templates", "modelTree"};
+    static const char *const groups[]
+        = {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",   "syntax",
+           "consolidate",    "modify",           "templates",   "modelTree", "process", "parse"};
     return QLatin1String(groups[int(group)]) + QLatin1Char('/');
 }
 

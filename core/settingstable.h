@@ -125,6 +125,8 @@ public:
         Modify,
         Templates,
         ModelTree,
+        Process,
+        Parse,
     };
 
     // In table order: the options dialog's keys in the order it writes them, then the others.

@@ -4,6 +4,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/commandinterpreter.h"
@@ -18,13 +19,15 @@
 
 namespace {
 
-const char *const keyBatch = "process/batch";
-const char *const keySeparator = "process/separator";
-const char *const keyRelative = "process/relative";
-const char *const keyAutoClose = "process/autoclose";
-const char *const keyExeHistory = "process/exeHistory";
-const char *const keyArgHistory = "process/argHistory";
-const char *const keyHistoryCount = "search/historyCount";
+// The group of this dialog's settings keys.
+const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Process);
+
+const QString keyBatch = keyGroup + QStringLiteral("batch");
+const QString keySeparator = keyGroup + QStringLiteral("separator");
+const QString keyRelative = keyGroup + QStringLiteral("relative");
+const QString keyAutoClose = keyGroup + QStringLiteral("autoclose");
+const QString keyExeHistory = keyGroup + QStringLiteral("exeHistory");
+const QString keyArgHistory = keyGroup + QStringLiteral("argHistory");
 
 QStringList entries(const QComboBox *combo)
 {
@@ -49,7 +52,7 @@ bool executableExists(const QString &text)
 } // namespace
 
 ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, QStringLiteral("process/"), parent), ui(new Ui::ProcessDialog)
+    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::ProcessDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
@@ -83,7 +86,7 @@ void ProcessDialog::loadHistory(QComboBox *combo, const QStringList &entries, in
 
 void ProcessDialog::loadOwnSettings(const DSettings &settings)
 {
-    const int maxCount = qMax(0, settings.value(keyHistoryCount, 1).toInt());
+    const int maxCount = SettingsTable::historyLimit();
     if (settings.value(keyBatch, true).toBool())
         ui->rbBatch->setChecked(true);
     else

@@ -4,6 +4,7 @@
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
 #include "core/safesave.h"
+#include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -31,14 +32,14 @@
 
 namespace {
 
-const QString group = QStringLiteral("parse/");
-const QString historyCountKey = QStringLiteral("search/historyCount");
-const QString toDatabaseKey = QStringLiteral("parse/toDatabase");
-const QString saveFilesKey = QStringLiteral("parse/saveFiles");
-const QString includeHeaderKey = QStringLiteral("parse/includeHeader");
-const QString delimiterKey = QStringLiteral("parse/delimiter");
-const QString maskHistoryKey = QStringLiteral("parse/maskHistory");
-const QString recentImportKey = QStringLiteral("parse/recentImportList");
+// The group of this dialog's settings keys.
+const QString group = SettingsTable::groupPrefix(SettingsTable::Group::Parse);
+const QString toDatabaseKey = group + QStringLiteral("toDatabase");
+const QString saveFilesKey = group + QStringLiteral("saveFiles");
+const QString includeHeaderKey = group + QStringLiteral("includeHeader");
+const QString delimiterKey = group + QStringLiteral("delimiter");
+const QString maskHistoryKey = group + QStringLiteral("maskHistory");
+const QString recentImportKey = group + QStringLiteral("recentImportList");
 
 // Device names, and names beginning with a blank or a dot, are refused; so are the characters that
 // no file name may hold (the mask's file-name part may hold the star).
@@ -246,7 +247,7 @@ void ParseDialog::keyPressEvent(QKeyEvent *event)
 
 void ParseDialog::loadOwnSettings(const DSettings &settings)
 {
-    const int historyCount = qMax(1, settings.value(historyCountKey, 1).toInt());
+    const int historyCount = SettingsTable::historyLimit();
     ui->comboFileMask->setMaxCount(historyCount);
     ui->comboConnection->setMaxCount(historyCount);
     ui->tabWidget->setCurrentWidget(settings.value(toDatabaseKey, false).toBool() ? ui->tabDatabase : ui->tabText);

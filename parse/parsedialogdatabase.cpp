@@ -4,6 +4,7 @@
 #include "parse/parsedialog.h"
 
 #include "core/dsettings.h"
+#include "core/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "search/toolprogressdialog.h"
 #include "ui_ParseDialog.h"
@@ -26,10 +27,12 @@
 
 namespace {
 
-const QString createTablesKey = QStringLiteral("parse/createTables");
-const QString createIndexesKey = QStringLiteral("parse/createIndexes");
-const QString createUniqueIndexKey = QStringLiteral("parse/createUniqueIndex");
-const QString connectionHistoryKey = QStringLiteral("parse/connectionHistory");
+const QString createTablesKey = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createTables"));
+const QString createIndexesKey = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createIndexes"));
+const QString createUniqueIndexKey
+    = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createUniqueIndex"));
+const QString connectionHistoryKey
+    = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("connectionHistory"));
 
 const QString connectionName = QStringLiteral("cvParser");
 const QString sqliteText = QStringLiteral("SQLite");
