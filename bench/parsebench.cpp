@@ -243,6 +243,13 @@ void measureDatabase(const QString &text, const QString &folder)
 
 } // namespace
 
+void runParseDatabaseBench()
+{
+    const QString text = resultText();
+    QTemporaryDir folder;
+    measureDatabase(text, folder.path());
+}
+
 void runParseBench()
 {
     const QString text = resultText();

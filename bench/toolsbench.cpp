@@ -53,6 +53,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     DSettings().setValue(QStringLiteral("search/resultsBuffer"), 10000);
 
+    if (app.arguments().contains(QStringLiteral("--parse-database"))) {
+        runParseDatabaseBench();
+        return 0;
+    }
+
     QTemporaryDir folder;
     const QString text = smallDeckText(lineCount);
     std::printf("Corvale tools benchmark: %d lines, %.1f MiB of text\n", int(text.count(QLatin1Char('\n'))),

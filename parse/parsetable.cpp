@@ -5,10 +5,19 @@
 
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QMutex>
+#include <QQueue>
+#include <QScopedPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariant>
+#include <QWaitCondition>
+#include <QtConcurrent>
+
+#include <atomic>
 
 namespace {
 
@@ -47,15 +56,14 @@ QString quoted(const QString &identifier, QChar open, QChar close)
     return open + inner + close;
 }
 
-// The named groups' captures of a match, after the earlier levels' values.
-ParseTable::Values rowValues(const ParseTable::Values &prefix, const ParsePattern &pattern,
-                             const QRegularExpressionMatch &match)
+// Puts the named groups' captures of a match after the earlier levels' values, which the
+// first prefixSize entries of values hold.
+void setRowValues(ParseTable::Values &values, int prefixSize, const ParsePattern &pattern,
+                  const QRegularExpressionMatch &match)
 {
-    ParseTable::Values values = prefix;
-    values.reserve(prefix.size() + pattern.namedGroups.size());
+    values.resize(prefixSize);
     for (const int group : pattern.namedGroups)
         values.append(match.capturedRef(group));
-    return values;
 }
 
 // The part of the range the pattern's first unnamed group captured; empty when it took no part.
@@ -77,6 +85,30 @@ QList<ParseColumnType> chainTypes(const ParseTable::Chain &chain)
     return types;
 }
 
+// Reads an optional sign and 1 to 18 decimal digits, which always fit a qlonglong; false for any
+// other text.
+bool readShortInteger(const QStringRef &text, qlonglong *value)
+{
+    const int size = text.size();
+    int i = 0;
+    bool negative = false;
+    if (size > 0 && (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-'))) {
+        negative = text.at(0) == QLatin1Char('-');
+        i = 1;
+    }
+    if (size - i < 1 || size - i > 18)
+        return false;
+    qlonglong result = 0;
+    for (; i < size; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+    }
+    *value = negative ? -result : result;
+    return true;
+}
+
 // A value bound as its column's type: in integer and real columns a blank capture is NULL, an
 // integer an integer and a real (Nastran forms too) a double; any other text stays text.
 QVariant boundValue(const QStringRef &value, ParseColumnType type)
@@ -88,15 +120,125 @@ QVariant boundValue(const QStringRef &value, ParseColumnType type)
     const QStringRef trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return QVariant(type == IntegerColumn ? QVariant::LongLong : QVariant::Double);
-    bool ok = false;
-    const qlonglong integer = trimmed.toLongLong(&ok);
-    if (ok)
+    qlonglong integer = 0;
+    if (readShortInteger(trimmed, &integer))
         return integer;
+    // A decimal point never reads as an integer: only other texts need the full conversion.
+    bool ok = false;
+    if (!trimmed.contains(QLatin1Char('.'))) {
+        integer = trimmed.toLongLong(&ok);
+        if (ok)
+            return integer;
+    }
     const double real = DScriptEngine::toReal(QStringView(trimmed), 0, &ok);
     if (ok)
         return real;
     return value.toString();
 }
+
+// Typed values of rows, in their order.
+struct TypedRows
+{
+    QVector<QVariant> values;
+    // The end of each row in values.
+    QVector<int> rowEnds;
+
+    void append(const ParseTable::Values &row, const QList<ParseColumnType> &types)
+    {
+        for (int i = 0; i < row.size(); ++i)
+            values.append(boundValue(row.at(i), types.value(i)));
+        rowEnds.append(values.size());
+    }
+};
+
+// A part of the rows: typed already, or being typed on the thread pool.
+struct QueuedRows
+{
+    TypedRows rows;
+    QFuture<TypedRows> typing;
+    bool pending = false;
+};
+
+// The parts of the rows from the matching thread to the inserting one, in their order; the
+// producer waits while many parts are waiting already.
+class TypedRowQueue
+{
+public:
+    static const int batchRows = 64;
+
+    // Queues the part; false when the consumer has stopped.
+    bool put(QueuedRows &entry)
+    {
+        QMutexLocker lock(&mutex);
+        while (!cancelled && entries.size() >= maxEntries)
+            changed.wait(&mutex);
+        if (cancelled)
+            return false;
+        if (entry.pending || !entry.rows.rowEnds.isEmpty()) {
+            entries.enqueue(std::move(entry));
+            entry = QueuedRows();
+            changed.wakeAll();
+        }
+        return true;
+    }
+
+    // The next part, waiting at most the time; false when there is none yet or no more.
+    bool take(QueuedRows *entry, int waitMs)
+    {
+        QMutexLocker lock(&mutex);
+        if (entries.isEmpty() && !finished)
+            changed.wait(&mutex, ulong(waitMs));
+        if (entries.isEmpty())
+            return false;
+        *entry = entries.dequeue();
+        changed.wakeAll();
+        return true;
+    }
+
+    // The producer is done.
+    void finish()
+    {
+        QMutexLocker lock(&mutex);
+        finished = true;
+        changed.wakeAll();
+    }
+
+    // No part is queued and none will come.
+    bool isFinished()
+    {
+        QMutexLocker lock(&mutex);
+        return finished && entries.isEmpty();
+    }
+
+    // The consumer takes no more: the producer and the typing stop.
+    void cancel()
+    {
+        QMutexLocker lock(&mutex);
+        cancelled = true;
+        changed.wakeAll();
+    }
+
+    bool isCancelled() const { return cancelled; }
+
+    // Waits for the typing still running for the parts left; call after the producer has ended.
+    void drain()
+    {
+        QMutexLocker lock(&mutex);
+        for (QueuedRows &entry : entries) {
+            if (entry.pending)
+                entry.typing.waitForFinished();
+        }
+        entries.clear();
+    }
+
+private:
+    static const int maxEntries = 1024;
+    QMutex mutex;
+    QWaitCondition changed;
+    QQueue<QueuedRows> entries;
+    bool finished = false;
+    std::atomic<bool> cancelled {false};
+};
 
 bool descends(const ParseTable::Chain &chain, int level)
 {
@@ -208,10 +350,12 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
     const ParsePattern &pattern = chain.at(level);
     const bool inner = descends(chain, level);
     int rows = 0;
+    Values values = prefix;
+    values.reserve(prefix.size() + pattern.namedGroups.size());
     QRegularExpressionMatchIterator it = pattern.expression.globalMatch(range);
     while (it.hasNext() && !shouldStop()) {
         const QRegularExpressionMatch match = it.next();
-        const Values values = rowValues(prefix, pattern, match);
+        setRowValues(values, prefix.size(), pattern, match);
         if (inner) {
             const int innerRows = matchRows(innerRange(range, pattern, match), chain, level + 1, values, sink);
             if (innerRows < 0)
@@ -298,17 +442,105 @@ int ParseTable::parseToDocument(const QString &text, QString *buffer)
 int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
 {
     startCall();
-    const QStringRef whole(&text);
+    // The matching runs on a worker thread, the inner levels of each first-level match on the
+    // thread pool, while this thread, which owns the connection, binds and inserts the rows in
+    // their order. The workers' copy of the table has no progress callback, so that its
+    // matchRows only reads the table; progress and stopping stay on this thread.
+    ParseTable matcher = *this;
+    matcher.progress = nullptr;
+    TypedRowQueue queue;
+    // A pool of the call's own, destroyed first: no other work can hold up its typing.
+    QThreadPool pool;
+    QScopedPointer<QThread> worker(QThread::create([&matcher, &queue, &pool, &text] {
+        const QStringRef whole(&text);
+        for (const Chain &chain : qAsConst(matcher.chains)) {
+            if (chain.isEmpty())
+                continue;
+            const QList<ParseColumnType> types = chainTypes(chain);
+            QueuedRows entry;
+            if (!descends(chain, 0)) {
+                const int rows = matcher.matchRows(whole, chain, 0, Values(), [&](const Values &values) {
+                    entry.rows.append(values, types);
+                    return entry.rows.rowEnds.size() < TypedRowQueue::batchRows || queue.put(entry);
+                });
+                if (rows < 0 || !queue.put(entry))
+                    break;
+                continue;
+            }
+            const ParsePattern &pattern = chain.first();
+            Values values;
+            QRegularExpressionMatchIterator it = pattern.expression.globalMatch(whole);
+            while (it.hasNext() && !queue.isCancelled()) {
+                const QRegularExpressionMatch match = it.next();
+                // The values outlive the match: they refer to the text itself.
+                values.clear();
+                for (const int group : pattern.namedGroups) {
+                    const int start = match.capturedStart(group);
+                    values.append(start < 0 ? QStringRef() : whole.mid(start, match.capturedLength(group)));
+                }
+                const QStringRef range = innerRange(whole, pattern, match);
+                entry.pending = true;
+                entry.typing = QtConcurrent::run(&pool, [&matcher, &queue, &chain, types, range, values] {
+                    TypedRows rows;
+                    matcher.matchRows(range, chain, 1, values, [&](const Values &row) {
+                        if (queue.isCancelled())
+                            return false;
+                        rows.append(row, types);
+                        return true;
+                    });
+                    return rows;
+                });
+                if (!queue.put(entry)) {
+                    entry.typing.waitForFinished();
+                    break;
+                }
+            }
+            if (queue.isCancelled())
+                break;
+        }
+        queue.finish();
+    }));
+    worker->start();
+
     int total = 0;
-    for (const Chain &chain : qAsConst(chains)) {
-        if (chain.isEmpty() || stopped)
+    bool failed = false;
+    QueuedRows entry;
+    while (!failed && !stopped) {
+        if (!queue.take(&entry, int(progressIntervalMs))) {
+            if (queue.isFinished())
+                break;
+            shouldStop();
             continue;
-        const int rows = matchToQuery(*query, whole, chain, 0, Values());
-        if (rows < 0)
-            return -1;
-        total += rows;
+        }
+        if (entry.pending) {
+            while (!entry.typing.isFinished() && !shouldStop())
+                QThread::usleep(100);
+            if (stopped)
+                break;
+            entry.rows = entry.typing.result();
+            entry.pending = false;
+        }
+        int begin = 0;
+        for (const int end : qAsConst(entry.rows.rowEnds)) {
+            if (shouldStop())
+                break;
+            for (int i = begin; i < end; ++i)
+                query->bindValue(i - begin, entry.rows.values.at(i));
+            begin = end;
+            if (!query->exec()) {
+                errorString = query->lastError().text();
+                failed = true;
+                break;
+            }
+            ++total;
+        }
     }
-    return total;
+    queue.cancel();
+    worker->wait();
+    if (entry.pending)
+        entry.typing.waitForFinished();
+    queue.drain();
+    return failed ? -1 : total;
 }
 
 QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier, QSqlDriver::IdentifierType type)

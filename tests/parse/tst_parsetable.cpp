@@ -83,6 +83,9 @@ private slots:
     void parseToDatabaseBindsNullForGroupsWithoutPart();
     void parseToDatabaseStopsAtFailingInsert();
     void parseToDatabaseBindsTypedColumns();
+    void parseToDatabaseKeepsRowOrder_data();
+    void parseToDatabaseKeepsRowOrder();
+    void parseToDatabaseStopsOnProgress();
     void parseToFileReportsWriteFailure();
     void parseToFileLineEndings_data();
     void parseToFileLineEndings();
@@ -335,6 +338,77 @@ void TestParseTable::parseToDatabaseBindsTypedColumns()
         QCOMPARE(rows,
                  (QStringList {"integer 5 real 0.0015 text x text 7", "null  null  null  text ",
                                "real 2.5 integer -4 text x1 text "}));
+    }
+}
+
+void TestParseTable::parseToDatabaseKeepsRowOrder_data()
+{
+    QTest::addColumn<Chains>("chains");
+    QTest::addColumn<int>("rows");
+    // Enough rows and first-level matches that the matching runs far ahead of the inserts.
+    const QStringList oneLevel {"^(?<p>\\w+)-(?<a>\\w)=(?<b>\\d+)$"};
+    const QStringList twoLevels {"^(?<p>\\w+):(.*)$", "(?<a>\\w)=(?<b>\\d+)"};
+    QTest::newRow("one level") << Chains {oneLevel} << 100000;
+    QTest::newRow("two levels") << Chains {twoLevels} << 3 * 30000;
+    QTest::newRow("two chains") << Chains {twoLevels, oneLevel} << 3 * 30000 + 100000;
+}
+
+// The rows go into the table in the order and with the values of the text output.
+void TestParseTable::parseToDatabaseKeepsRowOrder()
+{
+    QFETCH(Chains, chains);
+    QFETCH(int, rows);
+    QString text;
+    for (int i = 0; i < 100000; ++i) {
+        text += QStringLiteral("k%1-x=%2\n").arg(i).arg(i % 7);
+        if (i < 30000)
+            text += QStringLiteral("g%1:a=%1 b=%2 c=%3\n").arg(i).arg(i % 5).arg(i % 3);
+    }
+    ParseTable table = makeTable(chains);
+    QString expected;
+    QCOMPARE(table.parseToDocument(text, &expected), rows);
+
+    const MemoryDatabase db("order");
+    QVERIFY(db.database().isOpen());
+    {
+        QSqlQuery query(db.database());
+        QVERIFY(query.exec("CREATE TABLE t (p, a, b)"));
+        QVERIFY(query.prepare("INSERT INTO t VALUES (?, ?, ?)"));
+        QCOMPARE(table.parseToDatabase(text, &query), rows);
+        QVERIFY(table.errorString.isEmpty());
+        QVERIFY(!table.wasStopped());
+        QVERIFY(query.exec("SELECT p, a, b FROM t ORDER BY rowid"));
+        QString inserted;
+        while (query.next())
+            inserted += QStringLiteral("%1,%2,%3\n")
+                            .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString());
+        QCOMPARE(inserted.count('\n'), rows);
+        QCOMPARE(inserted, expected);
+    }
+}
+
+void TestParseTable::parseToDatabaseStopsOnProgress()
+{
+    const int lines = 3000000;
+    const QString text = QStringLiteral("x=1\n").repeated(lines);
+    const MemoryDatabase db("stopped");
+    QVERIFY(db.database().isOpen());
+    {
+        QSqlQuery query(db.database());
+        QVERIFY(query.exec("CREATE TABLE t (a, b)"));
+        QVERIFY(query.prepare("INSERT INTO t VALUES (?, ?)"));
+        ParseTable table = makeTable({{"(?<a>\\w)=(?<b>\\d)"}});
+        int calls = 0;
+        table.progress = [&calls] { return ++calls == 2; };
+        const int rows = table.parseToDatabase(text, &query);
+        QCOMPARE(calls, 2);
+        QVERIFY(table.wasStopped());
+        QVERIFY(rows > 0);
+        QVERIFY(rows < lines);
+        QVERIFY(table.errorString.isEmpty());
+        QVERIFY(query.exec("SELECT count(*) FROM t"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), rows);
     }
 }
 
