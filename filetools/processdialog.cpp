@@ -236,15 +236,7 @@ QString ProcessDialog::processFiles(const QStringList &paths)
 
 void ProcessDialog::pushComboHistory(QComboBox *combo)
 {
-    const QString text = combo->currentText();
-    QVariant data;
-    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        data = combo->itemData(index);
-        combo->removeItem(index);
-    }
-    combo->insertItem(0, text, data);
-    combo->setCurrentIndex(0);
+    ScopeBox::moveToTop(combo);
 }
 
 void ProcessDialog::keyPressEvent(QKeyEvent *event)

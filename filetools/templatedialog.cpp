@@ -342,15 +342,7 @@ void TemplateDialog::pushComboHistory(QComboBox *combo)
 {
     // Removing the current entry changes the text for a moment: the path handlers must not reload.
     refilling = true;
-    const QString text = combo->currentText();
-    QVariant data;
-    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        data = combo->itemData(index);
-        combo->removeItem(index);
-    }
-    combo->insertItem(0, text, data);
-    combo->setCurrentIndex(0);
+    ScopeBox::moveToTop(combo);
     refilling = false;
 }
 

@@ -134,18 +134,9 @@ bool ParseDialog::checkFileMask(const QString &mask, QString *message)
 
 void ParseDialog::pushComboHistory(QComboBox *combo, const QVariant &data)
 {
-    const QString text = combo->currentText();
-    QVariant itemData = data;
-    const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (found >= 0) {
-        if (!data.isValid())
-            itemData = combo->itemData(found);
-        combo->removeItem(found);
-    }
-    combo->insertItem(0, text, itemData);
-    while (combo->count() > combo->maxCount())
-        combo->removeItem(combo->count() - 1);
-    combo->setCurrentIndex(0);
+    ScopeBox::moveToTop(combo);
+    if (data.isValid())
+        combo->setItemData(0, data);
 }
 
 int ParseDialog::writeTables(QProgressDialog *progress, const QString &text, QList<ParseTable> &tables,

@@ -386,7 +386,6 @@ void ScopeBox::on_cbInFiles_stateChanged(int state)
         emit modelFileInFilesChanged(true);
 }
 
-// The current text becomes the first entry; an equal entry gives up its place and its user data.
 void ScopeBox::moveToTop(QComboBox *combo)
 {
     const QString text = combo->currentText();

@@ -82,8 +82,12 @@ private slots:
     void on_cbIncludeSubfolders_toggled(bool checked);
     void on_cbInFiles_stateChanged(int state);
 
-private:
+public:
+    // A history combo box's current text becomes its first entry; an equal entry gives up its place
+    // and its user data, and the last entries beyond the maximum count are dropped.
     static void moveToTop(QComboBox *combo);
+
+private:
     void setWarned(QComboBox *combo, bool warned) const;
     void setLabelText(QString *fullText, const QString &text);
 

@@ -27,7 +27,7 @@
 #include <QTimer>
 #include <QtTest>
 
-void DatabaseRun::setParsers(ParseDialog &dialog, const Parsers &rows)
+void DatabaseRun::setParsers(ParseDialog &dialog, const Parsers &rows, const QList<int> &unchecked)
 {
     auto *model = qobject_cast<QStandardItemModel *>(
         dialog.findChild<TableWidget *>(QStringLiteral("tableParse"))->tableView()->model());
@@ -42,7 +42,7 @@ void DatabaseRun::setParsers(ParseDialog &dialog, const Parsers &rows)
     }
     auto *header = dialog.findChild<CheckableHeaderView *>();
     for (int row = 0; row < rows.size(); ++row)
-        header->setChecked(true, row);
+        header->setChecked(!unchecked.contains(row), row);
 }
 
 DatabaseRun::Parsers DatabaseRun::defaultParsers()
@@ -173,4 +173,15 @@ bool SqliteFile::exec(const QString &statement) const
 {
     QSqlQuery query(db());
     return query.exec(statement);
+}
+
+QStringList DatabaseRun::storedTexts(const QVariant &value)
+{
+    if (value.type() == QVariant::List || value.type() == QVariant::StringList) {
+        QStringList texts;
+        for (const QVariant &item : value.toList())
+            texts += storedTexts(item);
+        return texts;
+    }
+    return {value.toString()};
 }

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -46,13 +47,16 @@ public:
         int escapeMode = 1;
     };
 
-    static void setParsers(ParseDialog &dialog, const Parsers &rows);
+    // The rows numbered in unchecked are left unchecked.
+    static void setParsers(ParseDialog &dialog, const Parsers &rows, const QList<int> &unchecked = {});
     // Name and patterns of every row of the default parser files beside the program.
     static Parsers defaultParsers();
     // The Names and row counts of the report lines "  n rows parsed to table 'Name'", summed per Name.
     static QMap<QString, int> reportedRows(const QStringList &lines);
     static void setConnection(ParseDialog &dialog, const Connection &connection);
     static void setChecks(ParseDialog &dialog, bool createTables, bool createIndexes, bool uniqueIndex);
+    // Every text a settings value holds, lists taken apart.
+    static QStringList storedTexts(const QVariant &value);
     // Cancels the progress dialog once a report line starts with the text.
     static void cancelOn(ParseDialog &dialog, const QString &start);
 

@@ -28,18 +28,6 @@ const QString elementPattern
     = QStringLiteral(R"(^E (?<ElementID__int>\d+) (?<pid__i>\d+) (?<Grid>\S+) (?<X__real>\S+)$)");
 const QString nodePattern = QStringLiteral(R"(^N (?<ID__int>\d+) (?<X__r>[^\n]*)$)");
 
-// Every text the settings file holds, lists taken apart.
-QStringList storedTexts(const QVariant &value)
-{
-    if (value.type() == QVariant::List || value.type() == QVariant::StringList) {
-        QStringList texts;
-        for (const QVariant &item : value.toList())
-            texts += storedTexts(item);
-        return texts;
-    }
-    return {value.toString()};
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -362,7 +350,7 @@ private slots:
                      QStringList({"Access", "ODBC", "Driver={x};Dbq=y.mdb;", "u", "", "", "-1", "3"}));
             const DSettings settings;
             for (const QString &key : settings.allKeys()) {
-                for (const QString &text : storedTexts(settings.value(key)))
+                for (const QString &text : DatabaseRun::storedTexts(settings.value(key)))
                     QVERIFY2(!text.contains("typed") && !text.contains("secret") && !text.contains("stored"),
                              qPrintable(key));
             }

@@ -10,6 +10,7 @@
 #include "parse/parsedialog.h"
 #include "parse/tablewidget.h"
 #include "search/toolprogressdialog.h"
+#include "tests/parse/databaserun.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
@@ -77,19 +78,7 @@ class TestParseDialog : public QObject
     // Fills the parser table: every row checked unless listed in unchecked.
     static void setParsers(ParseDialog &dialog, const ParserRows &rows, const QList<int> &unchecked = {})
     {
-        QStandardItemModel *model = parserModel(dialog);
-        model->setRowCount(0);
-        for (const QStringList &row : rows) {
-            QList<QStandardItem *> items {new QStandardItem(QStringLiteral("d"))};
-            for (const QString &cell : row)
-                items.append(new QStandardItem(cell));
-            while (model->columnCount() < items.size())
-                model->insertColumn(model->columnCount());
-            model->appendRow(items);
-        }
-        auto *header = dialog.findChild<CheckableHeaderView *>();
-        for (int row = 0; row < rows.size(); ++row)
-            header->setChecked(!unchecked.contains(row), row);
+        DatabaseRun::setParsers(dialog, rows, unchecked);
     }
 
     static void setMask(ParseDialog &dialog, const QString &mask)

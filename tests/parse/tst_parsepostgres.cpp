@@ -31,18 +31,6 @@ ParseTable makeTable(const QString &name, const QStringList &patterns)
 const QByteArray results = "N 1 0.5\nN 2 \nN  1.5-3\nT abc\nA 1 2\n";
 const QString nodePattern = QStringLiteral(R"(^N (?<ID__int>\d*) (?<X__r>[^\n]*)$)");
 
-// Every text a settings value holds, lists taken apart.
-QStringList storedTexts(const QVariant &value)
-{
-    if (value.type() == QVariant::List || value.type() == QVariant::StringList) {
-        QStringList texts;
-        for (const QVariant &item : value.toList())
-            texts += storedTexts(item);
-        return texts;
-    }
-    return {value.toString()};
-}
-
 } // namespace
 
 // The database output on a real PostgreSQL server, one throw-away cluster for the whole program.
@@ -164,7 +152,7 @@ private slots:
         const DSettings settings;
         QVERIFY(settings.contains("parse/connectionHistory"));
         for (const QString &key : settings.allKeys()) {
-            for (const QString &text : storedTexts(settings.value(key)))
+            for (const QString &text : DatabaseRun::storedTexts(settings.value(key)))
                 QVERIFY2(!text.contains(server.password()), qPrintable(key));
         }
     }
