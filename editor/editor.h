@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QVector>
 
+#include <functional>
+
 class DDocument;
 class DFile;
 class DHighlighter;
@@ -217,6 +219,9 @@ private:
     void applyAppFocus(QWidget *old, QWidget *now);
     // Last position a comment command acts on: a selection ending at a line start leaves that line out.
     int commentRangeEnd(const QTextCursor &cursor) const;
+    // Edits the start of each line the selection touches, in one undo step; edit gets a cursor at
+    // the line's start and returns how many characters it added (negative: removed).
+    void editSelectedLines(const std::function<int(QTextCursor &, const QTextBlock &)> &edit);
     void onCursorPositionChanged();
     void onModificationChanged(bool changed);
     void connectDocument();

@@ -98,42 +98,41 @@ int Editor::commentRangeEnd(const QTextCursor &cursor) const
     return end;
 }
 
+void Editor::editSelectedLines(const std::function<int(QTextCursor &, const QTextBlock &)> &edit)
+{
+    const QTextCursor cursor = editCursor();
+    QTextDocument *doc = QPlainTextEdit::document();
+    int end = commentRangeEnd(cursor);
+    QTextCursor lineStart(doc);
+    lineStart.beginEditBlock();
+    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        lineStart.setPosition(block.position());
+        end += edit(lineStart, block);
+    }
+    lineStart.endEditBlock();
+}
+
 void Editor::commentSelection()
 {
     if (isReadOnly())
         return;
-    const QTextCursor cursor = editCursor();
-    QTextDocument *doc = QPlainTextEdit::document();
-    int end = commentRangeEnd(cursor);
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        edit.setPosition(block.position());
-        edit.insertText(QStringLiteral("$"));
-        ++end;
-    }
-    edit.endEditBlock();
+    editSelectedLines([](QTextCursor &lineStart, const QTextBlock &) {
+        lineStart.insertText(QStringLiteral("$"));
+        return 1;
+    });
 }
 
 void Editor::uncommentSelection()
 {
     if (isReadOnly())
         return;
-    const QTextCursor cursor = editCursor();
-    QTextDocument *doc = QPlainTextEdit::document();
-    int end = commentRangeEnd(cursor);
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (block.text().startsWith(QLatin1Char('$'))) {
-            edit.setPosition(block.position());
-            edit.deleteChar();
-            --end;
-        }
-    }
-    edit.endEditBlock();
+    editSelectedLines([](QTextCursor &lineStart, const QTextBlock &block) {
+        if (!block.text().startsWith(QLatin1Char('$')))
+            return 0;
+        lineStart.deleteChar();
+        return -1;
+    });
 }
 
 void Editor::pasteCards(int format, bool strict)
