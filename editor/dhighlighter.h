@@ -1,34 +1,96 @@
 #ifndef DHIGHLIGHTER_H
 #define DHIGHLIGHTER_H
 
+#include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextLayout>
+#include <QVector>
 
-// Colours Nastran text lazily: passes that QSyntaxHighlighter starts by itself only mark lines
-// (state bit 4) and keep the open-quote bit 2 exact; a line is coloured when the editor asks for
-// it through rehighlightBlock() before painting it. Bit 8 and the other bits of the line state
-// belong to the editor and are kept.
-class DHighlighter : public QSyntaxHighlighter
+class QTextDocument;
+class QTimer;
+
+// Colours Nastran text lazily in the block layouts of one document. Every line carries, in its
+// state, whether it ends inside an open quote (bit 2) and whether it still waits for its colours
+// (bit 4); bit 8 and the other bits belong to the editor and are kept. A line is coloured when the
+// editor asks for it before painting it.
+//
+// The quote bits are exact above the frontier. Marking moves the frontier down: in slices of a
+// few milliseconds after attaching or after an edit, and at once as far as the lines that are
+// about to be painted. An edit re-marks its lines and the lines below whose quote state changes,
+// at most editBudget lines; the frontier then stands after them. So neither attaching to a large
+// document nor a keystroke costs a pass over the whole document.
+class DHighlighter : public QObject
 {
     Q_OBJECT
 
 public:
     enum StateBit { QuoteOpen = 2, NotHighlighted = 4 };
 
+    // The most lines one edit re-marks at once.
+    static const int editBudget = 256;
+
     explicit DHighlighter(QObject *parent);
+    ~DHighlighter() override;
 
-    // Colours one line now (hides the non-virtual QSyntaxHighlighter member).
+    // Attaches to a document, or detaches with null: detaching removes the colours it applied.
+    void setDocument(QTextDocument *document);
+    QTextDocument *document() const;
+
+    // Colours one line now, marking the lines above it first where they are not marked.
     void rehighlightBlock(const QTextBlock &block);
+    // Colours the lines from first to last that wait for their colours.
+    void colourBlocks(const QTextBlock &first, const QTextBlock &last);
+    // Every line of the document carries its exact quote state.
+    bool isMarked() const;
 
-protected:
-    void highlightBlock(const QString &text) override;
+signals:
+    // The lines from a position on lost their exact marks: views showing them repaint.
+    void marksDropped(int position);
 
 private:
-    // Steps the quote, delimiter, card-name and comment rules over a line whose predecessor
-    // ends inside a quote or not; formats are set only when apply is true. Returns whether the
+    static const int AllMarked = -1;
+
+    // Where lines whose colours were removed must be laid out again.
+    class DirtyRun
+    {
+    public:
+        explicit DirtyRun(QTextDocument *document) : document(document) { }
+        ~DirtyRun() { flush(); }
+        DirtyRun(const DirtyRun &) = delete;
+        DirtyRun &operator=(const DirtyRun &) = delete;
+        void add(const QTextBlock &block);
+        void flush();
+
+    private:
+        QTextDocument *document;
+        int start = -1;
+        int end = -1;
+    };
+
+    void onContentsChange(int from, int removed, int added);
+    void markSlice();
+    // Marks from the frontier through a line.
+    void markThrough(const QTextBlock &last);
+    // Gives a line its marks from the quote state before it; returns the state after it.
+    bool mark(QTextBlock block, bool quoteBefore, DirtyRun &dirty) const;
+    void colour(QTextBlock block);
+    bool quoteBefore(const QTextBlock &block) const;
+    void scheduleMarking();
+
+    // Steps the quote, delimiter, card-name and comment rules over a line whose predecessor ends
+    // inside a quote or not; collects the format ranges when given a vector. Returns whether the
     // line ends inside an open quote.
-    bool scanLine(const QString &text, bool quoteOpenBefore, bool apply);
+    bool scanLine(const QString &text, bool quoteOpenBefore, QVector<QTextLayout::FormatRange> *ranges) const;
+
+    QPointer<QTextDocument> doc;
+    QMetaObject::Connection changeConnection;
+    // The start of the first line whose quote state is not known to be exact, or AllMarked.
+    int frontier = AllMarked;
+    int blockCount = 0;
+    QTimer *sliceTimer;
 
     QRegularExpression delimiterPattern;
     QTextCharFormat delimiterFormat;
@@ -36,7 +98,6 @@ private:
     QTextCharFormat cardNameFormat;
     QTextCharFormat quoteFormat;
     QTextCharFormat commentFormat;
-    bool highlightNow = false;
 };
 
 #endif // DHIGHLIGHTER_H

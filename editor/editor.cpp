@@ -82,6 +82,7 @@ Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(par
     setAcceptDrops(false);
 
     highlighter = new DHighlighter(this);
+    connect(highlighter, &DHighlighter::marksDropped, viewport(), QOverload<>::of(&QWidget::update));
     marginArea = new MarginArea(this);
     headerArea = new HeaderArea(this);
     headerArea->setVisible(false);
@@ -202,8 +203,7 @@ void Editor::onModificationChanged(bool changed)
 void Editor::attachHighlighter()
 {
     highlighter->setDocument(QPlainTextEdit::document());
-    // The highlighter marks the lines in a queued pass; the lines in view are coloured by the
-    // paint queued after it.
+    // The lines in view are coloured by the next paint; the others are marked in slices.
     QMetaObject::invokeMethod(viewport(), "update", Qt::QueuedConnection);
 }
 
@@ -726,10 +726,9 @@ void Editor::paintEvent(QPaintEvent *e)
     // line geometry, and this paint shows them: the layout's repaint requests are not needed.
     if (syntaxHighlighted) {
         const QSignalBlocker blocker(QPlainTextEdit::document()->documentLayout());
-        for (const VisibleLine &line : visibleLines(area.top(), area.bottom())) {
-            if (lineFlags(line.block) & DHighlighter::NotHighlighted)
-                highlighter->rehighlightBlock(line.block);
-        }
+        const QVector<VisibleLine> lines = visibleLines(area.top(), area.bottom());
+        if (!lines.isEmpty())
+            highlighter->colourBlocks(lines.first().block, lines.last().block);
     }
     const EditorPainter layers(*this, visibleLines(area.top(), area.bottom()), contentOffset());
     {

@@ -44,6 +44,42 @@ int flags(const QTextBlock &block)
     return qAbs(block.userState());
 }
 
+void finishMarking(const DHighlighter &highlighter)
+{
+    while (!highlighter.isMarked())
+        QCoreApplication::processEvents();
+}
+
+// Lines first to last as a paint shows them: the quote bit and the colours of each, one per line.
+QStringList paintedLines(DDocument &document, DHighlighter &highlighter, int first, int last)
+{
+    highlighter.colourBlocks(document.findBlockByNumber(first), document.findBlockByNumber(last));
+    QStringList lines;
+    for (int line = first; line <= last; ++line) {
+        const QTextBlock block = document.findBlockByNumber(line);
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(line)
+                     .arg(flags(block) & DHighlighter::QuoteOpen ? QLatin1Char('q') : QLatin1Char('-'))
+                     .arg(describeFormats(block));
+    }
+    return lines;
+}
+
+// A deck of the given number of lines with a quoted title every 97 lines and a comment every 31.
+QString quotedDeck(int lines)
+{
+    QStringList text;
+    for (int i = 0; i < lines; ++i) {
+        if (i % 97 == 5)
+            text << QStringLiteral("TITLE = 'line %1' $ note").arg(i);
+        else if (i % 31 == 7)
+            text << QStringLiteral("$ comment %1, it's here").arg(i);
+        else
+            text << QStringLiteral("GRID    %1       0       1.0     2.0     3.0").arg(i);
+    }
+    return text.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestDHighlighter : public QObject
@@ -138,6 +174,88 @@ private slots:
 
         highlighter.setDocument(nullptr);
         QVERIFY(flags(document.findBlockByNumber(1)) & 8);
+    }
+
+    // What a paint shows right after an edit, and every line once the marking has finished, are
+    // what a fresh document of the same text shows.
+    void editsMarkAsAFreshDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+
+        const QString deck = quotedDeck(3000);
+        QTest::newRow("a quote opened at the top") << deck << 1 << 8 << 0 << "'";
+        QTest::newRow("a quote closed again") << "GRID 'x\n" + deck << 0 << 6 << 1 << "";
+        QTest::newRow("a quote opened below the painted lines") << deck << 400 << 0 << 0 << "'";
+        QTest::newRow("a plain character") << deck << 3 << 0 << 0 << "x";
+        QTest::newRow("a line split inside a quote") << deck << 5 << 12 << 0 << "\n";
+        QTest::newRow("two lines joined") << "A = 'x\n'\n" + deck << 0 << 6 << 1 << "";
+        QTest::newRow("lines pasted with an open quote") << deck << 2 << 0 << 0 << "a\nb 'c\nd\n";
+        QTest::newRow("lines removed with an open quote") << "B 'y\nC\n" + deck << 0 << 0 << 6 << "";
+        QTest::newRow("a comment hides a quote") << "A 'open\nB\n" + deck << 0 << 0 << 0 << "$";
+    }
+
+    void editsMarkAsAFreshDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+
+        DDocument document;
+        document.setText(text);
+        DHighlighter highlighter(nullptr);
+        highlighter.setDocument(&document);
+        finishMarking(highlighter);
+        // The lines a user paged through are coloured.
+        paintedLines(document, highlighter, 0, 600);
+
+        QTextCursor cursor(document.findBlockByNumber(line));
+        cursor.setPosition(cursor.position() + column);
+        cursor.setPosition(cursor.position() + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+
+        DDocument fresh;
+        fresh.setText(document.toPlainText());
+        DHighlighter freshHighlighter(nullptr);
+        freshHighlighter.setDocument(&fresh);
+        const int shownFrom = qMax(0, line - 10);
+        QCOMPARE(paintedLines(document, highlighter, shownFrom, shownFrom + 60),
+                 paintedLines(fresh, freshHighlighter, shownFrom, shownFrom + 60));
+
+        finishMarking(highlighter);
+        finishMarking(freshHighlighter);
+        const int last = document.blockCount() - 1;
+        QCOMPARE(paintedLines(document, highlighter, 0, last), paintedLines(fresh, freshHighlighter, 0, last));
+    }
+
+    // A keystroke that opens a quote changes the marks of a bounded number of lines; the lines
+    // below are marked later.
+    void keystrokeRemarksBoundedLines()
+    {
+        DDocument document;
+        document.setText(quotedDeck(20000).remove(QLatin1Char('\'')));
+        DHighlighter highlighter(nullptr);
+        highlighter.setDocument(&document);
+        finishMarking(highlighter);
+        QVector<int> before;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            before << block.userState();
+
+        QTextCursor cursor(document.findBlockByNumber(1));
+        cursor.insertText(QStringLiteral("'"));
+        int changed = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            changed += block.userState() != before.at(block.blockNumber());
+        QVERIFY2(changed <= DHighlighter::editBudget, qPrintable(QString::number(changed)));
+        QVERIFY(!highlighter.isMarked());
+
+        finishMarking(highlighter);
+        QVERIFY(flags(document.lastBlock()) & DHighlighter::QuoteOpen);
     }
 
     void themeColours_data()
