@@ -1,6 +1,7 @@
 #include "core/ddocument.h"
 
 #include "core/cardrule.h"
+#include "core/cardsplitter.h"
 
 #include <QMutexLocker>
 #include <QPlainTextDocumentLayout>
@@ -20,13 +21,63 @@ QString DDocument::text() const
         QMutexLocker locker(&snapshotMutex);
         return snapshot;
     }
-    if (revision() != cachedRevision) {
-        cachedText = toPlainText();
-        cachedRevision = revision();
-        QMutexLocker locker(&snapshotMutex);
-        snapshot = cachedText;
-    }
+    if (revision() != cachedRevision)
+        takeText();
     return cachedText;
+}
+
+bool DDocument::textIsCurrent() const
+{
+    return QThread::currentThread() == thread() && revision() == cachedRevision;
+}
+
+void DDocument::takeText() const
+{
+    // The plain text as toPlainText() gives it, noting whether lines of the document hold line
+    // separators (which the plain text turns into line breaks).
+    QString text = toRawText();
+    bool separators = false;
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0xfdd0: // a frame's start
+        case 0xfdd1: // a frame's end
+        case QChar::ParagraphSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            separators = true;
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    cachedText = text;
+    cachedRevision = revision();
+    cachedLineSeparators = separators;
+    QMutexLocker locker(&snapshotMutex);
+    snapshot = cachedText;
+}
+
+void DDocument::cacheText(const QString &text)
+{
+    if (QThread::currentThread() != thread() || text.size() != characterCount() - 1)
+        return;
+    // Characters that the document stores otherwise than the text: line ends and no-break spaces.
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\r' || u == QChar::Nbsp || u == QChar::LineSeparator || u == QChar::ParagraphSeparator || u == 0xfdd0
+            || u == 0xfdd1)
+            return;
+    }
+    cachedText = text;
+    cachedRevision = revision();
+    cachedLineSeparators = false;
+    QMutexLocker locker(&snapshotMutex);
+    snapshot = cachedText;
 }
 
 void DDocument::clear()
@@ -39,6 +90,7 @@ void DDocument::clear()
 void DDocument::setText(const QString &text)
 {
     setPlainText(text);
+    cacheText(text);
 }
 
 void DDocument::setReadOnly(bool readOnly)
@@ -114,21 +166,25 @@ QTextBlock DDocument::includeHolding(const QTextBlock &block) const
     return links % 2 ? opener : QTextBlock();
 }
 
-QTextCursor DDocument::cardCursor(int start, int end) const
+QTextCursor DDocument::cursorFor(const Span &span) const
 {
-    QTextCursor cursor(const_cast<DDocument *>(this));
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    if (!span.isValid())
+        return QTextCursor();
+    // A cursor made on a block does not lay the block out; moving it does.
+    QTextCursor cursor(findBlock(span.start));
+    if (cursor.position() != span.start)
+        cursor.setPosition(span.start);
+    cursor.setPosition(span.end, QTextCursor::KeepAnchor);
     return cursor;
 }
 
-QTextCursor DDocument::cardAt(int position) const
+DDocument::Span DDocument::cardSpanAt(int position) const
 {
     QTextBlock first = findBlock(position);
     while (first.isValid() && !isCardStart(first))
         first = first.previous();
     if (!first.isValid())
-        return QTextCursor();
+        return Span();
 
     const QTextBlock opener = includeHolding(first);
     if (opener.isValid())
@@ -137,8 +193,13 @@ QTextCursor DDocument::cardAt(int position) const
     const int start = first.position();
     const int end = last.position() + last.length() - 1;
     if (position < start || position > end)
-        return QTextCursor();
-    return cardCursor(start, end);
+        return Span();
+    return {start, end};
+}
+
+QTextCursor DDocument::cardAt(int position) const
+{
+    return cursorFor(cardSpanAt(position));
 }
 
 QTextCursor DDocument::cardAt(const QTextCursor &cursor) const
@@ -148,7 +209,47 @@ QTextCursor DDocument::cardAt(const QTextCursor &cursor) const
     return cardAt(cursor.position());
 }
 
-QTextCursor DDocument::nextCard(int position) const
+DDocument::Span DDocument::nextCardSpan(int position) const
+{
+    const bool atBoundary = position == walkEnd && revision() == walkRevision;
+    // A walk that goes on reads the text: taking it once is cheaper than reading every line.
+    if (atBoundary && !textIsCurrent() && QThread::currentThread() == thread())
+        takeText();
+    const Span span = textIsCurrent() && !cachedLineSeparators ? nextCardInText(position, atBoundary)
+                                                               : nextCardInBlocks(position, atBoundary);
+    walkEnd = span.end;
+    walkRevision = revision();
+    return span;
+}
+
+DDocument::Span DDocument::nextCardInText(int position, bool atBoundary) const
+{
+    const QString &plain = cachedText;
+    if (position < 0 || position > plain.size())
+        return Span();
+    // On the line that holds the position a card counts only when the position is its start.
+    if (position > 0 && plain.at(position - 1) != QLatin1Char('\n')) {
+        position = CardRule::lineEnd(plain, position) + 1;
+        if (position > plain.size())
+            return Span();
+    }
+    const CardSplitter splitter(plain, CardRule::NameStart);
+    int start = splitter.nextCardStart(position);
+    if (start < 0)
+        return Span();
+    // A line of an INCLUDE path that began above is no card of its own.
+    if (!atBoundary) {
+        const QTextBlock opener = includeHolding(findBlock(start));
+        if (opener.isValid()) {
+            start = splitter.nextCardStart(splitter.cardEnd(opener.position()));
+            if (start < 0)
+                return Span();
+        }
+    }
+    return {start, splitter.cardEnd(start)};
+}
+
+DDocument::Span DDocument::nextCardInBlocks(int position, bool atBoundary) const
 {
     QTextBlock first = findBlock(position);
     if (first.isValid() && first.position() != position)
@@ -157,17 +258,25 @@ QTextCursor DDocument::nextCard(int position) const
         while (first.isValid() && !isCardStart(first))
             first = first.next();
         if (!first.isValid())
-            return QTextCursor();
+            return Span();
+        if (atBoundary)
+            break;
         // A line of an INCLUDE path that began above is no card of its own.
         const QTextBlock opener = includeHolding(first);
         if (!opener.isValid())
             break;
         first = lastBlockOfCard(opener).next();
+        atBoundary = true;
     }
 
     const QTextBlock after = lastBlockOfCard(first).next();
     const int end = after.isValid() ? after.position() : characterCount() - 1;
-    return cardCursor(first.position(), end);
+    return {first.position(), end};
+}
+
+QTextCursor DDocument::nextCard(int position) const
+{
+    return cursorFor(nextCardSpan(position));
 }
 
 QTextCursor DDocument::nextCard(const QTextCursor &cursor) const
@@ -206,7 +315,7 @@ QTextCursor DDocument::find(const DRegularExpression &expression, int from, bool
         return QTextCursor();
     if (match)
         *match = found;
-    return cardCursor(found.capturedStart(0), found.capturedEnd(0));
+    return cursorFor({found.capturedStart(0), found.capturedEnd(0)});
 }
 
 QTextCursor DDocument::find(const DRegularExpression &expression, const QTextCursor &cursor, bool backward,
@@ -227,15 +336,24 @@ QPair<QVector<QTextCursor>, QVector<DRegularExpressionMatch>> DDocument::findAll
                                                                                  const QTextCursor &range) const
 {
     QPair<QVector<QTextCursor>, QVector<DRegularExpressionMatch>> found;
-    const int start = range.isNull() ? 0 : range.selectionStart();
-    const int end = range.isNull() ? 0 : range.selectionEnd();
+    found.second = findAllMatches(expression, range.isNull() ? 0 : range.selectionStart(),
+                                  range.isNull() ? 0 : range.selectionEnd());
+    found.first.reserve(found.second.size());
+    for (const DRegularExpressionMatch &match : qAsConst(found.second))
+        found.first.append(cursorFor({match.capturedStart(0), match.capturedEnd(0)}));
+    return found;
+}
+
+QVector<DRegularExpressionMatch> DDocument::findAllMatches(const DRegularExpression &expression, int start,
+                                                           int end) const
+{
+    QVector<DRegularExpressionMatch> found;
     DRegularExpressionMatchIterator it = expression.globalMatch(text(), start);
     while (it.hasNext()) {
         const DRegularExpressionMatch match = it.next();
         if (end != 0 && match.capturedEnd() > end)
             break;
-        found.first.append(cardCursor(match.capturedStart(0), match.capturedEnd(0)));
-        found.second.append(match);
+        found.append(match);
     }
     return found;
 }

@@ -25,14 +25,34 @@ public:
 
     void clear() override;
 
+    // The text a document was just filled with (or set to): kept as the cached text when it is
+    // the document's plain text, so that the first text() costs no copy. Ignored otherwise.
+    void cacheText(const QString &text);
+
+    // Characters of the document from start to end; invalid when start is negative.
+    struct Span
+    {
+        int start = -1;
+        int end = -1;
+        bool isValid() const { return start >= 0; }
+    };
+
     // The card (or INCLUDE statement) containing a position, by CardRule's document rule (anchor at
     // its first character, position at its end without the final line break), or a null cursor.
     QTextCursor cardAt(int position) const;
     QTextCursor cardAt(const QTextCursor &cursor) const;
+    Span cardSpanAt(int position) const;
 
-    // The first card beginning at or after a position, including its final line break.
+    // The first card beginning at or after a position, including its final line break. A walk
+    // that goes on from the end of the card it got last reads each line once: it knows it stands
+    // outside any INCLUDE statement.
     QTextCursor nextCard(int position) const;
     QTextCursor nextCard(const QTextCursor &cursor) const;
+    Span nextCardSpan(int position) const;
+
+    // A cursor selecting a span, anchored at its start. A cursor makes Qt lay out the lines it
+    // stands on: walks use spans and make cursors for the cards they report.
+    QTextCursor cursorFor(const Span &span) const;
 
     using QTextDocument::find;
     // The first match at or after a position whose conditions hold; backward, the last plain match
@@ -49,6 +69,8 @@ public:
     // no limit); the walk stops at the first match that ends beyond it.
     QPair<QVector<QTextCursor>, QVector<DRegularExpressionMatch>> findAll(const DRegularExpression &expression,
                                                                           const QTextCursor &range) const;
+    // The same matches, without cursors.
+    QVector<DRegularExpressionMatch> findAllMatches(const DRegularExpression &expression, int start, int end) const;
 
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;
@@ -66,10 +88,20 @@ private:
     QTextBlock pathOpenerAbove(const QTextBlock &block) const;
     // The first line of the INCLUDE statement that holds a block as one of its later lines.
     QTextBlock includeHolding(const QTextBlock &block) const;
-    QTextCursor cardCursor(int start, int end) const;
+    // The next card by the cached text, or by the blocks where the text is not current or its
+    // lines are not the document's lines.
+    Span nextCardInText(int position, bool atBoundary) const;
+    Span nextCardInBlocks(int position, bool atBoundary) const;
+    bool textIsCurrent() const;
+    void takeText() const;
 
     mutable QString cachedText;
     mutable int cachedRevision = -1;
+    // The document holds line separators: its text has line breaks inside lines.
+    mutable bool cachedLineSeparators = false;
+    // Where the last card found by nextCardSpan ended, at which revision.
+    mutable int walkEnd = -1;
+    mutable int walkRevision = -1;
 
     // Guards the published snapshot that other threads read.
     mutable QMutex snapshotMutex;

@@ -275,15 +275,28 @@ QString DFile::text(bool preferDocument)
 bool DFile::load(bool force)
 {
     Lock lock(this);
+    QString text;
+    return loadDocument(force, &text, true);
+}
+
+bool DFile::loadEmpty(QString *text)
+{
+    Lock lock(this);
+    return loadDocument(false, text, false);
+}
+
+bool DFile::loadDocument(bool force, QString *text, bool fill)
+{
     const bool keepStream = streamLoaded && !force && (!isExternallyChanged || isStreamModified);
     if (!isNew && !keepStream && !stream())
         return false;
-    const QString text = streamText;
+    *text = streamText;
 
     DDocument *newDocument = nullptr;
     try {
         newDocument = new DDocument(this);
-        newDocument->setText(text);
+        if (fill)
+            newDocument->setText(*text);
     } catch (const std::bad_alloc &) {
         delete newDocument;
         errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does not "

@@ -83,6 +83,10 @@ public:
     bool stream();
     QString text(bool preferDocument);
     bool load(bool force = false);
+    // A load for a view that shows the document while it is built: the text is read (from disk
+    // when needed) and an empty document attached, which the caller fills with the text given
+    // back (DocumentFill). False, with errorString, as for load().
+    bool loadEmpty(QString *text);
     DDocument *document();
     void unloadDocument();
     void setDocument(DDocument *document);
@@ -163,6 +167,8 @@ private:
     bool onOwnThread() const;
     void setHandTypedType(Type newType);
     void attach(DDocument *document);
+    // Reads the text and attaches a new document, filled with it when fill is set.
+    bool loadDocument(bool force, QString *text, bool fill);
     void watchPath();
     // The text a save writes, taken before the target is opened; false when there is none to write.
     bool textToSave(bool fromDocument, QString *text);

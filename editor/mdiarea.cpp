@@ -2,14 +2,17 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
@@ -18,6 +21,7 @@
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
 #include "core/settingstable.h"
+#include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
@@ -314,29 +318,42 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         progress->start(tr("Opening file '%1'").arg(QFileInfo(file->path()).fileName()));
     }
     const bool watchAbort = ownsStrip;
-    if (file->stream()) {
-        if (manyFiles || !ownsStrip) {
-            file->load(false);
-        } else {
+    // The event loop runs while the file is read and its document built, unless many files open at once.
+    const bool letEventsRun = ownsStrip && !manyFiles;
+    QString text;
+    bool loaded = false;
+    if (streamFile(file, letEventsRun)) {
+        if (letEventsRun) {
             stepProgress();
             QCoreApplication::processEvents();
-            if (!progress->isAborted() && file->load(false)) {
-                stepProgress();
-                QCoreApplication::processEvents();
-            }
         }
+        if (!(watchAbort && progress->isAborted()))
+            loaded = file->loadEmpty(&text);
     }
 
     if (watchAbort && progress->isAborted()) {
         emit postStatusMessage(tr("Open file aborted!"));
         return false;
     }
-    if (!file->documentLoaded) {
+    if (!loaded) {
         QMessageBox::warning(this, windowTitle(), tr("Error loading file!\n'%1'").arg(file->errorString));
         return false;
     }
 
-    makeWindow(file);
+    MdiSubWindow *window = makeWindow(file);
+    if (!fillWindow(window, text, letEventsRun)) {
+        if (watchAbort && progress->isAborted())
+            emit postStatusMessage(tr("Open file aborted!"));
+        return false;
+    }
+    if (letEventsRun) {
+        stepProgress();
+        QCoreApplication::processEvents();
+    }
+    if (activatedWhileOpening == window) {
+        activatedWhileOpening = nullptr;
+        publishActivation(window);
+    }
     if (single)
         stepProgress();
     fileList.append(file);
@@ -345,7 +362,64 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     return true;
 }
 
-void MdiArea::makeWindow(const QSharedPointer<DFile> &file)
+bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
+{
+    if (!letEventsRun)
+        return file->stream();
+    // Read and decoded on the pool, so that the window repaints meanwhile.
+    QFutureWatcher<bool> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([file] { return file->stream(); }));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
+bool MdiArea::fillWindow(MdiSubWindow *window, const QString &text, bool letEventsRun)
+{
+    const QPointer<MdiSubWindow> shown(window);
+    const QPointer<DDocument> document(window->editor->document());
+    const QSharedPointer<DFile> file = window->file();
+    const QString name = QFileInfo(file->path()).fileName();
+    // The window goes, and with it the document the file gave it.
+    const auto discard = [&] {
+        if (document && file->loadedDocument == document.data()) {
+            file->unloadDocument();
+            if (shown)
+                document->setParent(shown.data());
+            else
+                delete document.data();
+        }
+        delete shown.data();
+    };
+    // The document is shown while it is built, but not edited.
+    const bool readOnly = window->editor->isReadOnly();
+    window->editor->QPlainTextEdit::setReadOnly(true);
+    try {
+        DocumentFill fill(document, text);
+        while (fill.step()) {
+            if (!letEventsRun)
+                continue;
+            progress->setText(tr("Opening file '%1' (%2%)").arg(name).arg(fill.percent()));
+            QCoreApplication::processEvents();
+            if (!shown || !document || file->loadedDocument != document.data() || progress->isAborted()) {
+                discard();
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        discard();
+        file->errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does "
+                               "not support extra large files.\nApplication may become unstable from now on.");
+        QMessageBox::warning(this, windowTitle(), tr("Error loading file!\n'%1'").arg(file->errorString));
+        return false;
+    }
+    window->editor->QPlainTextEdit::setReadOnly(readOnly);
+    return true;
+}
+
+MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)
 {
     auto *window = new MdiSubWindow(file);
     Editor *editor = window->editor;
@@ -384,6 +458,7 @@ void MdiArea::makeWindow(const QSharedPointer<DFile> &file)
 
     addSubWindow(window);
     editor->show();
+    return window;
 }
 
 QStringList MdiArea::addFiles(const QStringList &paths)
@@ -704,12 +779,23 @@ void MdiArea::keyPressEvent(QKeyEvent *event)
 void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
 {
     auto *sub = qobject_cast<MdiSubWindow *>(window);
+    // A window whose file is still opening is published when its document is complete.
+    if (sub && filesOpening.contains(sub->file().data())) {
+        activatedWhileOpening = sub;
+        return;
+    }
+    activatedWhileOpening = nullptr;
     if (!sub) {
         emit activeFileCursorChanged(QTextCursor());
         if (QMdiArea::subWindowList().isEmpty())
             emit subWindowFileActivated(QSharedPointer<DFile>());
         return;
     }
+    publishActivation(sub);
+}
+
+void MdiArea::publishActivation(MdiSubWindow *sub)
+{
     emit subWindowFileActivated(sub->file());
     emit activeFileCursorChanged(sub->editor->editCursor());
     QTimer::singleShot(0, sub, [this, sub]() {

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QMdiArea>
+#include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
 #include <QStringList>
@@ -119,12 +120,18 @@ protected:
 
 private:
     void onSubWindowActivated(QMdiSubWindow *window);
+    void publishActivation(MdiSubWindow *sub);
     void onEditorCursorPositionChanged();
     void onEditorReadOnlyChanged();
 
     bool openFile(QSharedPointer<DFile> file, bool ownsStrip);
     bool askNonText(const QSharedPointer<DFile> &file);
-    void makeWindow(const QSharedPointer<DFile> &file);
+    // Reads the file's text; on the pool, with the event loop running, when letEventsRun is set.
+    bool streamFile(const QSharedPointer<DFile> &file, bool letEventsRun);
+    MdiSubWindow *makeWindow(const QSharedPointer<DFile> &file);
+    // Builds the shown (empty) document of a new window from the file's text in steps; false
+    // when the window was closed, the open aborted or memory ran out (the window is then gone).
+    bool fillWindow(MdiSubWindow *window, const QString &text, bool letEventsRun);
     void stepProgress(const QString &text = QString());
     bool askUnsaved(const QList<MdiSubWindow *> &windows, bool revert);
     void applyViewSetting(ViewSetting &setting, bool on, const QString &key, void (Editor::*apply)(bool));
@@ -133,6 +140,8 @@ private:
 
     // Files whose open is under way, so that an open re-entered through the event loop refuses them.
     QSet<DFile *> filesOpening;
+    // The window of an opening file that became active before its document was complete.
+    QPointer<MdiSubWindow> activatedWhileOpening;
     int openDepth = 0;
     bool batchHandsStrip = false;
     int stepsTaken = 0;

@@ -114,6 +114,26 @@ private slots:
             }
             QCOMPARE(selected(document.cardAt(position)), expected);
         }
+
+        // From every position the first card at or after it, with the text cached (read from the
+        // text) and after an edit (read from the lines).
+        for (const bool cached : {true, false}) {
+            for (int position = 0; position <= text.size(); ++position) {
+                if (!cached) {
+                    QTextCursor edit(&document);
+                    edit.insertText(QStringLiteral("x"));
+                    edit.deletePreviousChar();
+                }
+                QString expected = "null";
+                for (const Span &span : spans) {
+                    if (span.start >= position) {
+                        expected = text.mid(span.start, span.end - span.start);
+                        break;
+                    }
+                }
+                QCOMPARE(selected(document.nextCard(position)), expected);
+            }
+        }
     }
 
     void lineKinds_data()

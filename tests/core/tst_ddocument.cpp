@@ -100,6 +100,39 @@ private slots:
         QCOMPARE(cardText(document.nextCard(QTextCursor())), "GRID,1\n,2\n\n");
     }
 
+    // The text of a document that was just set is the document's plain text also where the
+    // document stores line ends and blanks otherwise.
+    void textAfterSetText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "GRID 1\nGRID 2\n";
+        QTest::newRow("carriage return line feed") << "GRID 1\r\nGRID 2";
+        QTest::newRow("lone carriage return") << "GRID 1\rGRID 2";
+        QTest::newRow("no-break space") << QString("GRID\u00a01");
+        QTest::newRow("line separator") << QString("GRID 1\u2028+ 2\nFORCE");
+        QTest::newRow("paragraph separator") << QString("GRID 1\u2029FORCE");
+    }
+
+    void textAfterSetText()
+    {
+        QFETCH(QString, text);
+        DDocument document;
+        document.setText(text);
+        QCOMPARE(document.text(), document.toPlainText());
+    }
+
+    // A line separator breaks the plain text but not the document's line: the card walk reads
+    // the lines.
+    void walkOverLineSeparator()
+    {
+        DDocument document;
+        document.setText(QString("GRID 1\u2028GRID 2\nFORCE"));
+        QStringList walked;
+        for (QTextCursor card = document.nextCard(0); !card.isNull(); card = document.nextCard(card))
+            walked << card.selectedText().left(4);
+        QCOMPARE(walked, (QStringList {"GRID", "FORC"}));
+    }
+
     void textFollowsChanges()
     {
         DDocument document;

@@ -1,0 +1,51 @@
+#include "editor/documentfill.h"
+
+#include "core/ddocument.h"
+
+DocumentFill::DocumentFill(DDocument *document, const QString &text)
+    : document(document), text(text), cursor(document), undoWasEnabled(document->isUndoRedoEnabled())
+{
+    document->setUndoRedoEnabled(false);
+    if (text.isEmpty())
+        finish();
+}
+
+int DocumentFill::percent() const
+{
+    return text.isEmpty() ? 100 : int(qint64(position) * 100 / text.size());
+}
+
+bool DocumentFill::step()
+{
+    if (done)
+        return false;
+    // Whole lines, so that a carriage return and its line feed stay in one piece.
+    int end = position + stepCharacters;
+    if (end >= text.size()) {
+        end = text.size();
+    } else {
+        const int lineEnd = text.indexOf(QLatin1Char('\n'), end);
+        end = lineEnd < 0 ? text.size() : lineEnd + 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    cursor.insertText(text.mid(position, end - position));
+    position = end;
+    // The step's length follows the time it took.
+    const qint64 elapsed = qMax<qint64>(1, timer.elapsed());
+    const qint64 next = qint64(stepCharacters) * stepMilliseconds / elapsed;
+    stepCharacters = int(qBound<qint64>(1 << 12, next, 1 << 24));
+    // Steps add to the document; none of them is a change of the user's.
+    document->setModified(false);
+    if (position >= text.size())
+        finish();
+    return !done;
+}
+
+void DocumentFill::finish()
+{
+    document->setUndoRedoEnabled(undoWasEnabled);
+    document->setModified(false);
+    document->cacheText(text);
+    done = true;
+}
