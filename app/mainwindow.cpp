@@ -141,6 +141,8 @@ void MainWindow::buildWindow()
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::clipboardChanged);
     updateUi();
     connect(this, &MainWindow::windowShown, this, &MainWindow::afterShown, Qt::QueuedConnection);
+    // A message in the status bar hides the strip: work under way comes first.
+    connect(mdiArea->progress, &ProgressWidget::started, statusBar(), &QStatusBar::clearMessage);
 }
 
 void MainWindow::buildPasteCardsMenu()

@@ -340,8 +340,8 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         return false;
     }
 
-    MdiSubWindow *window = makeWindow(file);
-    if (!fillWindow(window, text, letEventsRun)) {
+    MdiSubWindow *window = showWhileBuilt(file, text, letEventsRun);
+    if (!window) {
         if (watchAbort && progress->isAborted())
             emit postStatusMessage(tr("Open file aborted!"));
         return false;
@@ -376,12 +376,10 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
     return watcher.result();
 }
 
-bool MdiArea::fillWindow(MdiSubWindow *window, const QString &text, bool letEventsRun)
+MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const QString &text, bool letEventsRun)
 {
-    const QPointer<MdiSubWindow> shown(window);
-    const QPointer<DDocument> document(window->editor->document());
-    const QSharedPointer<DFile> file = window->file();
-    const QString name = QFileInfo(file->path()).fileName();
+    const QPointer<DDocument> document(file->loadedDocument);
+    QPointer<MdiSubWindow> shown;
     // The window goes, and with it the document the file gave it.
     const auto discard = [&] {
         if (document && file->loadedDocument == document.data()) {
@@ -393,11 +391,17 @@ bool MdiArea::fillWindow(MdiSubWindow *window, const QString &text, bool letEven
         }
         delete shown.data();
     };
-    // The document is shown while it is built, but not edited.
-    const bool readOnly = window->editor->isReadOnly();
-    window->editor->QPlainTextEdit::setReadOnly(true);
     try {
         DocumentFill fill(document, text);
+        // The first piece goes in before the window shows the document: the later ones are
+        // appended, after the cursors of the window.
+        fill.step();
+        shown = makeWindow(file);
+        Editor *editor = shown->editor;
+        // The document is shown while it is built, but not edited.
+        const bool readOnly = editor->isReadOnly();
+        editor->QPlainTextEdit::setReadOnly(true);
+        const QString name = QFileInfo(file->path()).fileName();
         while (fill.step()) {
             if (!letEventsRun)
                 continue;
@@ -405,18 +409,18 @@ bool MdiArea::fillWindow(MdiSubWindow *window, const QString &text, bool letEven
             QCoreApplication::processEvents();
             if (!shown || !document || file->loadedDocument != document.data() || progress->isAborted()) {
                 discard();
-                return false;
+                return nullptr;
             }
         }
+        editor->QPlainTextEdit::setReadOnly(readOnly);
     } catch (const std::bad_alloc &) {
         discard();
         file->errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does "
                                "not support extra large files.\nApplication may become unstable from now on.");
         QMessageBox::warning(this, windowTitle(), tr("Error loading file!\n'%1'").arg(file->errorString));
-        return false;
+        return nullptr;
     }
-    window->editor->QPlainTextEdit::setReadOnly(readOnly);
-    return true;
+    return shown;
 }
 
 MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)

@@ -129,9 +129,9 @@ private:
     // Reads the file's text; on the pool, with the event loop running, when letEventsRun is set.
     bool streamFile(const QSharedPointer<DFile> &file, bool letEventsRun);
     MdiSubWindow *makeWindow(const QSharedPointer<DFile> &file);
-    // Builds the shown (empty) document of a new window from the file's text in steps; false
-    // when the window was closed, the open aborted or memory ran out (the window is then gone).
-    bool fillWindow(MdiSubWindow *window, const QString &text, bool letEventsRun);
+    // Builds the file's (empty) document from its text in steps and shows it in a new window
+    // meanwhile; null when the window was closed, the open aborted or memory ran out.
+    MdiSubWindow *showWhileBuilt(const QSharedPointer<DFile> &file, const QString &text, bool letEventsRun);
     void stepProgress(const QString &text = QString());
     bool askUnsaved(const QList<MdiSubWindow *> &windows, bool revert);
     void applyViewSetting(ViewSetting &setting, bool on, const QString &key, void (Editor::*apply)(bool));
