@@ -31,9 +31,9 @@ bool DocumentFill::step()
     timer.start();
     cursor.insertText(text.mid(position, end - position));
     position = end;
-    // The step's length follows the time it took.
+    // The step's length follows the time it took, growing at most four times a step.
     const qint64 elapsed = qMax<qint64>(1, timer.elapsed());
-    const qint64 next = qint64(stepCharacters) * stepMilliseconds / elapsed;
+    const qint64 next = qMin(qint64(stepCharacters) * stepMilliseconds / elapsed, qint64(stepCharacters) * 4);
     stepCharacters = int(qBound<qint64>(1 << 12, next, 1 << 24));
     // Steps add to the document; none of them is a change of the user's.
     document->setModified(false);

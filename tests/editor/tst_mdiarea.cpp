@@ -206,6 +206,71 @@ private slots:
         checkStripIdle(area);
     }
 
+    // A large file's window shows its document while it is built, read-only; the document is
+    // then complete and unchanged. An abort or a close in the middle leaves no window.
+    void openInSteps_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("complete") << "" << true;
+        QTest::newRow("aborted") << "abort" << false;
+        QTest::newRow("window closed") << "close" << false;
+    }
+
+    void openInSteps()
+    {
+        QFETCH(QString, during);
+        QFETCH(bool, opened);
+        QString text;
+        for (int i = 0; i < 60000; ++i)
+            text += QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i);
+        const QString name = path("large.bdf");
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        out.close();
+
+        MdiArea area;
+        area.show();
+        QSignalSpy status(&area, &MdiArea::postStatusMessage);
+        int partialViews = 0;
+        QString shownText;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QList<MdiSubWindow *> windows = area.subWindowList();
+            if (windows.isEmpty() || windows.first()->editor->document()->blockCount() > 60000)
+                return;
+            ++partialViews;
+            QVERIFY(windows.first()->editor->isReadOnly());
+            shownText = area.progress->bar()->format();
+            if (during == "abort")
+                area.progress->abort();
+            else if (during == "close")
+                windows.first()->close();
+        });
+        watch.start(0);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(name);
+        QCOMPARE(area.addFile(file), opened);
+        watch.stop();
+        QVERIFY(partialViews > 0);
+        QVERIFY2(shownText.contains(QRegularExpression("\\d+%\\)$")), qPrintable(shownText));
+        settle();
+        checkStripIdle(area);
+        if (!opened) {
+            QVERIFY(area.subWindowList().isEmpty());
+            QVERIFY(!file->documentLoaded);
+            return;
+        }
+        QCOMPARE(area.subWindowList().size(), 1);
+        DDocument *document = area.subWindowList().first()->editor->document();
+        QCOMPARE(document->toPlainText(), text);
+        QCOMPARE(document->text(), text);
+        QVERIFY(!document->isModified());
+        QVERIFY(!document->isUndoAvailable());
+        QVERIFY(!area.subWindowList().first()->editor->isReadOnly());
+        QCOMPARE(status.count(), 0);
+    }
+
     void readFailureShowsOnlyItsBox()
     {
         QVERIFY(QDir(dir->path()).mkdir("folder"));
