@@ -180,7 +180,7 @@ QString DFile::encodingName() const
     return name;
 }
 
-bool DFile::stream()
+bool DFile::stream(std::atomic<qint64> *bytesRead)
 {
     Lock lock(this);
     errorString.clear();
@@ -225,7 +225,7 @@ bool DFile::stream()
         streamLoaded = false;
         // Carriage returns are removed from the decoded text, not from the raw bytes: UTF-16 and
         // UTF-32 hold 0x0D bytes that are no carriage returns.
-        decoded = FileEncoding::decode(&file, encoding, detectMark, isText);
+        decoded = FileEncoding::decode(&file, encoding, detectMark, isText, bytesRead);
         file.close();
         streamText = decoded.text;
         decoded.text.clear();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 #include <QWeakPointer>
+
+#include <atomic>
 #include <functional>
 
 class DContents;
@@ -80,7 +82,8 @@ public:
     QString encodingName() const;
 
     // Text.
-    bool stream();
+    // Reads the file's text; the bytes read so far go to bytesRead when it is given.
+    bool stream(std::atomic<qint64> *bytesRead = nullptr);
     QString text(bool preferDocument);
     bool load(bool force = false);
     // A load for a view that shows the document while it is built: the text is read (from disk

@@ -142,7 +142,8 @@ FileEncoding::Decoded FileEncoding::decode(const QByteArray &bytes, int mib, boo
     return decode(&buffer, mib, detectMark, false);
 }
 
-FileEncoding::Decoded FileEncoding::decode(QIODevice *device, int mib, bool detectMark, bool removeCarriageReturns)
+FileEncoding::Decoded FileEncoding::decode(QIODevice *device, int mib, bool detectMark, bool removeCarriageReturns,
+                                           std::atomic<qint64> *bytesRead)
 {
     Decoded decoded;
     const int marked = markedMib(device->peek(4));
@@ -184,6 +185,8 @@ FileEncoding::Decoded FileEncoding::decode(QIODevice *device, int mib, bool dete
         const qint64 read = device->read(buffer.data() + carried, pieceSize - carried);
         if (read <= 0)
             break;
+        if (bytesRead)
+            bytesRead->fetch_add(read, std::memory_order_relaxed);
         const int size = carried + int(read);
         const bool removeHere = removeCarriageReturns && std::memchr(buffer.constData(), '\r', size_t(size));
         QString &text = decoded.text;

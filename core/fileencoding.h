@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 class QIODevice;
 class QTextCodec;
 
@@ -29,7 +31,9 @@ public:
     // text reserved once for an upper bound, the decoder's state carried across pieces: the bytes
     // are never held whole. With removeCarriageReturns every CR is dropped from the text, looked
     // for only in pieces that hold a 0x0D byte.
-    static Decoded decode(QIODevice *device, int mib, bool detectMark, bool removeCarriageReturns);
+    // The bytes read so far go to bytesRead when it is given (another thread may watch them).
+    static Decoded decode(QIODevice *device, int mib, bool detectMark, bool removeCarriageReturns,
+                          std::atomic<qint64> *bytesRead = nullptr);
     // The bytes of the text; a mark is written only for Unicode encodings. False (with a reason in
     // error) when the file would read back as other text.
     static bool encode(const QString &text, int mib, bool writeBom, QByteArray *bytes, QString *error);

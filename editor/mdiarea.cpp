@@ -367,12 +367,22 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
     if (!letEventsRun)
         return file->stream();
     // Read and decoded on the pool, so that the window repaints meanwhile.
+    const QString name = QFileInfo(file->path()).fileName();
+    const qint64 size = QFileInfo(file->path()).size();
+    std::atomic<qint64> bytesRead {0};
     QFutureWatcher<bool> watcher;
     QEventLoop loop;
+    QTimer poll;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([file] { return file->stream(); }));
-    if (!watcher.isFinished())
+    connect(&poll, &QTimer::timeout, this, [&] {
+        const int percent = size > 0 ? int(qMin<qint64>(100, bytesRead.load() * 100 / size)) : 0;
+        progress->setText(tr("%1% - Reading file '%2'").arg(percent).arg(name));
+    });
+    watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
+    if (!watcher.isFinished()) {
+        poll.start(100);
         loop.exec();
+    }
     return watcher.result();
 }
 
@@ -405,7 +415,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         while (fill.step()) {
             if (!letEventsRun)
                 continue;
-            progress->setText(tr("Opening file '%1' (%2%)").arg(name).arg(fill.percent()));
+            progress->setText(tr("%1% - Opening file '%2'").arg(fill.percent()).arg(name));
             QCoreApplication::processEvents();
             if (!shown || !document || file->loadedDocument != document.data() || progress->isAborted()) {
                 discard();
