@@ -2,11 +2,13 @@
 // both given the same generated 1M-line deck.
 #include "benchsupport.h"
 #include "deckgenerator.h"
+#include "openbench.h"
 
 #include "core/cardlibrary.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"
 
@@ -41,6 +43,7 @@ QString deckText()
 struct Times
 {
     double firstPaint = 0;
+    double marking = 0;
     double scrollToEnd = 0;
     double keystroke = 0;
 };
@@ -57,6 +60,14 @@ Times run(const std::function<QPlainTextEdit *()> &open, bool keystroke)
     view->show();
     waitForPaint(counter, 0);
     times.firstPaint = timer.nsecsElapsed() / 1e6;
+
+    // The highlighter marks the lines below the first page in slices after the first paint.
+    timer.restart();
+    if (const auto *highlighter = view->findChild<DHighlighter *>()) {
+        while (!highlighter->isMarked())
+            QCoreApplication::processEvents();
+    }
+    times.marking = timer.nsecsElapsed() / 1e6;
 
     int before = counter.paints;
     timer.restart();
@@ -137,17 +148,21 @@ int main(int argc, char *argv[])
         editorPaint << editor.firstPaint;
         editorEnd << editor.scrollToEnd;
         keystroke << editor.keystroke;
-        std::printf("run %d: first paint %.0f / %.0f ms, Ctrl+End %.0f / %.0f ms (editor / plain), keystroke %.1f ms\n",
-                    i + 1, editor.firstPaint, plain.firstPaint, editor.scrollToEnd, plain.scrollToEnd,
-                    editor.keystroke);
+        std::printf("run %d: first paint %.0f / %.0f ms, Ctrl+End %.0f / %.0f ms (editor / plain), keystroke %.1f ms, "
+                    "marking in slices after the first paint %.0f ms\n",
+                    i + 1, editor.firstPaint, plain.firstPaint, editor.scrollToEnd, plain.scrollToEnd, editor.keystroke,
+                    editor.marking);
         std::fflush(stdout);
     }
     const double paintRatio = median(editorPaint) / median(plainPaint);
     const double endRatio = median(editorEnd) / median(plainEnd);
-    std::printf("%-40s %10.0f ms %10.0f ms %8.2fx (target <= 1.5)\n", "time to first paint (editor, plain)",
-                median(editorPaint), median(plainPaint), paintRatio);
-    std::printf("%-40s %10.0f ms %10.0f ms %8.2fx (target <= 1.5)\n", "Ctrl+End to painted (editor, plain)",
-                median(editorEnd), median(plainEnd), endRatio);
+    std::printf("%-40s %10.0f ms %10.0f ms %8.2fx (target <= 1.5) %s\n", "time to first paint (editor, plain)",
+                median(editorPaint), median(plainPaint), paintRatio, paintRatio <= 1.5 ? "met" : "missed");
+    std::printf("%-40s %10.0f ms %10.0f ms %8.2fx (target <= 1.5) %s\n", "Ctrl+End to painted (editor, plain)",
+                median(editorEnd), median(plainEnd), endRatio, endRatio <= 1.5 ? "met" : "missed");
     std::printf("%-40s %10.1f ms\n", "keystroke at line 1 after 10,000 lines", median(keystroke));
+    std::fflush(stdout);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--no-4m")))
+        runOpenBench();
     return 0;
 }

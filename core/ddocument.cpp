@@ -26,6 +26,14 @@ QString DDocument::text() const
     return cachedText;
 }
 
+bool DDocument::currentLines(QString *lines) const
+{
+    if (!textIsCurrent() || cachedLineSeparators)
+        return false;
+    *lines = cachedText;
+    return true;
+}
+
 bool DDocument::textIsCurrent() const
 {
     return QThread::currentThread() == thread() && revision() == cachedRevision;

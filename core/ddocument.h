@@ -24,6 +24,9 @@ public:
     QString text() const;
 
     void clear() override;
+    // The cached text without a copy, when it is current and each of its lines is one line of
+    // the document (no line separators); false otherwise.
+    bool currentLines(QString *lines) const;
 
     // The text a document was just filled with (or set to): kept as the cached text when it is
     // the document's plain text, so that the first text() costs no copy. Ignored otherwise.

@@ -1,6 +1,7 @@
 #include "editor/dhighlighter.h"
 
 #include "core/cardlibrary.h"
+#include "core/ddocument.h"
 #include "core/settingstable.h"
 
 #include <QColor>
@@ -46,6 +47,8 @@ void addRange(QVector<QTextLayout::FormatRange> *ranges, int start, int length, 
 
 // Time a slice of marking may take before it yields to the event loop.
 const int sliceMilliseconds = 8;
+// The wait before marking goes on after a change of the document.
+const int busyDelay = 100;
 
 } // namespace
 
@@ -86,7 +89,6 @@ DHighlighter::DHighlighter(QObject *parent)
     commentFormat = foregroundFormat(dark ? QColor(Qt::green).lighter(150) : QColor(Qt::darkGreen));
 
     sliceTimer->setSingleShot(true);
-    sliceTimer->setInterval(0);
     connect(sliceTimer, &QTimer::timeout, this, &DHighlighter::markSlice);
 }
 
@@ -133,8 +135,10 @@ bool DHighlighter::isMarked() const
 
 void DHighlighter::scheduleMarking()
 {
-    if (frontier != AllMarked && !sliceTimer->isActive())
-        sliceTimer->start();
+    if (frontier != AllMarked && !sliceTimer->isActive()) {
+        sliceRevision = doc->revision();
+        sliceTimer->start(0);
+    }
 }
 
 bool DHighlighter::quoteBefore(const QTextBlock &block) const
@@ -143,15 +147,42 @@ bool DHighlighter::quoteBefore(const QTextBlock &block) const
     return previous.isValid() && (lineFlags(previous) & QuoteOpen);
 }
 
-bool DHighlighter::mark(QTextBlock block, bool quoteOpenBefore, DirtyRun &dirty) const
+DHighlighter::Lines::Lines(const QTextDocument *document, const QTextBlock &first)
+{
+    const auto *cards = qobject_cast<const DDocument *>(document);
+    if (cards && first.isValid() && cards->currentLines(&plain)) {
+        fromText = true;
+        position = first.position();
+    }
+}
+
+bool DHighlighter::Lines::holdsQuote(const QTextBlock &block, QString *text)
+{
+    if (!fromText) {
+        *text = block.text();
+        return text->contains(QLatin1Char('\''));
+    }
+    const QChar *data = plain.constData();
+    const int size = plain.size();
+    int end = position;
+    bool quote = false;
+    for (; end < size && data[end].unicode() != '\n'; ++end)
+        quote |= data[end].unicode() == '\'';
+    if (quote)
+        *text = plain.mid(position, end - position);
+    position = end + 1;
+    return quote;
+}
+
+bool DHighlighter::mark(QTextBlock block, bool quoteOpenBefore, Lines &lines, DirtyRun &dirty) const
 {
     if (mayBeColoured(block) && !block.layout()->formats().isEmpty()) {
         block.layout()->clearFormats();
         dirty.add(block);
     }
-    const QString text = block.text();
+    QString text;
     const bool quoteOpenAfter
-        = text.contains(QLatin1Char('\'')) ? scanLine(text, quoteOpenBefore, nullptr) : quoteOpenBefore;
+        = lines.holdsQuote(block, &text) ? scanLine(text, quoteOpenBefore, nullptr) : quoteOpenBefore;
     const int kept = lineFlags(block) & ~(QuoteOpen | NotHighlighted);
     block.setUserState(kept | NotHighlighted | (quoteOpenAfter ? QuoteOpen : 0));
     return quoteOpenAfter;
@@ -161,19 +192,27 @@ void DHighlighter::markSlice()
 {
     if (!doc || frontier == AllMarked)
         return;
+    // While the document is being built or edited in quick succession, the marking waits.
+    if (doc->revision() != sliceRevision) {
+        sliceRevision = doc->revision();
+        sliceTimer->start(busyDelay);
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     DirtyRun dirty(doc);
     QTextBlock block = doc->findBlock(frontier);
     bool quote = quoteBefore(block);
+    Lines lines(doc, block);
     for (int count = 1; block.isValid(); ++count) {
-        quote = mark(block, quote, dirty);
+        quote = mark(block, quote, lines, dirty);
         block = block.next();
         if (count % 512 == 0 && timer.elapsed() >= sliceMilliseconds)
             break;
     }
     frontier = block.isValid() ? block.position() : AllMarked;
-    scheduleMarking();
+    if (frontier != AllMarked)
+        sliceTimer->start(0);
 }
 
 void DHighlighter::markThrough(const QTextBlock &last)
@@ -183,8 +222,9 @@ void DHighlighter::markThrough(const QTextBlock &last)
     DirtyRun dirty(doc);
     QTextBlock block = doc->findBlock(frontier);
     bool quote = quoteBefore(block);
+    Lines lines(doc, block);
     for (;;) {
-        quote = mark(block, quote, dirty);
+        quote = mark(block, quote, lines, dirty);
         if (block == last)
             break;
         block = block.next();
@@ -218,6 +258,7 @@ void DHighlighter::onContentsChange(int from, int removed, int added)
     bool oldQuote = false;
     bool quote = quoteBefore(block);
     bool edited = true;
+    Lines lines(doc, block);
     DirtyRun dirty(doc);
     for (int budget = editBudget; block.isValid() && block != stop; --budget) {
         if (!edited && oldQuoteKnown && oldQuote == quote)
@@ -229,7 +270,7 @@ void DHighlighter::onContentsChange(int from, int removed, int added)
             return;
         }
         const bool wasOpen = lineFlags(block) & QuoteOpen;
-        quote = mark(block, quote, dirty);
+        quote = mark(block, quote, lines, dirty);
         oldQuote = wasOpen;
         if (!edited)
             oldQuoteKnown = true;

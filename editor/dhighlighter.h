@@ -70,12 +70,27 @@ private:
         int end = -1;
     };
 
+    // The lines of a document from a block on, in order: read from a document's cached text
+    // when it is current, else from the blocks.
+    class Lines
+    {
+    public:
+        Lines(const QTextDocument *document, const QTextBlock &first);
+        // Whether the block's line holds a quote; its text then goes to text.
+        bool holdsQuote(const QTextBlock &block, QString *text);
+
+    private:
+        QString plain;
+        int position = 0;
+        bool fromText = false;
+    };
+
     void onContentsChange(int from, int removed, int added);
     void markSlice();
     // Marks from the frontier through a line.
     void markThrough(const QTextBlock &last);
     // Gives a line its marks from the quote state before it; returns the state after it.
-    bool mark(QTextBlock block, bool quoteBefore, DirtyRun &dirty) const;
+    bool mark(QTextBlock block, bool quoteBefore, Lines &lines, DirtyRun &dirty) const;
     void colour(QTextBlock block);
     bool quoteBefore(const QTextBlock &block) const;
     void scheduleMarking();
@@ -91,6 +106,8 @@ private:
     int frontier = AllMarked;
     int blockCount = 0;
     QTimer *sliceTimer;
+    // The document's revision when the marking was scheduled or last went on.
+    int sliceRevision = 0;
 
     QRegularExpression delimiterPattern;
     QTextCharFormat delimiterFormat;

@@ -15,7 +15,7 @@ class DDocument;
 class DocumentFill
 {
 public:
-    static const int stepMilliseconds = 50;
+    static const int stepMilliseconds = 100;
 
     DocumentFill(DDocument *document, const QString &text);
 

@@ -1,0 +1,216 @@
+#include "openbench.h"
+
+#include "benchsupport.h"
+#include "deckgenerator.h"
+
+#include "core/ddocument.h"
+#include "core/dsettings.h"
+#include "editor/dhighlighter.h"
+#include "editor/editor.h"
+#include "editor/fixedpitchfont.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <cstdio>
+
+namespace {
+
+const int deckCards = 4000000;
+
+struct OpenFigures
+{
+    double firstPaint = 0; // ms until the first paint that shows text
+    double complete = 0; // ms until the whole document is in and painted
+    double peakRise = 0; // bytes the peak resident size rose by
+};
+
+// Notes the time of the first paint of a text view that shows more than an empty line.
+class FirstTextPaint : public QObject
+{
+public:
+    explicit FirstTextPaint(const QElapsedTimer &clock) : clock(clock) { qApp->installEventFilter(this); }
+    ~FirstTextPaint() override { qApp->removeEventFilter(this); }
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (at < 0 && event->type() == QEvent::Paint) {
+            auto *view = qobject_cast<QPlainTextEdit *>(object->parent());
+            if (view && view->viewport() == object && view->document()->blockCount() > 1)
+                at = clock.nsecsElapsed() / 1e6;
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &clock;
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The plain widget: the file read and decoded, then setPlainText in a shown view.
+OpenFigures openPlain(const QString &path)
+{
+    OpenFigures figures;
+    auto *plain = new QPlainTextEdit;
+    plain->setFont(FixedPitchFont::font(10));
+    plain->setLineWrapMode(QPlainTextEdit::NoWrap);
+    plain->resize(1000, 800);
+    plain->show();
+    settle();
+    const qint64 before = statusValue("VmRSS:");
+    resetPeakRss();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        FirstTextPaint paint(clock);
+        PaintCounter counter(plain->viewport());
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        plain->setPlainText(text);
+        waitForPaint(counter, 0);
+        figures.complete = clock.nsecsElapsed() / 1e6;
+        figures.firstPaint = paint.at;
+        figures.peakRise = double(statusValue("VmHWM:") - before);
+    }
+    delete plain;
+    settle();
+    return figures;
+}
+
+// The document area: the command-line open of the file, with highlighting, line numbers, grid
+// lines and current-line highlighting on.
+OpenFigures openInArea(const QString &path, MdiArea *area)
+{
+    OpenFigures figures;
+    const qint64 before = statusValue("VmRSS:");
+    resetPeakRss();
+    QElapsedTimer clock;
+    clock.start();
+    FirstTextPaint paint(clock);
+    area->addFile(path);
+    Editor *editor = area->subWindowList().isEmpty() ? nullptr : area->subWindowList().first()->editor;
+    if (editor) {
+        PaintCounter counter(editor->viewport());
+        editor->viewport()->update();
+        waitForPaint(counter, 0);
+    }
+    figures.complete = clock.nsecsElapsed() / 1e6;
+    figures.firstPaint = paint.at;
+    figures.peakRise = double(statusValue("VmHWM:") - before);
+    return figures;
+}
+
+// Times the highlighter's handling of an edit: slots connected before and after it bracket it.
+class EditBracket : public QObject
+{
+public:
+    explicit EditBracket(QTextDocument *document) : document(document)
+    {
+        connect(document, &QTextDocument::contentsChange, this, [this] { clock.start(); });
+    }
+    void close()
+    {
+        connect(document, &QTextDocument::contentsChange, this, [this] { times << clock.nsecsElapsed() / 1e6; });
+    }
+    QVector<double> times;
+
+private:
+    QTextDocument *document;
+    QElapsedTimer clock;
+};
+
+void printLine(const char *name, double value, double baseline, const char *unit, double ratio, const char *target,
+               bool met)
+{
+    std::printf("%-46s %10.0f %s %10.0f %s %8.2fx  target %-8s %s\n", name, value, unit, baseline, unit, ratio, target,
+                met ? "met" : "missed");
+}
+
+} // namespace
+
+void runOpenBench()
+{
+    {
+        DSettings settings;
+        for (const char *key :
+             {"view/syntaxHighlight", "view/lineNumbers", "view/gridLines", "view/currentLineHighlight"})
+            settings.setValue(QString::fromLatin1(key), true);
+    }
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("deck4m.bdf"));
+    if (!DeckGenerator::writeFile(path, DeckGenerator(deckCards, DeckGenerator::Small).deck())) {
+        std::fprintf(stderr, "cannot write the 4M-card deck\n");
+        return;
+    }
+    std::printf("4M-card deck: %.1f MB on disk\n", QFileInfo(path).size() / 1e6);
+    std::fflush(stdout);
+
+    const OpenFigures plain = openPlain(path);
+    MdiArea area;
+    area.resize(1000, 800);
+    area.show();
+    settle();
+    const OpenFigures ours = openInArea(path, &area);
+    std::printf("  plain: first paint %.0f ms, peak rise %.0f MB; document area: first paint %.0f ms, complete "
+                "%.0f ms, peak rise %.0f MB\n",
+                plain.firstPaint, plain.peakRise / 1e6, ours.firstPaint, ours.complete, ours.peakRise / 1e6);
+    printLine("open to first paint (area, plain)", ours.firstPaint, plain.firstPaint, "ms",
+              ours.firstPaint / plain.firstPaint, "<= 1.05", ours.firstPaint <= 1.05 * plain.firstPaint);
+    printLine("open to complete and painted (area, plain)", ours.complete, plain.complete, "ms",
+              ours.complete / plain.complete, "<= 1.05", ours.complete <= 1.05 * plain.complete);
+    printLine("peak memory rise of the open (area, plain)", ours.peakRise / 1e6, plain.peakRise / 1e6, "MB",
+              ours.peakRise / plain.peakRise, "<= 1.1", ours.peakRise <= 1.1 * plain.peakRise);
+    std::fflush(stdout);
+
+    // A quote typed at line 1 and taken back, ten times each: the highlighter's re-marking.
+    if (area.subWindowList().isEmpty())
+        return;
+    Editor *editor = area.subWindowList().first()->editor;
+    auto *highlighter = editor->findChild<DHighlighter *>();
+    EditBracket bracket(editor->document());
+    editor->setSyntaxHighlighted(false);
+    editor->setSyntaxHighlighted(true);
+    bracket.close();
+    QElapsedTimer marking;
+    marking.start();
+    while (highlighter && !highlighter->isMarked())
+        QCoreApplication::processEvents();
+    std::printf("  marking of the whole deck after attaching, in slices: %.0f ms\n", marking.nsecsElapsed() / 1e6);
+    QTextCursor line(editor->document()->findBlockByNumber(1));
+    editor->setTextCursor(line);
+    PaintCounter counter(editor->viewport());
+    QVector<double> keystrokes;
+    for (int i = 0; i < 20; ++i) {
+        const int before = counter.paints;
+        QElapsedTimer clock;
+        clock.start();
+        if (i % 2 == 0)
+            sendKey(editor, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'"));
+        else
+            sendKey(editor, Qt::Key_Backspace, Qt::NoModifier);
+        waitForPaint(counter, before);
+        keystrokes << clock.nsecsElapsed() / 1e6;
+    }
+    const double remark = median(bracket.times);
+    std::printf("%-46s %10.3f ms (median of %d; keystroke until painted %.1f ms)  target <= 1 ms %s\n",
+                "quote flipped at line 1 of 4M lines: re-marking", remark, int(bracket.times.size()),
+                median(keystrokes), remark <= 1.0 ? "met" : "missed");
+    std::fflush(stdout);
+}
