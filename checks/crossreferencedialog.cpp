@@ -435,6 +435,8 @@ void CrossReferenceDialog::done(int result)
         emit postStatus(tr("Loading model..."), 0);
         going = loadModel(model, 0, &progress);
     }
+    if (going && !model->stopReason().isEmpty())
+        emit outputText(tr(" ERROR: %1").arg(model->stopReason()));
     const auto step = [&](const QString &label, int value) {
         if (!going)
             return false;

@@ -430,6 +430,8 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
     QCoreApplication::processEvents();
     if (CrossReferenceDialog::wasCanceled(progress))
         return true;
+    if (!table->stopReason().isEmpty())
+        emit outputText(tr("   ERROR: %1").arg(table->stopReason()));
     bool clean = true;
     if (table->warningCards().isEmpty() && table->errorCards().isEmpty()) {
         emit outputText(tr("   No issues found."));

@@ -14,6 +14,10 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
@@ -637,11 +641,18 @@ void MdiArea::goToCursor(QTextCursor cursor)
 
 void MdiArea::updateFileList()
 {
+    const int before = fileList.size();
     fileList.clear();
     const QList<MdiSubWindow *> all = subWindowList();
     for (MdiSubWindow *window : all)
         fileList.append(window->file());
     emit fileListUpdated(fileList);
+#ifdef __GLIBC__
+    // A closed window's file, its document and what its model held are freed by now: the
+    // memory goes back to the system, not only to the heap.
+    if (fileList.size() < before)
+        malloc_trim(0);
+#endif
 }
 
 void MdiArea::setInsertMode(bool on)

@@ -7,6 +7,8 @@
 
 #include <QBrush>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -179,6 +181,17 @@ QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
     return files;
 }
 
+// The records a load has added to its result, shared with its reduce step on the pool: the
+// reduce that would pass the bound adds nothing, names its file and cancels the load.
+struct DModel::RecordCount
+{
+    QMutex mutex;
+    qint64 total = 0;
+    bool crossed = false;
+    QString file;
+    QFuture<int> future;
+};
+
 void DModel::pruneRetiredLoads()
 {
     retiredLoads.erase(std::remove_if(retiredLoads.begin(), retiredLoads.end(),
@@ -218,13 +231,33 @@ void DModel::loadModel(int levels)
           };
     const QSharedPointer<DModelLoadResult> result = QSharedPointer<DModelLoadResult>::create();
     collecting = result;
+    const QSharedPointer<RecordCount> count = QSharedPointer<RecordCount>::create();
+    collectingCount = count;
+    const qint64 bound = recordBound;
     std::function<void(int &, const QSharedPointer<QVector<DFileCard>> &)> reduce
-        = [result](int &files, const QSharedPointer<QVector<DFileCard>> &cards) {
+        = [result, count, bound](int &files, const QSharedPointer<QVector<DFileCard>> &cards) {
+              QMutexLocker locker(&count->mutex);
+              if (count->crossed)
+                  return;
+              const int size = cards ? cards->size() : 0;
+              if (count->total + size > bound) {
+                  count->crossed = true;
+                  count->file = cards->first().file->displayPath();
+                  count->future.cancel();
+                  return;
+              }
+              count->total += size;
               appendFileCards(*result, cards);
               ++files;
           };
     loadFuture = QtConcurrent::mappedReduced<int>(sequence, map, reduce,
                                                   QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
+    {
+        QMutexLocker locker(&count->mutex);
+        count->future = loadFuture;
+        if (count->crossed)
+            loadFuture.cancel();
+    }
     const QFuture<void> future(loadFuture);
     if (watcher->future() != future)
         watcher->setFuture(future);
@@ -238,9 +271,23 @@ void DModel::onLoadFinished()
     if (!loadFuture.isFinished())
         return;
     loading = false;
-    if (loadFuture.isCanceled() || completedLoads == startedLoads)
+    // A load that stopped at the bound keeps what it read; any other cancelled load nothing.
+    bool crossed = false;
+    QString crossingFile;
+    if (collectingCount) {
+        QMutexLocker locker(&collectingCount->mutex);
+        crossed = collectingCount->crossed;
+        crossingFile = collectingCount->file;
+    }
+    if ((loadFuture.isCanceled() && !crossed) || completedLoads == startedLoads)
         return;
     completedLoads = startedLoads;
+    collectingCount.reset();
+    stopText = crossed ? tr("The model passes the bound of %L1 card records at the file '%2': the card table holds "
+                            "the cards of the files before it.")
+                             .arg(recordBound)
+                             .arg(crossingFile)
+                       : QString();
 
     beginResetModel();
     if (!root->children.isEmpty()) {
@@ -287,6 +334,8 @@ void DModel::onLoadFinished()
     completedLibrary = startedLibrary;
     dirty = false;
     endResetModel();
+    if (crossed)
+        emit loadStopped(stopText);
 }
 
 void DModel::clearModel()
@@ -301,6 +350,7 @@ void DModel::clearModel()
     loadResult.clear();
     loadedFiles.clear();
     shownFiles.clear();
+    stopText.clear();
     endResetModel();
 }
 

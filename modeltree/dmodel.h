@@ -59,8 +59,17 @@ class DModel : public QAbstractItemModel
 public:
     enum Column { NameColumn = 0, IdColumn = 1, TypeColumn = 2, FileColumn = 3 };
 
+    // The most records (cards and the further IDs of their ranges) that the table of a whole
+    // model holds: a load stops at the file that would pass it.
+    static constexpr int maximumRecords = 20000000;
+
     explicit DModel(DFileTree *tree);
     ~DModel() override;
+
+    // The bound of the next loads (maximumRecords unless set).
+    void setRecordBound(int records) { recordBound = records; }
+    // Why the last completed load stopped before the end of the model; empty when it did not.
+    QString stopReason() const { return stopText; }
 
     // Starts reading the cards of the model's files and returns at once; levels limits the INCLUDE
     // levels read below the model file, 0 meaning all. A running load is cancelled and its
@@ -129,11 +138,14 @@ public:
 
 signals:
     void modelDirtied();
+    // A completed load stopped at the record bound; the table holds the files before reason's file.
+    void loadStopped(const QString &reason);
 
 private slots:
     void onLoadFinished();
 
 private:
+    struct RecordCount;
     struct RunningLoad
     {
         QFuture<void> future;
@@ -172,6 +184,9 @@ private:
     // The result of the load started last, filled by its reduce step. Kept out of the future,
     // whose stored results would keep a cleared load's card indexes alive.
     QSharedPointer<DModelLoadResult> collecting;
+    QSharedPointer<RecordCount> collectingCount;
+    int recordBound = maximumRecords;
+    QString stopText;
     QFuture<int> loadFuture;
     QFutureWatcher<void> *watcher;
     bool dirty = false;

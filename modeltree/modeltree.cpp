@@ -283,7 +283,10 @@ void ModelTree::setCardMode(bool on)
                 << connect(tree->proxyModel, &QAbstractItemModel::layoutChanged, this, &ModelTree::updateLabel)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsInserted, this, &ModelTree::updateLabel)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsRemoved, this, &ModelTree::updateLabel)
-                << connect(tree->cardModel, &DModel::modelDirtied, labelNotice, &QWidget::show);
+                << connect(tree->cardModel, &DModel::modelDirtied, labelNotice, &QWidget::show)
+                << connect(tree->cardModel, &DModel::loadStopped, this, [this](const QString &reason) {
+                       QMessageBox::warning(this, appName() + tr(" - Card View"), reason);
+                   });
         }
     } else {
         labelNotice->hide();

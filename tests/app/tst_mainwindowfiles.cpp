@@ -2,12 +2,15 @@
 #include "app/mainwindow.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfilefactory.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/filebrowser.h"
 #include "editor/filelist.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "modeltree/dmodel.h"
 #include "modeltree/modeltree.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"
@@ -813,6 +816,48 @@ private slots:
         // The model tree keeps the model while its files open.
         QVERIFY(window.modelTree->isAnchored());
         QCOMPARE(window.modelTree->currentModelFile()->path(), QFileInfo(model).absoluteFilePath());
+    }
+
+    // Closing the last window of a model's files releases its card table and its files, unless
+    // the model tree is anchored on the model.
+    void closingTheLastWindowReleasesTheModel_data()
+    {
+        QTest::addColumn<bool>("anchored");
+        QTest::newRow("followed") << false;
+        QTest::newRow("anchored") << true;
+    }
+
+    void closingTheLastWindowReleasesTheModel()
+    {
+        QFETCH(bool, anchored);
+        QTemporaryDir dir;
+        const QString model = write(dir, "model.bdf", "BEGIN BULK\nGRID,1\nINCLUDE 'part.bdf'\nENDDATA\n");
+        write(dir, "part.bdf", "GRID,2\nGRID,3\n");
+        MainWindow &window = shownWindow();
+        MdiSubWindow *sub = open(model);
+        QVERIFY(sub);
+        QWeakPointer<DFile> modelFile = sub->file();
+        DFileTree *tree = sub->file()->fileTree();
+        tree->refreshNow();
+        QPointer<DModel> table = tree->cardModel;
+        tree->refreshCards();
+        QTRY_VERIFY(!table->isLoading());
+        QCOMPARE(table->rowCount(), 4);
+        QWeakPointer<DFile> part = DFileFactory::getFile(QFileInfo(dir.filePath("part.bdf")).absoluteFilePath());
+        QVERIFY(part);
+        window.modelTree->setAnchor(anchored);
+
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (anchored) {
+            QVERIFY(modelFile);
+            QCOMPARE(table->rowCount(), 4);
+            return;
+        }
+        QVERIFY(!modelFile);
+        QVERIFY(!part);
+        QVERIFY(!table);
     }
 
     // Save, Revert and Close Model act on the model tree's model, not on the other open files.

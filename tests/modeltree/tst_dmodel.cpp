@@ -75,6 +75,41 @@ private slots:
         DSettings().remove("rezave/theme");
     }
 
+    // A file of five SPOINT cards (two records each) included eight times: the table holds the
+    // inclusions up to the record bound and names the file that would pass it.
+    void recordBound_data()
+    {
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("four inclusions fit") << 40 << 40;
+        QTest::newRow("the bound in the middle of a file") << 45 << 40;
+        QTest::newRow("under the bound") << 80 << 80;
+        QTest::newRow("the model's bound") << int(DModel::maximumRecords) << 80;
+    }
+
+    void recordBound()
+    {
+        QFETCH(int, bound);
+        QFETCH(int, rows);
+        QByteArray main = "BEGIN BULK\n";
+        for (int i = 0; i < 8; ++i)
+            main += "INCLUDE 'spoints.bdf'\n";
+        dir->write("main.bdf", main);
+        dir->write(
+            "spoints.bdf",
+            CardTableFixture::deck({"SPOINT,1,2", "SPOINT,3,4", "SPOINT,5,6", "SPOINT,7,8", "SPOINT,9,10"}, false));
+        DModel *model = modelOf("main.bdf");
+        model->setRecordBound(bound);
+        QSignalSpy stopped(model, &DModel::loadStopped);
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(model->rowCount(), rows);
+        QCOMPARE(stopped.count(), rows < 80 ? 1 : 0);
+        QCOMPARE(model->stopReason().isEmpty(), rows == 80);
+        if (rows < 80)
+            QVERIFY2(model->stopReason().contains(QDir::toNativeSeparators(dir->filePath("spoints.bdf"))),
+                     qPrintable(model->stopReason()));
+    }
+
     void modelTester()
     {
         DModel *model = referenceModel();
