@@ -168,8 +168,9 @@ bool DHighlighter::Lines::holdsQuote(const QTextBlock &block, QString *text)
     bool quote = false;
     for (; end < size && data[end].unicode() != '\n'; ++end)
         quote |= data[end].unicode() == '\'';
+    // The line's own text: the plain text has blanks where the line may hold no-break spaces.
     if (quote)
-        *text = plain.mid(position, end - position);
+        *text = block.text();
     position = end + 1;
     return quote;
 }
