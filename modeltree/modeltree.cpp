@@ -284,9 +284,13 @@ void ModelTree::setCardMode(bool on)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsInserted, this, &ModelTree::updateLabel)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsRemoved, this, &ModelTree::updateLabel)
                 << connect(tree->cardModel, &DModel::modelDirtied, labelNotice, &QWidget::show)
-                << connect(tree->cardModel, &DModel::loadStopped, this, [this](const QString &reason) {
-                       QMessageBox::warning(this, appName() + tr(" - Card View"), reason);
-                   });
+                << connect(
+                       tree->cardModel, &DModel::loadStopped, this,
+                       [this](const QString &reason) {
+                           QMessageBox::warning(this, appName() + tr(" - Card View"), reason);
+                       },
+                       // After the load's other listeners, the progress strip among them.
+                       Qt::QueuedConnection);
         }
     } else {
         labelNotice->hide();
