@@ -122,6 +122,10 @@ bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *resu
         *isDouble = true;
     if (!*isDouble && std::fabs(value) > double(std::numeric_limits<float>::max()))
         return false;
+    // A value below the single-precision range is kept in double precision, as written, rather
+    // than turned into 0.
+    if (!*isDouble && value != 0 && std::fabs(value) < double(std::numeric_limits<float>::min()))
+        *isDouble = true;
     *result = value;
     return true;
 }
@@ -1194,7 +1198,9 @@ QString FieldValue::toFieldText(int format, bool *ok) const
     if (flags & CharValue)
         return DScriptEngine::formatChar(toChar(), false, format, ok);
     if (flags & RealValue) {
-        const bool maxPrecision = CardFormat::hasMaxPrecision(format);
+        // Every column of the field holds a digit: a positive value gets no blank sign column, and
+        // the form (fixed or exponent) is the one that keeps the more significant digits.
+        const bool maxPrecision = true;
         const QString text = (flags & DoublePrecision) ? DScriptEngine::formatReal(doubleValue, maxPrecision, format)
                                                        : DScriptEngine::formatReal(floatValue, maxPrecision, format);
         // Rounded up to the field's digits, a value at the end of the range the field is read in

@@ -12,7 +12,8 @@ class CardDefinition;
 class FieldDefinition;
 class DCard;
 
-// The text format of a written card; the bits combine.
+// The text format of a written card; the bits combine. Cards are always written with every
+// column of a field holding a digit, so MaxPrecision changes no card text.
 struct CardFormat
 {
     enum : int { SmallField = 0, FreeField = 1, LargeField = 2, MaxPrecision = 4 };
@@ -44,7 +45,7 @@ public:
         RealValue = 0x08,
         CharValue = 0x10,
         IntDofValue = 0x20,
-        DoublePrecision = 0x40,
+        DoublePrecision = 0x40, // a field text of more than 8 characters, or a real below single range
         ForeignRef = 0x80,
         TypeBits = IntValue | RealValue | CharValue | IntDofValue
     };

@@ -7,7 +7,6 @@
 
 #include <QBrush>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include <cstring>
@@ -89,6 +88,18 @@ int DModelItem::referencedId(const DModelItem *child) const
     return 0;
 }
 
+int DModelItem::referencedField(const DModelItem *child) const
+{
+    if (!card || !child || child->parent != this)
+        return 0;
+    int n = child->row;
+    for (auto value = card->card.values.cbegin(); value != card->card.values.cend(); ++value) {
+        if (isReference(*value) && n-- == 0)
+            return value.key();
+    }
+    return 0;
+}
+
 // ---- free functions
 
 QStringList cardTypeNames()
@@ -156,27 +167,7 @@ void DModel::releaseRows()
 
 QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
 {
-    QVector<QSharedPointer<DFile>> files;
-    const QModelIndex top = tree->index(0, 0);
-    const DFileTreeItem *topItem = tree->itemFromIndex(top);
-    if (!top.isValid() || !topItem)
-        return files;
-    // Without "BEGIN BULK" the whole text is bulk data and no INCLUDE is left out.
-    static const QRegularExpression bulk(QStringLiteral("^BEGIN BULK\\b"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = bulk.match(tree->modelFile->text(true));
-    const int bulkStart = match.hasMatch() ? match.capturedEnd() : -1;
-
-    files.append(topItem->file());
-    for (QModelIndex next = tree->nextFileIndex(top, levels); next.isValid() && next != top;
-         next = tree->nextFileIndex(next, levels)) {
-        const DFileTreeItem *item = tree->itemFromIndex(next);
-        if (item->parentItem == topItem && item->matchStart <= bulkStart)
-            continue;
-        files.append(item->file());
-    }
-    return files;
+    return tree->bulkDataFiles(levels);
 }
 
 void DModel::pruneRetiredLoads()

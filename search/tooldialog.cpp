@@ -149,7 +149,7 @@ void ToolDialog::work(ScopeBox::Scope scope)
         runWindows(ScopeFiles::openWindows(mdiArea));
         break;
     case ScopeBox::ModelFiles:
-        runFiles(ScopeFiles::modelFiles(modelFile, scopeBox->maxIncludeLevel()), {});
+        runFiles(modelScopeFiles(scopeBox->maxIncludeLevel()), {});
         break;
     case ScopeBox::FolderFiles: {
         const ScopeFiles::Folder folder
@@ -160,6 +160,11 @@ void ToolDialog::work(ScopeBox::Scope scope)
     case ScopeBox::None:
         break;
     }
+}
+
+QVector<QSharedPointer<DFile>> ToolDialog::modelScopeFiles(int levels) const
+{
+    return ScopeFiles::modelFiles(modelFile, levels);
 }
 
 void ToolDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
