@@ -605,8 +605,13 @@ int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QSt
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
     Participation takesPart(definitions);
     int n = 0;
+    const DFileCard *previous = nullptr;
     for (const DModelItem *item : root->children) {
-        if (!takesPart(item->card))
+        // The further records of a card that defines several IDs (LSEQ, ...) hold its references
+        // again: each card is reported once.
+        const bool copy = previous && previous->file == item->card->file && previous->position == item->card->position;
+        previous = item->card;
+        if (copy || !takesPart(item->card))
             continue;
         for (const DModelItem *child : item->children) {
             if (child->card || isImplicitScalarPoint(item->card->card, item->referencedField(child)))

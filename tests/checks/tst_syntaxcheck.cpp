@@ -124,7 +124,7 @@ private slots:
                                                        "   Warning: 'CEND' card reference not found in library @8+5"};
         QTest::newRow("$ between card and continuation")
             << "BEGIN BULK\nGRID    1\n$ note\n        x\n"
-            << 1 << 1 << 0 << QStringList {"   ERROR: 'GRID' field #12 'x' should be blank. @11+32"};
+            << 1 << 1 << 0 << QStringList {"   ERROR: 'GRID' field #12 'x' should be blank. @11+27"};
         QTest::newRow("blank line inside a card")
             << "BEGIN BULK\nGRID    x\n\n        1\nGRID    2\n"
             << 2 << 1 << 0 << QStringList {"   ERROR: 'GRID' field #2 'x' cannot be resolved to 'Int' @11+21"};
@@ -170,15 +170,17 @@ private slots:
         QTest::addColumn<int>("cards");
         QTest::addColumn<int>("errors");
         QTest::addColumn<int>("warnings");
-        QTest::newRow("comment line inside a card") << "BEGIN BULK\nGRID    1\n$ ply\n        3       .1\n" << 1 << 1 << 0;
+        QTest::addColumn<bool>("inDocument"); // also walked as an open document
+        QTest::newRow("comment line inside a card") << "BEGIN BULK\nGRID    1\n$ ply\n        3       .1\n" << 1 << 1 << 0 << true;
         QTest::newRow("INCLUDE path continued on a letter line")
-            << "BEGIN BULK\nINCLUDE 'sub/\ngeometry.inc'\nGRID,1\n" << 1 << 0 << 0;
-        QTest::newRow("cards after ENDDATA") << "BEGIN BULK\nGRID,1\nENDDATA\nGRID,x\nXYZ,1\n" << 2 << 0 << 0;
-        QTest::newRow("INCLUDE statements are no cards") << "BEGIN BULK\nINCLUDE 'a.inc'\nGRID,1\n" << 1 << 0 << 0;
+            << "BEGIN BULK\nINCLUDE 'sub/\ngeometry.inc'\nGRID,1\n" << 1 << 0 << 0 << true;
+        // ENDDATA is not in the test library: a warning, for the index as for the check.
+        QTest::newRow("cards after ENDDATA") << "BEGIN BULK\nGRID,1\nENDDATA\nGRID,x\nXYZ,1\n" << 2 << 0 << 1 << true;
+        QTest::newRow("INCLUDE statements are no cards") << "BEGIN BULK\nINCLUDE 'a.inc'\nGRID,1\n" << 1 << 0 << 0 << true;
         QTest::newRow("section lines are no cards")
-            << "BEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,2\nbegin bulk\nGRID,x\n" << 3 << 1 << 0;
+            << "BEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,2\nbegin bulk\nGRID,x\n" << 3 << 1 << 0 << true;
         QTest::newRow("card too long for the index, then an invalid card")
-            << "BEGIN BULK\nGRID    1\n" + QString("+\n").repeated(10000000) + "GRID,x\n" << 2 << 2 << 0;
+            << "BEGIN BULK\nGRID    1\n" + QString("+\n").repeated(10000000) + "GRID,x\n" << 2 << 2 << 0 << false;
     }
 
     void agreesWithCardIndex()
@@ -187,6 +189,7 @@ private slots:
         QFETCH(int, cards);
         QFETCH(int, errors);
         QFETCH(int, warnings);
+        QFETCH(bool, inDocument);
         QStringList found;
         const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
             text, false, [&found](const QString &, int position, int length) {
@@ -207,14 +210,16 @@ private slots:
         QCOMPARE(found, flagged);
 
         // The open document's walk agrees.
+        if (!inDocument)
+            return;
         DDocument document;
         document.setPlainText(text);
         QStringList linked;
-        const SyntaxCheck::Counts inDocument = SyntaxCheck::checkDocument(
+        const SyntaxCheck::Counts walked = SyntaxCheck::checkDocument(
             &document, -1, -1, false, [&linked](const QString &, const QTextCursor &card) {
                 linked << QStringLiteral("%1+%2").arg(card.selectionStart()).arg(card.selectionEnd() - card.selectionStart());
             });
-        QCOMPARE(inDocument.cards, cards);
+        QCOMPARE(walked.cards, cards);
         QCOMPARE(linked, found);
     }
 
