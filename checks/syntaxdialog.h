@@ -44,8 +44,7 @@ private:
     bool pollCancel();
     // The document walk from the position first to end (-1 for both: the bulk data), with its
     // summary line.
-    SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, int first, int end,
-                                     bool ignoreWarnings);
+    SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, int first, int end, bool ignoreWarnings);
 
     Ui::SyntaxDialog *ui;
     SyntaxCheck::Counts runCounts;

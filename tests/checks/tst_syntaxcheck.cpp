@@ -171,16 +171,19 @@ private slots:
         QTest::addColumn<int>("errors");
         QTest::addColumn<int>("warnings");
         QTest::addColumn<bool>("inDocument"); // also walked as an open document
-        QTest::newRow("comment line inside a card") << "BEGIN BULK\nGRID    1\n$ ply\n        3       .1\n" << 1 << 1 << 0 << true;
-        QTest::newRow("INCLUDE path continued on a letter line")
-            << "BEGIN BULK\nINCLUDE 'sub/\ngeometry.inc'\nGRID,1\n" << 1 << 0 << 0 << true;
+        QTest::newRow("comment line inside a card") << "BEGIN BULK\nGRID    1\n$ ply\n        3       .1\n"
+                                                    << 1 << 1 << 0 << true;
+        QTest::newRow("INCLUDE path continued on a letter line") << "BEGIN BULK\nINCLUDE 'sub/\ngeometry.inc'\nGRID,1\n"
+                                                                 << 1 << 0 << 0 << true;
         // ENDDATA is not in the test library: a warning, for the index as for the check.
         QTest::newRow("cards after ENDDATA") << "BEGIN BULK\nGRID,1\nENDDATA\nGRID,x\nXYZ,1\n" << 2 << 0 << 1 << true;
-        QTest::newRow("INCLUDE statements are no cards") << "BEGIN BULK\nINCLUDE 'a.inc'\nGRID,1\n" << 1 << 0 << 0 << true;
-        QTest::newRow("section lines are no cards")
-            << "BEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,2\nbegin bulk\nGRID,x\n" << 3 << 1 << 0 << true;
+        QTest::newRow("INCLUDE statements are no cards") << "BEGIN BULK\nINCLUDE 'a.inc'\nGRID,1\n"
+                                                         << 1 << 0 << 0 << true;
+        QTest::newRow("section lines are no cards") << "BEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,2\nbegin bulk\nGRID,x\n"
+                                                    << 3 << 1 << 0 << true;
         QTest::newRow("card too long for the index, then an invalid card")
-            << "BEGIN BULK\nGRID    1\n" + QString("+\n").repeated(10000000) + "GRID,x\n" << 2 << 2 << 0 << false;
+            << "BEGIN BULK\nGRID    1\n" + QString("+\n").repeated(10000000) + "GRID,x\n"
+            << 2 << 2 << 0 << false;
     }
 
     void agreesWithCardIndex()
@@ -191,10 +194,10 @@ private slots:
         QFETCH(int, warnings);
         QFETCH(bool, inDocument);
         QStringList found;
-        const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
-            text, false, [&found](const QString &, int position, int length) {
-                found << QStringLiteral("%1+%2").arg(position).arg(length);
-            });
+        const SyntaxCheck::Counts counts
+            = SyntaxCheck::checkText(text, false, [&found](const QString &, int position, int length) {
+                  found << QStringLiteral("%1+%2").arg(position).arg(length);
+              });
         QCOMPARE(counts.cards, cards);
         QCOMPARE(counts.errors, errors);
         QCOMPARE(counts.warnings, warnings);
@@ -203,7 +206,8 @@ private slots:
         QSet<int> positions;
         for (const DFileCard &record : *index) {
             positions << record.position;
-            if ((record.hasError || record.hasWarning) && !flagged.contains(QStringLiteral("%1+%2").arg(record.position).arg(record.length)))
+            if ((record.hasError || record.hasWarning)
+                && !flagged.contains(QStringLiteral("%1+%2").arg(record.position).arg(record.length)))
                 flagged << QStringLiteral("%1+%2").arg(record.position).arg(record.length);
         }
         QCOMPARE(positions.size(), cards);
@@ -215,10 +219,12 @@ private slots:
         DDocument document;
         document.setPlainText(text);
         QStringList linked;
-        const SyntaxCheck::Counts walked = SyntaxCheck::checkDocument(
-            &document, -1, -1, false, [&linked](const QString &, const QTextCursor &card) {
-                linked << QStringLiteral("%1+%2").arg(card.selectionStart()).arg(card.selectionEnd() - card.selectionStart());
-            });
+        const SyntaxCheck::Counts walked
+            = SyntaxCheck::checkDocument(&document, -1, -1, false, [&linked](const QString &, const QTextCursor &card) {
+                  linked << QStringLiteral("%1+%2")
+                                .arg(card.selectionStart())
+                                .arg(card.selectionEnd() - card.selectionStart());
+              });
         QCOMPARE(walked.cards, cards);
         QCOMPARE(linked, found);
     }
@@ -229,7 +235,8 @@ private slots:
     {
         dir->write("alter.dmap", "COMPILE SEMG\nALTER 'KGG'\n");
         dir->write("bulk.inc", "GRID,x\n");
-        const QString model = dir->write("dmapmodel.dat", "SOL 101\nINCLUDE 'alter.dmap'\nCEND\nBEGIN BULK\nINCLUDE 'bulk.inc'\nGRID,1\n");
+        const QString model = dir->write(
+            "dmapmodel.dat", "SOL 101\nINCLUDE 'alter.dmap'\nCEND\nBEGIN BULK\nINCLUDE 'bulk.inc'\nGRID,1\n");
         SyntaxDialog dialog(nullptr);
         dialog.setModelFile(DFileFactory::getFile(model));
         Recorder recorder(&dialog);

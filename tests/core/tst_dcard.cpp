@@ -549,12 +549,12 @@ private slots:
         QTest::newRow("7 digits, negative") << "-7483648." << 0 << "-7.484+6";
         QTest::newRow("8 digits, small") << "74836480." << 0 << "7.4836+7";
         QTest::newRow("eight columns") << "123.456789" << 0 << "123.4568";
-        const char *const positive[] = {"1.235-12", "1.2346-5", "1.2346-4", ".0012346", ".0123457", ".1234568",
-                                        "1.234568", "12.34568", "123.4568", "1234.568", "12345.68", "123456.8",
-                                        "1234568.", "1.2346+7", "1.2346+8", "1.235+12"};
-        const char *const negative[] = {"-1.23-12", "-1.235-5", "-1.235-4", "-.001235", "-.012346", "-.123457",
-                                        "-1.23457", "-12.3457", "-123.457", "-1234.57", "-12345.7", "-123457.",
-                                        "-1.235+6", "-1.235+7", "-1.235+8", "-1.23+12"};
+        const char *const positive[]
+            = {"1.235-12", "1.2346-5", "1.2346-4", ".0012346", ".0123457", ".1234568", "1.234568", "12.34568",
+               "123.4568", "1234.568", "12345.68", "123456.8", "1234568.", "1.2346+7", "1.2346+8", "1.235+12"};
+        const char *const negative[]
+            = {"-1.23-12", "-1.235-5", "-1.235-4", "-.001235", "-.012346", "-.123457", "-1.23457", "-12.3457",
+               "-123.457", "-1234.57", "-12345.7", "-123457.", "-1.235+6", "-1.235+7", "-1.235+8", "-1.23+12"};
         const int exponents[] = {-12, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12};
         for (int i = 0; i < 16; ++i) {
             const QString value = QStringLiteral("1.23456789E%1").arg(exponents[i]);
@@ -582,7 +582,8 @@ private slots:
         const FieldValue again = DCard::resolveField(&definition, QStringRef(&field), false);
         QCOMPARE(int(again.failure), 0);
         const int digits = significantDigits(field.section(QRegularExpression("[+-](?=\\d+ *$)"), 0, 0));
-        QVERIFY2(std::fabs(again.toDouble() - value.toDouble()) <= std::fabs(value.toDouble()) * 0.5 * std::pow(10.0, 1 - digits),
+        QVERIFY2(std::fabs(again.toDouble() - value.toDouble())
+                     <= std::fabs(value.toDouble()) * 0.5 * std::pow(10.0, 1 - digits),
                  qPrintable(QString::number(again.toDouble(), 'g', 17)));
     }
 

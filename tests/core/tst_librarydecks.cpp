@@ -176,11 +176,10 @@ private slots:
             names << cardName(card.text);
         QStringList missing;
         for (const CardDefinition &definition : CardLibrary::cardDefinitions()) {
-            const bool typed = std::any_of(definition.fields.cbegin(), definition.fields.cend(),
-                                           [](const FieldDefinition &field) {
-                                               return field.valueType >= FieldDefinition::Int
-                                                   && field.valueType <= FieldDefinition::IntDof;
-                                           });
+            const bool typed
+                = std::any_of(definition.fields.cbegin(), definition.fields.cend(), [](const FieldDefinition &field) {
+                      return field.valueType >= FieldDefinition::Int && field.valueType <= FieldDefinition::IntDof;
+                  });
             if (typed && !names.contains(QString::fromLatin1(definition.name)))
                 missing << QString::fromLatin1(definition.name);
         }
