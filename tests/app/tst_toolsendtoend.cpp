@@ -190,7 +190,7 @@ private slots:
              eight,
              [&]() {
                  const QString converted = readFile(path("plate_loads.bdf"));
-                 QVERIFY2(converted.contains("\nFORCE   100     5               500.     0.      0.     -1."),
+                 QVERIFY2(converted.contains("\nFORCE   100     5                500.    0.      0.     -1."),
                           qPrintable(converted));
                  QVERIFY(!converted.contains("FORCE,"));
                  QVERIFY(converted != loads);

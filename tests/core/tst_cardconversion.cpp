@@ -192,11 +192,11 @@ private slots:
                "0.\n"
             << QStringList {grid1, "CORD2R@104+104:- CORD2R,5,0,0,0,0,0,0,1,,,1,0,0", "GRID@208+43:- GRID,2,,1,0,0"}
             << "CORD2R* 5               0                0.              0.             *\n"
-               "*        0.              0.              0.             1.              *\n"
-               "*       1.               0.              0.             \n$ point C\n"
-            << "CORD2R,5,0, 0., 0., 0., 0., 0.,1.,\n,1., 0., 0.\n$ point C\n"
-            << "CORD2R  5       0        0.      0.      0.      0.      0.     1.      \n"
-               "        1.       0.      0.     \n$ point C\n";
+               "*        0.              0.              0.              1.             *\n"
+               "*        1.              0.              0.             \n$ point C\n"
+            << "CORD2R,5,0, 0., 0., 0., 0., 0., 1.,\n, 1., 0., 0.\n$ point C\n"
+            << "CORD2R  5       0        0.      0.      0.      0.      0.      1.     \n"
+               "         1.      0.      0.     \n$ point C\n";
         const QString notes = "$ notes\nGRID    9               9.      9.      9.\nold text\n";
         QTest::newRow("notes after ENDDATA")
             << "ENDDATA 4eeaec80\n" + notes << QStringList {grid1, "ENDDATA@104+17:- ENDDATA,4eeaec80"}
@@ -206,10 +206,10 @@ private slots:
         QTest::newRow("in-line comment")
             << "GRID    3               0.      1.      0.      $ corner\n"
             << QStringList {grid1, "GRID@104+57:- GRID,3,,0,1,0", "GRID@161+43:- GRID,2,,1,0,0"}
-            << "GRID*   3                                0.             1.              * $ corner\n"
+            << "GRID*   3                                0.              1.             * $ corner\n"
                "*        0.             \n"
-            << "GRID,3,, 0.,1., 0. $ corner\n"
-            << "GRID    3                0.     1.       0.      $ corner\n";
+            << "GRID,3,, 0., 1., 0. $ corner\n"
+            << "GRID    3                0.      1.      0.      $ corner\n";
     }
 
     // Each deck holds one case between neighbours that must not change: a continued INCLUDE
@@ -225,20 +225,19 @@ private slots:
         const QString after = "GRID    2               1.      0.      0.\n";
         const QString deck = head + "GRID    1               0.      0.      0.\n$ the case\n" + card + after;
         const bool endData = card.startsWith("ENDDATA");
-        // The neighbours, with their ID and X1 as written (zero keeps its blank, other reals fill
-        // the field from its first column).
+        // The neighbours, with their ID and X1.
         const auto neighbour = [&](int format, int id, const QString &x) {
             if (format == CardFormat::LargeField)
-                return QString("GRID*   %1                               %2 0.             *\n*        "
+                return QString("GRID*   %1                                %2              0.             *\n*        "
                                "0.             \n")
                     .arg(id)
-                    .arg(x.leftJustified(16));
+                    .arg(x);
             if (format == CardFormat::FreeField)
-                return QString("GRID,%1,,%2, 0., 0.\n").arg(id).arg(x);
-            return QString("GRID    %1               %2 0.      0.     \n").arg(id).arg(x.leftJustified(8));
+                return QString("GRID,%1,, %2, 0., 0.\n").arg(id).arg(x);
+            return QString("GRID    %1                %2      0.      0.     \n").arg(id).arg(x);
         };
         const auto whole = [&](int format, const QString &converted) {
-            return head + neighbour(format, 1, " 0.") + "$ the case\n" + converted
+            return head + neighbour(format, 1, "0.") + "$ the case\n" + converted
                 + (endData ? after : neighbour(format, 2, "1."));
         };
 

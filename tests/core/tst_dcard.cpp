@@ -528,22 +528,23 @@ private slots:
     }
 
     // A real as read from a field text (small field up to 8 characters, large field beyond) and
-    // written again in a format: every column holds a digit, the form keeps the more digits, and
-    // the text reads back as the value.
+    // written again in a format: the text keeps the most digits the field holds (a positive value
+    // loses its blank sign column where that column gives a digit), and reads back as the value.
     void realWritten_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("written"); // empty: the value cannot be written in the format
-        QTest::newRow("underflow, small") << "7.89-50" << 0 << "7.89-50 ";
-        QTest::newRow("underflow, free") << "7.89-50" << 1 << "7.89-50";
-        QTest::newRow("underflow, large") << "        7.89-50" << 2 << "7.89-50         ";
+        QTest::newRow("underflow, small") << "7.89-50" << 0 << " 7.89-50";
+        QTest::newRow("underflow, free") << "7.89-50" << 1 << " 7.89-50";
+        QTest::newRow("underflow, large") << "        7.89-50" << 2 << " 7.89-50        ";
         QTest::newRow("negative underflow, small") << "-1.5-45" << 0 << "-1.5-45 ";
         // A small field beyond single range is refused when read (NotReal): a large-field value
         // beyond it is written in large field only.
-        QTest::newRow("overflow of single, large") << "         1.5+39" << 2 << "1.5+39          ";
+        QTest::newRow("overflow of single, large") << "         1.5+39" << 2 << " 1.5+39         ";
         QTest::newRow("overflow of single, large to small") << "         1.5+39" << 0 << "";
         QTest::newRow("overflow of single, large to free") << "         1.5+39" << 1 << "";
+        QTest::newRow("blank that costs no digit") << "1.5" << 0 << " 1.5    ";
         QTest::newRow("7 digits, small") << "7483648." << 0 << "7483648.";
         QTest::newRow("7 digits, free") << "7483648." << 1 << "7483648.";
         QTest::newRow("7 digits, negative") << "-7483648." << 0 << "-7.484+6";
@@ -921,13 +922,13 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("output");
         const QString grid = "GRID,7,,1.5";
-        // Every column of a field holds a digit: no blank before a positive real.
-        QTest::newRow("small") << grid << 0 << "GRID    " + pad("7", 8) + blanks(8) + "1.5     \n";
-        QTest::newRow("free") << grid << 1 << "GRID,7,,1.5\n";
-        QTest::newRow("large") << grid << 2 << "GRID*   " + pad("7", 16) + blanks(16) + pad("1.5", 16) + "\n";
-        QTest::newRow("free large") << grid << 3 << "GRID*,7,,1.5\n";
+        QTest::newRow("small") << grid << 0 << "GRID    " + pad("7", 8) + blanks(8) + " 1.5    \n";
+        QTest::newRow("free") << grid << 1 << "GRID,7,, 1.5\n";
+        QTest::newRow("large") << grid << 2 << "GRID*   " + pad("7", 16) + blanks(16) + pad(" 1.5", 16) + "\n";
+        QTest::newRow("free large") << grid << 3 << "GRID*,7,, 1.5\n";
         QTest::newRow("max precision") << grid << 4 << "GRID    " + pad("7", 8) + blanks(8) + "1.5     \n";
         const QString precise = "GRID,1,,1.23456789";
+        // The blank before a positive real goes where it would cost a digit.
         QTest::newRow("double small") << precise << 0 << "GRID    " + pad("1", 8) + blanks(8) + "1.234568\n";
         QTest::newRow("double max precision") << precise << 4 << "GRID    " + pad("1", 8) + blanks(8) + "1.234568\n";
         QTest::newRow("double large max precision")
@@ -941,14 +942,14 @@ private slots:
                 + "*\n*       " + pad("12", 16) + "\n";
         QTest::newRow("fields 2 and 12 free large") << twoLines << 3 << "ALTC*,7,,,,*\n*,,,,,*\n*,12\n";
         QTest::newRow("large field 6 only")
-            << "LARGE6,,,,,2.5" << 2 << "LARGE6* " + blanks(64) + "*\n*       " + pad("2.5", 16) + "\n";
-        QTest::newRow("small field 6 only") << "LARGE6,,,,,2.5" << 0 << "LARGE6  " + blanks(32) + "2.5     \n";
+            << "LARGE6,,,,,2.5" << 2 << "LARGE6* " + blanks(64) + "*\n*       " + pad(" 2.5", 16) + "\n";
+        QTest::newRow("small field 6 only") << "LARGE6,,,,,2.5" << 0 << "LARGE6  " + blanks(32) + " 2.5    \n";
         const QString eight = "ABCDEFGH,1,2.5,,,7\n,8";
         QTest::newRow("8-character name small")
             << eight << 0
-            << "ABCDEFGH1       2.5                     7       " + blanks(24) + "\n" + blanks(8) + pad("8", 8) + "\n";
-        QTest::newRow("8-character name large") << eight << 2 << "ABCDEFGH,1,2.5,,,7,,,,\n,8\n";
-        QTest::newRow("8-character name free large") << eight << 3 << "ABCDEFGH,1,2.5,,,7,,,,\n,8\n";
+            << "ABCDEFGH1        2.5                    7       " + blanks(24) + "\n" + blanks(8) + pad("8", 8) + "\n";
+        QTest::newRow("8-character name large") << eight << 2 << "ABCDEFGH,1, 2.5,,,7,,,,\n,8\n";
+        QTest::newRow("8-character name free large") << eight << 3 << "ABCDEFGH,1, 2.5,,,7,,,,\n,8\n";
         const QString wide = "GRID,123456789";
         QTest::newRow("int too wide for small") << wide << 0 << "";
         QTest::newRow("int large") << wide << 2 << "GRID*   123456789       \n";
@@ -1120,7 +1121,7 @@ private slots:
         QTest::newRow("dof code after a point group small") << rbe3 << 0 << "";
         QTest::newRow("dof code after a point group free") << rbe3 << 1 << "";
         QTest::newRow("dof code alone") << "RBE3    1               1       123     1.      123     1       2" << 1
-                                        << "RBE3,1,,1,123,1.,123,1,2\n";
+                                        << "RBE3,1,,1,123, 1.,123,1,2\n";
         // The largest single-precision real rounded up to 4 digits reads beyond the range.
         QTest::newRow("largest real, maximum precision")
             << "CELAS2,100,3.4028235+38,12" << 4 << "CELAS2  100     3.402+3812      \n";

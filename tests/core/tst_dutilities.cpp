@@ -360,7 +360,7 @@ private slots:
         QTest::addColumn<int>("count");
 
         QTest::newRow("small to free") << "GRID    7               1.\n\nGRID    8" << 1 << false
-                                       << "GRID,7,,1.\nGRID,8\n"
+                                       << "GRID,7,, 1.\nGRID,8\n"
                                        << 2;
         QTest::newRow("already in layout") << "GRID,7\n" << 1 << false << "GRID,7\n" << 1;
         QTest::newRow("forced in layout") << "GRID,7\n" << 1 << true << "GRID,7\n" << 1;
@@ -415,7 +415,7 @@ private slots:
 
         QTest::newRow("small to large")
             << "GRID    7               1.\nGRID    8\n"
-            << 2 << false << "GRID*   7                               1.              \nGRID*   8               \n"
+            << 2 << false << "GRID*   7                                1.             \nGRID*   8               \n"
             << 2;
         QTest::newRow("bad field left unchanged") << "GRID    x       0       1.\nGRID    8\n"
                                                   << 1 << false << "GRID    x       0       1.\nGRID,8\n"

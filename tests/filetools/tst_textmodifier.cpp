@@ -12,8 +12,8 @@ namespace {
 
 // The grid card of the decks as the card writer gives it in small field and in large field, and
 // in small field off the writer's layout (blank CP not padded, reals with trailing zeros).
-const QString smallGrid = QStringLiteral("GRID    1               1.5      0.      0.     ");
-const QString largeGrid = QStringLiteral("GRID*   1                               1.5              0.             *\n"
+const QString smallGrid = QStringLiteral("GRID    1                1.5     0.      0.     ");
+const QString largeGrid = QStringLiteral("GRID*   1                                1.5             0.             *\n"
                                          "*        0.             ");
 const QString untidyGrid = QStringLiteral("GRID    1               1.50    0.0     0.0");
 
