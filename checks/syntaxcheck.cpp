@@ -58,7 +58,7 @@ QString SyntaxCheck::findingLine(const CardProblem &problem, bool ignoreWarnings
 }
 
 SyntaxCheck::Counts SyntaxCheck::checkText(const QString &text, bool ignoreWarnings, const TextFinding &finding,
-                                           const StopRequest &stop)
+                                           const StopRequest &stop, const QString &name)
 {
     static const QRegularExpression cardExpression = [] {
         QRegularExpression expression(QStringLiteral("^[A-Za-z](?:[^\\n]++|\\n(?![^ \\t+*\\n,]))*+(\\n|\\Z)"),
@@ -73,8 +73,11 @@ SyntaxCheck::Counts SyntaxCheck::checkText(const QString &text, bool ignoreWarni
     Counts counts;
     DCard card;
     CardProblem problem;
-    for (QRegularExpressionMatchIterator it = cardExpression.globalMatch(text, start); it.hasNext();) {
+    int resume = start;
+    QRegularExpressionMatchIterator it = cardExpression.globalMatch(text, start);
+    while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
+        resume = match.capturedEnd();
         ++counts.cards;
         problem = CardProblem();
         if (!card.parse(match.capturedRef(0), &problem)) {
@@ -83,7 +86,14 @@ SyntaxCheck::Counts SyntaxCheck::checkText(const QString &text, bool ignoreWarni
                 finding(line, match.capturedStart(0), match.capturedLength(0));
         }
         if (stop && counts.cards % pollInterval == 0 && stop())
-            break;
+            return counts;
+    }
+    // The cards after a place that the card pattern could not get through are not checked.
+    if (DRegularExpression::reachedLimit(it)) {
+        ++counts.errors;
+        finding(QStringLiteral("   ")
+                    + DRegularExpression::limitReport(name, DRegularExpression::limitLine(text, resume)),
+                resume, 0);
     }
     return counts;
 }

@@ -37,8 +37,10 @@ public:
 
     // The walk over a file's text: the cards after "BEGIN BULK" (the whole text without one),
     // each a line beginning with a letter and the blank, '+', '*', ',' and empty lines after it.
+    // Where the card pattern's matching stops at a limit of the regular-expression library, an
+    // error finding naming the text (name) ends the walk.
     static Counts checkText(const QString &text, bool ignoreWarnings, const TextFinding &finding,
-                            const StopRequest &stop = StopRequest());
+                            const StopRequest &stop = StopRequest(), const QString &name = QString());
     // The walk over a document's cards after the cursor, up to the card that ends beyond end
     // (-1: to the document's end).
     static Counts checkDocument(const DDocument *document, const QTextCursor &from, int end, bool ignoreWarnings,

@@ -62,7 +62,7 @@ SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ign
         [this, &path](const QString &line, int position, int length) {
             emit outputFilePosition(path, line, position, length);
         },
-        [this]() { return pollCancel(); });
+        [this]() { return pollCancel(); }, file->fileInfo.fileName());
     emit outputText(SyntaxCheck::summaryLine(counts));
     return counts;
 }
