@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -40,8 +41,11 @@ protected:
     {
         if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched)) {
             ++shows;
-            if (cancelOnShow)
-                static_cast<QProgressDialog *>(watched)->cancel();
+            // Pressed as a user does: a disabled button ignores the click.
+            if (cancelOnShow) {
+                for (QPushButton *button : watched->findChildren<QPushButton *>())
+                    button->click();
+            }
         }
         return false;
     }
