@@ -433,7 +433,10 @@ private slots:
         Recorder recorder(&dialog);
         ModalAnswerer answerer;
         QVERIFY(run(
-            dialog, ScopeBox::ActiveFile, [&pattern](ParseDialog &d) { setParsers(d, {{"n", pattern}}); },
+            dialog, ScopeBox::ActiveFile,
+            [&pattern](ParseDialog &d) {
+                setParsers(d, {{"n", pattern}});
+            },
             {QMessageBox::Ok, QMessageBox::No}, &answerer));
         const QString report = QStringLiteral("ERROR: the expression '%1' could not be matched to the end of "
                                               "'limit.f06' (line 5): it backtracks too much")
