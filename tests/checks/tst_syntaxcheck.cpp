@@ -366,6 +366,26 @@ private slots:
                                "TOTAL cards checked = 10,000 (0 errors, 0 warnings)", "~~~~~~~~~~~~~~~~~~~~"}));
     }
 
+    // A card of so many continuation lines that the card pattern's matching stops at a limit of the
+    // regular-expression library: an error finding names the file and the line, and counts.
+    void matchLimit()
+    {
+        const QString text
+            = QStringLiteral("BEGIN BULK\nGRID    1\nCBAR    2\n") + QStringLiteral("+\n").repeated(10000000);
+        QStringList found;
+        const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
+            text, true,
+            [&found](const QString &line, int position, int) {
+                found << QStringLiteral("%1 @%2").arg(line).arg(position);
+            },
+            {}, QStringLiteral("long.bdf"));
+        QCOMPARE(found,
+                 QStringList {"   ERROR: the expression could not be matched to the end of 'long.bdf' (line 3): it "
+                              "backtracks too much @21"});
+        QCOMPARE(counts.cards, 1);
+        QCOMPARE(counts.errors, 1);
+    }
+
     // With the shipped library a clean small-field deck gives no finding.
     void shippedLibrary()
     {
