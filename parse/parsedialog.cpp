@@ -531,7 +531,8 @@ void ParseDialog::work(ScopeBox::Scope scope)
             const QSharedPointer<DFile> file = window->file();
             const QTextCursor cursor = window->editor->editCursor();
             emit outputCursor(file->path(), cursor, tr(" Parsing selection in file: ") + file->displayPath());
-            parseText(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+            parseText(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
+                      tr("selection in %1").arg(file->fileInfo.fileName()));
         }
         break;
     case ScopeBox::ActiveFile:
@@ -605,12 +606,14 @@ bool ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocume
         return false;
     }
     emit outputFile(path, tr(" Parsing file: ") + shownPath);
-    parseText(text);
+    parseText(text, file->fileInfo.fileName());
     return true;
 }
 
-void ParseDialog::parseText(const QString &text)
+void ParseDialog::parseText(const QString &text, const QString &name)
 {
+    for (ParseTable &table : tables)
+        table.textName = name;
     totalRows += writeTables(progress(), text, tables, output);
     // Each output carries its header row at most once.
     for (ParseTable &table : tables)

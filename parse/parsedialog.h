@@ -124,7 +124,8 @@ private:
     bool isOutputPath(const QString &path) const;
     // Parses one file's text (or reports it skipped); false when it was skipped.
     bool parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath);
-    void parseText(const QString &text);
+    // name: the text's name in error reports.
+    void parseText(const QString &text, const QString &name);
     // Stage 4 up to the report's last lines: error box, keep question and the outputs' end.
     void finishOutputs();
     QString modeLabel() const;

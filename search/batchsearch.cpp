@@ -221,6 +221,8 @@ void BatchSearch::rowLine(int row, int count)
     if (replaceMode && search->failedReplacements())
         emit search->outputText(
             tr("   ERROR: replacement script failed in row %1 - %2").arg(row + 1).arg(search->replacementError()));
+    if (search->limitReached())
+        emit search->outputText(QStringLiteral("   ") + search->limitReport());
 }
 
 void BatchSearch::fileLine(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)

@@ -46,6 +46,8 @@ int InFilesReplace::apply()
     }
     if (search->failedReplacements() && outcome.scriptError.isEmpty())
         outcome.scriptError = search->replacementError();
+    if (search->limitReached() && outcome.limitError.isEmpty())
+        outcome.limitError = search->limitReport();
     outcome.count += count;
     return count;
 }

@@ -28,6 +28,7 @@ public:
         Skip skipped = NotSkipped;
         QString error; // of a failed read or save
         QString scriptError; // the first replacement script that failed
+        QString limitError; // the first report of matching that stopped at a limit of the library
     };
 
     // Counting reads the text on disk, or with preferDocument the open document's text.

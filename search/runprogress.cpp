@@ -16,6 +16,9 @@ RunProgress::RunProgress(QWidget *owner, const QString &label, int delayMs, int 
     progress.setMinimumDuration(INT_MAX);
     progress.setValue(0);
     owner->setEnabled(false);
+    // A window stays usable when its parent is disabled only when enabled again after it: else its
+    // Cancel could not be pressed.
+    progress.setEnabled(true);
     QObject::connect(&timer, &QTimer::timeout, [this]() {
         if (suppressed)
             return;

@@ -77,7 +77,7 @@ public:
     int maxTextLength = 2047;
     const int statusTimeout = 3000;
     // A run shows its progress dialog after this many milliseconds.
-    const int progressDelay = 2000;
+    int progressDelay = 2000;
     const int menuTextWidth = 500;
 
     // Once per process: the first show, and the states of the boxes that the enabling rules force.
@@ -163,6 +163,9 @@ private:
     void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false);
     // The repeat guard: nothing changed since a find-next in this scope found nothing.
     bool repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const;
+    // Keeps the engine's report when its last call stopped at a limit of the regular-expression
+    // library; the first one of a run replaces the run's status at its end.
+    void noteLimit();
 
     // The controls of the "Search Cards" tab.
     CardSearchPattern::Input cardInput() const;
@@ -193,6 +196,7 @@ private:
     QMenu *favoritesMenu = nullptr;
     QList<QAction *> favoriteActions;
     ScopeBox::Scope lastNextScope = ScopeBox::None;
+    QString runLimit;
     QTextCursor savedCursor;
     int rememberedRevision = 0;
     ScopeBox::Scopes scopeAtClose;
