@@ -83,10 +83,16 @@ FileBrowser::FileBrowser(QWidget *parent) : QMainWindow(parent), ui(new Ui::File
     connect(ui->treeView, &QAbstractItemView::activated, this, &FileBrowser::itemActivated);
     connect(ui->treeView, &QWidget::customContextMenuRequested, this, &FileBrowser::contextMenuRequested);
 
-    // No folder stored: the file system from its top.
+    // Names are read whole: the name column fits them each time a shown folder has been read.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        if (QDir(path) == currentFolder)
+            ui->treeView->resizeColumnToContents(0);
+    });
+
+    // No folder stored: the user's home folder, where their files are.
     QString folder = SettingsTable::fileBrowserDirectory();
     if (folder.isEmpty())
-        folder = QDir::rootPath();
+        folder = QDir::homePath();
     setCurrentFolder(folder);
     updateNavigation();
 }
