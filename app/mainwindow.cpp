@@ -387,11 +387,12 @@ void MainWindow::fitFirstStartGeometry()
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
 }
 
-// The side docks a fifth of the window each and the output docks a fifth of its height, so that
-// the editor keeps the rest.
+// The side docks a fifth of the window each, but wide enough for the titles of their tabs, and
+// the output docks a fifth of its height: the editor keeps the rest.
 void MainWindow::fitFirstStartDocks()
 {
-    resizeDocks({dockFileBrowser, dockCardHelper}, {width() / 5, width() / 5}, Qt::Horizontal);
+    const int side = qMax(width() / 5, fontMetrics().averageCharWidth() * 44);
+    resizeDocks({dockFileBrowser, dockCardHelper}, {side, side}, Qt::Horizontal);
     resizeDocks({dockToolOutput}, {height() / 5}, Qt::Vertical);
 }
 
