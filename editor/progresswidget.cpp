@@ -106,13 +106,18 @@ void ProgressWidget::elideText()
     const int shared = width() - progressBar->x();
     const int room = shared - progressBar->minimumWidth();
     const QFontMetrics metrics(progressBar->font());
-    const QString elided = metrics.elidedText(fullText, Qt::ElideMiddle, room);
-    const int textWidth = metrics.horizontalAdvance(elided);
+    // The style draws the text inside the bar's frame and wraps what does not fit: a margin of
+    // an average character on either side keeps it on one line where the strip has the room.
+    const int margin = 2 * metrics.averageCharWidth();
+    const QString elided = metrics.horizontalAdvance(fullText) <= room
+        ? fullText
+        : metrics.elidedText(fullText, Qt::ElideMiddle, room - margin);
+    const int textRoom = elided.isEmpty() ? 0 : qMin(room, metrics.horizontalAdvance(elided) + margin);
     progressBar->setFormat(elided);
     // The bar grows to the width of its text and no further; the spacer holds the rest and gives
     // way when the strip narrows, so that the strip never holds its window at the width it had.
-    progressBar->setMaximumWidth(progressBar->minimumWidth() + textWidth);
-    spacer->changeSize(qMax(0, room - textWidth), 0, QSizePolicy::Preferred, QSizePolicy::Fixed);
+    progressBar->setMaximumWidth(progressBar->minimumWidth() + textRoom);
+    spacer->changeSize(qMax(0, room - textRoom), 0, QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->invalidate();
     layout->activate();
 }

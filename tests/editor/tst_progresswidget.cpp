@@ -223,16 +223,19 @@ private slots:
 
         const QString text = "Opening file 'big.bdf'";
         strip->setRange(0, 3);
-        strip->start(text);
+        strip->start();
+        strip->step(text);
         QCOMPARE(strip->bar()->format(), text);
-        QCOMPARE(strip->bar()->width(), strip->bar()->fontMetrics().horizontalAdvance(text));
+        // The bar leaves its text some room: a text as wide as the bar is wrapped by the style.
+        const int textWidth = strip->bar()->fontMetrics().horizontalAdvance(text);
+        QVERIFY(strip->bar()->width() > textWidth + strip->bar()->fontMetrics().averageCharWidth());
+        QVERIFY(strip->bar()->width() < textWidth + 4 * strip->bar()->fontMetrics().averageCharWidth());
 
         window.resize(160, 200);
         QTRY_VERIFY(strip->bar()->format().contains(QChar(0x2026)));
         window.resize(1000, 200);
         QTRY_COMPARE(strip->bar()->format(), text);
-        // The whole text has room in the bar.
-        QCOMPARE(strip->bar()->width(), strip->bar()->fontMetrics().horizontalAdvance(text));
+        QVERIFY(strip->bar()->width() > textWidth + strip->bar()->fontMetrics().averageCharWidth());
         strip->stop();
     }
 
