@@ -83,11 +83,9 @@ FileBrowser::FileBrowser(QWidget *parent) : QMainWindow(parent), ui(new Ui::File
     connect(ui->treeView, &QAbstractItemView::activated, this, &FileBrowser::itemActivated);
     connect(ui->treeView, &QWidget::customContextMenuRequested, this, &FileBrowser::contextMenuRequested);
 
-    // Names are read whole: the name column fits them each time a shown folder has been read.
-    connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
-        if (QDir(path) == currentFolder)
-            ui->treeView->resizeColumnToContents(0);
-    });
+    // Names are read whole: the name column fits them each time a folder has been read, the
+    // shown one or one expanded in it.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this] { ui->treeView->resizeColumnToContents(0); });
 
     // No folder stored: the user's home folder, where their files are.
     QString folder = SettingsTable::fileBrowserDirectory();
