@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -303,6 +304,14 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         return false;
     }
     if (!file->isText) {
+        // The content test cannot read a file it may not open: that is the one thing to say.
+        QFile probe(file->fileInfo.absoluteFilePath());
+        if (!file->isNew && !probe.open(QIODevice::ReadOnly)) {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), probe.errorString()));
+            return false;
+        }
+        probe.close();
         if (!askNonText(file))
             return false;
         file->allowNonText = true;

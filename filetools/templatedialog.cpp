@@ -8,6 +8,7 @@
 #include "editor/mdisubwindow.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
+#include "filetools/toolwindowplacement.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
 #include "ui_TemplateDialog.h"
@@ -223,6 +224,7 @@ void TemplateDialog::on_pbViewTable_toggled(bool checked)
         tableView->setModel(model);
         tableView->resizeRowsToContents();
         tableView->resizeColumnsToContents();
+        ToolWindowPlacement::place(tableView, this, tableView->contentSize());
         connect(tableView, &MyTableView::myTableClosed, this, [this]() { ui->pbViewTable->setChecked(false); });
         connect(tableView->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
                 &TemplateDialog::editTagHeader);
@@ -256,6 +258,7 @@ void TemplateDialog::on_pbPreview_clicked()
     if (!prepareTable())
         return;
     auto *pane = new PreviewPane(this);
+    ToolWindowPlacement::place(pane, this, pane->size());
     pane->show();
 }
 

@@ -47,6 +47,13 @@ bool accepts(const FieldDefinition *field, const DFileCard *candidate)
     return true;
 }
 
+// ENDDATA closes the bulk data: the card index keeps it, the card table lists no row for it.
+bool isEndData(const DCard &card)
+{
+    const char *name = (card.flags & DCard::Resolved) ? card.definition->name.constData() : card.storedName;
+    return qstrncmp(name, "ENDDATA", 8) == 0;
+}
+
 } // namespace
 
 // ---- DModelItem
@@ -259,6 +266,8 @@ void DModel::onLoadFinished()
         if (!cards)
             continue;
         for (const DFileCard &card : *cards) {
+            if (isEndData(card.card))
+                continue;
             if (card.hasWarning)
                 warnings.append(&card);
             if (card.hasError)

@@ -97,6 +97,9 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     scopeBox->setModelFilesInFilesVisible(true);
     scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);
     scopeBox->setScopesEnabled(ScopeBox::FolderFiles, true);
+    // The folder, checked as the only scope enabled so far, is no choice of the user's: the first
+    // use starts on the first scope that the open files and the model allow.
+    scopeBox->setCurrentScope(ScopeBox::None);
 }
 
 BatchSearch::~BatchSearch()

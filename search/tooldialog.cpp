@@ -44,6 +44,11 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
+    // What's This where the window manager draws no context-help button: this modal dialog's
+    // topic, which the main window's Shift+F1 cannot reach past it.
+    auto *whatsThis = new QShortcut(QKeySequence(Qt::SHIFT + Qt::Key_F1), this);
+    whatsThis->setContext(Qt::WindowShortcut);
+    connect(whatsThis, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
 }
 
 int ToolDialog::exec()

@@ -18,6 +18,9 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Answers = QList<int>;
 Q_DECLARE_METATYPE(Answers)
 
@@ -206,19 +209,45 @@ private slots:
         checkStripIdle(area);
     }
 
+    void readFailureShowsOnlyItsBox_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "file to open is a directory";
+        QTest::newRow("no read permission") << "mode 000"
+                                            << "Permission denied";
+    }
+
+    // A path that cannot be read says so once: no question whether to open a non-text file.
     void readFailureShowsOnlyItsBox()
     {
-        QVERIFY(QDir(dir->path()).mkdir("folder"));
-        const QSharedPointer<DFile> file = DFileFactory::getFile(path("folder"));
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString target = path(kind);
+        if (kind == "folder") {
+            QVERIFY(QDir(dir->path()).mkdir(kind));
+        } else {
+            target = fixture("a");
+            QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions()));
+        }
+        // Mode 000 stops everyone but root: the open runs as another user.
+        const bool dropRoot = kind != "folder" && geteuid() == 0;
+        if (dropRoot)
+            QVERIFY(::chmod(QFile::encodeName(dir->path()).constData(), 0755) == 0 && seteuid(65534) == 0);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(target);
         ModalAnswerer answerer;
-        if (!file->isText)
-            answerer.press(QMessageBox::Ok); // the non-text question
-        answerer.press(QMessageBox::Ok); // the load error
+        answerer.press(QMessageBox::Ok);
         MdiArea area;
         QSignalSpy status(&area, &MdiArea::postStatusMessage);
-        QVERIFY(!area.addFile(file));
+        const bool opened = area.addFile(file);
+        if (dropRoot)
+            QVERIFY(seteuid(0) == 0);
+        QVERIFY(!opened);
         QVERIFY_ANSWERED(answerer);
-        QCOMPARE(answerer.boxes().last().text, QString("Error loading file!\n'%1'").arg(file->errorString));
+        QCOMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(answerer.boxes().first().text,
+                 QString("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), reason));
         QCOMPARE(status.count(), 0);
         QVERIFY(area.subWindowList().isEmpty());
         checkStripIdle(area);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QtTest>
@@ -94,6 +95,8 @@ private slots:
     void cancelAfterTheFirstRow();
     void tableWindowAndEdits();
     void preview();
+    void toolWindowsStayOnTheScreen_data();
+    void toolWindowsStayOnTheScreen();
     void histories();
 
 private:
@@ -592,6 +595,63 @@ void TestTemplateDialog::preview()
     }
     // The template itself is never touched.
     QCOMPARE(area.currentSubWindow()->file()->text(true), templateText);
+}
+
+void TestTemplateDialog::toolWindowsStayOnTheScreen_data()
+{
+    QTest::addColumn<int>("tags");
+    QTest::addColumn<bool>("capped"); // wider than the screen allows
+    QTest::newRow("two tags") << 2 << false;
+    QTest::newRow("sixty tags") << 60 << true;
+}
+
+// The table window opens at the size of its table and the preview at the template editor's size,
+// each within the screen, however large the table or the editor.
+void TestTemplateDialog::toolWindowsStayOnTheScreen()
+{
+    QFETCH(int, tags);
+    QFETCH(bool, capped);
+    MdiArea area;
+    openTemplate(area, "V=<T0>\n");
+    area.resize(2400, 1800);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    MdiSubWindow *shown = area.subWindowList().first();
+    area.setActiveSubWindow(shown);
+    shown->showMaximized();
+    QTRY_VERIFY(shown->editor->height() > 1000);
+    QString header = "file";
+    QString row = "a.dat";
+    for (int tag = 0; tag < tags; ++tag) {
+        header += QString(",<T%1>").arg(tag);
+        row += QString(",value%1").arg(tag);
+    }
+    TemplateDialog dialog(&area);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    combo(dialog, "comboCsvPath")
+        ->setCurrentText(native(folder->write("table.csv", (header + "\n" + row + "\n").toUtf8())));
+    const QRect free = dialog.screen()->availableGeometry();
+
+    dialog.findChild<QToolButton *>("pbViewTable")->click();
+    auto *table = dialog.findChild<MyTableView *>();
+    QVERIFY(table && table->isVisible());
+    QVERIFY(free.contains(table->frameGeometry()));
+    if (capped) {
+        QCOMPARE(table->width(), free.width() * 90 / 100);
+    } else {
+        QCOMPARE(table->size(), table->contentSize().expandedTo(table->minimumSizeHint()));
+        QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    }
+    table->close();
+
+    dialog.findChild<QPushButton *>("pbPreview")->click();
+    auto *pane = dialog.findChild<PreviewPane *>();
+    QVERIFY(pane && pane->isVisible());
+    QVERIFY(free.contains(pane->frameGeometry()));
+    const QSize wanted = shown->editor->size();
+    QCOMPARE(pane->size(), wanted.boundedTo(QSize(free.width() * 90 / 100, free.height() * 90 / 100)));
+    pane->close();
 }
 
 void TestTemplateDialog::histories()
