@@ -55,7 +55,8 @@ void HttpGet::connectToServer()
         return;
     }
     socket = new QSslSocket(this);
-    connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this, [this](const QList<QSslError> &errors) { emit sslErrors(errors); });
+    connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
+            [this](const QList<QSslError> &errors) { emit sslErrors(errors); });
     const auto sendRequest = [this] {
         QByteArray target = address.path(QUrl::FullyEncoded).toLatin1();
         if (target.isEmpty())

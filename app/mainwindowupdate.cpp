@@ -133,9 +133,8 @@ void MainWindow::onUpdateReply(const QString &text, bool silent)
     updateLabel->setForegroundRole(QPalette::Link);
 
     const QString siteName = setting("siteName", defaultSiteName);
-    report(
-        QMessageBox::Information, tr("New version available"),
-        tr("New version available from ") + downloadLink(siteName)
-            + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), shownVersion(text)),
-        Qt::RichText);
+    report(QMessageBox::Information, tr("New version available"),
+           tr("New version available from ") + downloadLink(siteName)
+               + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), shownVersion(text)),
+           Qt::RichText);
 }

@@ -4,8 +4,7 @@
 #include "core/fileencoding.h"
 #include "core/safesave.h"
 
-FileSave::FileSave(const QSharedPointer<DFile> &file, Text text, Ask ask)
-    : file(file), text(text), ask(std::move(ask))
+FileSave::FileSave(const QSharedPointer<DFile> &file, Text text, Ask ask) : file(file), text(text), ask(std::move(ask))
 {
 }
 

@@ -203,9 +203,8 @@ QStringList PreviousContents::leftFor(const QString &targetPath)
                 found << entry;
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() < b.lastModified();
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
     QStringList paths;
     for (const QFileInfo &entry : qAsConst(found))
         paths << entry.absoluteFilePath();

@@ -13,9 +13,10 @@ QStringList InterruptedSaveQuestion::ask(QWidget *parent, const QString &title, 
     *restored = false;
     QStringList toOpen;
     for (const QString &copy : PreviousContents::leftFor(path)) {
-        QMessageBox box(QMessageBox::Warning, title,
-                        tr("An interrupted save left the previous contents in '%1'.").arg(QDir::toNativeSeparators(copy)),
-                        QMessageBox::NoButton, parent);
+        QMessageBox box(
+            QMessageBox::Warning, title,
+            tr("An interrupted save left the previous contents in '%1'.").arg(QDir::toNativeSeparators(copy)),
+            QMessageBox::NoButton, parent);
         box.setInformativeText(tr("File: '%1'").arg(QDir::toNativeSeparators(path)));
         QPushButton *open = box.addButton(tr("Open"), QMessageBox::AcceptRole);
         QPushButton *restore = box.addButton(tr("Restore"), QMessageBox::DestructiveRole);
@@ -35,8 +36,9 @@ QStringList InterruptedSaveQuestion::ask(QWidget *parent, const QString &title, 
         } else if (box.clickedButton() == remove) {
             QFile file(copy);
             if (!file.remove()) {
-                QMessageBox::warning(parent, title,
-                                     tr("Error deleting '%1':\n%2").arg(QDir::toNativeSeparators(copy), file.errorString()));
+                QMessageBox::warning(
+                    parent, title,
+                    tr("Error deleting '%1':\n%2").arg(QDir::toNativeSeparators(copy), file.errorString()));
             }
         } else {
             toOpen << copy;

@@ -5,9 +5,9 @@
 
 #include <QList>
 #include <QSharedPointer>
-#include <QVector>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class DFile;
 class QProgressDialog;

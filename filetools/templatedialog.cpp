@@ -2,8 +2,8 @@
 
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
-#include "core/filesave.h"
 #include "core/dsettings.h"
+#include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -526,8 +526,7 @@ void TemplateDialog::work(ScopeBox::Scope scope)
             emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
             ++createdCount;
         } else {
-            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), saving.error())
-                            + rowNote);
+            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), saving.error()) + rowNote);
             file->clearStream();
             if (saved == FileSave::Canceled)
                 progress()->cancel();

@@ -671,7 +671,8 @@ void ParseDialog::finishOutputs()
     }
     // What became of the rows the run wrote into the database.
     if (asked && mode == Database)
-        emit outputText(discard ? tr("  Database changes rolled back.") : tr("  Data parsed so far kept in the database."));
+        emit outputText(discard ? tr("  Database changes rolled back.")
+                                : tr("  Data parsed so far kept in the database."));
     files.clear();
     documents.clear();
     tables.clear();

@@ -22,7 +22,6 @@
 #include <QSqlRecord>
 #include <QTemporaryFile>
 
-
 namespace {
 
 const QString createTablesKey = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createTables"));
@@ -383,7 +382,8 @@ bool ParseDialog::checkIdentifierLengths()
             if (!endsInId(column))
                 continue;
             ids.append(column);
-            if (ui->cbCreateIndexes->isChecked() && tooLong(tr("index"), QStringLiteral("cvI_%1_%2").arg(table.name, column)))
+            if (ui->cbCreateIndexes->isChecked()
+                && tooLong(tr("index"), QStringLiteral("cvI_%1_%2").arg(table.name, column)))
                 return false;
         }
         if (ui->cbCreateIndexes->isChecked() && ui->cbUniqueIndex->isChecked() && !ids.isEmpty()

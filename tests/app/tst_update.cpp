@@ -133,8 +133,8 @@ private slots:
         // The box shows the first line of the version field, at most 64 characters of it.
         QTest::newRow("long version field") << "1.3 " + QByteArray(200, 'x') << true << available << info
                                             << QString(newVersionBox).arg("1.3 " + QString(60, 'x')) << true << 0;
-        QTest::newRow("version field of lines") << QByteArray("1.3\n<i>second</i>\nthird") << true << available
-                                                << info << QString(newVersionBox).arg("1.3") << true << 0;
+        QTest::newRow("version field of lines") << QByteArray("1.3\n<i>second</i>\nthird") << true << available << info
+                                                << QString(newVersionBox).arg("1.3") << true << 0;
         QTest::newRow("blanks and NUL") << QByteArray("\r\n 1.2.2 \n\0tail", 15) << true << available << info
                                         << QString(newVersionBox).arg("1.2.2") << true << 0;
         const QString quota = "Error checking for update:\nquota exceeded";

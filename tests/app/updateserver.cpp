@@ -1,8 +1,8 @@
 #include "tests/app/updateserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
-#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
 

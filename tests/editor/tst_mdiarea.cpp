@@ -205,9 +205,15 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("copyLeft");
         QTest::addColumn<int>("windows");
-        QTest::newRow("restore") << "Restore" << "old old\n" << false << 1;
-        QTest::newRow("delete") << "Delete" << "new\nold\n" << false << 1;
-        QTest::newRow("open") << "Open" << "new\nold\n" << true << 2;
+        QTest::newRow("restore") << "Restore"
+                                 << "old old\n"
+                                 << false << 1;
+        QTest::newRow("delete") << "Delete"
+                                << "new\nold\n"
+                                << false << 1;
+        QTest::newRow("open") << "Open"
+                              << "new\nold\n"
+                              << true << 2;
     }
 
     // A save in place that was killed left the old bytes in a copy: the next open asks about it.
@@ -237,7 +243,8 @@ private slots:
         QVERIFY_ANSWERED(answerer);
         const ModalAnswerer::Box box = answerer.boxes().at(0);
         QCOMPARE(box.text.section('\n', 0, 0),
-                 QString("An interrupted save left the previous contents in '%1'.").arg(QDir::toNativeSeparators(copies.at(0))));
+                 QString("An interrupted save left the previous contents in '%1'.")
+                     .arg(QDir::toNativeSeparators(copies.at(0))));
         QCOMPARE(box.buttons.size(), 3);
         QCOMPARE(area.subWindowForFile(DFileFactory::getFile(path, false))->editor->toPlainText(), shown);
         QCOMPARE(QFileInfo::exists(copies.at(0)), copyLeft);

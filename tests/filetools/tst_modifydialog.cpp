@@ -533,7 +533,6 @@ void TestModifyDialog::examplesToLargeFieldAndBack()
     FileToolsFixture::loadLibrary(*library);
 }
 
-
 void TestModifyDialog::folderSavesAsTheEditor_data()
 {
     QTest::addColumn<QByteArray>("content");

@@ -241,8 +241,9 @@ private slots:
     void insertErrorOnAppend()
     {
         QFETCH(bool, keep);
-        const QString path = databaseWith({"CREATE TABLE Nodes (ID INT, X VARCHAR(255))",
-                                           "CREATE UNIQUE INDEX k ON Nodes (ID)", "INSERT INTO Nodes VALUES (2, 'old')"});
+        const QString path
+            = databaseWith({"CREATE TABLE Nodes (ID INT, X VARCHAR(255))", "CREATE UNIQUE INDEX k ON Nodes (ID)",
+                            "INSERT INTO Nodes VALUES (2, 'old')"});
         ParseDialog dialog(area);
         QStringList lines;
         connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
@@ -255,12 +256,12 @@ private slots:
             progressShown << (bar && bar->isVisible());
         };
         ModalAnswerer answerer;
-        QVERIFY(DatabaseRun::run(dialog,
-                                 sqlite(path, {{"Nodes", nodePattern}},
-                                        [](ParseDialog &d) { DatabaseRun::setChecks(d, false, false, false); }),
-                                 {QMessageBox::No, Answer(QMessageBox::Ok, look),
-                                  Answer(keep ? QMessageBox::Yes : QMessageBox::No, look)},
-                                 answerer));
+        QVERIFY(DatabaseRun::run(
+            dialog,
+            sqlite(path, {{"Nodes", nodePattern}},
+                   [](ParseDialog &d) { DatabaseRun::setChecks(d, false, false, false); }),
+            {QMessageBox::No, Answer(QMessageBox::Ok, look), Answer(keep ? QMessageBox::Yes : QMessageBox::No, look)},
+            answerer));
         QVERIFY2(answerer.boxes().at(2).text.startsWith(
                      "There was an error parsing the data to Database Output:\nTable 'Nodes': "),
                  qPrintable(answerer.boxes().at(2).text));
@@ -269,7 +270,8 @@ private slots:
                          "database changes."));
         QCOMPARE(progressShown, QList<bool>({false, false}));
         QVERIFY(!lines.contains("  *** CANCELED BY USER ***"));
-        QVERIFY(lines.contains(keep ? "  Data parsed so far kept in the database." : "  Database changes rolled back."));
+        QVERIFY(
+            lines.contains(keep ? "  Data parsed so far kept in the database." : "  Database changes rolled back."));
         SqliteFile file(path);
         QCOMPARE(file.rows("SELECT ID FROM Nodes ORDER BY ID"), keep ? QStringList({"1", "2"}) : QStringList({"2"}));
     }
@@ -349,7 +351,8 @@ private slots:
         SqliteFile file(real);
         QCOMPARE(file.rows("SELECT name FROM sqlite_master WHERE type = 'table'"), QStringList({"Nodes"}));
         // Nothing of the build or of a kept copy is left beside it.
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), kind == "mode" || kind == "read-only folder" ? 1 : 2);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 kind == "mode" || kind == "read-only folder" ? 1 : 2);
     }
 
     // Cancel at the overwrite question stops with the file untouched; Yes on a file that is not an

@@ -265,7 +265,8 @@ private slots:
         // Alike in their first 63 bytes, the index names of two tables would be one name to the server.
         const QString shorter(58, 's');
         QTest::newRow("index") << shorter << true
-                               << "The index name 'cvI_" + shorter + "_ID' is 65 bytes long; PostgreSQL allows 63 at most.";
+                               << "The index name 'cvI_" + shorter
+                + "_ID' is 65 bytes long; PostgreSQL allows 63 at most.";
     }
 
     // A name the server would cut is refused in the first stage: nothing is sent to the server.

@@ -469,13 +469,16 @@ private slots:
         const QByteArray theirs = "INCLUDE 'sub/b.bdf'\nCBAR    2 theirs\n";
         const QString changed = "  ERROR: can't save file - The file has been changed on disk since it was last "
                                 "read or saved.";
-        QTest::newRow("outside change, No") << "outside" << "No" << theirs << QByteArray("NEWONE  3\n") << changed;
-        QTest::newRow("outside change, Yes") << "outside" << "Yes" << aNew << QByteArray("NEWONE  3\n") << QString();
+        QTest::newRow("outside change, No") << "outside"
+                                            << "No" << theirs << QByteArray("NEWONE  3\n") << changed;
+        QTest::newRow("outside change, Yes") << "outside"
+                                             << "Yes" << aNew << QByteArray("NEWONE  3\n") << QString();
         const QString bytes = "  ERROR: can't save file - The file holds bytes that are not valid UTF-8, which the "
                               "save would replace.";
-        QTest::newRow("undecodable bytes, No") << "bytes" << "No" << aNew << QByteArray("FINDME  3 \xE9\n") << bytes;
-        QTest::newRow("undecodable bytes, Yes")
-            << "bytes" << "Yes" << aNew << QByteArray("NEWONE  3 \xEF\xBF\xBD\n") << QString();
+        QTest::newRow("undecodable bytes, No") << "bytes"
+                                               << "No" << aNew << QByteArray("FINDME  3 \xE9\n") << bytes;
+        QTest::newRow("undecodable bytes, Yes") << "bytes"
+                                                << "Yes" << aNew << QByteArray("NEWONE  3 \xEF\xBF\xBD\n") << QString();
         QTest::newRow("hard link") << "hard link" << QString() << aNew << QByteArray("NEWONE  3\n") << QString();
     }
 
@@ -495,7 +498,9 @@ private slots:
         if (change == "bytes")
             f.folder.write("sub/b.bdf", "FINDME  3 \xE9\n");
         if (change == "hard link")
-            QCOMPARE(::link(QFile::encodeName(f.folder.filePath("sub/b.bdf")).constData(), QFile::encodeName(link).constData()), 0);
+            QCOMPARE(::link(QFile::encodeName(f.folder.filePath("sub/b.bdf")).constData(),
+                            QFile::encodeName(link).constData()),
+                     0);
         MdiSubWindow *a = f.open("a.bdf");
         f.open("root.bdf");
         if (change == "outside") {
@@ -517,8 +522,9 @@ private slots:
         if (!answer.isEmpty()) {
             const ModalAnswerer::Box box = answerer.boxes().at(1);
             QVERIFY2(box.text.contains("Save anyway?"), qPrintable(box.text));
-            QCOMPARE(box.standardButtons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
-                                              | QMessageBox::NoToAll | QMessageBox::Cancel);
+            QCOMPARE(box.standardButtons,
+                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
+                         | QMessageBox::Cancel);
         }
         QCOMPARE(f.disk("a.bdf"), aOnDisk);
         QCOMPARE(f.disk("sub/b.bdf"), bOnDisk);
