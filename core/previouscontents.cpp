@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -106,9 +107,21 @@ int PreviousContents::publish(int descriptor, const QString &folder, const QStri
     const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(descriptor);
     for (const QString &candidate : candidates(folder, baseName)) {
         const QByteArray name = QFile::encodeName(candidate);
-        const int linked = partialPath.isEmpty()
+        const QByteArray partial = QFile::encodeName(partialPath);
+        int linked = partialPath.isEmpty()
             ? ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
-            : ::link(QFile::encodeName(partialPath).constData(), name.constData());
+            : ::link(partial.constData(), name.constData());
+        // File systems without hard links (FAT) take a rename that replaces nothing.
+        if (linked != 0 && !partialPath.isEmpty() && (errno == EPERM || errno == EOPNOTSUPP)) {
+            linked = ::renameat2(AT_FDCWD, partial.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+            if (linked != 0 && errno == EINVAL) {
+                linked = QFileInfo::exists(candidate) ? -1 : ::rename(partial.constData(), name.constData());
+                if (linked != 0 && QFileInfo::exists(candidate))
+                    errno = EEXIST;
+            }
+            if (linked == 0)
+                partialPath.clear();
+        }
         if (linked == 0) {
             copyPath = candidate;
             if (!partialPath.isEmpty())
