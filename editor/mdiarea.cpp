@@ -20,6 +20,7 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
+#include "editor/interruptedsavequestion.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -303,6 +304,12 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         QMessageBox::warning(this, windowTitle(), tr("File does not exist!\n'%1'").arg(file->displayPath()));
         return false;
     }
+    // Asked before the file is read: a restore changes what is read.
+    bool restored = false;
+    const QStringList copies
+        = file->isNew ? QStringList() : InterruptedSaveQuestion::ask(this, windowTitle(), file->path(), &restored);
+    if (restored)
+        file->checkMimeType();
     if (!file->isText) {
         // The content test cannot read a file it may not open: that is the one thing to say.
         QFile probe(file->fileInfo.absoluteFilePath());
@@ -351,6 +358,8 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     fileList.append(file);
     emit fileListUpdated(fileList);
     emit subWindowFileActivated(file);
+    for (const QString &copy : copies)
+        addFile(copy);
     return true;
 }
 

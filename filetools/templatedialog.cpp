@@ -3,9 +3,11 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/savequestions.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
 #include "filetools/toolwindowplacement.h"
@@ -496,6 +498,7 @@ void TemplateDialog::work(ScopeBox::Scope scope)
     emit outputText(tr("         containing %1 tag names and %2 file names").arg(columns.size()).arg(names.size()));
 
     const QString templateText = templateFile->text(true);
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     for (int row = 0; row < names.size(); ++row) {
         progress()->setValue(row);
         if (canceled())
@@ -519,13 +522,17 @@ void TemplateDialog::work(ScopeBox::Scope scope)
             search.setReplaceText(engineText(value(row, column)));
             replaced += search.replaceAllInText(file, false);
         }
-        if (file->save(false)) {
+        FileSave saving(file, FileSave::Given, questions.asker());
+        saving.addSource(templateFile);
+        const FileSave::Outcome saved = saving.save();
+        if (saved == FileSave::Saved) {
             emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
             ++createdCount;
         } else {
-            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), file->errorString)
-                            + rowNote);
+            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), saving.error()) + rowNote);
             file->clearStream();
+            if (saved == FileSave::Canceled)
+                progress()->cancel();
         }
     }
     progress()->setValue(progress()->maximum());

@@ -342,6 +342,10 @@ bool ParseDialog::buildTables()
             return false;
         }
     }
+    if (toDatabase && !checkIdentifierLengths()) {
+        tables.clear();
+        return false;
+    }
     return true;
 }
 
@@ -628,14 +632,19 @@ void ParseDialog::finishOutputs()
                    "again.")
                     .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString),
                 QMessageBox::Ok);
-    // A failed insert leaves the database as it was before the run.
-    bool discard = mode == Database && !errorString.isEmpty();
-    if (!discard && (stopped || !errorString.isEmpty())) {
+    bool discard = false;
+    const bool asked = stopped || !errorString.isEmpty();
+    if (asked) {
+        ToolProgressDialog *bar = progress();
+        if (bar)
+            bar->holdBack(true);
         discard = QMessageBox::question(this, windowTitle(),
                                         tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files "
                                            "or rollback database changes."),
                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::No;
+        if (bar)
+            bar->holdBack(false);
     }
 
     switch (mode) {
@@ -663,6 +672,10 @@ void ParseDialog::finishOutputs()
         finishDatabase(discard);
         break;
     }
+    // What became of the rows the run wrote into the database.
+    if (asked && mode == Database)
+        emit outputText(discard ? tr("  Database changes rolled back.")
+                                : tr("  Data parsed so far kept in the database."));
     files.clear();
     documents.clear();
     tables.clear();
@@ -701,5 +714,12 @@ void ParseDialog::saveOwnSettings(DSettings &settings) const
 
 int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)
 {
-    return QMessageBox::warning(this, windowTitle(), text, buttons);
+    // The progress of a run never covers a box that waits for an answer.
+    ToolProgressDialog *bar = progress();
+    if (bar)
+        bar->holdBack(true);
+    const int answer = QMessageBox::warning(this, windowTitle(), text, buttons);
+    if (bar)
+        bar->holdBack(false);
+    return answer;
 }

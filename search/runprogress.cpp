@@ -54,6 +54,18 @@ bool RunProgress::addFile(MdiArea *area, const QSharedPointer<DFile> &file)
     return added;
 }
 
+FileSave::Ask RunProgress::whileAsking(const FileSave::Ask &ask)
+{
+    return [this, ask](const FileSave::Question &question) {
+        suppressed = true;
+        const FileSave::Answer answer = ask(question);
+        suppressed = false;
+        if (answer == FileSave::Cancel)
+            progress.cancel();
+        return answer;
+    };
+}
+
 bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries)
 {
     const QString question = QCoreApplication::translate(

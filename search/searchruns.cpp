@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/savequestions.h"
 #include "search/dstatusbar.h"
 #include "search/infilesreplace.h"
 #include "search/runprogress.h"
@@ -442,9 +443,10 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
                statusTimeout);
 }
 
-int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder)
+int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
+                              const FileSave::Ask &ask)
 {
-    const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea);
+    const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea, ask);
     const QString path = file->path();
     switch (result.skipped) {
     case InFilesReplace::NotText:
@@ -494,6 +496,8 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     const bool output = options & Search::OutputResults;
     if (output)
         search->outputHeader(tr("search all in active model"), false);
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const ScopeFiles::ModelEntry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
@@ -502,7 +506,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
         if (run.canceled())
             break;
         if (inFiles) {
-            total += inFilesStep(file, entry.name, verb, false);
+            total += inFilesStep(file, entry.name, verb, false, ask);
         } else if (!file->loadedDocument && !search->matchesFile(file, false)) {
             if (output)
                 emit search->outputFile(file->path(), tr(" file: '%1', No occurrences found").arg(entry.name));
@@ -554,6 +558,8 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
     };
     for (const QSharedPointer<DFile> &file : files.outside)
         emit search->outputFile(file->path(), tr(" file: '%1', skipped - outside the folder").arg(nameOf(file)));
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const QSharedPointer<DFile> &file : files.files) {
         const QString name = nameOf(file);
@@ -563,7 +569,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
             emit search->outputText(tr(" *** STOPPED by user ***"));
             break;
         }
-        total += inFilesStep(file, name, verb, true);
+        total += inFilesStep(file, name, verb, true, ask);
     }
     emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),

@@ -3,6 +3,7 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/previouscontents.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -18,6 +19,7 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +197,60 @@ private slots:
         QCOMPARE(area.subWindowList().size(), 2);
         QCOMPARE(area.currentSubWindow()->file(), a);
         checkStripIdle(area);
+    }
+
+    void interruptedSaveAsked_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("copyLeft");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("restore") << "Restore"
+                                 << "old old\n"
+                                 << false << 1;
+        QTest::newRow("delete") << "Delete"
+                                << "new\nold\n"
+                                << false << 1;
+        QTest::newRow("open") << "Open"
+                              << "new\nold\n"
+                              << true << 2;
+    }
+
+    // A save in place that was killed left the old bytes in a copy: the next open asks about it.
+    void interruptedSaveAsked()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        QFETCH(bool, copyLeft);
+        QFETCH(int, windows);
+        const QString path = dir->write("torn.txt", "old old\n");
+        {
+            // The copy as a write in place keeps it, and a first change of the target after it.
+            const int target = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct stat status;
+            QVERIFY(target >= 0 && ::fstat(target, &status) == 0);
+            PreviousContents previous;
+            QVERIFY(previous.keep(target, path, status, nullptr));
+            QCOMPARE(::pwrite(target, "new\n", 4, 0), ssize_t(4));
+            ::close(target);
+        }
+        const QStringList copies = PreviousContents::leftFor(path);
+        QCOMPARE(copies.size(), 1);
+        ModalAnswerer answerer;
+        answerer.press(answer);
+        MdiArea area;
+        QVERIFY(area.addFile(path));
+        QVERIFY_ANSWERED(answerer);
+        const ModalAnswerer::Box box = answerer.boxes().at(0);
+        QCOMPARE(box.text.section('\n', 0, 0),
+                 QString("An interrupted save left the previous contents in '%1'.")
+                     .arg(QDir::toNativeSeparators(copies.at(0))));
+        QCOMPARE(box.buttons.size(), 3);
+        QCOMPARE(area.subWindowForFile(DFileFactory::getFile(path, false))->editor->toPlainText(), shown);
+        QCOMPARE(QFileInfo::exists(copies.at(0)), copyLeft);
+        QCOMPARE(area.subWindowList().size(), windows);
+        for (const QString &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy);
     }
 
     void abortedOpenPostsStatus()

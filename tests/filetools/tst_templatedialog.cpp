@@ -92,6 +92,8 @@ private slots:
     void reportLines_data();
     void reportLines();
     void failedSaveIsSkipped();
+    void undecodableTemplateAsks_data();
+    void undecodableTemplateAsks();
     void cancelAfterTheFirstRow();
     void tableWindowAndEdits();
     void preview();
@@ -428,6 +430,45 @@ void TestTemplateDialog::failedSaveIsSkipped()
     QCOMPARE(recorder.lines.at(5), QString(" TOTAL created 1 files from template"));
     QCOMPARE(readAll(out() + "/small.dat"), QByteArray("V=1\n"));
     QVERIFY(!QFile::exists(out() + "/big.dat"));
+}
+
+void TestTemplateDialog::undecodableTemplateAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("created");
+    QTest::newRow("Yes to All") << "Yes to All" << 2;
+    QTest::newRow("No") << "No" << 0;
+}
+
+// The template's read replaced a byte that is not UTF-8: the files made from it would hold the
+// replacement, so the first save asks, as the editor's save of the template would.
+void TestTemplateDialog::undecodableTemplateAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, created);
+    MdiArea area;
+    const QString templatePath = openTemplate(area, "V=<V> \xE9\n");
+    TemplateDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Form form;
+    form.csv = folder->write("table.csv", "file,<V>\na.dat,1\nb.dat,2\n");
+    form.folder = out();
+    fill(answerer, dialog, form);
+    answerer.press(answer);
+    if (answer == "No")
+        answerer.press(QMessageBox::No);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().at(1).text,
+             QString("'%1' holds bytes that are not valid UTF-8, which will be replaced in '%2'. Save anyway?")
+                 .arg(native(templatePath), native(out() + "/a.dat")));
+    QCOMPARE(recorder.lines.filter("  Created").size(), created);
+    QCOMPARE(QFile::exists(out() + "/a.dat"), created > 0);
+    if (created)
+        QCOMPARE(readAll(out() + "/b.dat"), QByteArray("V=2 \xEF\xBF\xBD\n"));
+    else
+        QCOMPARE(recorder.lines.filter("holds bytes that are not valid UTF-8").size(), 2);
 }
 
 void TestTemplateDialog::cancelAfterTheFirstRow()

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <memory>
 
 // Counts the progress dialogs that were shown.
@@ -50,6 +52,12 @@ protected:
         return false;
     }
 };
+
+static QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 // The runs of the six buttons over a scratch model: root.bdf includes a.bdf, a commented-out
 // c.bdf, a missing file and sub/b.bdf, which a.bdf includes a second time one level deeper.
@@ -517,6 +525,86 @@ private slots:
         // One undo step takes the whole replace back.
         aEditor->document()->undo();
         QCOMPARE(aEditor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nCBAR    2\n"));
+    }
+
+    void modelReplaceInFilesSavesAsTheEditor_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("aOnDisk");
+        QTest::addColumn<QByteArray>("bOnDisk");
+        QTest::addColumn<QString>("error");
+        const QByteArray aNew = "INCLUDE 'sub/b.bdf'\nNEWONE    2\n";
+        const QByteArray theirs = "INCLUDE 'sub/b.bdf'\nCBAR    2 theirs\n";
+        const QString changed = "  ERROR: can't save file - The file has been changed on disk since it was last "
+                                "read or saved.";
+        QTest::newRow("outside change, No") << "outside"
+                                            << "No" << theirs << QByteArray("NEWONE  3\n") << changed;
+        QTest::newRow("outside change, Yes") << "outside"
+                                             << "Yes" << aNew << QByteArray("NEWONE  3\n") << QString();
+        const QString bytes = "  ERROR: can't save file - The file holds bytes that are not valid UTF-8, which the "
+                              "save would replace.";
+        QTest::newRow("undecodable bytes, No") << "bytes"
+                                               << "No" << aNew << QByteArray("FINDME  3 \xE9\n") << bytes;
+        QTest::newRow("undecodable bytes, Yes") << "bytes"
+                                                << "Yes" << aNew << QByteArray("NEWONE  3 \xEF\xBF\xBD\n") << QString();
+        QTest::newRow("hard link") << "hard link" << QString() << aNew << QByteArray("NEWONE  3\n") << QString();
+    }
+
+    // Replace All 'In files' saves each file as the editor's save would: an open file changed on
+    // disk after the notice and a file with undecodable bytes are asked about, and the save mode
+    // keeps a file's other names.
+    void modelReplaceInFilesSavesAsTheEditor()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, aOnDisk);
+        QFETCH(QByteArray, bOnDisk);
+        QFETCH(QString, error);
+        DSettings().setValue("file/saveMode", 1);
+        Fixture f;
+        const QString link = f.folder.filePath("other name.bdf");
+        if (change == "bytes")
+            f.folder.write("sub/b.bdf", "FINDME  3 \xE9\n");
+        if (change == "hard link")
+            QCOMPARE(::link(QFile::encodeName(f.folder.filePath("sub/b.bdf")).constData(),
+                            QFile::encodeName(link).constData()),
+                     0);
+        MdiSubWindow *a = f.open("a.bdf");
+        f.open("root.bdf");
+        if (change == "outside") {
+            f.folder.write("a.bdf", "INCLUDE 'sub/b.bdf'\nCBAR    2 theirs\n");
+            QTRY_VERIFY(a->file()->isExternallyChanged);
+        }
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+        f.find("FINDME|CBAR", "NEWONE");
+        f.dialog->ui->cbRegularExpression->setChecked(true);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        if (!answer.isEmpty())
+            answerer.press(answer);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        if (!answer.isEmpty()) {
+            const ModalAnswerer::Box box = answerer.boxes().at(1);
+            QVERIFY2(box.text.contains("Save anyway?"), qPrintable(box.text));
+            QCOMPARE(box.standardButtons,
+                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
+                         | QMessageBox::Cancel);
+        }
+        QCOMPARE(f.disk("a.bdf"), aOnDisk);
+        QCOMPARE(f.disk("sub/b.bdf"), bOnDisk);
+        if (change == "hard link")
+            QCOMPARE(readFile(link), bOnDisk);
+        QCOMPARE(f.lines.contains(error), !error.isEmpty());
+        // Declined, the open document is left as it was, unmodified.
+        if (change == "outside" && answer == "No") {
+            QCOMPARE(a->editor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nCBAR    2\n"));
+            QVERIFY(!a->editor->document()->isModified());
+        }
     }
 
     void modelReplaceOutsideTheFolderAsks()
