@@ -3,16 +3,12 @@
 #include "app/dwebresponse.h"
 #include "core/settingstable.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "app/httpget.h"
+
 #include <QUrl>
 #include <QWidget>
 
-DWeb::DWeb(QObject *parent)
-    : QObject(parent), dialogParent(qobject_cast<QWidget *>(parent)), manager(new QNetworkAccessManager(this))
-{
-}
+DWeb::DWeb(QObject *parent) : QObject(parent), dialogParent(qobject_cast<QWidget *>(parent)) { }
 
 DWebResponse *DWeb::fetch(const QString &pathAndQuery)
 {
@@ -24,16 +20,15 @@ DWebResponse *DWeb::fetch(const QString &pathAndQuery)
             + pathAndQuery,
         QUrl::TolerantMode);
 
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
     auto *response = new DWebResponse(dialogParent, this);
     response->timeout = timeout;
-    // The retry follows no redirect.
+    // The first request follows redirects, except from HTTPS to HTTP; the retry follows none.
     connect(
         response, &DWebResponse::redirectFailed, this,
-        [this, response, retryAddress] { response->setReply(manager->get(QNetworkRequest(retryAddress))); },
+        [response, retryAddress] {
+            response->setReply(new HttpGet(retryAddress, false, DWebResponse::maximumBodySize));
+        },
         Qt::DirectConnection);
-    response->setReply(manager->get(request));
+    response->setReply(new HttpGet(address, true, DWebResponse::maximumBodySize));
     return response;
 }

@@ -5,12 +5,12 @@
 #include <QString>
 
 class DWebResponse;
-class QNetworkAccessManager;
 class QWidget;
 
 // The update client: one GET per call of fetch at the update address, with one retry at a second
 // address when the first attempt fails without a redirect. Both base addresses end in "/" and come
-// from the settings "update/address" and "update/retryAddress".
+// from the settings "update/address" and "update/retryAddress". The requests are made by HttpGet on
+// this thread, so that a deadline or a size bound ends an attempt and closes its connection.
 class DWeb : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     DWebResponse *fetch(const QString &pathAndQuery);
 
     QWidget *const dialogParent;
-    QNetworkAccessManager *const manager;
     // Time-out of one attempt, in milliseconds.
     int timeout = 15000;
 };

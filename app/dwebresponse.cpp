@@ -1,8 +1,9 @@
 #include "app/dwebresponse.h"
 
+#include "app/httpget.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSslError>
 #include <QTimer>
@@ -10,7 +11,7 @@
 
 DWebResponse::DWebResponse(QWidget *dialogParent, QObject *parent) : QObject(parent), dialogParent(dialogParent) { }
 
-void DWebResponse::setReply(QNetworkReply *newReply)
+void DWebResponse::setReply(HttpGet *newReply)
 {
     if (reply) {
         reply->disconnect();
@@ -24,26 +25,22 @@ void DWebResponse::setReply(QNetworkReply *newReply)
         timer->deleteLater();
     }
     reply = newReply;
-    tooLarge = false;
+    newReply->setParent(this);
 
     timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(timeout);
-    connect(timer, &QTimer::timeout, newReply, &QNetworkReply::abort);
+    connect(timer, &QTimer::timeout, newReply, &HttpGet::abort);
     timer->start();
 
-    connect(newReply, &QNetworkReply::sslErrors, this,
+    connect(newReply, &HttpGet::sslErrors, this,
             [this, newReply](const QList<QSslError> &errors) { promptSslErrors(newReply, errors); });
-    connect(newReply, &QNetworkReply::redirected, this, [this] { redirected = true; });
-    connect(newReply, &QNetworkReply::metaDataChanged, this, [this, newReply] {
-        checkSize(newReply, newReply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    connect(newReply, &QNetworkReply::readyRead, this,
-            [this, newReply] { checkSize(newReply, newReply->bytesAvailable()); });
-    connect(newReply, &QNetworkReply::finished, this, [this, newReply] { complete(newReply); });
+    connect(newReply, &HttpGet::redirected, this, [this] { redirected = true; });
+    connect(newReply, &HttpGet::finished, this, [this, newReply] { complete(newReply); });
+    newReply->start();
 }
 
-void DWebResponse::promptSslErrors(QNetworkReply *sslReply, const QList<QSslError> &errors)
+void DWebResponse::promptSslErrors(HttpGet *sslReply, const QList<QSslError> &errors)
 {
     QPointer<QTimer> attemptTimer = timer;
     attemptTimer->stop();
@@ -55,7 +52,7 @@ void DWebResponse::promptSslErrors(QNetworkReply *sslReply, const QList<QSslErro
                     QMessageBox::Ignore | QMessageBox::Abort, dialogParent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Abort);
-    QPointer<QNetworkReply> guarded = sslReply;
+    QPointer<HttpGet> guarded = sslReply;
     const int answer = box.exec();
 
     // The reply may have ended, or been replaced, while the box was open.
@@ -67,15 +64,7 @@ void DWebResponse::promptSslErrors(QNetworkReply *sslReply, const QList<QSslErro
         attemptTimer->start();
 }
 
-void DWebResponse::checkSize(QNetworkReply *sizedReply, qint64 size)
-{
-    if (size <= maximumBodySize || sizedReply->isFinished())
-        return;
-    tooLarge = true;
-    sizedReply->abort();
-}
-
-void DWebResponse::complete(QNetworkReply *finished)
+void DWebResponse::complete(HttpGet *finished)
 {
     if (timer) {
         timer->stop();
@@ -83,17 +72,17 @@ void DWebResponse::complete(QNetworkReply *finished)
         timer = nullptr;
     }
 
-    const QNetworkReply::NetworkError error = finished->error();
-    if (!retried && error != QNetworkReply::NoError && !redirected)
+    const HttpGet::Error error = finished->error();
+    if (!retried && error != HttpGet::NoError && !redirected)
         emit redirectFailed();
     if (finished != reply)
         return;
 
-    if (tooLarge)
+    if (error == HttpGet::TooLarge)
         text = QStringLiteral("error: the reply is too large.");
-    else if (error == QNetworkReply::NoError)
+    else if (error == HttpGet::NoError)
         text = bodyText(finished);
-    else if (error == QNetworkReply::OperationCanceledError)
+    else if (error == HttpGet::Aborted)
         text = QStringLiteral("error: connection timed-out.");
     else
         text = QStringLiteral("error: ") + finished->errorString().remove(finished->url().toString());
@@ -103,9 +92,9 @@ void DWebResponse::complete(QNetworkReply *finished)
     deleteLater();
 }
 
-QString DWebResponse::bodyText(QNetworkReply *finished)
+QString DWebResponse::bodyText(const HttpGet *finished)
 {
-    QByteArray body = finished->readAll();
+    QByteArray body = finished->body();
     const int end = body.indexOf('\0');
     if (end >= 0)
         body.truncate(end);

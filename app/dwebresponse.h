@@ -5,14 +5,15 @@
 #include <QObject>
 #include <QString>
 
-class QNetworkReply;
+class HttpGet;
 class QSslError;
 class QTimer;
 class QWidget;
 
-// One request of the update client: a time-out per attempt, the SSL prompt, and one completed
-// signal with the trimmed body or a text that begins "error: ". The one retry is made by whoever
-// answers redirectFailed, through setReply.
+// One request of the update client: a deadline per attempt that covers the whole reply, headers
+// included, the SSL prompt, and one completed signal with the trimmed body or a text that begins
+// "error: ". At the deadline or the size bound the attempt is aborted and its connection closed.
+// The one retry is made by whoever answers redirectFailed, through setReply.
 class DWebResponse : public QObject
 {
     Q_OBJECT
@@ -23,11 +24,11 @@ public:
 
     DWebResponse(QWidget *dialogParent, QObject *parent);
 
-    // Makes the reply the current one; a reply current before is dropped and aborted.
-    void setReply(QNetworkReply *newReply);
+    // Makes the reply the current one and starts it; a reply current before is dropped and aborted.
+    void setReply(HttpGet *newReply);
 
     QWidget *const dialogParent;
-    QNetworkReply *reply = nullptr;
+    HttpGet *reply = nullptr;
     bool redirected = false;
     bool retried = false;
     QString text;
@@ -40,13 +41,11 @@ signals:
     void redirectFailed();
 
 private:
-    void promptSslErrors(QNetworkReply *sslReply, const QList<QSslError> &errors);
-    void checkSize(QNetworkReply *sizedReply, qint64 size);
-    void complete(QNetworkReply *finished);
-    static QString bodyText(QNetworkReply *finished);
+    void promptSslErrors(HttpGet *sslReply, const QList<QSslError> &errors);
+    void complete(HttpGet *finished);
+    static QString bodyText(const HttpGet *finished);
 
     QTimer *timer = nullptr;
-    bool tooLarge = false;
 };
 
 #endif // DWEBRESPONSE_H

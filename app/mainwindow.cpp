@@ -36,8 +36,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,8 +53,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     if (SettingsTable::mainWindowReset())
         SettingsTable::setMainWindowReset(false);
-    restoreGeometry(SettingsTable::mainWindowGeometry());
-    restoreState(SettingsTable::mainWindowState(), 0);
+    if (!restoreGeometry(SettingsTable::mainWindowGeometry()))
+        fitFirstStartGeometry();
+    if (!restoreState(SettingsTable::mainWindowState(), 0))
+        fitFirstStartDocks();
 }
 
 MainWindow::~MainWindow()
@@ -69,6 +73,19 @@ MainWindow::~MainWindow()
 void MainWindow::buildWindow()
 {
     ui->setupUi(this);
+
+    // What's This for window managers that draw no context-help button: the topic of the
+    // active window (see event()), from any window of the program. Qt's action, with its icon and
+    // Shift+F1, but plainly entering the mode: event() has left it again before the action's own
+    // handler would mark it as the mode's action.
+    QAction *whatsThis = QWhatsThis::createAction(this);
+    disconnect(whatsThis, &QAction::triggered, nullptr, nullptr);
+    whatsThis->setCheckable(false);
+    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    whatsThis->setObjectName(QStringLiteral("actionHelpWhatsThis"));
+    whatsThis->setText(tr("&What's This?"));
+    whatsThis->setShortcutContext(Qt::ApplicationShortcut);
+    ui->menuHelp->insertAction(ui->actionHelpSupport, whatsThis);
 
     const QList<QAction *> formActions = findChildren<QAction *>();
     for (QAction *action : formActions)
@@ -360,6 +377,27 @@ void MainWindow::placeDocks()
     tabifyDockWidget(dockCardHelper, dockContentsViewer);
 }
 
+// The form's 800 x 600 leaves a deck a few fields wide beside the docks: the first start takes
+// most of the screen, centred on it.
+void MainWindow::fitFirstStartGeometry()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect free = shownOn->availableGeometry();
+    const QSize size(free.width() * 4 / 5, free.height() * 4 / 5);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
+}
+
+// The side docks a fifth of the window each, but wide enough for the titles of their tabs, and
+// the output docks a fifth of its height: the editor keeps the rest.
+void MainWindow::fitFirstStartDocks()
+{
+    const int side = qMax(width() / 5, fontMetrics().averageCharWidth() * 44);
+    resizeDocks({dockFileBrowser, dockCardHelper}, {side, side}, Qt::Horizontal);
+    resizeDocks({dockToolOutput}, {height() / 5}, Qt::Vertical);
+}
+
 void MainWindow::updateCardHelperFileType()
 {
     if (MdiSubWindow *window = mdiArea->currentSubWindow())
@@ -384,6 +422,8 @@ void MainWindow::updateStatusBar()
         columnLabel->setText(QStringLiteral("%1").arg(window->editor->currentColumn() + 1, 5));
     }
     insertLabel->setActive(mdiArea->insertMode);
+    // The Insert key switches the area's mode: the action that the label drives follows it.
+    ui->actionEditInsertMode->setChecked(mdiArea->insertMode);
 }
 
 void MainWindow::refreshCapsLock()

@@ -264,6 +264,9 @@ private:
     void buildStatusBar();
     void buildDocks();
     void placeDocks();
+    // Without stored geometry or dock layout: a window and docks sized to the screen.
+    void fitFirstStartGeometry();
+    void fitFirstStartDocks();
     QDockWidget *addDock(const QString &title, const QString &objectName, QWidget *widget);
     void refreshCapsLock();
     void updateCardHelperFileType();

@@ -37,6 +37,12 @@ QString downloadLink(const QString &text)
         .arg(setting("downloadPage", defaultDownloadPage).toHtmlEscaped(), text.toHtmlEscaped());
 }
 
+// The version field as the new-version box shows it: its first line, cut to 64 characters, escaped.
+QString shownVersion(const QString &text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed().left(64).toHtmlEscaped();
+}
+
 // The identifier of this installation, made at its first check.
 QString installationId()
 {
@@ -127,9 +133,8 @@ void MainWindow::onUpdateReply(const QString &text, bool silent)
     updateLabel->setForegroundRole(QPalette::Link);
 
     const QString siteName = setting("siteName", defaultSiteName);
-    report(
-        QMessageBox::Information, tr("New version available"),
-        tr("New version available from ") + downloadLink(siteName)
-            + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), text.toHtmlEscaped()),
-        Qt::RichText);
+    report(QMessageBox::Information, tr("New version available"),
+           tr("New version available from ") + downloadLink(siteName)
+               + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), shownVersion(text)),
+           Qt::RichText);
 }

@@ -11,16 +11,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextCodec>
+#include <QTimer>
 #include <QVector>
 
 #include <algorithm>
@@ -295,6 +298,33 @@ void OptionsDialog::on_listWidget_currentRowChanged(int row)
 void OptionsDialog::on_stackedWidget_currentChanged(int index)
 {
     loadPage(pageForRow(index));
+    if (pageForRow(index) == PageContents && isVisible())
+        QTimer::singleShot(0, this, &OptionsDialog::fitProfileColumns);
+}
+
+void OptionsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (pageForRow(ui->stackedWidget->currentIndex()) == PageContents)
+        QTimer::singleShot(0, this, &OptionsDialog::fitProfileColumns);
+}
+
+void OptionsDialog::fitProfileColumns()
+{
+    QTableView *view = ui->tableProfiles->tableView();
+    if (!view->isVisible())
+        return;
+    view->resizeColumnsToContents();
+    const int missing = view->horizontalHeader()->length() - view->viewport()->width();
+    const QScreen *shownOn = screen();
+    if (missing <= 0 || !shownOn)
+        return;
+    const QRect free = shownOn->availableGeometry();
+    QRect wider = geometry();
+    wider.setWidth(qMin(wider.width() + missing, free.width()));
+    if (wider.right() > free.right())
+        wider.moveRight(free.right());
+    setGeometry(wider);
 }
 
 void OptionsDialog::on_pbReset_clicked()

@@ -71,6 +71,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_listWidget_currentRowChanged(int row);
@@ -125,6 +126,9 @@ private:
     QVariant typedValue(const QString &key, const QVariant &prototype) const;
     void store(const QString &key, const QVariant &value);
     void resetPages(int pages);
+    // The profile columns as wide as their texts, the dialog wider (within the screen) where the
+    // table needs it.
+    void fitProfileColumns();
 
     Ui::OptionsDialog *ui;
     DSettings *settings;

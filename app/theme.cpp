@@ -1,5 +1,6 @@
 #include "app/theme.h"
 
+#include "app/darkiconstyle.h"
 #include "core/settingstable.h"
 
 #include <QApplication>
@@ -55,12 +56,16 @@ QPalette Theme::darkPalette(const QPalette &base)
 void Theme::apply(QApplication &application, int theme)
 {
     const Choice wanted = choice(theme);
-    if (!wanted.styleName.isEmpty()) {
-        if (QStyle *style = QStyleFactory::create(wanted.styleName))
+    QStyle *style = wanted.styleName.isEmpty() ? nullptr : QStyleFactory::create(wanted.styleName);
+    if (!wanted.dark) {
+        if (style)
             QApplication::setStyle(style);
-    }
-    if (!wanted.dark)
         return;
+    }
+    // Dark symbols of the style and of the program are drawn light on the dark palette.
+    if (!style)
+        style = QStyleFactory::create(QApplication::style()->objectName());
+    QApplication::setStyle(new DarkIconStyle(style));
     const QPalette current = QApplication::palette();
     application.setStyleSheet(darkStyleSheet(current.color(QPalette::Highlight)));
     QApplication::setPalette(darkPalette(current));

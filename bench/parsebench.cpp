@@ -23,7 +23,6 @@ namespace {
 
 const int resultLines = 1000000;
 const int subcases = 4;
-const int rowsPerPage = 50;
 
 void print(const char *measure, double value, const char *unit, double ratio, const char *target, bool met)
 {
@@ -48,8 +47,8 @@ QString number(double value)
 }
 
 // A result file in the printed layout of examples/plate.f06: displacement and QUAD4 stress pages of
-// every subcase, each page with its header lines.
-QString resultText()
+// every subcase, each page with its header lines, at most rowsPerPage rows to a page.
+QString resultText(int rowsPerPage = 50)
 {
     QString text;
     text.reserve(resultLines * 140);
@@ -127,8 +126,9 @@ int plainCount(const QRegularExpression &expression, const QString &text)
     return count;
 }
 
+// rowsPrinted: the rows of the table that the text holds, when known.
 void measureFile(const QString &text, const QString &folder, const QString &file, const QString &name,
-                 const char *measure)
+                 const char *measure, int rowsPrinted = -1)
 {
     QStringList patterns;
     ParseTable table = defaultTable(file, name, &patterns);
@@ -146,10 +146,16 @@ void measureFile(const QString &text, const QString &folder, const QString &file
         3);
     if (rows != baselineCount)
         std::fprintf(stderr, "error: %d rows parsed, %d matches in the baseline\n", rows, baselineCount);
+    if (!table.errorString.isEmpty())
+        std::fprintf(stderr, "error: %s\n", qPrintable(table.errorString));
     const QByteArray label = QStringLiteral("baseline: row pattern of %1").arg(name).toUtf8();
     print(label.constData(), baselineCount / baselineTime, "match/s", 1.0, "", false);
     const double ratio = time / baselineTime;
-    print(measure, rows / time, "row/s", ratio, "time <= 3x", ratio <= 3.0);
+    const bool complete = rowsPrinted < 0 || rows == rowsPrinted;
+    if (rowsPrinted >= 0)
+        std::printf("  (%d rows parsed of %d printed)\n", rows, rowsPrinted);
+    print(measure, rows / time, "row/s", ratio, rowsPrinted < 0 ? "time <= 3x" : "all rows, time <= 3x",
+          complete && ratio <= 3.0);
 }
 
 // The rows of the table as typed values, bound as the database output binds them.
@@ -260,6 +266,14 @@ void runParseBench()
                 "parseToFile, default displacement parser");
     measureFile(text, folder.path(), QStringLiteral("Stresses.csv"), QStringLiteral("quad4_stresses"),
                 "parseToFile, default QUAD4 stress parser");
+    {
+        // The same rows with each subcase's displacements on one page.
+        const QString onePage = resultText(resultLines);
+        std::printf("parse: the same rows on one page per subcase and table, %d lines\n",
+                    int(onePage.count(QLatin1Char('\n'))));
+        measureFile(onePage, folder.path(), QStringLiteral("Displacements.csv"), QStringLiteral("displacements"),
+                    "parseToFile, displacements, one page", resultLines / 2);
+    }
     measureDatabase(text, folder.path());
 
     // To the new window: the table parsed into a buffer that becomes a new window's document.

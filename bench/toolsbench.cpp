@@ -103,13 +103,26 @@ int main(int argc, char *argv[])
         const double ratio = time / baselineTime;
         print("find all in an editor (searchAllInEditor)", count / time, "match/s", ratio, "time <= 3x", ratio <= 3.0);
 
+        // The same with every match written to the output, whose buffer keeps 10000 lines, against
+        // the run without output.
         Output output;
         QObject::connect(&search, &Search::outputText, &output, &Output::appendText);
         QObject::connect(&search, &Search::outputBlockSelections, &output, &Output::appendBlockSelections);
         search.setOptions(Search::OutputResults);
-        const double outputTime = seconds([&] { search.searchAllInEditor(&editor, false, false); });
-        print("  the same with output (buffer 10000 lines)", count / outputTime, "match/s", outputTime / baselineTime,
-              "", false);
+        const qint64 residentBefore = statusValue("VmRSS:");
+        int outputCount = 0;
+        const double outputTime = seconds([&] { outputCount = search.searchAllInEditor(&editor, false, false); }, 3);
+        const qint64 residentAfter = statusValue("VmRSS:");
+        if (outputCount != count || output.document()->blockCount() > 10000)
+            std::fprintf(stderr, "error: %d matches with output, %d output lines\n", outputCount,
+                         output.document()->blockCount());
+        const double outputRatio = outputTime / time;
+        print("find all in an editor with Output Results", count / outputTime, "match/s", outputRatio,
+              "time <= 5x no output", outputRatio <= 5.0);
+        std::printf("  (buffer 10000 lines: %d output lines)\n", output.document()->blockCount());
+        const double residentRatio = double(residentAfter) / double(residentBefore);
+        print("  resident size after the output runs", residentAfter / double(1 << 20), "MiB", residentRatio,
+              "<= 1.1x before", residentRatio <= 1.1);
         search.setOptions(0);
         QObject::disconnect(&search, nullptr, &output, nullptr);
     }

@@ -578,17 +578,45 @@ void CrossReferenceDialog::emitOverflow(const QString &indent, const QString &wh
                     + tr("*** OVERFLOW - only the first %L1 %2 have been reported. ***").arg(outputBuffer()).arg(what));
 }
 
+bool CrossReferenceDialog::isImplicitScalarPoint(const DCard &card, int field)
+{
+    // The solver defines a scalar point where a field names scalar points only (CELAS3, CDAMP4,
+    // ...), and where a scalar element names a point with the component 0 or blank (CELAS1, ...).
+    const FieldDefinition *definition = card.fieldDefinition(card.values.value(field));
+    static const QByteArray scalarPoint("SPOINT");
+    if (!definition || !definition->foreignCards.contains(scalarPoint))
+        return false;
+    if (definition->foreignCards.size() == 1)
+        return true;
+    const quint8 elementFamily = 1 << 3;
+    if (card.definition->family != elementFamily || field % 10 == 9)
+        return false;
+    const QMap<int, FieldDefinition> &layout
+        = (card.flags & DCard::AlternateLayout) ? card.definition->altFields : card.definition->fields;
+    const auto componentField = layout.constFind(field + 1);
+    if (componentField == layout.constEnd() || componentField->keyKind == FieldDefinition::ForeignKey
+        || componentField->valueType != FieldDefinition::Int)
+        return false;
+    const FieldValue component = card.values.value(field + 1);
+    return !(component.flags & FieldValue::IntValue) || component.intValue == 0;
+}
+
 int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QString &indent)
 {
     const int buffer = outputBuffer();
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
     Participation takesPart(definitions);
     int n = 0;
+    const DFileCard *previous = nullptr;
     for (const DModelItem *item : root->children) {
-        if (!takesPart(item->card))
+        // The further records of a card that defines several IDs (LSEQ, ...) hold its references
+        // again: each card is reported once.
+        const bool copy = previous && previous->file == item->card->file && previous->position == item->card->position;
+        previous = item->card;
+        if (copy || !takesPart(item->card))
             continue;
         for (const DModelItem *child : item->children) {
-            if (child->card)
+            if (child->card || isImplicitScalarPoint(item->card->card, item->referencedField(child)))
                 continue;
             if (n++ < buffer) {
                 emitCardLine(item->card,

@@ -1,11 +1,11 @@
 #include "checks/syntaxcheck.h"
 
+#include "core/cardsplitter.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
-#include "core/dregularexpression.h"
+#include "core/dfilecard.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace {
 
@@ -14,14 +14,6 @@ const int errorKinds = 0x3c;
 QString tr(const char *text, int n = -1)
 {
     return QCoreApplication::translate("SyntaxDialog", text, nullptr, n);
-}
-
-const QRegularExpression &bulkExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("^BEGIN BULK\\b"),
-                                               QRegularExpression::CaseInsensitiveOption
-                                                   | QRegularExpression::MultilineOption);
-    return expression;
 }
 
 } // namespace
@@ -57,69 +49,53 @@ QString SyntaxCheck::findingLine(const CardProblem &problem, bool ignoreWarnings
     return QString();
 }
 
+SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int first, int end, bool ignoreWarnings,
+                                            const TextFinding &finding, const StopRequest &stop)
+{
+    Counts counts;
+    DCard card;
+    CardProblem problem;
+    const QVector<CardSplitter::Span> spans = DFileCard::cardSpans(text, from, end < 0 ? text.size() : end);
+    for (const CardSplitter::Span &span : spans) {
+        if (span.start < first)
+            continue;
+        ++counts.cards;
+        problem = CardProblem();
+        if (!card.parse(QStringRef(&text, span.start, span.end - span.start), &problem)) {
+            const QString line = findingLine(problem, ignoreWarnings, &counts);
+            if (!line.isEmpty())
+                finding(line, span.start, span.end - span.start);
+        }
+        if (stop && counts.cards % pollInterval == 0 && stop())
+            break;
+    }
+    return counts;
+}
+
 SyntaxCheck::Counts SyntaxCheck::checkText(const QString &text, bool ignoreWarnings, const TextFinding &finding,
                                            const StopRequest &stop)
 {
-    static const QRegularExpression cardExpression = [] {
-        QRegularExpression expression(QStringLiteral("^[A-Za-z](?:[^\\n]++|\\n(?![^ \\t+*\\n,]))*+(\\n|\\Z)"),
-                                      QRegularExpression::MultilineOption);
-        expression.optimize();
-        return expression;
-    }();
-
-    const QRegularExpressionMatch bulk = bulkExpression().match(text);
-    const int start = bulk.hasMatch() ? bulk.capturedStart() + 1 : 0;
-
-    Counts counts;
-    DCard card;
-    CardProblem problem;
-    for (QRegularExpressionMatchIterator it = cardExpression.globalMatch(text, start); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        ++counts.cards;
-        problem = CardProblem();
-        if (!card.parse(match.capturedRef(0), &problem)) {
-            const QString line = findingLine(problem, ignoreWarnings, &counts);
-            if (!line.isEmpty())
-                finding(line, match.capturedStart(0), match.capturedLength(0));
-        }
-        if (stop && counts.cards % pollInterval == 0 && stop())
-            break;
-    }
-    return counts;
+    const int start = CardSplitter::bulkDataStart(text);
+    return checkCards(text, start, start, -1, ignoreWarnings, finding, stop);
 }
 
-SyntaxCheck::Counts SyntaxCheck::checkDocument(const DDocument *document, const QTextCursor &from, int end,
-                                               bool ignoreWarnings, const CursorFinding &finding,
-                                               const StopRequest &stop)
+SyntaxCheck::Counts SyntaxCheck::checkDocument(const DDocument *document, int first, int end, bool ignoreWarnings,
+                                               const CursorFinding &finding, const StopRequest &stop)
 {
-    Counts counts;
-    DCard card;
-    CardProblem problem;
-    for (QTextCursor cursor = document->nextCard(from); !cursor.isNull(); cursor = document->nextCard(cursor)) {
-        if (end >= 0 && cursor.position() > end)
-            break;
-        ++counts.cards;
-        QString text = cursor.selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        problem = CardProblem();
-        if (!card.parse(&text, &problem)) {
-            const QString line = findingLine(problem, ignoreWarnings, &counts);
-            if (!line.isEmpty())
-                finding(line, cursor);
-        }
-        if (stop && counts.cards % pollInterval == 0 && stop())
-            break;
-    }
-    return counts;
-}
-
-QTextCursor SyntaxCheck::bulkStart(const DDocument *document)
-{
-    static const DRegularExpression expression(bulkExpression().pattern(), bulkExpression().patternOptions());
-    QTextCursor found = document->find(expression, 0);
-    if (found.isNull())
-        found = QTextCursor(const_cast<DDocument *>(document));
-    return found;
+    const QString text = document->text();
+    const int bulkStart = CardSplitter::bulkDataStart(text);
+    // A selection in bulk data is walked from the bulk start, one above it from the text's start.
+    const int from = first < 0 ? bulkStart : (first >= bulkStart ? bulkStart : 0);
+    QTextDocument *shown = const_cast<DDocument *>(document);
+    return checkCards(
+        text, from, qMax(first, from), end, ignoreWarnings,
+        [shown, &finding](const QString &line, int position, int length) {
+            QTextCursor card(shown);
+            card.setPosition(position);
+            card.setPosition(position + length, QTextCursor::KeepAnchor);
+            finding(line, card);
+        },
+        stop);
 }
 
 QString SyntaxCheck::summaryLine(const Counts &counts)

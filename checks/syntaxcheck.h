@@ -35,16 +35,21 @@ public:
     static bool isError(int kind);
     static bool isWarning(int kind);
 
-    // The walk over a file's text: the cards after "BEGIN BULK" (the whole text without one),
-    // each a line beginning with a letter and the blank, '+', '*', ',' and empty lines after it.
+    // The walk over the cards of a text that the card index finds (CardRule): from a line start
+    // up to the card that ends beyond end (-1: to the text's end), up to and including the first
+    // ENDDATA card, section lines and resolved INCLUDE statements left out. Cards that begin
+    // before the position first are not checked (the walk finds them so that a card or an INCLUDE
+    // path that began above stays whole). Positions are those of the text.
+    static Counts checkCards(const QString &text, int from, int first, int end, bool ignoreWarnings,
+                             const TextFinding &finding, const StopRequest &stop = StopRequest());
+    // A file's text: the cards after "BEGIN BULK" (the whole text without one).
     static Counts checkText(const QString &text, bool ignoreWarnings, const TextFinding &finding,
                             const StopRequest &stop = StopRequest());
-    // The walk over a document's cards after the cursor, up to the card that ends beyond end
-    // (-1: to the document's end).
-    static Counts checkDocument(const DDocument *document, const QTextCursor &from, int end, bool ignoreWarnings,
+    // An open document, over its plain text, whose positions are the document's: the cards
+    // from the position first up to end (-1: the document's end) with findings linked to the
+    // card's lines. A first position of -1 begins after "BEGIN BULK".
+    static Counts checkDocument(const DDocument *document, int first, int end, bool ignoreWarnings,
                                 const CursorFinding &finding, const StopRequest &stop = StopRequest());
-    // Where the walks of a text or document begin: after the "BEGIN BULK" match.
-    static QTextCursor bulkStart(const DDocument *document);
 
     // "  Finished: Problems found ..." after findings, else "  Skipped: No problems found ...".
     static QString summaryLine(const Counts &counts);

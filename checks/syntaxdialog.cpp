@@ -2,6 +2,7 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdisubwindow.h"
@@ -27,9 +28,7 @@ SyntaxCheck::Counts SyntaxDialog::checkSelection(QSharedPointer<DFile> file, QTe
     emit postStatus(QStringLiteral("Checking card syntax in current selection"), 0);
     const QString path = file->path();
     emit outputCursor(path, selection, tr(" Checking selection in file: ") + path);
-    QTextCursor from(file->document());
-    from.setPosition(selection.selectionStart());
-    return walkDocument(file, from, selection.selectionEnd(), ignoreWarnings);
+    return walkDocument(file, selection.selectionStart(), selection.selectionEnd(), ignoreWarnings);
 }
 
 SyntaxCheck::Counts SyntaxDialog::checkDocument(QSharedPointer<DFile> file, bool ignoreWarnings)
@@ -37,10 +36,9 @@ SyntaxCheck::Counts SyntaxDialog::checkDocument(QSharedPointer<DFile> file, bool
     const QString path = file->path();
     emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
     QCoreApplication::processEvents();
-    const DDocument *document = file->document();
-    const QTextCursor start = SyntaxCheck::bulkStart(document);
+    file->document();
     emit outputFile(path, tr(" Checking file: ") + path);
-    return walkDocument(file, start, -1, ignoreWarnings);
+    return walkDocument(file, -1, -1, ignoreWarnings);
 }
 
 SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ignoreWarnings)
@@ -103,6 +101,12 @@ void SyntaxDialog::work(ScopeBox::Scope scope)
     ToolDialog::work(scope);
 }
 
+QVector<QSharedPointer<DFile>> SyntaxDialog::modelScopeFiles(int levels) const
+{
+    // The files of the model's card table: INCLUDE files before "BEGIN BULK" hold no bulk data.
+    return modelFile ? modelFile->fileTree()->bulkDataFiles(levels) : QVector<QSharedPointer<DFile>>();
+}
+
 void SyntaxDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
 {
     runCounts += checkSelection(window->file(), selection, ignoreWarnings());
@@ -138,12 +142,12 @@ bool SyntaxDialog::ignoreWarnings() const
     return ui->cbIgnoreWarnings->isChecked();
 }
 
-SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file, const QTextCursor &from, int end,
+SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file, int first, int end,
                                                bool ignoreWarnings)
 {
     const QString path = file->path();
     const SyntaxCheck::Counts counts = SyntaxCheck::checkDocument(
-        file->document(), from, end, ignoreWarnings,
+        file->document(), first, end, ignoreWarnings,
         [this, &path](const QString &line, const QTextCursor &card) { emit outputCursor(path, card, line); },
         [this]() { return pollCancel(); });
     emit outputText(SyntaxCheck::summaryLine(counts));

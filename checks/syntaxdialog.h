@@ -30,6 +30,7 @@ protected:
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     void work(ScopeBox::Scope scope) override;
+    QVector<QSharedPointer<DFile>> modelScopeFiles(int levels) const override;
     void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
     void processOpenFile(MdiSubWindow *window) override;
     void processFile(const QSharedPointer<DFile> &file) override;
@@ -41,9 +42,9 @@ private:
     bool ignoreWarnings() const;
     // Lets the event loop run and tells whether the run was cancelled.
     bool pollCancel();
-    // The document walk from the cursor to end (-1: the document's end), with its summary line.
-    SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, const QTextCursor &from, int end,
-                                     bool ignoreWarnings);
+    // The document walk from the position first to end (-1 for both: the bulk data), with its
+    // summary line.
+    SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, int first, int end, bool ignoreWarnings);
 
     Ui::SyntaxDialog *ui;
     SyntaxCheck::Counts runCounts;

@@ -56,7 +56,7 @@ CardRule::Verdict CardRule::take(const QStringRef &line)
 
 bool CardRule::isCardStart(const QStringRef &line, StartRule rule)
 {
-    if (line.isEmpty() || !isAsciiLetter(line.at(0).unicode()))
+    if (line.isEmpty() || !isAsciiLetter(line.at(0).unicode()) || isSectionLine(line))
         return false;
     if (rule == LetterStart)
         return true;
@@ -79,6 +79,11 @@ bool CardRule::opensIncludePath(const QStringRef &line)
 bool CardRule::isEndData(const QStringRef &line)
 {
     return beginsWithWord(line, QLatin1String("ENDDATA"));
+}
+
+bool CardRule::isSectionLine(const QStringRef &line)
+{
+    return beginsWithWord(line, QLatin1String("BEGIN"));
 }
 
 bool CardRule::isCommentLine(const QStringRef &line)

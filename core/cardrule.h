@@ -9,7 +9,9 @@
 //
 // - A card starts at a line that begins with an ASCII letter (LetterStart: the index and the
 //   conversion of a text) or with a letter followed by a character other than blank, tab, ","
-//   or "*" (NameStart: the document, so a card name has at least two characters).
+//   or "*" (NameStart: the document, so a card name has at least two characters). A section
+//   line, one that begins with the word BEGIN in any letter case (BEGIN BULK, BEGIN SUPER=n),
+//   is never a card: it ends the card above it and starts none.
 // - A following line belongs to the card when it is empty or begins with a blank, a tab, "+",
 //   "*" or ",". Empty lines directly after the card belong to it.
 // - A comment line (first character "$") belongs to the card when a line of the last kind, not
@@ -63,6 +65,8 @@ public:
     // An INCLUDE line whose quote stays open at its end: exactly one single quote.
     static bool opensIncludePath(const QStringRef &line);
     static bool isEndData(const QStringRef &line);
+    // BEGIN BULK, BEGIN SUPER=n and the other section delimiters.
+    static bool isSectionLine(const QStringRef &line);
     static bool isCommentLine(const QStringRef &line);
     static bool isContinuationLine(const QStringRef &line);
 

@@ -47,6 +47,15 @@ bool CardSplitter::isCardStart(int position, int end) const
     return second != ' ' && second != '\t' && second != ',' && second != '*';
 }
 
+bool CardSplitter::isSectionLine(int position) const
+{
+    const ushort first = data[position].unicode();
+    if (first != 'B' && first != 'b')
+        return false;
+    const QString whole = QString::fromRawData(data, size);
+    return CardRule::isSectionLine(QStringRef(&whole, position, lineEnd(position) - position));
+}
+
 int CardSplitter::nextCardStart(int from) const
 {
     for (int position = from; position < size;) {
@@ -56,7 +65,7 @@ int CardSplitter::nextCardStart(int from) const
         int end = position;
         while (end < limit && data[end].unicode() != '\n')
             ++end;
-        if (isCardStart(position, end))
+        if (isCardStart(position, end) && !isSectionLine(position))
             return position;
         end = end < limit ? end : lineEnd(end);
         position = end + 1;

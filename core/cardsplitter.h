@@ -35,6 +35,7 @@ public:
 private:
     int lineEnd(int position) const;
     bool isCardStart(int position, int end) const;
+    bool isSectionLine(int position) const;
 
     const QChar *data;
     int size;

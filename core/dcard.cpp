@@ -122,6 +122,10 @@ bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *resu
         *isDouble = true;
     if (!*isDouble && std::fabs(value) > double(std::numeric_limits<float>::max()))
         return false;
+    // A value below the single-precision range is kept in double precision, as written, rather
+    // than turned into 0.
+    if (!*isDouble && value != 0 && std::fabs(value) < double(std::numeric_limits<float>::min()))
+        *isDouble = true;
     *result = value;
     return true;
 }
@@ -133,6 +137,26 @@ bool readsAsReal(const QString &text)
     bool isDouble = text.size() > 8;
     double value = 0;
     return readReal(QStringRef(&text).trimmed(), true, &isDouble, &value) && std::isfinite(value);
+}
+
+// The significant digits of a written Nastran real: those of its mantissa, before the sign of an
+// exponent written without a letter, leading zeros not counted.
+int significantDigitsWritten(const QString &text)
+{
+    int count = 0;
+    bool leading = true;
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if ((c == '+' || c == '-') && count > 0)
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        if (leading && c == '0')
+            continue;
+        leading = false;
+        ++count;
+    }
+    return count;
 }
 
 // A real's text with the last digit after its point one lower; empty when there is none or it is 0.
@@ -1185,6 +1209,21 @@ QString FieldValue::toFieldText(int format) const
     return toFieldText(format, nullptr);
 }
 
+QString FieldValue::realFieldText(bool maxPrecision, int format, bool *fits) const
+{
+    const QString text = (flags & DoublePrecision) ? DScriptEngine::formatReal(doubleValue, maxPrecision, format)
+                                                   : DScriptEngine::formatReal(floatValue, maxPrecision, format);
+    // Rounded up to the field's digits, a value at the end of the range the field is read in
+    // (single precision up to 8 characters) may read beyond it: its last digit goes down.
+    if (std::fabs(toDouble()) < double(std::numeric_limits<float>::max()) * 0.999 || readsAsReal(text))
+        return text;
+    const QString lower = roundedDown(text);
+    if (readsAsReal(lower))
+        return lower;
+    *fits = false;
+    return text;
+}
+
 QString FieldValue::toFieldText(int format, bool *ok) const
 {
     if (ok)
@@ -1194,18 +1233,21 @@ QString FieldValue::toFieldText(int format, bool *ok) const
     if (flags & CharValue)
         return DScriptEngine::formatChar(toChar(), false, format, ok);
     if (flags & RealValue) {
-        const bool maxPrecision = CardFormat::hasMaxPrecision(format);
-        const QString text = (flags & DoublePrecision) ? DScriptEngine::formatReal(doubleValue, maxPrecision, format)
-                                                       : DScriptEngine::formatReal(floatValue, maxPrecision, format);
-        // Rounded up to the field's digits, a value at the end of the range the field is read in
-        // (single precision up to 8 characters) may read beyond it: its last digit goes down.
-        if (std::fabs(toDouble()) < double(std::numeric_limits<float>::max()) * 0.999 || readsAsReal(text))
-            return text;
-        const QString lower = roundedDown(text);
-        if (readsAsReal(lower))
-            return lower;
+        bool fits = true;
+        QString text = realFieldText(CardFormat::hasMaxPrecision(format), format, &fits);
+        if (!CardFormat::hasMaxPrecision(format)) {
+            // A positive value keeps its blank sign column only where that costs no digit: the
+            // field's every column holds one when the value has more digits than the blank leaves
+            // room for (123.4568, 7483648.).
+            bool wideFits = true;
+            const QString wide = realFieldText(true, format, &wideFits);
+            if (wideFits && (!fits || significantDigitsWritten(wide) > significantDigitsWritten(text))) {
+                text = wide;
+                fits = true;
+            }
+        }
         if (ok)
-            *ok = false;
+            *ok = fits;
         return text;
     }
     if (CardFormat::isFree(format))

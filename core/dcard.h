@@ -12,7 +12,8 @@ class CardDefinition;
 class FieldDefinition;
 class DCard;
 
-// The text format of a written card; the bits combine.
+// The text format of a written card; the bits combine. Without MaxPrecision a positive real keeps
+// a blank before it where that costs no digit; with it, never.
 struct CardFormat
 {
     enum : int { SmallField = 0, FreeField = 1, LargeField = 2, MaxPrecision = 4 };
@@ -44,7 +45,7 @@ public:
         RealValue = 0x08,
         CharValue = 0x10,
         IntDofValue = 0x20,
-        DoublePrecision = 0x40,
+        DoublePrecision = 0x40, // a field text of more than 8 characters, or a real below single range
         ForeignRef = 0x80,
         TypeBits = IntValue | RealValue | CharValue | IntDofValue
     };
@@ -87,6 +88,9 @@ public:
     QString toFieldText(int format) const;
     // The same, with ok false when the value does not fit its field.
     QString toFieldText(int format, bool *ok) const;
+    // A real's field text with or without a blank sign column before a positive value; fits
+    // false when it does not read back within the range its width is read in.
+    QString realFieldText(bool maxPrecision, int format, bool *fits) const;
 
 private:
     // Reads a real into the value's storage; nastranForm takes the Nastran field forms ("1.5-3").

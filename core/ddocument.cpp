@@ -308,19 +308,31 @@ QTextCursor DDocument::find(const DRegularExpression &expression, int from, bool
         // the last of them whose conditions hold is the result.
         QVector<QRegularExpressionMatch> candidates;
         QRegularExpressionMatchIterator it = expression.QRegularExpression::globalMatch(plain);
+        int resume = 0;
+        bool passed = false;
         while (it.hasNext()) {
             const QRegularExpressionMatch candidate = it.next();
-            if (candidate.capturedStart() > from)
+            if (candidate.capturedStart() > from) {
+                passed = true;
                 break;
+            }
             if (expression.conditions.isEmpty())
                 candidates.clear();
             candidates.append(candidate);
+            resume = candidate.capturedEnd();
         }
-        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch(); --i)
+        // Matching that stopped at a limit before the position may have missed the nearest match.
+        if (!passed && resume <= from && DRegularExpression::reachedLimit(it))
+            found.limitOffset = resume;
+        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch() && !found.limitReached(); --i)
             found = DRegularExpressionMatch(candidates.at(i), expression);
     }
-    if (!found.hasMatch())
+    if (!found.hasMatch()) {
+        // A limit met on the way is handed on with the empty result.
+        if (match)
+            *match = found;
         return QTextCursor();
+    }
     if (match)
         *match = found;
     return cursorFor({found.capturedStart(0), found.capturedEnd(0)});

@@ -60,7 +60,8 @@ public:
     using QTextDocument::find;
     // The first match at or after a position whose conditions hold; backward, the last plain match
     // beginning at or before the position (negative: from the end, -1 the last character) whose
-    // conditions hold. The cursor selects the match, or is null; match receives it when found.
+    // conditions hold. The cursor selects the match, or is null; match receives the match, or
+    // when none is found the empty result, which tells whether matching stopped at a limit.
     QTextCursor find(const DRegularExpression &expression, int from, bool backward = false,
                      DRegularExpressionMatch *match = nullptr) const;
     // The same from a cursor: forward from the end of its selection, backward from the character

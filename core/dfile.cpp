@@ -547,6 +547,12 @@ bool DFile::encodeText(QString text, QByteArray *bytes, QString *error, bool *bo
     return FileEncoding::encode(text, encoding, writeBom, bytes, error);
 }
 
+bool DFile::differsOnDisk() const
+{
+    Lock lock(this);
+    return readStampKnown && !diskStamp().sameContent(readStamp);
+}
+
 bool DFile::save(bool fromDocument)
 {
     return save(fromDocument, SafeSave::configuredMode());

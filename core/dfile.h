@@ -129,6 +129,8 @@ public:
     // The bytes a save writes for a text: the file's line ends, encoding and byte-order mark.
     bool encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten = nullptr) const;
     bool rename(const QString &newPath);
+    // The file on disk is not the one this object last read or saved (size, time or inode differ).
+    bool differsOnDisk() const;
 
     // Owned objects, made on first use (GUI thread).
     DFileTree *fileTree();

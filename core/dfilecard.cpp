@@ -14,6 +14,19 @@
 
 namespace {
 
+// An INCLUDE statement that the loaded library knows: no card of the index.
+bool isResolvedInclude(const QString &text, const CardSplitter::Span &span)
+{
+    const ushort first = text.at(span.start).unicode();
+    if (first != 'I' && first != 'i')
+        return false;
+    DCard card;
+    if (card.parseName(QStringRef(&text, span.start, span.end - span.start)) != QLatin1String("INCLUDE"))
+        return false;
+    const CardDefinition *definition = CardLibrary::cardDefinition(card.storedName);
+    return definition && definition->name == "INCLUDE";
+}
+
 // One build of an index: the cards found by the splitter's pass, their records (one per card,
 // in text order), and the chunks that parse them. Pool tasks that start after the last chunk
 // was taken find nothing to do; they hold the build only through a shared pointer.
@@ -26,11 +39,7 @@ public:
     void split()
     {
         CardLibrary::Scope scope(library);
-        const CardSplitter splitter(text, CardRule::LetterStart);
-        spans = splitter.cards(CardSplitter::bulkDataStart(text), text.size(), true);
-        spans.erase(std::remove_if(spans.begin(), spans.end(),
-                                   [this](const CardSplitter::Span &span) { return isResolvedInclude(span); }),
-                    spans.end());
+        spans = DFileCard::cardSpans(text, CardSplitter::bulkDataStart(text), text.size());
         records.reserve(spans.size());
         records.resize(spans.size());
     }
@@ -125,18 +134,6 @@ public:
     const CardLibrary::Handle library; // every chunk resolves against the library of the start
 
 private:
-    bool isResolvedInclude(const CardSplitter::Span &span) const
-    {
-        const ushort first = text.at(span.start).unicode();
-        if (first != 'I' && first != 'i')
-            return false;
-        DCard card;
-        if (card.parseName(QStringRef(&text, span.start, span.end - span.start)) != QLatin1String("INCLUDE"))
-            return false;
-        const CardDefinition *definition = CardLibrary::cardDefinition(card.storedName);
-        return definition && definition->name == "INCLUDE";
-    }
-
     void run(int chunk)
     {
         CardLibrary::Scope scope(library);
@@ -194,6 +191,15 @@ QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *
     build->work();
     build->waitForChunks();
     return build->finish();
+}
+
+QVector<CardSplitter::Span> DFileCard::cardSpans(const QString &text, int from, int to)
+{
+    QVector<CardSplitter::Span> spans = CardSplitter(text, CardRule::LetterStart).cards(from, to, true);
+    spans.erase(std::remove_if(spans.begin(), spans.end(),
+                               [&text](const CardSplitter::Span &span) { return isResolvedInclude(text, span); }),
+                spans.end());
+    return spans;
 }
 
 int DFileCard::chunksFor(int textLength)

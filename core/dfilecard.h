@@ -1,6 +1,7 @@
 #ifndef DFILECARD_H
 #define DFILECARD_H
 
+#include "core/cardsplitter.h"
 #include "core/dcard.h"
 
 #include <QSharedPointer>
@@ -28,6 +29,11 @@ struct DFileCard
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, int chunks);
     // The same with the cuts at the first card starts at or after the given positions.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, const QVector<int> &cuts);
+    // The cards of the index between two positions of a text (from a line start): the cards of
+    // CardRule, cards that end beyond the end position left out, up to and including the first
+    // ENDDATA card, without the INCLUDE statements that the loaded library resolves. The index
+    // and the syntax check walk these.
+    static QVector<CardSplitter::Span> cardSpans(const QString &text, int from, int to);
     // The chunk count for a text of that length: one under 4 Mi characters, else at most one per
     // thread of the global pool, each at least 2 Mi characters long.
     static int chunksFor(int textLength);

@@ -1,5 +1,6 @@
 #include "core/dfiletree.h"
 
+#include "core/cardsplitter.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "modeltree/dmodel.h"
@@ -373,6 +374,26 @@ QVector<QSharedPointer<DFile>> DFileTree::allFiles(int levels)
     for (QModelIndex next = nextFileIndex(top, levels); next.isValid() && next != top;
          next = nextFileIndex(next, levels))
         files.append(itemFromIndex(next)->file());
+    return files;
+}
+
+QVector<QSharedPointer<DFile>> DFileTree::bulkDataFiles(int levels)
+{
+    QVector<QSharedPointer<DFile>> files;
+    const QModelIndex top = topIndex();
+    const DFileTreeItem *modelItem = topItem();
+    if (!top.isValid() || !modelItem)
+        return files;
+    // Without "BEGIN BULK" the whole text is bulk data and no INCLUDE is left out.
+    const int bulkStart = CardSplitter::bulkDataStart(modelFile->text(true));
+    files.append(modelItem->file());
+    for (QModelIndex next = nextFileIndex(top, levels); next.isValid() && next != top;
+         next = nextFileIndex(next, levels)) {
+        const DFileTreeItem *item = itemFromIndex(next);
+        if (item->parentItem == modelItem && item->matchStart < bulkStart)
+            continue;
+        files.append(item->file());
+    }
     return files;
 }
 

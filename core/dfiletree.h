@@ -102,6 +102,10 @@ public:
     QModelIndex nextIndex(const QModelIndex &index, int maxDepth, bool fetch);
     QModelIndex nextFileIndex(const QModelIndex &index, int maxDepth);
     QVector<QSharedPointer<DFile>> allFiles(int levels);
+    // The files of allFiles that can hold bulk data: those that the model file includes before
+    // its "BEGIN BULK" line (executive and case control, DMAP) are left out. The card table
+    // loads these files.
+    QVector<QSharedPointer<DFile>> bulkDataFiles(int levels);
     QSharedPointer<DFile> fileAt(const QModelIndex &index) const;
     QModelIndex indexOf(DFile *file) const;
     QModelIndex indexOf(const QSharedPointer<DFile> &file) const;

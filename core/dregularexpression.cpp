@@ -502,6 +502,41 @@ bool DRegularExpression::conditionsHold(const QRegularExpressionMatch &match) co
     return true;
 }
 
+bool DRegularExpression::reachedLimit(const QRegularExpressionMatch &match)
+{
+    return !match.isValid() && match.regularExpression().isValid();
+}
+
+bool DRegularExpression::reachedLimit(const QRegularExpressionMatchIterator &iterator)
+{
+    return !iterator.isValid() && iterator.regularExpression().isValid();
+}
+
+QString DRegularExpression::limitReport(const QString &name, int line, const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return QCoreApplication::translate(
+                   "DRegularExpression",
+                   "ERROR: the expression could not be matched to the end of '%1' (line %2): it backtracks too much")
+            .arg(name)
+            .arg(line);
+    return QCoreApplication::translate("DRegularExpression",
+                                       "ERROR: the expression '%3' could not be matched to the end of '%1' (line %2): "
+                                       "it backtracks too much")
+        .arg(name)
+        .arg(line)
+        .arg(pattern);
+}
+
+int DRegularExpression::limitLine(QStringView text, int position)
+{
+    int at = qBound(0, position, int(text.size()));
+    while (at < text.size() && (text.at(at) == QLatin1Char('\n') || text.at(at) == QLatin1Char('\r')))
+        ++at;
+    const QStringView before = text.left(qMin(at, int(text.size()) - 1));
+    return int(std::count(before.begin(), before.end(), QLatin1Char('\n'))) + 1;
+}
+
 DRegularExpressionMatch DRegularExpression::match(const QString &subject, int offset, MatchType matchType,
                                                   MatchOptions matchOptions) const
 {
@@ -511,10 +546,14 @@ DRegularExpressionMatch DRegularExpression::match(const QString &subject, int of
         DRegularExpressionMatchIterator it = globalMatch(subject, offset, matchType, matchOptions);
         if (it.hasNext())
             return it.next();
-        return DRegularExpressionMatch(QRegularExpression::match(subject, offset, matchType, matchOptions), *this,
-                                       false);
+        DRegularExpressionMatch none(QRegularExpression::match(subject, offset, matchType, matchOptions), *this, false);
+        none.limitOffset = it.limitOffset;
+        return none;
     }
-    return DRegularExpressionMatch(QRegularExpression::match(subject, offset, matchType, matchOptions), *this);
+    DRegularExpressionMatch found(QRegularExpression::match(subject, offset, matchType, matchOptions), *this);
+    if (reachedLimit(found))
+        found.limitOffset = qMax(0, offset < 0 ? offset + subject.size() : offset);
+    return found;
 }
 
 DRegularExpressionMatch DRegularExpression::match(const QStringRef &subjectRef, int offset, MatchType matchType,
@@ -526,10 +565,15 @@ DRegularExpressionMatch DRegularExpression::match(const QStringRef &subjectRef, 
         DRegularExpressionMatchIterator it = globalMatch(subjectRef, offset, matchType, matchOptions);
         if (it.hasNext())
             return it.next();
-        return DRegularExpressionMatch(QRegularExpression::match(subjectRef, offset, matchType, matchOptions), *this,
-                                       false);
+        DRegularExpressionMatch none(QRegularExpression::match(subjectRef, offset, matchType, matchOptions), *this,
+                                     false);
+        none.limitOffset = it.limitOffset;
+        return none;
     }
-    return DRegularExpressionMatch(QRegularExpression::match(subjectRef, offset, matchType, matchOptions), *this);
+    DRegularExpressionMatch found(QRegularExpression::match(subjectRef, offset, matchType, matchOptions), *this);
+    if (reachedLimit(found))
+        found.limitOffset = qMax(0, offset < 0 ? offset + subjectRef.size() : offset);
+    return found;
 }
 
 DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QString &subject, int offset, MatchType matchType,
@@ -538,7 +582,7 @@ DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QString &s
     if (enhanced && pattern().isEmpty())
         return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), *this);
     return DRegularExpressionMatchIterator(QRegularExpression::globalMatch(subject, offset, matchType, matchOptions),
-                                           *this);
+                                           *this, offset < 0 ? qMax(0, offset + subject.size()) : offset);
 }
 
 DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QStringRef &subjectRef, int offset,
@@ -547,7 +591,7 @@ DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QStringRef
     if (enhanced && pattern().isEmpty())
         return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), *this);
     return DRegularExpressionMatchIterator(QRegularExpression::globalMatch(subjectRef, offset, matchType, matchOptions),
-                                           *this);
+                                           *this, offset < 0 ? qMax(0, offset + subjectRef.size()) : offset);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,8 +613,8 @@ DRegularExpressionMatch::DRegularExpressionMatch(const QRegularExpressionMatch &
 // ---------------------------------------------------------------------------------------------
 
 DRegularExpressionMatchIterator::DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                                                 const DRegularExpression &expression)
-    : QRegularExpressionMatchIterator(iterator), expression(expression)
+                                                                 const DRegularExpression &expression, int offset)
+    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset)
 {
 }
 
@@ -580,12 +624,15 @@ bool DRegularExpressionMatchIterator::hasNext()
         return true;
     while (QRegularExpressionMatchIterator::hasNext()) {
         const QRegularExpressionMatch candidate = QRegularExpressionMatchIterator::next();
+        resumeOffset = candidate.capturedEnd();
         if (expression.conditionsHold(candidate)) {
             pending = DRegularExpressionMatch(candidate, expression, true);
             hasPending = true;
             return true;
         }
     }
+    if (limitOffset < 0 && DRegularExpression::reachedLimit(*this))
+        limitOffset = resumeOffset;
     return false;
 }
 

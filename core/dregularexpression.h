@@ -102,6 +102,19 @@ public:
     // Evaluates the conditions for a match of the remaining pattern; true when all hold.
     bool conditionsHold(const QRegularExpressionMatch &match) const;
 
+    // Whether a match attempt of a valid pattern stopped at one of the matching library's limits
+    // (backtracking, heap or JIT stack) instead of ending with or without a match: Qt gives such an
+    // attempt as an invalid match, and an iterator that ends on one as invalid.
+    static bool reachedLimit(const QRegularExpressionMatch &match);
+    static bool reachedLimit(const QRegularExpressionMatchIterator &iterator);
+    // The report of such a stop in a text of that name at a 1-based line; the pattern is named
+    // when given.
+    static QString limitReport(const QString &name, int line, const QString &pattern = QString());
+    // The 1-based line where matching that stopped at a position of a text stopped: the line of the
+    // first character there that is no line break, since an attempt that begins at the end of a line
+    // works on the next one.
+    static int limitLine(QStringView text, int position);
+
     QString sourcePattern;
     bool enhanced = false;
     QVector<ScriptCondition> conditions;
@@ -120,9 +133,13 @@ public:
     DRegularExpressionMatch(const QRegularExpressionMatch &match, const DRegularExpression &expression);
 
     bool hasMatch() const { return matched; }
+    // The search found no match because it stopped at a limit of the matching library.
+    bool limitReached() const { return limitOffset >= 0; }
 
     DRegularExpression expression;
     bool matched = false;
+    // Where the attempt that stopped at a limit began, in the subject; -1 when none did.
+    int limitOffset = -1;
 
 private:
     friend class DRegularExpression;
@@ -131,19 +148,26 @@ private:
 };
 
 // A global match that skips the candidates whose conditions fail. A failed candidate's text is not
-// searched again.
+// searched again. When the matching stops at a limit of the matching library, hasNext() is false and
+// limitReached() true.
 class DRegularExpressionMatchIterator : public QRegularExpressionMatchIterator
 {
 public:
+    // offset: where the iterator's matching begins in the subject.
     DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                    const DRegularExpression &expression);
+                                    const DRegularExpression &expression, int offset = 0);
 
     bool hasNext();
     DRegularExpressionMatch next();
+    bool limitReached() const { return limitOffset >= 0; }
 
     DRegularExpression expression;
     DRegularExpressionMatch pending;
     bool hasPending = false;
+    // Where the next attempt begins: the end of the last candidate, or the start offset.
+    int resumeOffset = 0;
+    // Where the attempt that stopped at a limit began; -1 while none did.
+    int limitOffset = -1;
 };
 
 #endif // DREGULAREXPRESSION_H

@@ -1,11 +1,13 @@
 #include "core/safesave.h"
 
+#include "core/previouscontents.h"
 #include "core/settingstable.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -76,42 +78,65 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes)
     return file.flush();
 }
 
-// The errno of a failed call, or 0.
+// The step hook of tests; null in the program.
+std::atomic<SafeSave::StepHook> stepHook {nullptr};
+
+void reached(SafeSave::Step step)
+{
+    if (const SafeSave::StepHook hook = stepHook.load())
+        hook(step);
+}
+
+// The errno of a failed call, or 0. Written in chunks: the first chunk is the first change of the
+// target that a test may stop at.
 int writeAll(int descriptor, const QByteArray &bytes)
 {
+    const qint64 chunk = 1 << 20;
     qint64 offset = 0;
+    bool changed = false;
     while (offset < bytes.size()) {
-        const ssize_t written = ::pwrite(descriptor, bytes.constData() + offset, size_t(bytes.size() - offset), offset);
+        const ssize_t written = ::pwrite(descriptor, bytes.constData() + offset,
+                                         size_t(qMin(chunk, bytes.size() - offset)), off_t(offset));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return written < 0 ? errno : EIO;
         offset += written;
+        if (!changed) {
+            changed = true;
+            reached(SafeSave::ChangingTarget);
+        }
     }
     return 0;
 }
 
-// In place, without truncating first: the new size is reserved on the open file, and only when the
-// reservation holds are the bytes written and the file cut to its new length. A failed reservation
-// leaves the file as it was (a file that this call made is removed again).
+bool isNoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeSave::Mode mode, QString *errorString);
+
+// In place, without truncating first: a copy of the old bytes is kept and synced, the new size is
+// reserved on the open file, and only when the reservation holds are the bytes written, the file
+// cut to its new length and synced; then the copy goes. A failed reservation leaves the file as it
+// was; a failed write puts the old bytes back from the copy. A file that does not exist yet is made
+// whole under a temporary name first: there is nothing of it to keep.
 SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QString *errorString)
 {
     const QByteArray name = QFile::encodeName(path);
-    bool created = false;
-    int descriptor = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0 && errno == ENOENT) {
-        descriptor = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
-        created = descriptor >= 0;
-    }
+    const int descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT)
+        return writeSafely(path, bytes, SafeSave::AlwaysSafe, errorString);
     if (descriptor < 0) {
         setError(errorString, qt_error_string(errno));
         return SafeSave::OpenFailed;
     }
 
+    PreviousContents previous;
     auto fail = [&](int error, SafeSave::Result result) {
         ::close(descriptor);
-        if (created)
-            ::unlink(name.constData());
+        previous.discard();
         setError(errorString, qt_error_string(error));
         return result;
     };
@@ -119,6 +144,11 @@ SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QSt
     struct stat before;
     if (::fstat(descriptor, &before) != 0)
         return fail(errno, SafeSave::OpenFailed);
+    if (!previous.keep(descriptor, path, before, errorString)) {
+        ::close(descriptor);
+        return isNoRoom(previous.error()) ? SafeSave::ReserveFailed : SafeSave::OpenFailed;
+    }
+    reached(SafeSave::CopyKept);
     if (!bytes.isEmpty()) {
         const int reserved = ::posix_fallocate(descriptor, 0, off_t(bytes.size()));
         // A file system that cannot reserve at all is written as before.
@@ -129,14 +159,27 @@ SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QSt
             return fail(reserved, SafeSave::ReserveFailed);
         }
     }
-    if (const int error = writeAll(descriptor, bytes))
-        return fail(error, SafeSave::WriteFailed);
-    if (::ftruncate(descriptor, off_t(bytes.size())) != 0)
-        return fail(errno, SafeSave::WriteFailed);
+    int error = writeAll(descriptor, bytes);
+    if (error == 0 && ::ftruncate(descriptor, off_t(bytes.size())) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(descriptor) != 0)
+        error = errno;
+    if (error != 0) {
+        // The target is changed in part: the old bytes go back; where even that fails the copy
+        // stays for the next open of the file.
+        const bool restored = previous.putBack(descriptor);
+        ::close(descriptor);
+        if (restored)
+            previous.discard();
+        setError(errorString, qt_error_string(error));
+        return SafeSave::WriteFailed;
+    }
     if (::close(descriptor) != 0) {
         setError(errorString, qt_error_string(errno));
         return SafeSave::WriteFailed;
     }
+    reached(SafeSave::TargetWritten);
+    previous.discard();
     return SafeSave::Saved;
 }
 
@@ -184,10 +227,12 @@ SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeS
         setError(errorString, reason);
         return SafeSave::CommitFailed;
     }
+    reached(SafeSave::ChangingTarget);
     if (!file.commit()) {
         setError(errorString, file.errorString());
         return SafeSave::CommitFailed;
     }
+    reached(SafeSave::TargetWritten);
     return SafeSave::Saved;
 }
 
@@ -212,4 +257,24 @@ SafeSave::Mode SafeSave::configuredMode()
     if (mode == PreferSafe || mode == NeverSafe)
         return Mode(mode);
     return AlwaysSafe;
+}
+
+void SafeSave::setStepHook(StepHook hook)
+{
+    stepHook.store(hook);
+}
+
+SafeSave::Result SafeSave::restoreCopy(const QString &copy, const QString &path, QString *errorString)
+{
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(errorString, file.errorString());
+        return OpenFailed;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const Result result = write(path, bytes, errorString);
+    if (result == Saved && !file.remove())
+        setError(errorString, file.errorString());
+    return result;
 }

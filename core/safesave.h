@@ -6,9 +6,11 @@
 
 // Writes a whole file at once. In the safe modes the bytes go to a temporary file in the target's
 // folder, which replaces the target only when everything was written; the target is never truncated
-// before the new contents are complete. A direct write first reserves the new size on the open
-// file, so a full disk or a file-size limit fails before a byte of the target changed. Used by the
-// file object and by the exports that write files.
+// before the new contents are complete. A direct write (in place, keeping the file's owner, mode and
+// other names) first keeps a synced copy of the old bytes (PreviousContents) and reserves the new
+// size on the open file, so a full disk or a file-size limit fails before a byte of the target
+// changed, and a process killed in the middle leaves the old bytes in that copy. Used by the file
+// object and by everything else that writes files.
 class SafeSave
 {
 public:
@@ -37,6 +39,19 @@ public:
     // AlwaysSafe: the options dialog writes PreferSafe at start-up, which the main window builds before
     // anything is saved, while a process without the dialog (tests, benches) saves in the strict mode.
     static Mode configuredMode();
+
+    // Puts the bytes of a copy that an interrupted write left (PreviousContents::leftFor) back into
+    // the file, with the configured mode, and removes the copy.
+    static Result restoreCopy(const QString &copy, const QString &path, QString *errorString);
+
+    // Points of a write at which a test may stop the process.
+    enum Step {
+        CopyKept, // in place: the copy of the old bytes is on disk, the target not yet changed
+        ChangingTarget, // in place: the first bytes of the target are written; by rename: the rename is next
+        TargetWritten // the new bytes are on disk; in place, the copy is not yet removed
+    };
+    using StepHook = void (*)(Step);
+    static void setStepHook(StepHook hook);
 };
 
 #endif // SAFESAVE_H

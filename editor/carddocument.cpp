@@ -5,6 +5,7 @@
 #include "core/settingstable.h"
 
 #include <QBrush>
+#include <QStringList>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -139,11 +140,17 @@ void CardDocument::buildHelpPage(const CardDefinition *card)
     fieldFormat.setCellPadding(2);
     fieldFormat.setCellSpacing(0);
     fieldTable = cursor.insertTable(1, 3, fieldFormat);
-    cursor.insertHtml(QStringLiteral("<b>Field</b>"));
-    cursor.movePosition(QTextCursor::NextCell);
-    cursor.insertHtml(QStringLiteral("<b>Description</b>"));
-    cursor.movePosition(QTextCursor::NextCell);
-    cursor.insertHtml(QStringLiteral("<b>Type</b>"));
+    // A heading keeps its word whole however narrow the dock: the column is at least that wide.
+    QTextBlockFormat heading = cursor.blockFormat();
+    heading.setNonBreakableLines(true);
+    const QStringList headings
+        = {QStringLiteral("<b>Field</b>"), QStringLiteral("<b>Description</b>"), QStringLiteral("<b>Type</b>")};
+    for (int column = 0; column < headings.size(); ++column) {
+        if (column > 0)
+            cursor.movePosition(QTextCursor::NextCell);
+        cursor.setBlockFormat(heading);
+        cursor.insertHtml(headings.at(column));
+    }
     mainFieldRows = {QTextTableCell(), QTextTableCell()};
     if (hasAlternate)
         alternateFieldRows = {QTextTableCell(), QTextTableCell()};

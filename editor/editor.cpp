@@ -458,6 +458,9 @@ void Editor::keyPressEvent(QKeyEvent *e)
         case Qt::Key_Delete:
             cut();
             return;
+        case Qt::Key_F10:
+            requestKeyboardContextMenu();
+            return;
         default:
             break;
         }
@@ -546,6 +549,14 @@ void Editor::contextMenuEvent(QContextMenuEvent *e)
             setTextCursor(at);
     }
     emit customContextMenuRequested(e->pos());
+}
+
+// The context menu of the keyboard, as the Menu key opens it: at the edit cursor.
+void Editor::requestKeyboardContextMenu()
+{
+    const QPoint at = cursorRect(editCursor()).center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+    contextMenuEvent(&event);
 }
 
 void Editor::focusInEvent(QFocusEvent *)

@@ -189,6 +189,8 @@ private:
     static bool isTagged(const QTextBlock &block);
     static void setTagged(QTextBlock block, bool tagged);
 
+    // Shift+F10: the context menu at the edit cursor.
+    void requestKeyboardContextMenu();
     qreal documentMargin() const;
     // The column of a content x edge.
     int columnOfEdge(int x) const;

@@ -142,10 +142,13 @@ void Editor::pasteCards(int format, bool strict)
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    // Tab rows, unless a comma that is not the first character comes before any tab after it.
-    const int comma = text.indexOf(QLatin1Char(','));
-    const int tab = text.indexOf(QLatin1Char('\t'), 1);
-    const QChar delimiter = comma >= 1 && (tab < 0 || tab > comma) ? QLatin1Char(',') : QLatin1Char('\t');
+    // Each row by its own delimiter: tabs, unless a comma that is not the first character comes
+    // before any tab after it. Rows copied from different sheets may differ.
+    const auto delimiterOf = [](const QString &row) {
+        const int comma = row.indexOf(QLatin1Char(','));
+        const int tab = row.indexOf(QLatin1Char('\t'), 1);
+        return comma >= 1 && (tab < 0 || tab > comma) ? QLatin1Char(',') : QLatin1Char('\t');
+    };
     const QString tag = SettingsTable::tagString();
 
     DCard card;
@@ -157,14 +160,17 @@ void Editor::pasteCards(int format, bool strict)
             row.chop(1);
         if (row.trimmed().isEmpty() || row.startsWith(QLatin1Char('$'))) {
             result += row + QLatin1Char('\n');
-        } else if (card.parseDelimited(QStringRef(&row), delimiter, !strict, &problem)) {
+        } else if (card.parseDelimited(QStringRef(&row), delimiterOf(row), !strict, &problem)) {
             result += card.toText(format);
-        } else if (problem.kind
-                   & (CardProblem::FieldsEmpty | CardProblem::FieldNotBlank | CardProblem::FieldNotResolved
-                      | CardProblem::UnknownError)) {
-            result += tag + QStringLiteral("ERROR: ") + problem.errorText() + QLatin1Char('\n');
         } else {
-            result += tag + QStringLiteral("WARNING: ") + problem.warningText() + QLatin1Char('\n');
+            if (problem.kind
+                & (CardProblem::FieldsEmpty | CardProblem::FieldNotBlank | CardProblem::FieldNotResolved
+                   | CardProblem::UnknownError))
+                result += tag + QStringLiteral("ERROR: ") + problem.errorText() + QLatin1Char('\n');
+            else
+                result += tag + QStringLiteral("WARNING: ") + problem.warningText() + QLatin1Char('\n');
+            // Nothing pasted is lost: the row follows its message as a comment line.
+            result += QLatin1Char('$') + row + QLatin1Char('\n');
         }
     }
 

@@ -83,10 +83,14 @@ FileBrowser::FileBrowser(QWidget *parent) : QMainWindow(parent), ui(new Ui::File
     connect(ui->treeView, &QAbstractItemView::activated, this, &FileBrowser::itemActivated);
     connect(ui->treeView, &QWidget::customContextMenuRequested, this, &FileBrowser::contextMenuRequested);
 
-    // No folder stored: the file system from its top.
+    // Names are read whole: the name column fits them each time a folder has been read, the
+    // shown one or one expanded in it.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this] { ui->treeView->resizeColumnToContents(0); });
+
+    // No folder stored: the user's home folder, where their files are.
     QString folder = SettingsTable::fileBrowserDirectory();
     if (folder.isEmpty())
-        folder = QDir::rootPath();
+        folder = QDir::homePath();
     setCurrentFolder(folder);
     updateNavigation();
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include "core/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
+#include "editor/interruptedsavequestion.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -310,7 +312,21 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         QMessageBox::warning(this, windowTitle(), tr("File does not exist!\n'%1'").arg(file->displayPath()));
         return false;
     }
+    // Asked before the file is read: a restore changes what is read.
+    bool restored = false;
+    const QStringList copies
+        = file->isNew ? QStringList() : InterruptedSaveQuestion::ask(this, windowTitle(), file->path(), &restored);
+    if (restored)
+        file->checkMimeType();
     if (!file->isText) {
+        // The content test cannot read a file it may not open: that is the one thing to say.
+        QFile probe(file->fileInfo.absoluteFilePath());
+        if (!file->isNew && !probe.open(QIODevice::ReadOnly)) {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), probe.errorString()));
+            return false;
+        }
+        probe.close();
         if (!askNonText(file))
             return false;
         file->allowNonText = true;
@@ -363,6 +379,8 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     fileList.append(file);
     emit fileListUpdated(fileList);
     emit subWindowFileActivated(file);
+    for (const QString &copy : copies)
+        addFile(copy);
     return true;
 }
 

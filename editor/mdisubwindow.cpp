@@ -13,10 +13,11 @@
 #include "core/ddocument.h"
 #include "core/dfilefactory.h"
 #include "core/dutilities.h"
-#include "core/fileencoding.h"
+#include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
+#include "editor/savequestions.h"
 
 namespace {
 
@@ -82,52 +83,25 @@ void MdiSubWindow::cleanUpDocument()
         DUtilities::ensureNewline(document, false);
 }
 
-bool MdiSubWindow::confirmOverwriteExternalChange()
-{
-    QMessageBox box(
-        QMessageBox::Warning, boxTitle(tr(" - Save")),
-        tr("This file has been changed externally.\n%1\n\nSaving will overwrite those changes. Save anyway?")
-            .arg(file()->displayPath()),
-        QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-bool MdiSubWindow::confirmReplacedBytes()
-{
-    const QSharedPointer<DFile> f = file();
-    QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
-                    tr("This file holds bytes that are not valid %1 and will be replaced by the save. Save anyway?")
-                        .arg(FileEncoding::name(f->encoding)),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
 bool MdiSubWindow::save()
 {
     const QSharedPointer<DFile> f = file();
     if (f->isNew)
         return saveAs();
-    // A plain save would write over the other program's changes without a word.
-    const bool knownChange = f->isExternallyChanged;
-    if (knownChange && !confirmOverwriteExternalChange())
-        return false;
-    if (f->bytesReplaced && !confirmReplacedBytes())
+    SaveQuestions questions(this, SaveQuestions::OneFile, boxTitle(tr(" - Save")));
+    FileSave saver(f, FileSave::Document, questions.asker());
+    // Asked before the clean-ups change the document.
+    if (saver.confirm() != FileSave::Saved)
         return false;
     cleanUpDocument();
-    bool saved;
+    FileSave::Outcome outcome;
     {
         const QScopedValueRollback<bool> guard(saving, true);
-        saved = f->save(true);
-        // A change on disk that was not yet reported: the save found it and wrote nothing.
-        if (!saved && !knownChange && f->isExternallyChanged) {
-            if (!confirmOverwriteExternalChange())
-                return false;
-            saved = f->save(true);
-        }
+        outcome = saver.save();
     }
-    if (!saved) {
+    if (outcome == FileSave::Declined || outcome == FileSave::Canceled)
+        return false;
+    if (outcome == FileSave::Failed) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
                         tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
                         this);
@@ -266,7 +240,11 @@ void MdiSubWindow::onAboutToActivate()
 {
     disconnect(deferredQuestion);
     deferredQuestion = QMetaObject::Connection();
-    QTimer::singleShot(500, this, &MdiSubWindow::notifyExternallyChanged);
+    QTimer::singleShot(500, this, [this] {
+        // A tool's save of the document may have settled the change meanwhile, with its own question.
+        if (file()->isExternallyChanged)
+            notifyExternallyChanged();
+    });
 }
 
 void MdiSubWindow::notifyExternallyChanged()

@@ -57,9 +57,6 @@ private:
     void connectFile(DFile *file);
     // The settings' clean-ups of the shown document before it is written.
     void cleanUpDocument();
-    bool confirmOverwriteExternalChange();
-    // Asked before a save writes the replacements of bytes that did not decode.
-    bool confirmReplacedBytes();
     // A save is running: the change it finds on disk is asked about by the save itself.
     bool saving = false;
 

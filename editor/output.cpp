@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QTextBlock>
 
+#include <climits>
+
 namespace {
 
 const QChar ParagraphSeparator(0x2029);
@@ -125,11 +127,35 @@ void Output::appendBlockSelection(Editor *editor, Editor::Selection selection, c
 void Output::appendBlockSelections(Editor *editor, const QVector<Editor::Selection> &selections, const QString &format,
                                    const QTextCharFormat &charFormat)
 {
+    // The lines that the buffer would drop by the end are never built, and the lines they push out
+    // go first, so that the view never holds more lines than its buffer.
+    const int first = qMax(0, selections.size() - bufferLines());
+    makeRoom(selections.size() - first);
     QTextCursor group(document());
     group.beginEditBlock();
-    for (const Editor::Selection &selection : selections)
-        appendBlockSelection(editor, selection, format, charFormat);
+    for (int i = first; i < selections.size(); ++i)
+        appendBlockSelection(editor, selections.at(i), format, charFormat);
     group.endEditBlock();
+}
+
+int Output::bufferLines() const
+{
+    const int maximum = document()->maximumBlockCount();
+    return maximum > 0 ? maximum : INT_MAX;
+}
+
+void Output::makeRoom(int lines)
+{
+    const int drop = document()->blockCount() + lines - bufferLines();
+    if (lines <= 0 || drop <= 0)
+        return;
+    QTextCursor cursor(document());
+    if (drop >= document()->blockCount()) {
+        cursor.select(QTextCursor::Document);
+    } else {
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
+    }
+    cursor.removeSelectedText();
 }
 
 void Output::appendDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,

@@ -44,7 +44,8 @@ public slots:
                            const QTextCharFormat &charFormat);
     void appendBlockCursors(const QString &path, const QList<QTextCursor> &cursors, const QString &format,
                             const QTextCharFormat &charFormat);
-    // The whole lines of selections of the editor's document, linked to the editor's file.
+    // The whole lines of selections of the editor's document, linked to the editor's file; of many
+    // only the lines the buffer keeps are built.
     void appendBlockSelection(Editor *editor, Editor::Selection selection, const QString &format,
                               const QTextCharFormat &charFormat);
     void appendBlockSelections(Editor *editor, const QVector<Editor::Selection> &selections, const QString &format,
@@ -63,6 +64,10 @@ protected:
 
 private:
     void appendLinked(const QString &text, const QString &path, int line, int start, int end);
+    // The lines the view keeps at most.
+    int bufferLines() const;
+    // Drops the first lines so that the given number of new lines fits the buffer.
+    void makeRoom(int lines);
     void markWrittenRange(int textLength, int offset, int length, const QTextCharFormat &charFormat);
     const OutputBlockData *linkAt(const QPoint &point) const;
 

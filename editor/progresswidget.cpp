@@ -18,6 +18,8 @@ ProgressWidget::ProgressWidget(QWidget *parent)
 {
     abortButton->setFlat(true);
     abortButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    // The button keeps its size: what the strip gains or loses is the bar's and the spacer's.
+    abortButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(abortButton);
     layout->addWidget(progressBar);
@@ -81,6 +83,9 @@ void ProgressWidget::stop()
 void ProgressWidget::begin(const QString &text)
 {
     show();
+    // The owner's layout gives a strip its width when it shows: the text is elided to that width.
+    if (QWidget *owner = parentWidget(); owner && owner->layout())
+        owner->layout()->activate();
     progressBar->setValue(progressBar->minimum());
     setText(text);
     running = true;
@@ -90,12 +95,29 @@ void ProgressWidget::begin(const QString &text)
 
 void ProgressWidget::setText(const QString &text)
 {
-    const int shared = progressBar->width() + spacer->geometry().width();
+    fullText = text;
+    elideText();
+}
+
+void ProgressWidget::elideText()
+{
+    // The bar and the spacer share what the strip has right of the button.
+    layout->activate();
+    const int shared = width() - progressBar->x();
     const int room = shared - progressBar->minimumWidth();
     const QFontMetrics metrics(progressBar->font());
-    const QString elided = metrics.elidedText(text, Qt::ElideMiddle, room);
+    // The style draws the text inside the bar's frame and wraps what does not fit: a margin of
+    // an average character on either side keeps it on one line where the strip has the room.
+    const int margin = 2 * metrics.averageCharWidth();
+    const QString elided = metrics.horizontalAdvance(fullText) <= room
+        ? fullText
+        : metrics.elidedText(fullText, Qt::ElideMiddle, room - margin);
+    const int textRoom = elided.isEmpty() ? 0 : qMin(room, metrics.horizontalAdvance(elided) + margin);
     progressBar->setFormat(elided);
-    spacer->changeSize(qMax(0, room - metrics.horizontalAdvance(elided)), 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The bar grows to the width of its text and no further; the spacer holds the rest and gives
+    // way when the strip narrows, so that the strip never holds its window at the width it had.
+    progressBar->setMaximumWidth(progressBar->minimumWidth() + textRoom);
+    spacer->changeSize(qMax(0, room - textRoom), 0, QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->invalidate();
     layout->activate();
 }
@@ -107,6 +129,8 @@ void ProgressWidget::setRange(int minimum, int maximum)
 
 void ProgressWidget::setFormat(const QString &format)
 {
+    fullText.clear();
+    progressBar->setMaximumWidth(QWIDGETSIZE_MAX);
     progressBar->setFormat(format);
 }
 
@@ -175,6 +199,9 @@ void ProgressWidget::resizeEvent(QResizeEvent *event)
     const int height = event->size().height();
     if (height < abortButton->iconSize().height())
         abortButton->setIconSize(QSize(height, height));
+    // A text set while the strip had another width is elided again to the room it has now.
+    if (!fullText.isEmpty() && event->size().width() != event->oldSize().width())
+        elideText();
 }
 
 void ProgressWidget::watcherStarted()

@@ -3,6 +3,7 @@
 
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -52,6 +53,7 @@ protected:
 
 private:
     void begin(const QString &text);
+    void elideText();
     void watcherStarted();
     void watcherFinished();
     QString boxTitle() const;
@@ -61,6 +63,8 @@ private:
     QPushButton *abortButton;
     QProgressBar *progressBar;
     QSpacerItem *spacer;
+    // The text of the last setText(), before eliding; empty after setFormat().
+    QString fullText;
     bool running = false;
     bool abortRequested = false;
 };

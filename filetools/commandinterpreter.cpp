@@ -24,6 +24,11 @@ QString CommandInterpreter::batchSuffix()
     return QStringLiteral(".sh");
 }
 
+QString CommandInterpreter::logSuffix()
+{
+    return QStringLiteral(".log");
+}
+
 QString CommandInterpreter::selfDeleteLine()
 {
     return QStringLiteral("rm -f -- \"$0\"");
@@ -109,39 +114,79 @@ CommandInterpreter::Result CommandInterpreter::run(QList<QStringList> commands, 
         command[0] = program;
     }
     const QString terminal = findTerminal();
+    // Without a window the output would reach no one: it goes to a file the report names.
+    // True when the run may start: it has a terminal, or its log file.
+    QString log;
+    const auto makeLog = [&terminal, &log, &result] {
+        if (!terminal.isEmpty())
+            return true;
+        log = createLogFile(&result.error);
+        return !log.isEmpty();
+    };
 
     if (commands.size() == 1) {
-        result.started = startDetached(launchCommand(commands.first(), terminal, keepOpen), &result.error);
+        if (!makeLog())
+            return result;
+        result.started = startDetached(launchCommand(commands.first(), terminal, keepOpen), log, &result.error);
     } else {
         const QString path = writeBatchFile(script(commands, keepOpen && !terminal.isEmpty()), &result.error);
         if (path.isEmpty())
             return result;
-        result.started = startDetached(launchCommand({shell(), path}, terminal, false), &result.error);
+        if (makeLog())
+            result.started = startDetached(launchCommand({shell(), path}, terminal, false), log, &result.error);
         if (!result.started)
             QFile::remove(path);
     }
-    if (result.started)
-        result.terminal = QFileInfo(terminal).fileName();
+    if (!result.started) {
+        if (!log.isEmpty())
+            QFile::remove(log);
+        return result;
+    }
+    result.terminal = QFileInfo(terminal).fileName();
+    result.logFile = log;
     return result;
 }
 
-bool CommandInterpreter::startDetached(const QStringList &command, QString *error)
+bool CommandInterpreter::startDetached(const QStringList &command, const QString &logFile, QString *error)
 {
     QProcess process;
     process.setProgram(command.first());
     process.setArguments(command.mid(1));
+    if (!logFile.isEmpty()) {
+        // Both channels append, so that their lines interleave instead of overwriting each other.
+        process.setStandardOutputFile(logFile, QIODevice::Append);
+        process.setStandardErrorFile(logFile, QIODevice::Append);
+    }
     if (process.startDetached())
         return true;
     *error = tr("cannot start %1: %2").arg(command.first(), process.errorString());
     return false;
 }
 
-QString CommandInterpreter::writeBatchFile(const QString &text, QString *error)
+QString CommandInterpreter::temporaryFolder()
 {
     // An unusable TMPDIR gives no temporary path: the file is then tried there and fails.
     QString folder = QDir::tempPath();
     if (folder.isEmpty())
         folder = qEnvironmentVariable("TMPDIR");
+    return folder;
+}
+
+QString CommandInterpreter::createLogFile(QString *error)
+{
+    const QString folder = temporaryFolder();
+    QTemporaryFile file(folder + QStringLiteral("/corvale-process-XXXXXX") + logSuffix());
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = tr("cannot create the log file in %1: %2").arg(QDir::toNativeSeparators(folder), file.errorString());
+        return QString();
+    }
+    return file.fileName();
+}
+
+QString CommandInterpreter::writeBatchFile(const QString &text, QString *error)
+{
+    const QString folder = temporaryFolder();
     QTemporaryFile file(folder + QStringLiteral("/corvale-process-XXXXXX") + batchSuffix());
     file.setAutoRemove(false);
     if (!file.open()) {

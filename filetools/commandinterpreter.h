@@ -10,7 +10,8 @@
 // arguments...], never a shell string. One command is started detached as it is; any other number
 // goes through a batch file for /bin/sh in which every word is single-quoted and which removes
 // itself when it has run. A terminal window is "x-terminal-emulator -e program arguments...", found
-// on PATH when the run starts; without one the commands run detached without a window.
+// on PATH when the run starts; without one the commands run detached without a window, their
+// output and errors appended to a log file in the temporary folder that outlives the run.
 class CommandInterpreter
 {
     Q_DECLARE_TR_FUNCTIONS(CommandInterpreter)
@@ -22,12 +23,15 @@ public:
         bool started = false;
         // The terminal program that shows the run; empty when it runs without a window.
         QString terminal;
+        // Without a terminal: the file that receives the run's output and errors.
+        QString logFile;
         // What failed, with the system's text; empty when the run started.
         QString error;
     };
 
     static QString shell(); // "/bin/sh"
     static QString batchSuffix(); // ".sh"
+    static QString logSuffix(); // ".log"
     static QString selfDeleteLine(); // rm -f -- "$0"
     static QString terminalName(); // "x-terminal-emulator"
 
@@ -51,15 +55,19 @@ public:
 
     // Starts the commands detached: one directly, any other number (also none) through a batch
     // file in the temporary folder. Each command's program must be an executable file (it is
-    // started by the path found); otherwise, or when the batch file cannot be written or the
-    // start fails, nothing is started and no batch file is left.
+    // started by the path found); otherwise, or when the batch file or the log file cannot be
+    // written or the start fails, nothing is started and neither file is left.
     static Result run(QList<QStringList> commands, bool keepOpen);
 
 private:
-    // Starts the list detached; false with the error text on failure.
-    static bool startDetached(const QStringList &command, QString *error);
+    // Starts the list detached, its output and errors appended to the log file when one is given;
+    // false with the error text on failure.
+    static bool startDetached(const QStringList &command, const QString &logFile, QString *error);
     // Writes the batch file; its path, or empty with the error text.
     static QString writeBatchFile(const QString &text, QString *error);
+    // Makes an empty log file; its path, or empty with the error text.
+    static QString createLogFile(QString *error);
+    static QString temporaryFolder();
 };
 
 #endif // COMMANDINTERPRETER_H

@@ -6,9 +6,11 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
-#include "core/safesave.h"
+#include "core/fileencoding.h"
+#include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
+#include "editor/savequestions.h"
 #include "ui_ConsolidateDialog.h"
 
 #include <QBuffer>
@@ -192,6 +194,7 @@ void ConsolidateDialog::done(int result)
     QString text;
     QTextStream out(&text);
     const bool tags = ui->cbAddTags->isChecked();
+    replacedSources.clear();
     switch (scope) {
     case ScopeBox::ModelFiles: {
         const int levels = ui->scopeBox->maxIncludeLevel();
@@ -224,10 +227,13 @@ void ConsolidateDialog::done(int result)
     out.flush();
 
     if (toFile) {
-        QString error;
         const DFile *setupFile = scope == ScopeBox::ModelFiles ? modelFile.data() : nullptr;
-        if (SafeSave::write(outputPath(), encoded(text, setupFile), &error) != SafeSave::Saved)
-            emit outputText(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(outputPath())));
+        SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+        FileSave saving(DFileFactory::getFile(outputPath(), false), FileSave::Given, questions.asker());
+        for (const ReplacedSource &source : qAsConst(replacedSources))
+            saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
+        if (saving.write(encoded(text, setupFile)) != FileSave::Saved)
+            emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
     } else if (mdiArea) {
         progressDialog->setLabelText(tr("Loading consolidated file..."));
         progressDialog->setValue(progressDialog->value() + 1);
@@ -265,6 +271,7 @@ void ConsolidateDialog::consolidateFiles(const QList<QSharedPointer<DFile>> &fil
         if (tags)
             out << tag << "_start: " << path << lineFeed;
         out << file->text(true) << lineFeed;
+        noteSource(file);
         fileConsolidated(file->path());
         if (tags)
             out << tag << "_end: " << path << lineFeed;
@@ -283,11 +290,14 @@ void ConsolidateDialog::consolidateFiles(const QStringList &paths, QTextStream &
         if (tags)
             out << tag << "_start: " << path << lineFeed;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&file);
-            DFile::setupReadStream(in, nullptr);
-            out << in.readAll() << lineFeed;
+        if (file.open(QIODevice::ReadOnly)) {
+            const int mib = SettingsTable::encodingMib();
+            const FileEncoding::Decoded decoded
+                = FileEncoding::decode(&file, mib, SettingsTable::unicodeBom() != 3, true);
+            out << decoded.text << lineFeed;
             file.close();
+            if (decoded.replaced)
+                replacedSources.append({path, decoded.mib});
             fileConsolidated(path);
         } else {
             const QString error = QStringLiteral("cannot open file!");
@@ -322,6 +332,7 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
     };
     const QModelIndex top = tree->index(0, 0);
     Level current {model, tree->itemFromIndex(top), model->text(true), 0};
+    noteSource(model);
     QVector<Level> stack;
     const auto close = [&]() {
         if (current.item->fileExists()) {
@@ -386,11 +397,18 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
         current.position = item->matchStart + item->matchLength + 1;
         stack.append(current);
         current = Level {file, item, file->text(true), 0};
+        noteSource(file);
     }
     while (!stack.isEmpty())
         close();
     out << current.text.midRef(qMin(current.position, current.text.size()));
     out.flush();
+}
+
+void ConsolidateDialog::noteSource(const QSharedPointer<DFile> &file)
+{
+    if (file && file->bytesReplaced)
+        replacedSources.append({file->path(), file->encoding});
 }
 
 void ConsolidateDialog::fileConsolidated(const QString &path, const QString &error)

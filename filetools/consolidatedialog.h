@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class DFile;
 class QProgressDialog;
@@ -59,6 +60,8 @@ private:
     // The text encoded as a file of the scope would be written (the model's set-up in the model scope).
     QByteArray encoded(const QString &text, const DFile *setupFile) const;
     static QString tagString();
+    // Remembers a file whose read replaced undecodable bytes: the output's save asks about them.
+    void noteSource(const QSharedPointer<DFile> &file);
 
     Ui::ConsolidateDialog *ui;
     QProgressDialog *progressDialog;
@@ -66,6 +69,12 @@ private:
     ScopeBox::Scope lineScope = ScopeBox::AllFiles;
     QString lineFolder;
     QString lineModelFolder;
+    struct ReplacedSource
+    {
+        QString path;
+        int mib;
+    };
+    QVector<ReplacedSource> replacedSources; // of the run under way
 };
 
 #endif // CONSOLIDATEDIALOG_H

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/savequestions.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 #include "ui_ModifyDialog.h"
@@ -16,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -111,9 +113,13 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         return false;
     }
     file->setText(text, false);
-    if (!file->save(false)) {
-        errorText = file->errorString;
+    FileSave saving(file, FileSave::Stream, saveQuestions);
+    const FileSave::Outcome saved = saving.save();
+    if (saved != FileSave::Saved) {
+        errorText = saving.error();
         file->clearStream();
+        if (saved == FileSave::Canceled)
+            progress()->cancel();
         return false;
     }
     return true;
@@ -251,6 +257,9 @@ void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWin
 
 void ModifyDialog::work(ScopeBox::Scope scope)
 {
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    saveQuestions = questions.asker();
+    const auto forget = qScopeGuard([this] { saveQuestions = FileSave::Ask(); });
     ToolProgressDialog *bar = progress();
     MdiSubWindow *current = mdiArea ? mdiArea->currentSubWindow() : nullptr;
     switch (scope) {

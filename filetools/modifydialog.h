@@ -1,6 +1,7 @@
 #ifndef MODIFYDIALOG_H
 #define MODIFYDIALOG_H
 
+#include "core/filesave.h"
 #include "filetools/textmodifier.h"
 #include "search/tooldialog.h"
 
@@ -33,8 +34,10 @@ public:
     // Changes the editor's document (or its selection); false when nothing changed or the editor
     // is read-only (the error text then says so).
     bool modifyDocument(Editor *editor, bool selectionOnly);
-    // Changes the file's text as on disk and saves it; with checkOnly only tells whether there is
-    // anything to change. False on failure (the error text says why) or when nothing changed.
+    // Changes the file's text as on disk and saves it as the editor's save does, asking through
+    // the run's questions (none outside a run: a concern then skips the file); with checkOnly only
+    // tells whether there is anything to change. False on failure or a declined save (the error
+    // text says why) or when nothing changed.
     bool modifyText(QSharedPointer<DFile> file, bool checkOnly);
 
     // The change list and the error text of the file last worked on.
@@ -72,6 +75,7 @@ private:
     void openAndModify(const QSharedPointer<DFile> &file);
 
     Ui::ModifyDialog *ui;
+    FileSave::Ask saveQuestions; // of the run under way
 };
 
 #endif // MODIFYDIALOG_H

@@ -1,6 +1,8 @@
 #include "filetools/mytableview.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QScrollBar>
 
 MyTableView::MyTableView(QWidget *parent) : QTableView(parent)
 {
@@ -10,6 +12,15 @@ MyTableView::MyTableView(QWidget *parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     if (parent)
         setWindowTitle(parent->windowTitle());
+}
+
+QSize MyTableView::contentSize() const
+{
+    const int frame = 2 * frameWidth();
+    return QSize(verticalHeader()->sizeHint().width() + horizontalHeader()->length() + frame
+                     + verticalScrollBar()->sizeHint().width(),
+                 horizontalHeader()->sizeHint().height() + verticalHeader()->length() + frame
+                     + horizontalScrollBar()->sizeHint().height());
 }
 
 void MyTableView::showEvent(QShowEvent *event)

@@ -13,6 +13,9 @@ class MyTableView : public QTableView
 public:
     explicit MyTableView(QWidget *parent);
 
+    // The window size that shows every row and column with their headers, without scrolling.
+    QSize contentSize() const;
+
 signals:
     void myTableClosed();
 

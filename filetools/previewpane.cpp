@@ -43,15 +43,18 @@ PreviewPane::PreviewPane(TemplateDialog *dialog) : QWidget(dialog), dialog(dialo
     fileSelector->setObjectName(QStringLiteral("fileSelector"));
     fileSelector->addItem(tr("[original template]"));
     fileSelector->addItems(dialog->fileNames());
+    // Neither the names nor the counts may make the window wider than a screen.
+    fileSelector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fileSelector->setMinimumContentsLength(24);
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("status"));
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(5, 5, 5, 5);
     top->addWidget(new QLabel(tr("File name: "), this));
     top->addWidget(fileSelector);
-    top->addWidget(status);
-    top->addStretch();
+    top->addWidget(status, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);

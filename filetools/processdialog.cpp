@@ -8,6 +8,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/commandinterpreter.h"
+#include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
 #include "search/scopefiles.h"
 #include "ui_ProcessDialog.h"
@@ -56,10 +57,15 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    // The solver reads a model's INCLUDE files itself: only the model file is passed, so there is
+    // no depth to choose.
+    ui->scopeBox->setModelFilesOptionsVisible(false);
     setupFrame(ScopeBox::ActiveFile | ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, nullptr);
     const QString hint = ProcessCommandBuilder::alternateSeparator() == QLatin1Char('\\') ? QStringLiteral(" [ \\ ]")
                                                                                           : QStringLiteral(" [ / ]");
     ui->cbSeparator->setText(ui->cbSeparator->text() + hint);
+    // Backslash paths are for another system's batch files: where '/' separates, the option is not offered.
+    ui->cbSeparator->setVisible(QDir::separator() != QLatin1Char('/'));
     // A window's minimum height does not follow the wrapped description's height for its width:
     // the description gets the height it needs at its narrowest, so that it never squeezes the
     // scope box when the folder fields appear.
@@ -185,7 +191,7 @@ void ProcessDialog::done(int result)
     setEnabled(false);
     for (const QString &line : headerLines(scope))
         emit outputText(line);
-    emit outputText(processFiles(scopePaths(scope)));
+    processFiles(scopePaths(scope));
     emit outputText(QString(closingRowLength(), QLatin1Char('~')));
 
     ui->scopeBox->saveSettings(settingsGroup);
@@ -201,7 +207,7 @@ void ProcessDialog::done(int result)
     QDialog::done(QDialog::Accepted);
 }
 
-QString ProcessDialog::processFiles(const QStringList &paths)
+void ProcessDialog::processFiles(const QStringList &paths)
 {
     const bool batch = ui->rbBatch->isChecked();
     ProcessCommandBuilder::Request request;
@@ -209,7 +215,7 @@ QString ProcessDialog::processFiles(const QStringList &paths)
     request.arguments = ui->comboArgs->currentText();
     request.paths = paths;
     request.mode = batch ? ProcessCommandBuilder::Batch : ProcessCommandBuilder::Run;
-    request.alternateSeparators = batch && ui->cbSeparator->isChecked();
+    request.alternateSeparators = batch && !ui->cbSeparator->isHidden() && ui->cbSeparator->isChecked();
     request.fileNamesOnly = batch && ui->cbRelative->isChecked();
     const ProcessCommandBuilder builder(request);
 
@@ -223,15 +229,19 @@ QString ProcessDialog::processFiles(const QStringList &paths)
             mdiArea->addFile(file);
             file->document()->setText(builder.batchText());
         }
-        return tr("    Output to new 'batch' file - see editor");
+        emit outputText(tr("    Output to new 'batch' file - see editor"));
+        return;
     }
 
     const CommandInterpreter::Result run = CommandInterpreter::run(builder.commands(), !ui->cbAutoClose->isChecked());
     if (!run.started)
-        return tr("    ERROR: %1").arg(run.error);
-    if (run.terminal.isEmpty())
-        return tr("    Submitted to run - no terminal found, running without a window");
-    return tr("    Submitted to run - see '%1' window for progress").arg(run.terminal);
+        emit outputText(tr("    ERROR: %1").arg(run.error));
+    else if (run.terminal.isEmpty())
+        emit outputFile(run.logFile,
+                        tr("    Submitted to run - no terminal found, see log file '%1' for progress")
+                            .arg(QDir::toNativeSeparators(run.logFile)));
+    else
+        emit outputText(tr("    Submitted to run - see '%1' window for progress").arg(run.terminal));
 }
 
 void ProcessDialog::pushComboHistory(QComboBox *combo)
@@ -249,13 +259,16 @@ void ProcessDialog::keyPressEvent(QKeyEvent *event)
     ToolDialog::keyPressEvent(event);
 }
 
+// Programs here carry no suffix: every file is offered, the executable ones listed first.
 void ProcessDialog::on_pbBrowseExe_clicked()
 {
-    QString filter = tr("All Files (*)");
-    const QString path = QFileDialog::getOpenFileName(this, windowTitle(), ui->comboExePath->currentText(),
-                                                      tr("EXE Files (*.exe);;All Files (*)"), &filter);
-    if (!path.isEmpty())
-        ui->comboExePath->setCurrentText(QDir::toNativeSeparators(path));
+    QFileDialog chooser(this, windowTitle(), ui->comboExePath->currentText(), tr("All Files (*)"));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setProxyModel(new ExecutablesFirstModel(&chooser));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return;
+    ui->comboExePath->setCurrentText(QDir::toNativeSeparators(chooser.selectedFiles().first()));
 }
 
 void ProcessDialog::on_comboExePath_currentTextChanged(const QString &text)

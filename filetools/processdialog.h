@@ -15,7 +15,8 @@ class ProcessDialog;
 
 // "Process Files": one command per file of a scope, "executable file arguments", written into a
 // new unsaved "batch" document or started at once, detached, in a terminal window where there is
-// one. Works on the GUI thread without a progress dialog; the started programs are not followed.
+// one, else with their output in a log file. Works on the GUI thread without a progress dialog;
+// the started programs are not followed.
 class ProcessDialog : public ToolDialog
 {
     Q_OBJECT
@@ -42,9 +43,9 @@ private slots:
 private:
     // The paths of the scope's files, in the order they are processed.
     QStringList scopePaths(ScopeBox::Scope scope) const;
-    // Reports each path, then writes the batch document or starts the commands; the report line
-    // of the outcome.
-    QString processFiles(const QStringList &paths);
+    // Reports each path, then writes the batch document or starts the commands, and reports the
+    // outcome (linked to the log file of a run without a terminal).
+    void processFiles(const QStringList &paths);
     // Moves the combo box's current text to the top of its entries.
     static void pushComboHistory(QComboBox *combo);
     static void loadHistory(QComboBox *combo, const QStringList &entries, int maxCount);

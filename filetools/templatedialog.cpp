@@ -3,11 +3,14 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/savequestions.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
+#include "filetools/toolwindowplacement.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
 #include "ui_TemplateDialog.h"
@@ -223,6 +226,7 @@ void TemplateDialog::on_pbViewTable_toggled(bool checked)
         tableView->setModel(model);
         tableView->resizeRowsToContents();
         tableView->resizeColumnsToContents();
+        ToolWindowPlacement::place(tableView, this, tableView->contentSize());
         connect(tableView, &MyTableView::myTableClosed, this, [this]() { ui->pbViewTable->setChecked(false); });
         connect(tableView->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
                 &TemplateDialog::editTagHeader);
@@ -256,6 +260,7 @@ void TemplateDialog::on_pbPreview_clicked()
     if (!prepareTable())
         return;
     auto *pane = new PreviewPane(this);
+    ToolWindowPlacement::place(pane, this, pane->size());
     pane->show();
 }
 
@@ -493,6 +498,7 @@ void TemplateDialog::work(ScopeBox::Scope scope)
     emit outputText(tr("         containing %1 tag names and %2 file names").arg(columns.size()).arg(names.size()));
 
     const QString templateText = templateFile->text(true);
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     for (int row = 0; row < names.size(); ++row) {
         progress()->setValue(row);
         if (canceled())
@@ -516,13 +522,17 @@ void TemplateDialog::work(ScopeBox::Scope scope)
             search.setReplaceText(engineText(value(row, column)));
             replaced += search.replaceAllInText(file, false);
         }
-        if (file->save(false)) {
+        FileSave saving(file, FileSave::Given, questions.asker());
+        saving.addSource(templateFile);
+        const FileSave::Outcome saved = saving.save();
+        if (saved == FileSave::Saved) {
             emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
             ++createdCount;
         } else {
-            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), file->errorString)
-                            + rowNote);
+            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), saving.error()) + rowNote);
             file->clearStream();
+            if (saved == FileSave::Canceled)
+                progress()->cancel();
         }
     }
     progress()->setValue(progress()->maximum());

@@ -70,6 +70,7 @@ void DContents::refresh()
         expressions.append(DRegularExpression(pattern, QRegularExpression::MultilineOption));
     searchLabels = labels;
     searchColors = colors;
+    searchPatterns = patterns;
     delivered = QVector<bool>(expressions.size(), false);
 
     searchedDocument = document;
@@ -100,6 +101,24 @@ void DContents::addResults(int index)
     placed.reserve(matches.size());
     const auto endsBefore = [](const ContentsItem *entry, int position) { return entry->cursor.position() < position; };
     for (const DRegularExpressionMatch &match : matches) {
+        if (match.limitReached()) {
+            // Where the expression's matching stopped at a limit: an entry that says so.
+            int position = match.limitOffset;
+            int unused = position;
+            if (!edits.isEmpty())
+                mapRange(position, unused);
+            position = qBound(0, position, lastPosition);
+            const int line = DRegularExpression::limitLine(file->document()->text(), position);
+            const QTextCursor cursor(document->findBlockByNumber(line - 1));
+            const QString report
+                = DRegularExpression::limitReport(file->fileInfo.fileName(), line, searchPatterns.value(index));
+            auto *entry = new ContentsItem(cursor, match, report, QStringLiteral("red"), root);
+            entry->arrival = ++arrivals;
+            const auto at
+                = std::lower_bound(root->children.cbegin(), root->children.cend(), cursor.position(), endsBefore);
+            placed.append({int(at - root->children.cbegin()), entry});
+            continue;
+        }
         int start = match.capturedStart();
         int end = match.capturedEnd();
         const bool exact = edits.isEmpty() || mapRange(start, end);

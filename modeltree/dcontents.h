@@ -87,6 +87,7 @@ private:
     QVector<Edit> edits;
     // The templates and colours of the running search, and which of its results were taken.
     QStringList searchLabels;
+    QStringList searchPatterns;
     QStringList searchColors;
     QVector<bool> delivered;
     quint32 arrivals = 0;

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include <cstring>
@@ -50,6 +49,13 @@ bool accepts(const FieldDefinition *field, const DFileCard *candidate)
     return true;
 }
 
+// ENDDATA closes the bulk data: the card index keeps it, the card table lists no row for it.
+bool isEndData(const DCard &card)
+{
+    const char *name = (card.flags & DCard::Resolved) ? card.definition->name.constData() : card.storedName;
+    return qstrncmp(name, "ENDDATA", 8) == 0;
+}
+
 } // namespace
 
 // ---- DModelItem
@@ -87,6 +93,18 @@ int DModelItem::referencedId(const DModelItem *child) const
     for (const FieldValue &value : card->card.values) {
         if (isReference(value) && n-- == 0)
             return value.intValue;
+    }
+    return 0;
+}
+
+int DModelItem::referencedField(const DModelItem *child) const
+{
+    if (!card || !child || child->parent != this)
+        return 0;
+    int n = child->row;
+    for (auto value = card->card.values.cbegin(); value != card->card.values.cend(); ++value) {
+        if (isReference(*value) && n-- == 0)
+            return value.key();
     }
     return 0;
 }
@@ -158,27 +176,7 @@ void DModel::releaseRows()
 
 QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
 {
-    QVector<QSharedPointer<DFile>> files;
-    const QModelIndex top = tree->index(0, 0);
-    const DFileTreeItem *topItem = tree->itemFromIndex(top);
-    if (!top.isValid() || !topItem)
-        return files;
-    // Without "BEGIN BULK" the whole text is bulk data and no INCLUDE is left out.
-    static const QRegularExpression bulk(QStringLiteral("^BEGIN BULK\\b"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = bulk.match(tree->modelFile->text(true));
-    const int bulkStart = match.hasMatch() ? match.capturedEnd() : -1;
-
-    files.append(topItem->file());
-    for (QModelIndex next = tree->nextFileIndex(top, levels); next.isValid() && next != top;
-         next = tree->nextFileIndex(next, levels)) {
-        const DFileTreeItem *item = tree->itemFromIndex(next);
-        if (item->parentItem == topItem && item->matchStart <= bulkStart)
-            continue;
-        files.append(item->file());
-    }
-    return files;
+    return tree->bulkDataFiles(levels);
 }
 
 // The records a load has added to its result, shared with its reduce step on the pool: the
@@ -315,6 +313,8 @@ void DModel::onLoadFinished()
         if (!cards)
             continue;
         for (const DFileCard &card : *cards) {
+            if (isEndData(card.card))
+                continue;
             if (card.hasWarning)
                 warnings.append(&card);
             if (card.hasError)

@@ -41,6 +41,8 @@ public:
     bool isExpandable() const;
     // The ID held by the reference field for which child was made; 0 when there is none.
     int referencedId(const DModelItem *child) const;
+    // The field number of that reference field; 0 when there is none.
+    int referencedField(const DModelItem *child) const;
 };
 
 using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;

@@ -6,6 +6,8 @@
 #include "modeltree/dproxymodel.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 DModelHeaderFilterButton::DModelHeaderFilterButton(int column, DModelHeaderView *header)
     : QPushButton(header), header(header), filterColumn(column)
@@ -45,8 +47,21 @@ DModelHeaderFilterButton::DModelHeaderFilterButton(int column, DModelHeaderView 
 
 void DModelHeaderFilterButton::updateGeometry()
 {
-    const int end = header->sectionViewportPosition(filterColumn) + header->sectionSize(filterColumn);
+    const int start = header->sectionViewportPosition(filterColumn);
+    int end = start + header->sectionSize(filterColumn);
     const int y = (2 * (header->height() - 1) - 30) / 3;
+    // The sorted section draws its arrow at its end: the button stands left of it.
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == filterColumn) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(start, 0, header->sectionSize(filterColumn), header->height());
+        option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                  : QStyleOptionHeader::SortUp;
+        const QRect arrow = header->style()->subElementRect(QStyle::SE_HeaderArrow, &option, header);
+        if (arrow.isValid() && arrow.left() < end - 5 && arrow.right() >= end - 20)
+            end = qMin(end, arrow.left() + 3);
+    }
     setGeometry(QRect(QPoint(end - 20, y), QPoint(end - 5, y + 15)));
 }
 

@@ -149,6 +149,14 @@ void DModelHeaderFilterButtonMenu::setCheckStates(const QStringList &accepted)
     }
 }
 
+// What the user types goes into the pattern at once, replacing the one shown.
+void DModelHeaderFilterButtonMenu::showEvent(QShowEvent *event)
+{
+    QMenu::showEvent(event);
+    edit->setFocus(Qt::PopupFocusReason);
+    edit->selectAll();
+}
+
 QStringList DModelHeaderFilterButtonMenu::checkedValues() const
 {
     QStringList values;

@@ -30,6 +30,9 @@ signals:
     void filterPatternUpdated(const QString &pattern);
     void filterListUpdated(const QStringList &values);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void onItemChanged(QListWidgetItem *item);
     void onItemClicked(QListWidgetItem *item);

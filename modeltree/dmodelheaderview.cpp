@@ -16,6 +16,7 @@ DModelHeaderView::DModelHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal
     initResources();
     connect(this, &QHeaderView::sectionResized, this, &DModelHeaderView::updateFilterButtonGeometries);
     connect(this, &QHeaderView::sectionMoved, this, &DModelHeaderView::updateFilterButtonGeometries);
+    connect(this, &QHeaderView::sortIndicatorChanged, this, &DModelHeaderView::updateFilterButtonGeometries);
     setSectionsMovable(true);
 }
 

@@ -8,6 +8,8 @@
 DModelView::DModelView(QWidget *parent) : QTreeView(parent), modelHeader(new DModelHeaderView(this))
 {
     setHeader(modelHeader);
+    // The last column, the file, takes the room the others leave.
+    modelHeader->setStretchLastSection(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     setExpandsOnDoubleClick(false);
@@ -35,6 +37,12 @@ void DModelView::setSortable(bool on)
 void DModelView::setModel(QAbstractItemModel *model)
 {
     QTreeView::setModel(model);
+    disconnect(resetConnection);
+    if (model) {
+        // After the header's own reset handling, which puts room for the filter buttons into the texts.
+        resetConnection = connect(model, &QAbstractItemModel::modelReset, this, &DModelView::fitColumns);
+        fitColumns();
+    }
     if (!sortable || !model)
         return;
     {
@@ -63,6 +71,15 @@ void DModelView::sortModel(int column, Qt::SortOrder order)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     model()->sort(column, order);
     QGuiApplication::restoreOverrideCursor();
+}
+
+// Every column but the last as wide as its texts (header and the rows in view).
+void DModelView::fitColumns()
+{
+    if (!model() || model()->rowCount() == 0)
+        return;
+    for (int column = 0; column + 1 < modelHeader->count(); ++column)
+        resizeColumnToContents(column);
 }
 
 void DModelView::scrollContentsBy(int dx, int dy)

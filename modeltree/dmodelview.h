@@ -29,8 +29,10 @@ protected:
 
 private:
     void sortModel(int column, Qt::SortOrder order);
+    void fitColumns();
 
     DModelHeaderView *modelHeader;
+    QMetaObject::Connection resetConnection;
     bool sortable = false;
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;

@@ -10,10 +10,17 @@ QVector<DRegularExpressionMatch> FindAll::operator()(const DRegularExpression &e
     // The candidates of the plain pattern one by one, so that a stop is seen between two of them even
     // while every candidate fails its conditions; a failed candidate's text is not searched again.
     QRegularExpressionMatchIterator it = expression.QRegularExpression::globalMatch(text);
+    int resume = 0;
     while ((!stop || stop->loadRelaxed() == 0) && it.hasNext()) {
         const DRegularExpressionMatch match(it.next(), expression);
+        resume = match.capturedEnd();
         if (match.hasMatch())
             matches.append(match);
+    }
+    if ((!stop || stop->loadRelaxed() == 0) && DRegularExpression::reachedLimit(it)) {
+        DRegularExpressionMatch limit;
+        limit.limitOffset = resume;
+        matches.append(limit);
     }
     return matches;
 }

@@ -10,7 +10,8 @@
 
 // The work of one pool task of a contents search: every match of one expression in the text whose
 // conditions hold, in the order found. A set stop flag ends the walk between two candidates; the
-// matches found so far are returned.
+// matches found so far are returned. When the matching stops at a limit of the regular-expression
+// library, a last element without match tells where (DRegularExpressionMatch::limitOffset).
 class FindAll
 {
 public:

@@ -342,6 +342,10 @@ bool ParseDialog::buildTables()
             return false;
         }
     }
+    if (toDatabase && !checkIdentifierLengths()) {
+        tables.clear();
+        return false;
+    }
     return true;
 }
 
@@ -531,7 +535,8 @@ void ParseDialog::work(ScopeBox::Scope scope)
             const QSharedPointer<DFile> file = window->file();
             const QTextCursor cursor = window->editor->editCursor();
             emit outputCursor(file->path(), cursor, tr(" Parsing selection in file: ") + file->displayPath());
-            parseText(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+            parseText(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
+                      tr("selection in %1").arg(file->fileInfo.fileName()));
         }
         break;
     case ScopeBox::ActiveFile:
@@ -605,12 +610,14 @@ bool ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocume
         return false;
     }
     emit outputFile(path, tr(" Parsing file: ") + shownPath);
-    parseText(text);
+    parseText(text, file->fileInfo.fileName());
     return true;
 }
 
-void ParseDialog::parseText(const QString &text)
+void ParseDialog::parseText(const QString &text, const QString &name)
 {
+    for (ParseTable &table : tables)
+        table.textName = name;
     totalRows += writeTables(progress(), text, tables, output);
     // Each output carries its header row at most once.
     for (ParseTable &table : tables)
@@ -625,14 +632,19 @@ void ParseDialog::finishOutputs()
                    "again.")
                     .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString),
                 QMessageBox::Ok);
-    // A failed insert leaves the database as it was before the run.
-    bool discard = mode == Database && !errorString.isEmpty();
-    if (!discard && (stopped || !errorString.isEmpty())) {
+    bool discard = false;
+    const bool asked = stopped || !errorString.isEmpty();
+    if (asked) {
+        ToolProgressDialog *bar = progress();
+        if (bar)
+            bar->holdBack(true);
         discard = QMessageBox::question(this, windowTitle(),
                                         tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files "
                                            "or rollback database changes."),
                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::No;
+        if (bar)
+            bar->holdBack(false);
     }
 
     switch (mode) {
@@ -660,6 +672,10 @@ void ParseDialog::finishOutputs()
         finishDatabase(discard);
         break;
     }
+    // What became of the rows the run wrote into the database.
+    if (asked && mode == Database)
+        emit outputText(discard ? tr("  Database changes rolled back.")
+                                : tr("  Data parsed so far kept in the database."));
     files.clear();
     documents.clear();
     tables.clear();
@@ -698,5 +714,12 @@ void ParseDialog::saveOwnSettings(DSettings &settings) const
 
 int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)
 {
-    return QMessageBox::warning(this, windowTitle(), text, buttons);
+    // The progress of a run never covers a box that waits for an answer.
+    ToolProgressDialog *bar = progress();
+    if (bar)
+        bar->holdBack(true);
+    const int answer = QMessageBox::warning(this, windowTitle(), text, buttons);
+    if (bar)
+        bar->holdBack(false);
+    return answer;
 }

@@ -107,11 +107,16 @@ private:
     bool executeStatement(const QString &statement, const FailureBox &failureBox, int *answer = nullptr);
     // Ends a transaction until it succeeds or Ignore is chosen; true when it succeeded.
     bool endTransaction(bool commit, const QString &message);
+    // The longest table, column and index name the driver's server takes; 0 for no known limit.
+    static int identifierLimit(const QString &driver);
+    // Stage 1 for the database: a name the server would cut or refuse is refused with a box.
+    bool checkIdentifierLengths();
     // Whether the database's table list holds the Name, as the driver compares names.
     bool isDatabaseTable(const QStringList &databaseTables, const ParseTable &table) const;
     // Stops the preparation: rollback, close, and the SQLite file left as it was.
     void abandonDatabase();
-    // After a kept run on an overwritten SQLite file: the new database replaces the old one.
+    // After a kept run on an overwritten SQLite file: the new database's bytes are written over the
+    // old file by a safe save, which keeps its mode, owner, links and the file a link points to.
     void replaceSqliteFile();
     void discardSqliteFile();
     // The installed drivers of the database tab, and its escape combo's font.
@@ -124,7 +129,8 @@ private:
     bool isOutputPath(const QString &path) const;
     // Parses one file's text (or reports it skipped); false when it was skipped.
     bool parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath);
-    void parseText(const QString &text);
+    // name: the text's name in error reports.
+    void parseText(const QString &text, const QString &name);
     // Stage 4 up to the report's last lines: error box, keep question and the outputs' end.
     void finishOutputs();
     QString modeLabel() const;
@@ -137,7 +143,8 @@ private:
     bool loadingParser = false;
     QString errorString;
     QSqlDatabase database;
-    // An overwritten SQLite file: the new database is built in sqliteBuildPath beside it.
+    // An overwritten SQLite file: the new database is built in sqliteBuildPath, beside it or, in a
+    // folder that takes no new file, in the temporary folder.
     QString sqliteTargetPath;
     QString sqliteBuildPath;
 

@@ -4,6 +4,7 @@
 #include "parse/parsedialog.h"
 
 #include "core/dsettings.h"
+#include "core/safesave.h"
 #include "core/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "search/toolprogressdialog.h"
@@ -20,10 +21,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -248,18 +245,22 @@ bool ParseDialog::openDatabase(bool test)
                     warning(tr("'%1' is not an SQLite database and is not overwritten.").arg(path), QMessageBox::Ok);
                     return false;
                 }
-                // The new database is built beside the old file, which it replaces only when kept.
+                // The new database is built apart from the old file, which takes its bytes only when kept.
                 QTemporaryFile build(path + QStringLiteral(".XXXXXX"));
                 build.setAutoRemove(false);
-                while (!build.open()) {
-                    if (warning(tr("Error deleting file '%1':\n%2").arg(path, build.errorString()),
+                QTemporaryFile elsewhere(QDir::temp().filePath(QFileInfo(path).fileName() + QStringLiteral(".XXXXXX")));
+                elsewhere.setAutoRemove(false);
+                QTemporaryFile *opened = &build;
+                while (!build.open() && !(opened = &elsewhere)->open()) {
+                    opened = &build;
+                    if (warning(tr("Error creating a temporary database for '%1':\n%2").arg(path, build.errorString()),
                                 QMessageBox::Retry | QMessageBox::Abort)
                         != QMessageBox::Retry)
                         return false;
                 }
                 sqliteTargetPath = path;
-                sqliteBuildPath = build.fileName();
-                build.close();
+                sqliteBuildPath = opened->fileName();
+                opened->close();
                 database.setDatabaseName(sqliteBuildPath);
             }
         } else if (test && !exists) {
@@ -309,17 +310,25 @@ void ParseDialog::replaceSqliteFile()
 {
     if (sqliteBuildPath.isEmpty())
         return;
-    // rename() replaces the old file in one step.
-    while (std::rename(QFile::encodeName(sqliteBuildPath).constData(), QFile::encodeName(sqliteTargetPath).constData())
-           != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (warning(tr("Error deleting file '%1':\n%2").arg(sqliteTargetPath, reason),
-                    QMessageBox::Retry | QMessageBox::Abort)
-            != QMessageBox::Retry) {
-            QFile::remove(sqliteBuildPath);
-            break;
+    for (;;) {
+        QFile built(sqliteBuildPath);
+        QString error;
+        if (!built.open(QIODevice::ReadOnly)) {
+            error = built.errorString();
+        } else {
+            const QByteArray bytes = built.readAll();
+            if (built.error() != QFileDevice::NoError)
+                error = built.errorString();
+            else if (SafeSave::write(sqliteTargetPath, bytes, &error) == SafeSave::Saved)
+                break;
         }
+        if (warning(tr("Error writing the new database to '%1':\n%2\n\nThe old database is kept.")
+                        .arg(sqliteTargetPath, error),
+                    QMessageBox::Retry | QMessageBox::Abort)
+            != QMessageBox::Retry)
+            break;
     }
+    QFile::remove(sqliteBuildPath);
     sqliteBuildPath.clear();
     sqliteTargetPath.clear();
 }
@@ -331,6 +340,57 @@ void ParseDialog::abandonDatabase()
         database.rollback();
     closeDatabase();
     discardSqliteFile();
+}
+
+int ParseDialog::identifierLimit(const QString &driver)
+{
+    // Qt does not tell the drivers' limits: these are the servers'. PostgreSQL counts bytes and
+    // cuts longer names silently; MySQL counts characters and refuses longer names.
+    if (driver == QLatin1String("QPSQL"))
+        return 63;
+    if (driver == QLatin1String("QMYSQL"))
+        return 64;
+    return 0;
+}
+
+bool ParseDialog::checkIdentifierLengths()
+{
+    const QString driver = ui->comboDbDrivers->currentData().toString();
+    const int limit = identifierLimit(driver);
+    if (limit == 0)
+        return true;
+    const bool bytes = driver == QLatin1String("QPSQL");
+    auto tooLong = [this, limit, bytes](const QString &kind, const QString &name) {
+        const int length = bytes ? name.toUtf8().size() : name.size();
+        if (length <= limit)
+            return false;
+        warning(tr("The %1 name '%2' is %3 %4 long; %5 allows %6 at most.")
+                    .arg(kind, name)
+                    .arg(length)
+                    .arg(bytes ? tr("bytes") : tr("characters"), ui->comboDbDrivers->currentText())
+                    .arg(limit),
+                QMessageBox::Ok);
+        return true;
+    };
+    for (const ParseTable &table : qAsConst(tables)) {
+        if (tooLong(tr("table"), table.name))
+            return false;
+        QStringList ids;
+        for (const QString &column : table.columnNames()) {
+            if (tooLong(tr("column"), column))
+                return false;
+            if (!endsInId(column))
+                continue;
+            ids.append(column);
+            if (ui->cbCreateIndexes->isChecked()
+                && tooLong(tr("index"), QStringLiteral("cvI_%1_%2").arg(table.name, column)))
+                return false;
+        }
+        if (ui->cbCreateIndexes->isChecked() && ui->cbUniqueIndex->isChecked() && !ids.isEmpty()
+            && tooLong(tr("index"), QStringLiteral("cvK_%1_%2").arg(table.name, ids.join(QLatin1Char('_')))))
+            return false;
+    }
+    return true;
 }
 
 bool ParseDialog::isDatabaseTable(const QStringList &databaseTables, const ParseTable &table) const
@@ -515,7 +575,16 @@ bool ParseDialog::prepareDatabase()
     if (lateTransaction)
         database.transaction();
     output = [this](const QString &text, int table) {
-        return tables[table].parseToDatabase(text, inserts.at(size_t(table)).get());
+        // A failed insert aborts a PostgreSQL transaction: the rows of earlier outputs are kept
+        // behind a savepoint, so that the user may still keep them.
+        const bool savepoint = database.driverName() == QLatin1String("QPSQL");
+        if (savepoint)
+            QSqlQuery(database).exec(QStringLiteral("SAVEPOINT cv_rows"));
+        const int rows = tables[table].parseToDatabase(text, inserts.at(size_t(table)).get());
+        if (savepoint)
+            QSqlQuery(database).exec(rows < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT cv_rows")
+                                              : QStringLiteral("RELEASE SAVEPOINT cv_rows"));
+        return rows;
     };
     return true;
 }

@@ -1,6 +1,7 @@
 #include "parse/parsetable.h"
 
 #include "core/dfile.h"
+#include "core/dregularexpression.h"
 #include "core/dscriptengine.h"
 
 #include <QElapsedTimer>
@@ -140,6 +141,8 @@ QVariant boundValue(const QStringRef &value, ParseColumnType type)
 struct TypedRows
 {
     QVector<QVariant> values;
+    // The report of a pattern whose matching stopped at a limit: the rows end there.
+    QString failure;
     // The end of each row in values.
     QVector<int> rowEnds;
 
@@ -174,7 +177,7 @@ public:
             changed.wait(&mutex);
         if (cancelled)
             return false;
-        if (entry.pending || !entry.rows.rowEnds.isEmpty()) {
+        if (entry.pending || !entry.rows.rowEnds.isEmpty() || !entry.rows.failure.isEmpty()) {
             entries.enqueue(std::move(entry));
             entry = QueuedRows();
             changed.wakeAll();
@@ -344,8 +347,15 @@ void ParseTable::startCall()
     lastProgress = monotonicMs();
 }
 
+QString ParseTable::limitReport(const ParsePattern &pattern, const QStringRef &range, int position) const
+{
+    const QString *whole = range.string();
+    const int line = whole ? DRegularExpression::limitLine(*whole, range.position() + position) : 1;
+    return DRegularExpression::limitReport(textName, line, pattern.expression.pattern());
+}
+
 int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix,
-                          const RowSink &sink)
+                          const RowSink &sink, QString *failure)
 {
     const ParsePattern &pattern = chain.at(level);
     const bool inner = descends(chain, level);
@@ -353,11 +363,13 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
     Values values = prefix;
     values.reserve(prefix.size() + pattern.namedGroups.size());
     QRegularExpressionMatchIterator it = pattern.expression.globalMatch(range);
+    int resume = 0;
     while (it.hasNext() && !shouldStop()) {
         const QRegularExpressionMatch match = it.next();
+        resume = match.capturedEnd();
         setRowValues(values, prefix.size(), pattern, match);
         if (inner) {
-            const int innerRows = matchRows(innerRange(range, pattern, match), chain, level + 1, values, sink);
+            const int innerRows = matchRows(innerRange(range, pattern, match), chain, level + 1, values, sink, failure);
             if (innerRows < 0)
                 return -1;
             rows += innerRows;
@@ -367,35 +379,46 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
             return -1;
         ++rows;
     }
+    if (!stopped && DRegularExpression::reachedLimit(it)) {
+        if (failure && failure->isEmpty())
+            *failure = limitReport(pattern, range, resume);
+        return -1;
+    }
     return rows;
 }
 
 int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
                               const Values &prefix)
 {
-    return matchRows(range, chain, level, prefix, [this, &stream](const Values &values) {
-        for (int i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                stream << delimiter;
-            stream << values.at(i);
-        }
-        stream << lineEnd;
-        return true;
-    });
+    return matchRows(
+        range, chain, level, prefix,
+        [this, &stream](const Values &values) {
+            for (int i = 0; i < values.size(); ++i) {
+                if (i > 0)
+                    stream << delimiter;
+                stream << values.at(i);
+            }
+            stream << lineEnd;
+            return true;
+        },
+        &errorString);
 }
 
 int ParseTable::matchToQuery(QSqlQuery &query, const QStringRef &range, const Chain &chain, int level,
                              const Values &prefix)
 {
     const QList<ParseColumnType> types = chainTypes(chain);
-    return matchRows(range, chain, level, prefix, [this, &query, &types](const Values &values) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, boundValue(values.at(i), types.value(i)));
-        if (query.exec())
-            return true;
-        errorString = query.lastError().text();
-        return false;
-    });
+    return matchRows(
+        range, chain, level, prefix,
+        [this, &query, &types](const Values &values) {
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(i, boundValue(values.at(i), types.value(i)));
+            if (query.exec())
+                return true;
+            errorString = query.lastError().text();
+            return false;
+        },
+        &errorString);
 }
 
 int ParseTable::parseToStream(const QString &text, QTextStream &stream)
@@ -406,8 +429,12 @@ int ParseTable::parseToStream(const QString &text, QTextStream &stream)
     const QStringRef whole(&text);
     int total = 0;
     for (const Chain &chain : qAsConst(chains)) {
-        if (!chain.isEmpty() && !stopped)
-            total += matchToStream(stream, whole, chain, 0, Values());
+        if (!chain.isEmpty() && !stopped) {
+            const int rows = matchToStream(stream, whole, chain, 0, Values());
+            if (rows < 0)
+                return -1;
+            total += rows;
+        }
         stream.flush();
         if (stream.status() != QTextStream::Ok) {
             errorString = stream.status() == QTextStream::WriteFailed ? QStringLiteral("Error writing to stream.")
@@ -459,19 +486,24 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
             const QList<ParseColumnType> types = chainTypes(chain);
             QueuedRows entry;
             if (!descends(chain, 0)) {
-                const int rows = matcher.matchRows(whole, chain, 0, Values(), [&](const Values &values) {
-                    entry.rows.append(values, types);
-                    return entry.rows.rowEnds.size() < TypedRowQueue::batchRows || queue.put(entry);
-                });
-                if (rows < 0 || !queue.put(entry))
+                const int rows = matcher.matchRows(
+                    whole, chain, 0, Values(),
+                    [&](const Values &values) {
+                        entry.rows.append(values, types);
+                        return entry.rows.rowEnds.size() < TypedRowQueue::batchRows || queue.put(entry);
+                    },
+                    &entry.rows.failure);
+                if (!queue.put(entry) || rows < 0)
                     break;
                 continue;
             }
             const ParsePattern &pattern = chain.first();
             Values values;
             QRegularExpressionMatchIterator it = pattern.expression.globalMatch(whole);
+            int resume = 0;
             while (it.hasNext() && !queue.isCancelled()) {
                 const QRegularExpressionMatch match = it.next();
+                resume = match.capturedEnd();
                 // The values outlive the match: they refer to the text itself.
                 values.clear();
                 for (const int group : pattern.namedGroups) {
@@ -482,12 +514,15 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
                 entry.pending = true;
                 entry.typing = QtConcurrent::run(&pool, [&matcher, &queue, &chain, types, range, values] {
                     TypedRows rows;
-                    matcher.matchRows(range, chain, 1, values, [&](const Values &row) {
-                        if (queue.isCancelled())
-                            return false;
-                        rows.append(row, types);
-                        return true;
-                    });
+                    matcher.matchRows(
+                        range, chain, 1, values,
+                        [&](const Values &row) {
+                            if (queue.isCancelled())
+                                return false;
+                            rows.append(row, types);
+                            return true;
+                        },
+                        &rows.failure);
                     return rows;
                 });
                 if (!queue.put(entry)) {
@@ -497,6 +532,11 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
             }
             if (queue.isCancelled())
                 break;
+            if (DRegularExpression::reachedLimit(it)) {
+                entry.rows.failure = matcher.limitReport(pattern, whole, resume);
+                queue.put(entry);
+                break;
+            }
         }
         queue.finish();
     }));
@@ -533,6 +573,10 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
                 break;
             }
             ++total;
+        }
+        if (!failed && !entry.rows.failure.isEmpty()) {
+            errorString = entry.rows.failure;
+            failed = true;
         }
     }
     queue.cancel();

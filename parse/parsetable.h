@@ -49,6 +49,9 @@ public:
     const QSqlDriver *driver = nullptr;
     QString errorString;
     Progress progress;
+    // The name of the text being parsed (a file's name), for the report of a pattern whose matching
+    // stopped at a limit of the regular-expression library.
+    QString textName;
 
     // The column name and type a group name declares: 'x__int' gives x, integer.
     static ParseColumnType columnType(const QString &groupName, QString *columnName);
@@ -77,7 +80,12 @@ private:
     using RowSink = std::function<bool(const Values &)>;
 
     // Matches the chain from the level on over the range, depth first, handing each row to the sink.
-    int matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix, const RowSink &sink);
+    // -1 when the sink refused a row, or when a pattern's matching stopped at a limit of the
+    // regular-expression library, whose report then goes to failure.
+    int matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix, const RowSink &sink,
+                  QString *failure);
+    // The report of a pattern whose matching stopped at a limit at a position of the range.
+    QString limitReport(const ParsePattern &pattern, const QStringRef &range, int position) const;
     bool shouldStop();
     void startCall();
 

@@ -97,6 +97,9 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     scopeBox->setModelFilesInFilesVisible(true);
     scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);
     scopeBox->setScopesEnabled(ScopeBox::FolderFiles, true);
+    // The folder, checked as the only scope enabled so far, is no choice of the user's: the first
+    // use starts on the first scope that the open files and the model allow.
+    scopeBox->setCurrentScope(ScopeBox::None);
 }
 
 BatchSearch::~BatchSearch()
@@ -221,6 +224,8 @@ void BatchSearch::rowLine(int row, int count)
     if (replaceMode && search->failedReplacements())
         emit search->outputText(
             tr("   ERROR: replacement script failed in row %1 - %2").arg(row + 1).arg(search->replacementError()));
+    if (search->limitReached())
+        emit search->outputText(QStringLiteral("   ") + search->limitReport());
 }
 
 void BatchSearch::fileLine(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)

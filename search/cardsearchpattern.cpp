@@ -160,8 +160,10 @@ QString CardSearchPattern::replaceValue(int type, const QString &text, bool *ok)
 
 QString CardSearchPattern::cardNamePart(const QStringList &names)
 {
+    // Any card's first line: a name beginning with a letter in column 1 (in small, large or free
+    // field), never a continuation line or a comment line.
     if (names.contains(allCards))
-        return QStringLiteral("(?:.{8})");
+        return QStringLiteral("(?:[A-Za-z].{7})");
     QStringList padded;
     for (const QString &name : names)
         padded << name.leftJustified(8, QLatin1Char(' '));

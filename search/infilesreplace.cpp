@@ -2,19 +2,20 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
-#include "core/safesave.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "search/search.h"
 
-InFilesReplace::InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument)
+InFilesReplace::InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument,
+                               FileSave::Ask ask)
     : search(search),
       file(file),
       mdiArea(mdiArea),
       preferDocument(preferDocument),
       replace(search->options() & Search::Replace),
-      open(file->loadedDocument != nullptr)
+      open(file->loadedDocument != nullptr),
+      ask(std::move(ask))
 {
 }
 
@@ -38,6 +39,8 @@ InFilesReplace::Skip InFilesReplace::check()
 int InFilesReplace::apply()
 {
     int count = 0;
+    if (replace && open && undoBase < 0)
+        undoBase = file->loadedDocument->availableUndoSteps();
     if (replace && open) {
         MdiSubWindow *window = mdiArea ? mdiArea->subWindowForFile(file) : nullptr;
         count = window ? search->searchAllInEditor(window->editor, true, false) : search->replaceAllInText(file, true);
@@ -46,6 +49,8 @@ int InFilesReplace::apply()
     }
     if (search->failedReplacements() && outcome.scriptError.isEmpty())
         outcome.scriptError = search->replacementError();
+    if (search->limitReached() && outcome.limitError.isEmpty())
+        outcome.limitError = search->limitReport();
     outcome.count += count;
     return count;
 }
@@ -54,20 +59,30 @@ bool InFilesReplace::save()
 {
     if (!replace || outcome.count == 0)
         return true;
-    if (file->save(open, SafeSave::AlwaysSafe)) {
+    FileSave saving(file, open ? FileSave::Document : FileSave::Stream, ask);
+    const FileSave::Outcome saved = saving.save();
+    if (saved == FileSave::Saved) {
         outcome.saved = true;
         return true;
     }
     outcome.saveFailed = true;
-    outcome.error = file->errorString;
-    if (!open)
+    outcome.canceled = saved == FileSave::Canceled;
+    outcome.error = saving.error();
+    if (!open) {
         file->clearStream();
+    } else if (saved != FileSave::Failed && file->loadedDocument) {
+        // Not saved by the user's word (or for want of one): the document is left as it was.
+        DDocument *document = file->loadedDocument;
+        while (document->availableUndoSteps() > undoBase && document->isUndoAvailable())
+            document->undo();
+    }
     return false;
 }
 
-InFilesReplace::Result InFilesReplace::run(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea)
+InFilesReplace::Result InFilesReplace::run(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea,
+                                           FileSave::Ask ask)
 {
-    InFilesReplace step(search, file, mdiArea);
+    InFilesReplace step(search, file, mdiArea, false, std::move(ask));
     if (step.check() == NotSkipped) {
         step.apply();
         step.save();

@@ -16,6 +16,9 @@ RunProgress::RunProgress(QWidget *owner, const QString &label, int delayMs, int 
     progress.setMinimumDuration(INT_MAX);
     progress.setValue(0);
     owner->setEnabled(false);
+    // A window stays usable when its parent is disabled only when enabled again after it: else its
+    // Cancel could not be pressed.
+    progress.setEnabled(true);
     QObject::connect(&timer, &QTimer::timeout, [this]() {
         if (suppressed)
             return;
@@ -49,6 +52,18 @@ bool RunProgress::addFile(MdiArea *area, const QSharedPointer<DFile> &file)
     const bool added = area->addFile(file);
     suppressed = false;
     return added;
+}
+
+FileSave::Ask RunProgress::whileAsking(const FileSave::Ask &ask)
+{
+    return [this, ask](const FileSave::Question &question) {
+        suppressed = true;
+        const FileSave::Answer answer = ask(question);
+        suppressed = false;
+        if (answer == FileSave::Cancel)
+            progress.cancel();
+        return answer;
+    };
 }
 
 bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries)

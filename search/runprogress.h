@@ -1,6 +1,7 @@
 #ifndef RUNPROGRESS_H
 #define RUNPROGRESS_H
 
+#include "core/filesave.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
@@ -29,6 +30,9 @@ public:
     // A box with Ok and Cancel, titled with the owner's window title.
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault);
     bool addFile(MdiArea *area, const QSharedPointer<DFile> &file);
+    // The save questions of the run, asked with the progress held back; Cancel cancels the run.
+    // The returned asker is valid while this object and the one given live.
+    FileSave::Ask whileAsking(const FileSave::Ask &ask);
     // Before a replace in a model's files with 'In files': the question whether to go on, then the
     // files outside the model's folder and root path (a received deck's INCLUDE paths may reach
     // anywhere), named in a second question. True to go on.

@@ -32,8 +32,13 @@ ScopeBox::ScopeBox(QWidget *parent) : QGroupBox(parent), ui(new Ui::ScopeBox), b
     buttons->addButton(ui->rbAllFiles, AllFiles);
     buttons->addButton(ui->rbModelFiles, ModelFiles);
     buttons->addButton(ui->rbFolderFiles, FolderFiles);
-    for (QLabel *label : {ui->labelActiveFile, ui->labelAllFiles, ui->labelModelFile})
+    // The names show beside their buttons: room for about 32 characters before the middle is elided,
+    // however narrow the dialog starts.
+    const int nameRoom = fontMetrics().averageCharWidth() * 32;
+    for (QLabel *label : {ui->labelActiveFile, ui->labelAllFiles, ui->labelModelFile}) {
         label->setForegroundRole(QPalette::Link);
+        label->setMinimumWidth(nameRoom);
+    }
     ui->comboFolder->setMaxCount(historyLength);
     ui->comboFileFilter->setMaxCount(historyLength);
 
@@ -123,6 +128,7 @@ void ScopeBox::setScopes(ScopeBox::Scopes scopes)
     ui->rbFolderFiles->setVisible(scopes & FolderFiles);
     ui->cbIncludeSubfolders->setVisible(scopes & FolderFiles);
     ui->wFolderFiles->setVisible(scopes & FolderFiles);
+    reserveOptionRows();
 
     for (Scope scope : scopeOrder)
         buttons->button(scope)->setEnabled(scopes & scope);
@@ -180,6 +186,21 @@ void ScopeBox::setModelFileName(const QString &name)
 void ScopeBox::setModelFilesOptionsVisible(bool visible)
 {
     modelOptionsShown = visible;
+    reserveOptionRows();
+}
+
+// The option rows of the offered scopes keep their room while another scope is checked, so that
+// the box, and the buttons of its dialog, stay where they are when the scope changes.
+void ScopeBox::reserveOptionRows()
+{
+    const auto reserve = [](QWidget *row, bool keep) {
+        QSizePolicy policy = row->sizePolicy();
+        policy.setRetainSizeWhenHidden(keep);
+        row->setSizePolicy(policy);
+    };
+    reserve(ui->wModelFiles, (offered & ModelFiles) && modelOptionsShown);
+    reserve(ui->cbIncludeSubfolders, offered & FolderFiles);
+    reserve(ui->wFolderFiles, offered & FolderFiles);
 }
 
 void ScopeBox::setModelFilesInFilesVisible(bool visible)

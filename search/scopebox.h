@@ -90,6 +90,7 @@ public:
 private:
     void setWarned(QComboBox *combo, bool warned) const;
     void setLabelText(QString *fullText, const QString &text);
+    void reserveOptionRows();
 
     Ui::ScopeBox *ui;
     QButtonGroup *buttons;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextBlock>
 
 #include <type_traits>
@@ -75,13 +76,18 @@ void Search::updateExpression()
     if (!expressionStale)
         return;
     QString pattern = optionWord & RegularExpression ? findString : QRegularExpression::escape(findString);
-    if (optionWord & MatchWholeWords)
-        pattern = QStringLiteral("\\b%1\\b").arg(pattern);
-    if (optionWord & IgnoreComments)
-        pattern = QStringLiteral("^[^\\$\\n]*?\\K%1").arg(pattern);
     QRegularExpression::PatternOptions patternOptions = QRegularExpression::MultilineOption;
     if (!(optionWord & MatchCase))
         patternOptions |= QRegularExpression::CaseInsensitiveOption;
+    // The user's expression as one group, so that its alternatives and captures keep their meaning;
+    // one that is not valid alone stays as it is, so that its own error is reported.
+    if ((optionWord & (MatchWholeWords | IgnoreComments)) && DRegularExpression(pattern, patternOptions).isValid()) {
+        pattern = QStringLiteral("(?:") + pattern + QLatin1Char(')');
+        if (optionWord & MatchWholeWords)
+            pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
+        if (optionWord & IgnoreComments)
+            pattern = QStringLiteral("^[^\\$\\n]*?\\K") + pattern;
+    }
     regularExpression = DRegularExpression(pattern, patternOptions);
     expressionStale = false;
     if (optionWord & RegularExpression)
@@ -105,6 +111,27 @@ void Search::resetFailures()
     failedCount = 0;
     failedError.clear();
     regularExpressionReplacer.clearErrorString();
+    limitError.clear();
+    stopped = false;
+    pulseClock.start();
+}
+
+void Search::recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position)
+{
+    if (limitError.isEmpty())
+        limitError = DRegularExpression::limitReport(file ? file->fileInfo.fileName() : QString(),
+                                                     DRegularExpression::limitLine(text, position));
+}
+
+bool Search::pulse()
+{
+    if (stopped)
+        return true;
+    if (!progress || pulseClock.elapsed() < 100)
+        return false;
+    stopped = progress();
+    pulseClock.start();
+    return stopped;
 }
 
 bool Search::replacementFor(const DRegularExpressionMatch &match, QString *text)
@@ -126,10 +153,17 @@ void Search::outputFailures()
 
 bool Search::matchesFile(const QSharedPointer<DFile> &file, bool preferDocument)
 {
+    resetFailures();
     updateExpression();
     if (!file || !regularExpression.isValid())
         return false;
-    return regularExpression.match(file->text(preferDocument)).hasMatch();
+    const QString text = file->text(preferDocument);
+    const DRegularExpressionMatch match = regularExpression.match(text);
+    if (match.limitReached()) {
+        recordLimit(file, text, match.limitOffset);
+        return true;
+    }
+    return match.hasMatch();
 }
 
 int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocument)
@@ -142,21 +176,28 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
     int count = 0;
     if (!(optionWord & Replace) && regularExpression.conditions.isEmpty()) {
         QRegularExpressionMatchIterator plain = regularExpression.QRegularExpression::globalMatch(text);
-        for (; plain.hasNext(); plain.next())
+        int resume = 0;
+        while (plain.hasNext() && !pulse()) {
+            resume = plain.next().capturedEnd();
             ++count;
+        }
+        if (!stopped && DRegularExpression::reachedLimit(plain))
+            recordLimit(file, text, resume);
         return count;
     }
     DRegularExpressionMatchIterator it = regularExpression.globalMatch(text);
     if (!(optionWord & Replace)) {
-        for (; it.hasNext(); it.next())
+        for (; it.hasNext() && !pulse(); it.next())
             ++count;
+        if (it.limitReached())
+            recordLimit(file, text, it.limitOffset);
         return count;
     }
     updateReplacer();
     QString result;
     int copied = 0;
     QString replacement;
-    while (it.hasNext()) {
+    while (it.hasNext() && !pulse()) {
         const DRegularExpressionMatch match = it.next();
         if (!replacementFor(match, &replacement))
             continue;
@@ -165,6 +206,11 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
         copied = match.capturedEnd();
         ++count;
     }
+    if (it.limitReached())
+        recordLimit(file, text, it.limitOffset);
+    // A text not matched to its end, or a stopped call, is left as it was.
+    if (stopped || limitReached())
+        return 0;
     if (count > 0) {
         result += text.midRef(copied);
         file->setText(result, preferDocument);
@@ -250,8 +296,16 @@ template<typename Visit> void Search::forEachMatch(Editor *editor, Visit visit)
     }
     const int leftColumn = editor->startColumn();
     const int rightColumn = editor->endColumn();
+    // The walk lets the event loop run: a change of the document meanwhile, or the editor's
+    // closing, stops it.
+    const int revision = document->revision();
+    const QPointer<Editor> alive(editor);
     // False when the walk stops.
     const auto consider = [&](const auto &match) {
+        if (pulse() || !alive || document->revision() != revision) {
+            stopped = true;
+            return false;
+        }
         if (end >= 0 && match.capturedEnd() > end)
             return false;
         if (block) {
@@ -267,11 +321,25 @@ template<typename Visit> void Search::forEachMatch(Editor *editor, Visit visit)
     };
     if (regularExpression.conditions.isEmpty()) {
         QRegularExpressionMatchIterator it = regularExpression.QRegularExpression::globalMatch(text, start);
-        while (it.hasNext() && consider(it.next())) { }
+        int resume = start;
+        bool going = true;
+        while (going && it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            going = consider(match);
+            resume = match.capturedEnd();
+        }
+        if (going && DRegularExpression::reachedLimit(it))
+            recordLimit(editor->file, text, resume);
     } else {
         DRegularExpressionMatchIterator it = regularExpression.globalMatch(text, start);
-        while (it.hasNext() && consider(it.next())) { }
+        bool going = true;
+        while (going && it.hasNext())
+            going = consider(it.next());
+        if (going && it.limitReached())
+            recordLimit(editor->file, text, it.limitOffset);
     }
+    if (!alive || document->revision() != revision)
+        stopped = true;
 }
 
 int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
@@ -283,6 +351,8 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
     // Replacements need the matches; a plain find needs only their ranges.
     QVector<DRegularExpressionMatch> matches;
     QVector<Editor::Selection> selections;
+    const int revision = editor->document() ? editor->document()->revision() : 0;
+    const QPointer<Editor> alive(editor);
     const auto toMatch
         = [this](const QRegularExpressionMatch &match) { return DRegularExpressionMatch(match, regularExpression); };
     forEachMatch(editor, [&](const auto &match) {
@@ -295,6 +365,14 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
             selections.append({match.capturedStart(), match.capturedLength()});
         }
     });
+    if (!alive)
+        return 0;
+    // A replace that could not match the whole text, or was stopped, changes nothing.
+    if (replace && (stopped || limitReached()))
+        matches.clear();
+    // Matches of a text that changed meanwhile are void.
+    if (stopped && editor->document() && editor->document()->revision() != revision)
+        selections.clear();
     int count = replace ? matches.size() : selections.size();
     QTextCharFormat format = findCharFormat;
     const bool replacing = replace && count > 0;
@@ -357,6 +435,8 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
         emit outputText(total.arg(count));
     }
     outputFailures();
+    if (limitReached())
+        emit outputText(QStringLiteral("  ") + limitError);
     return count;
 }
 
@@ -393,12 +473,17 @@ bool Search::searchNextInEditor(Editor *editor)
     updateExpression();
     const bool backward = optionWord & ReverseDirection;
     QTextCursor found = document->find(regularExpression, cursor, backward, &previousMatch);
-    if (found.isNull() && (optionWord & WrapSearch) && !(optionWord & ExtendSelection)) {
+    // Text the matching could not get through is not passed over by wrapping.
+    if (previousMatch.limitReached())
+        recordLimit(editor->file, document->text(), previousMatch.limitOffset);
+    if (found.isNull() && !limitReached() && (optionWord & WrapSearch) && !(optionWord & ExtendSelection)) {
         const int end = document->characterCount() - 1;
         if (cursor.position() != (backward ? end : 0)) {
             QTextCursor restart(document);
             restart.setPosition(backward ? end : 0);
             found = document->find(regularExpression, restart, backward, &previousMatch);
+            if (previousMatch.limitReached())
+                recordLimit(editor->file, document->text(), previousMatch.limitOffset);
             if (!found.isNull() && (optionWord & OutputResults))
                 emit outputText(backward ? tr(" (wrapped to end of file)") : tr(" (wrapped to beginning of file)"));
         }
@@ -433,5 +518,7 @@ bool Search::searchNextInEditor(Editor *editor)
     if (optionWord & Replace)
         replacementChanged = false;
     outputFailures();
+    if (limitReached())
+        emit outputText(QStringLiteral("  ") + limitError);
     return previousFound;
 }

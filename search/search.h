@@ -5,12 +5,15 @@
 #include "core/dregularexpressionreplacer.h"
 #include "editor/editor.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QVector>
+
+#include <functional>
 
 class DFile;
 
@@ -21,6 +24,11 @@ class DFile;
 // A match whose replacement script fails is left as it is and not counted; the number of such
 // matches and the first error of the last replacing call are kept (failedReplacements(),
 // replacementError()).
+//
+// A matching call whose matching stops at a limit of the regular-expression library keeps the
+// matches found before it, replaces nothing, and keeps the report (limitReached(), limitReport()).
+// With a progress callback a long call lets it run about every 100 ms; a call it stops keeps the
+// matches found so far and replaces nothing (wasStopped()).
 class Search : public QObject
 {
     Q_OBJECT
@@ -42,6 +50,9 @@ public:
     };
     Q_DECLARE_FLAGS(Options, Option)
     Q_FLAG(Options)
+
+    // Called about every 100 ms during a long call; true stops the call.
+    using Progress = std::function<bool()>;
 
     // The flags that shape the expression.
     static constexpr int expressionOptions = MatchCase | MatchWholeWords | RegularExpression | IgnoreComments;
@@ -78,6 +89,16 @@ public:
     int failedReplacements() const { return failedCount; }
     QString replacementError() const { return failedError; }
 
+    // Whether the last matching call stopped at a limit of the regular-expression library before the
+    // end of its text; the report line names the file and the line where the matching stopped.
+    bool limitReached() const { return !limitError.isEmpty(); }
+    QString limitReport() const { return limitError; }
+
+    void setProgress(const Progress &callback) { progress = callback; }
+    // The progress callback, or a change of the editor's document while it ran, stopped the last call.
+    bool wasStopped() const { return stopped; }
+
+    // True also when the matching stopped at a limit before a match was found: the file may match.
     bool matchesFile(const QSharedPointer<DFile> &file, bool preferDocument);
     // Without Replace the number of matches; with it the number of replacements, the new text set
     // to the file (never saved) when there was at least one.
@@ -109,8 +130,12 @@ private:
     // Calls visit for each match of the editor's text that the option word's range keeps, with a
     // QRegularExpressionMatch when the expression has no conditions, else a DRegularExpressionMatch.
     template<typename Visit> void forEachMatch(Editor *editor, Visit visit);
-    // Starts the failure record of a replacing call.
+    // Starts the failure, limit and stop records of a call.
     void resetFailures();
+    // Keeps the report of a limit met at a position of a file's text.
+    void recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position);
+    // Runs the progress callback when its interval has passed; true once the call is to stop.
+    bool pulse();
     // The replacement of a match; false (and recorded) when its script failed.
     bool replacementFor(const DRegularExpressionMatch &match, QString *text);
     // The error line of the failures of a call, when there were any.
@@ -136,6 +161,10 @@ private:
     bool replacerStale = false;
     int failedCount = 0;
     QString failedError;
+    QString limitError;
+    Progress progress;
+    QElapsedTimer pulseClock;
+    bool stopped = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Search::Options)

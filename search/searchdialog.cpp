@@ -532,7 +532,7 @@ void SearchDialog::quickFindNext(bool reverse, bool highlightAll)
         }
         showStatus(text + QLatin1Char('.'), statusTimeout);
     } else {
-        showStatus(search->notFoundText(), statusTimeout);
+        showStatus(search->limitReached() ? search->limitReport() : search->notFoundText(), statusTimeout);
         QApplication::beep();
     }
     savedCursor = editor->editCursor();
@@ -552,7 +552,11 @@ void SearchDialog::quickFindAll(bool checkFirst)
         return;
     rememberedRevision = editor->document()->revision();
     const int count = search->searchAllInEditor(editor, false, false);
-    showStatus(count ? tr("Found %2 occurrence(s) in active file").arg(count) : search->notFoundText(), statusTimeout);
+    if (search->limitReached())
+        showStatus(search->limitReport(), statusTimeout);
+    else
+        showStatus(count ? tr("Found %2 occurrence(s) in active file").arg(count) : search->notFoundText(),
+                   statusTimeout);
     if (appendHistory(false))
         saveHistory();
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTextCursor>
 
+#include "core/filesave.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"
 
@@ -77,7 +78,7 @@ public:
     int maxTextLength = 2047;
     const int statusTimeout = 3000;
     // A run shows its progress dialog after this many milliseconds.
-    const int progressDelay = 2000;
+    int progressDelay = 2000;
     const int menuTextWidth = 500;
 
     // Once per process: the first show, and the states of the boxes that the enabling rules force.
@@ -157,12 +158,16 @@ private:
     bool allInModel(RunProgress &run, int options, const QString &verb);
     bool allInFolder(RunProgress &run, int options, const QString &verb);
     // One file of an 'In files' or folder run with its lines; the count it adds to the total.
-    int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder);
+    int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
+                    const FileSave::Ask &ask);
     QString notFoundStatus(bool replaced, bool tag) const;
     // With cut set, the status adds the cut report of the model's INCLUDE tree.
     void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false);
     // The repeat guard: nothing changed since a find-next in this scope found nothing.
     bool repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const;
+    // Keeps the engine's report when its last call stopped at a limit of the regular-expression
+    // library; the first one of a run replaces the run's status at its end.
+    void noteLimit();
 
     // The controls of the "Search Cards" tab.
     CardSearchPattern::Input cardInput() const;
@@ -193,6 +198,7 @@ private:
     QMenu *favoritesMenu = nullptr;
     QList<QAction *> favoriteActions;
     ScopeBox::Scope lastNextScope = ScopeBox::None;
+    QString runLimit;
     QTextCursor savedCursor;
     int rememberedRevision = 0;
     ScopeBox::Scopes scopeAtClose;

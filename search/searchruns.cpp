@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/savequestions.h"
 #include "search/dstatusbar.h"
 #include "search/infilesreplace.h"
 #include "search/runprogress.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPersistentModelIndex>
+#include <QSet>
 
 namespace {
 
@@ -36,7 +39,32 @@ QString modelStatus(const QString &status, bool cut)
     return cut ? status + QLatin1Char(' ') + DFileTree::cutReport() : status;
 }
 
+// For its lifetime the engine's long calls let the event loop run, and the run's Cancel stops them.
+class EngineProgress
+{
+public:
+    EngineProgress(Search *search, RunProgress &run) : search(search)
+    {
+        search->setProgress([&run]() {
+            QCoreApplication::processEvents();
+            return run.canceled();
+        });
+    }
+    ~EngineProgress() { search->setProgress({}); }
+    EngineProgress(const EngineProgress &) = delete;
+    EngineProgress &operator=(const EngineProgress &) = delete;
+
+private:
+    Search *search;
+};
+
 } // namespace
+
+void SearchDialog::noteLimit()
+{
+    if (runLimit.isEmpty() && search->limitReached())
+        runLimit = search->limitReport();
+}
 
 QString SearchDialog::notFoundStatus(bool replaced, bool tag) const
 {
@@ -74,13 +102,19 @@ void SearchDialog::searchNext(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching next..."), progressDelay);
+    runLimit.clear();
     Editor *last = window->editor;
-    if (scope == ScopeBox::ActiveFile)
-        last = nextInActiveFile(options);
-    else if (scope == ScopeBox::AllFiles)
-        last = nextInAllFiles(run, options);
-    else if (scope == ScopeBox::ModelFiles)
-        last = nextInModel(run, options);
+    {
+        EngineProgress engineProgress(search, run);
+        if (scope == ScopeBox::ActiveFile)
+            last = nextInActiveFile(options);
+        else if (scope == ScopeBox::AllFiles)
+            last = nextInAllFiles(run, options);
+        else if (scope == ScopeBox::ModelFiles)
+            last = nextInModel(run, options);
+    }
+    if (!runLimit.isEmpty())
+        showStatus(runLimit, statusTimeout);
     lastNextScope = scope;
     savedCursor = last->editCursor();
     if (appendHistory(replace))
@@ -95,6 +129,7 @@ Editor *SearchDialog::nextInActiveFile(int options)
     const int before = editor->editCursor().position();
     const int undoSteps = editor->document()->availableUndoSteps();
     const bool found = search->searchNextInEditor(editor);
+    noteLimit();
     const bool replaced = (options & Search::Replace) && editor->document()->availableUndoSteps() > undoSteps;
     if (!found) {
         showStatus(notFoundStatus(replaced, options & Search::Tag), statusTimeout);
@@ -142,7 +177,9 @@ Editor *SearchDialog::nextInAllFiles(RunProgress &run, int options)
     bool replaced = false;
     bool canceled = false;
     for (;;) {
-        if (search->searchNextInEditor(editor))
+        const bool found = search->searchNextInEditor(editor);
+        noteLimit();
+        if (found)
             break;
         if (firstPass && replace)
             replaced = editor->document()->availableUndoSteps() > undoSteps;
@@ -220,7 +257,20 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
     bool firstFromStart = false;
     // The walk ended where the INCLUDE tree was cut and went on from the top.
     bool reachedCut = false;
-    while (!search->searchNextInEditor(editor)) {
+    // The items the walk has stepped on: coming back to one, it has passed every file of the chosen
+    // levels, also when the first file is not among them (deeper, or commented out).
+    QSet<QPersistentModelIndex> walked;
+    const auto notFound = [&]() {
+        mdiArea->setActiveSubWindowFromFile(first);
+        showStatus(modelStatus(notFoundStatus(replaced, tag), reachedCut), statusTimeout);
+        QApplication::beep();
+        return editor;
+    };
+    for (;;) {
+        const bool found = search->searchNextInEditor(editor);
+        noteLimit();
+        if (found)
+            break;
         if (firstPass && replace)
             replaced = editor->document()->availableUndoSteps() > undoSteps;
         firstPass = false;
@@ -239,18 +289,21 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
             if (!file)
                 continue;
             if (file == first) {
-                if (firstFromStart) {
-                    mdiArea->setActiveSubWindowFromFile(first);
-                    showStatus(modelStatus(notFoundStatus(replaced, tag), reachedCut), statusTimeout);
-                    QApplication::beep();
-                    return editor;
-                }
+                if (firstFromStart)
+                    return notFound();
                 firstFromStart = true;
                 break;
             }
+            if (walked.contains(index))
+                return notFound();
+            walked.insert(index);
             showStatus(tr("Searching: ") + tree->data(index).toString(), 0);
             runEvents(2);
-            if (run.canceled() || file->loadedDocument || search->matchesFile(file, false))
+            if (run.canceled() || file->loadedDocument)
+                break;
+            const bool matches = search->matchesFile(file, false);
+            noteLimit();
+            if (matches)
                 break;
         }
         if (run.canceled()) {
@@ -289,6 +342,8 @@ void SearchDialog::searchAll(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching all..."), progressDelay);
+    EngineProgress engineProgress(search, run);
+    runLimit.clear();
     search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
     const QString verb = replace ? QStringLiteral("Replaced")
         : tag                    ? QStringLiteral("Tagged")
@@ -315,6 +370,8 @@ void SearchDialog::searchAll(bool tag, bool replace)
     }
     if (finished && statusBar->fullMessage().startsWith(search->notFoundText()))
         QApplication::beep();
+    if (!runLimit.isEmpty())
+        showStatus(runLimit, statusTimeout);
     if (appendHistory(replace))
         saveHistory();
 }
@@ -337,6 +394,9 @@ bool SearchDialog::allInSelection(int options, const QString &verb)
         emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
     }
     const int count = search->searchAllInEditor(editor, false, false);
+    noteLimit();
+    if (search->wasStopped() && (options & Search::OutputResults))
+        emit search->outputText(tr(" *** STOPPED by user ***"));
     showStatus(count > 0 ? tr("%1 %2 occurrence(s) in current selection").arg(verb).arg(count) : search->notFoundText(),
                statusTimeout);
     return true;
@@ -350,6 +410,9 @@ void SearchDialog::allInActiveFile(int options, const QString &verb)
         emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
     }
     const int count = search->searchAllInEditor(window->editor, false, false);
+    noteLimit();
+    if (search->wasStopped() && (options & Search::OutputResults))
+        emit search->outputText(tr(" *** STOPPED by user ***"));
     showStatus(count > 0 ? tr("%1 %2 occurrence(s) in active file").arg(verb).arg(count) : search->notFoundText(),
                statusTimeout);
 }
@@ -369,6 +432,7 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
         if (output)
             emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
         total += search->searchAllInEditor(window->editor, false, false);
+        noteLimit();
     }
     if (output) {
         if (run.canceled())
@@ -379,9 +443,10 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
                statusTimeout);
 }
 
-int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder)
+int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
+                              const FileSave::Ask &ask)
 {
-    const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea);
+    const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea, ask);
     const QString path = file->path();
     switch (result.skipped) {
     case InFilesReplace::NotText:
@@ -406,6 +471,11 @@ int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &
     }
     if (!result.scriptError.isEmpty())
         emit search->outputText(tr("  ERROR: replacement script failed - %1").arg(result.scriptError));
+    if (!result.limitError.isEmpty()) {
+        emit search->outputText(QStringLiteral("  ") + result.limitError);
+        if (runLimit.isEmpty())
+            runLimit = result.limitError;
+    }
     if (result.saveFailed) {
         emit search->outputText(tr("  ERROR: can't save file - ") + result.error);
         return 0;
@@ -426,6 +496,8 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     const bool output = options & Search::OutputResults;
     if (output)
         search->outputHeader(tr("search all in active model"), false);
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const ScopeFiles::ModelEntry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
@@ -434,18 +506,21 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
         if (run.canceled())
             break;
         if (inFiles) {
-            total += inFilesStep(file, entry.name, verb, false);
+            total += inFilesStep(file, entry.name, verb, false, ask);
         } else if (!file->loadedDocument && !search->matchesFile(file, false)) {
             if (output)
                 emit search->outputFile(file->path(), tr(" file: '%1', No occurrences found").arg(entry.name));
         } else {
+            // A file whose test stopped at a limit is searched in its editor, which reports it.
             if (file->type != DFile::NastranModel)
                 file->setIsNastranModel(true);
             if (run.addFile(mdiArea, file)) {
                 if (output)
                     emit search->outputFile(file->path(), tr(" file: '%1'").arg(entry.name));
-                if (MdiSubWindow *window = mdiArea->subWindowForFile(file))
+                if (MdiSubWindow *window = mdiArea->subWindowForFile(file)) {
                     total += search->searchAllInEditor(window->editor, false, false);
+                    noteLimit();
+                }
             }
         }
     }
@@ -483,6 +558,8 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
     };
     for (const QSharedPointer<DFile> &file : files.outside)
         emit search->outputFile(file->path(), tr(" file: '%1', skipped - outside the folder").arg(nameOf(file)));
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const QSharedPointer<DFile> &file : files.files) {
         const QString name = nameOf(file);
@@ -492,7 +569,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
             emit search->outputText(tr(" *** STOPPED by user ***"));
             break;
         }
-        total += inFilesStep(file, name, verb, true);
+        total += inFilesStep(file, name, verb, true, ask);
     }
     emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),

@@ -44,6 +44,11 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
+    // What's This where the window manager draws no context-help button: this modal dialog's
+    // topic, which the main window's Shift+F1 cannot reach past it.
+    auto *whatsThis = new QShortcut(QKeySequence(Qt::SHIFT + Qt::Key_F1), this);
+    whatsThis->setContext(Qt::WindowShortcut);
+    connect(whatsThis, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
 }
 
 int ToolDialog::exec()
@@ -149,7 +154,7 @@ void ToolDialog::work(ScopeBox::Scope scope)
         runWindows(ScopeFiles::openWindows(mdiArea));
         break;
     case ScopeBox::ModelFiles:
-        runFiles(ScopeFiles::modelFiles(modelFile, scopeBox->maxIncludeLevel()), {});
+        runFiles(modelScopeFiles(scopeBox->maxIncludeLevel()), {});
         break;
     case ScopeBox::FolderFiles: {
         const ScopeFiles::Folder folder
@@ -160,6 +165,11 @@ void ToolDialog::work(ScopeBox::Scope scope)
     case ScopeBox::None:
         break;
     }
+}
+
+QVector<QSharedPointer<DFile>> ToolDialog::modelScopeFiles(int levels) const
+{
+    return ScopeFiles::modelFiles(modelFile, levels);
 }
 
 void ToolDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)

@@ -74,6 +74,8 @@ protected:
     QString folderHeaderLine() const;
     // The work of the chosen scope; the default walks the scope's files through the hooks below.
     virtual void work(ScopeBox::Scope scope);
+    // The files of the model scope; by default every file of the model's INCLUDE tree.
+    virtual QVector<QSharedPointer<DFile>> modelScopeFiles(int levels) const;
     virtual void processSelection(MdiSubWindow *window, const QTextCursor &selection);
     // The active file, and each open file.
     virtual void processOpenFile(MdiSubWindow *window);

@@ -15,3 +15,29 @@ bool ToolProgressDialog::canceledByUser()
     latched = latched || wasCanceled();
     return latched;
 }
+
+void ToolProgressDialog::holdBack(bool on)
+{
+    if (on == heldBack)
+        return;
+    if (on) {
+        shownWhenHeld = isVisible();
+        QProgressDialog::setVisible(false);
+        heldBack = true;
+        return;
+    }
+    heldBack = false;
+    if (shownWhenHeld)
+        QProgressDialog::setVisible(true);
+}
+
+void ToolProgressDialog::setVisible(bool visible)
+{
+    if (heldBack) {
+        // Shown by its timer while held back: it comes up once released.
+        shownWhenHeld = visible;
+        if (visible)
+            return;
+    }
+    QProgressDialog::setVisible(visible);
+}

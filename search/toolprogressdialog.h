@@ -16,8 +16,15 @@ public:
     // The user cancelled at some point of the run.
     bool canceledByUser();
 
+    // While held back the dialog stays hidden, also when its minimum duration passes: a message
+    // box of the run is then not covered by it. Releasing shows it again when it was shown before.
+    void holdBack(bool on);
+    void setVisible(bool visible) override;
+
 private:
     bool latched = false;
+    bool heldBack = false;
+    bool shownWhenHeld = false;
 };
 
 #endif // TOOLPROGRESSDIALOG_H

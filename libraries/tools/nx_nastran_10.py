@@ -13,8 +13,8 @@ from cardlib import *  # noqa: E402,F401,F403
 
 SHELL_PIDS = ["PSHELL", "PCOMP", "PCOMPG"]
 BAR_PIDS = ["PBAR", "PBARL"]
-BEAM_PIDS = ["PBEAM", "PBEAML"]
-SOLID_PIDS = ["PSOLID", "PLSOLID"]
+BEAM_PIDS = ["PBEAM", "PBEAML", "PBCOMP"]
+SOLID_PIDS = ["PSOLID", "PLSOLID", "PCOMPS"]
 
 CARDS = []
 
@@ -335,7 +335,7 @@ add("CSHEAR", ELEMENT, "Four-node shear panel.",
 
 add("CBEAM", ELEMENT, "Beam element with warping and offsets between two grid points.",
     eid(),
-    pid(BEAM_PIDS, "Property identification number (PBEAM, PBEAML)", default="EID"),
+    pid(BEAM_PIDS, "Property identification number (PBEAM, PBEAML, PBCOMP)", default="EID"),
     grid("GA", "Grid point at end A", req=True),
     grid("GB", "Grid point at end B", req=True),
     r("X1", "Orientation vector at end A, first component"),
@@ -471,7 +471,7 @@ add("CGAP", ELEMENT, "Gap element for contact between two grid points.",
 
 def solid(name, desc, corners, total):
     fields = [eid(),
-              pid(SOLID_PIDS, "Property identification number (PSOLID or PLSOLID)",
+              pid(SOLID_PIDS, "Property identification number (PSOLID, PLSOLID or PCOMPS)",
                   req=True)]
     for n in range(1, total + 1):
         if n <= corners:
@@ -1242,7 +1242,7 @@ for name, what, value in (("DAREA", "Scale factors of dynamic loads", ("A", "Sca
         i("C2", "Component (0 to 6)", lim=COMP),
         r(value[0] + "2", value[1]))
 
-EXCITE = dict(fk=LOAD, cards=["DAREA", "SPCD", "FORCE", "MOMENT", "PLOAD4", "LSEQ"], lim=POS)
+EXCITE = dict(fk=LOAD, cards=["DAREA", "LSEQ", "TEMPBC"] + STATIC_LOADS, lim=POS)
 LOAD_TYPE = dict(alt=CHAR, altchars=["LOAD", "DISP", "VELO", "ACCE", "L", "D", "V", "A"],
                  default="0")
 
@@ -1324,8 +1324,7 @@ add("TEMPP1", LOAD, "Temperature field of plate elements: mean and gradient.",
 
 add("LSEQ", LOAD, "Assigns static load vectors to a dynamic excitation set.",
     sid(),
-    i("EXCITEID", "Excitation set that the DAREA field of a dynamic load card refers to",
-      req=True, lim=POS),
+    sid("EXCITEID", "Excitation set that the EXCITEID field of a dynamic load card refers to"),
     i("LID", "Static load set (LOAD, FORCE, ...)", fk=LOAD, cards=STATIC_LOADS + ["LOAD"],
       lim=NONNEG),
     i("TID", "Temperature set (TEMP, TEMPD)", fk=LOAD, cards=["TEMP", "TEMPD"], lim=NONNEG))
@@ -1507,6 +1506,9 @@ def xy_table(name, family, desc, head, xname="X", yname="Y"):
                 r(yname, "Ordinate of the point", rep=True, alt=CHAR, altchars=["SKIP"]))
 
 
+# Typed loosely: an integer or a keyword, whichever the deck's solver version writes.
+EXTRAP = i("EXTRAP", "Extrapolation option beyond the table's ends", alt=CHAR)
+
 AXES = [c("XAXIS", "Scale of the abscissa", ["LINEAR", "LOG"], default="LINEAR"),
         c("YAXIS", "Scale of the ordinate", ["LINEAR", "LOG"], default="LINEAR")]
 
@@ -1523,7 +1525,7 @@ def shifted(count):
 
 for stem, family_desc in (("TABLED", "dynamic loads"), ("TABLEM", "material properties")):
     CARDS.append(xy_table(stem + "1", OTHER, "Table of (x, y) pairs for %s, linear or "
-                          "logarithmic interpolation." % family_desc, AXES))
+                          "logarithmic interpolation." % family_desc, AXES + [EXTRAP]))
     CARDS.append(xy_table(stem + "2", OTHER, "Table of (x, y) pairs for %s, y(x - X1)."
                           % family_desc, shifted(1)))
     CARDS.append(xy_table(stem + "3", OTHER, "Table of (x, y) pairs for %s, y((x - X1) / X2)."
@@ -1593,7 +1595,8 @@ add("DMIG", OTHER, "Direct matrix input at grid, scalar and extra points: header
     alt=[same(2),
          grid("GJ", "Grid, scalar or extra point of the column", cards=DPOINTS, req=True,
               at=3),
-         i("CJ", "Component of the column (0 to 6)", lim=COMP, req=True),
+         i("CJ", "Component of the column (0 to 6; 0 or blank for a scalar or extra point)",
+           lim=COMP),
          blank(),
          grid("G", "Grid, scalar or extra point of the row", cards=DPOINTS, rep=True),
          i("C", "Component of the row (0 to 6)", lim=COMP, rep=True),
@@ -1701,6 +1704,672 @@ add("DEQATN", OTHER, "Equations for optimisation responses and properties.",
     ident("EQID", "Equation identification number"),
     text("EQUATION", "Equation text, such as F(A,B)=A+B; it may go on over lines",
          rep=True))
+
+# ---------------------------------------------------------------- aeroelasticity
+
+AERO_LISTS = ["AEFACT"]
+
+add("AERO", OTHER, "Basic parameters of a dynamic aeroelastic analysis.",
+    cid("ACSID", "Aerodynamic coordinate system"),
+    r("VELOCITY", "Velocity for aerodynamic force data recovery"),
+    r("REFC", "Reference length for reduced frequency", default="1.0"),
+    r("RHOREF", "Reference density", default="1.0"),
+    i("SYMXZ", "Symmetry about the XZ plane: 1 symmetric, 0 none, -1 antisymmetric",
+      lim=(CLOSED, -1, 1), default="0"),
+    i("SYMXY", "Symmetry about the XY plane: -1 ground effect, 0 none, 1 free surface",
+      lim=(CLOSED, -1, 1), default="0"))
+
+add("AEROS", OTHER, "Basic parameters of a static aeroelastic analysis.",
+    cid("ACSID", "Aerodynamic coordinate system"),
+    cid("RCSID", "Reference coordinate system of the rigid body motions"),
+    r("REFC", "Reference chord length", default="1.0"),
+    r("REFB", "Reference span", default="1.0"),
+    r("REFS", "Reference wing area", default="1.0"),
+    i("SYMXZ", "Symmetry about the XZ plane: 1 symmetric, 0 none, -1 antisymmetric",
+      lim=(CLOSED, -1, 1), default="0"),
+    i("SYMXY", "Symmetry about the XY plane: -1 ground effect, 0 none, 1 free surface",
+      lim=(CLOSED, -1, 1), default="0"))
+
+add("AEFACT", OTHER, "List of real numbers for aerodynamic cards (division points, factors).",
+    ident("SID", "Set identification number"),
+    r("D", "Number of the list", rep=True))
+
+add("PAERO1", PROPERTY, "Property of doublet-lattice panels (CAERO1).",
+    ident("PID", "Property identification number"),
+    *[i("B%d" % n, "Identification number of an associated body (CAERO2)", lim=NONNEG)
+      for n in range(1, 7)])
+
+add("CAERO1", ELEMENT, "Doublet-lattice wing panel divided into aerodynamic boxes.",
+    eid("Element identification number of the first box"),
+    pid(["PAERO1"], "Property identification number (PAERO1)", req=True),
+    cid("CP", "Coordinate system of the corner points"),
+    i("NSPAN", "Number of equal spanwise boxes; 0 or blank when LSPAN is given", lim=NONNEG),
+    i("NCHORD", "Number of equal chordwise boxes; 0 or blank when LCHORD is given",
+      lim=NONNEG),
+    table("LSPAN", "AEFACT list of spanwise division points", cards=AERO_LISTS),
+    table("LCHORD", "AEFACT list of chordwise division points", cards=AERO_LISTS),
+    i("IGID", "Interference group identification number", req=True),
+    r("X1", "Leading edge point 1, x", default="0.0"),
+    r("Y1", "Leading edge point 1, y", default="0.0"),
+    r("Z1", "Leading edge point 1, z", default="0.0"),
+    r("X12", "Chord length at point 1", default="0.0", lim=NONNEG),
+    r("X4", "Leading edge point 4, x", default="0.0"),
+    r("Y4", "Leading edge point 4, y", default="0.0"),
+    r("Z4", "Leading edge point 4, z", default="0.0"),
+    r("X43", "Chord length at point 4", default="0.0", lim=NONNEG))
+
+add("MKAERO1", OTHER, "Mach numbers and reduced frequencies for the aerodynamic matrices.",
+    r("M1", "First Mach number", req=True, lim=NONNEG),
+    *[r("M%d" % n, "Further Mach number", lim=NONNEG) for n in range(2, 9)],
+    r("K1", "First reduced frequency", req=True, lim=NONNEG),
+    *[r("K%d" % n, "Further reduced frequency", lim=NONNEG) for n in range(2, 9)])
+
+add("FLFACT", OTHER, "Densities, Mach numbers, reduced frequencies or velocities for flutter.",
+    ident("SID", "Set identification number (FLUTTER and GUST refer to it)"),
+    r("F", "Factor", rep=True),
+    alt=[same(2),
+         r("F1", "First factor of the range", req=True, at=3),
+         c("THRU", "Keyword of the range form", ["THRU"], req=True),
+         r("FNF", "Last factor of the range", req=True),
+         i("NF", "Number of factors in the range", req=True, lim=POS),
+         r("FMID", "Factor of the middle of the range (spacing)")])
+
+FLFACTS = ["FLFACT"]
+
+add("FLUTTER", OTHER, "Parameters of a flutter analysis.",
+    ident("SID", "Set identification number (selected by FMETHOD)"),
+    c("METHOD", "Flutter method", ["K", "PK", "PKNL", "KE", "PKS", "PKNLS"], req=True),
+    table("DENS", "FLFACT set of density ratios", cards=FLFACTS, req=True, lim=POS),
+    table("MACH", "FLFACT set of Mach numbers", cards=FLFACTS, req=True, lim=POS),
+    table("RFREQ", "FLFACT set of reduced frequencies or velocities", cards=FLFACTS,
+          req=True, lim=POS),
+    c("IMETH", "Interpolation method of the aerodynamic matrices", ["L", "S", "TCUB"],
+      default="L"),
+    i("NVALUE", "Number of eigenvalues for output, or OMAX: highest frequency (real)",
+      alt=REAL, lim=NONNEG, refname="NVALUE/OMAX"),
+    r("EPS", "Convergence criterion", default="1.0E-3", lim=POS))
+
+add("AESTAT", OTHER, "Rigid body aerodynamic trim variable.",
+    ident("ID", "Identification number"),
+    c("LABEL", "Name of the trim variable", req=True))
+
+add("AELIST", OTHER, "List of aerodynamic boxes for control surfaces and splines.",
+    ident("SID", "Set identification number"),
+    i("E", "Aerodynamic box ID, or THRU between two IDs", rep=True, thru=True, lim=POS))
+
+AELISTS = ["AELIST"]
+
+add("AESURF", OTHER, "Aerodynamic control surface.",
+    ident("ID", "Control surface identification number"),
+    c("LABEL", "Name of the control surface", req=True),
+    cid("CID1", "Hinge line coordinate system of the first box list", default=None,
+        req=True),
+    table("ALID1", "AELIST of the first box list", cards=AELISTS, req=True, lim=POS),
+    cid("CID2", "Hinge line coordinate system of the second box list", default=None),
+    table("ALID2", "AELIST of the second box list", cards=AELISTS, lim=POS),
+    r("EFF", "Control surface effectiveness", default="1.0"),
+    c("LDW", "Linear downwash", ["LDW", "NOLDW"], default="LDW"),
+    r("CREFC", "Reference chord length of the hinge moment", default="1.0"),
+    r("CREFS", "Reference surface area of the hinge moment", default="1.0"),
+    r("PLLIM", "Lower deflection limit in radians"),
+    r("PULIM", "Upper deflection limit in radians"),
+    r("HMLLIM", "Lower hinge moment limit"),
+    r("HMULIM", "Upper hinge moment limit"),
+    table("TQLLIM", "Table of the lower deflection limit by dynamic pressure"),
+    table("TQULIM", "Table of the upper deflection limit by dynamic pressure"))
+
+add("AELINK", OTHER, "Linear relation between aerodynamic trim variables.",
+    i("ID", "Trim set identification number, or ALWAYS for every subcase", req=True,
+      alt=CHAR, altchars=["ALWAYS"], lim=POS),
+    c("LABLD", "Dependent variable", req=True),
+    c("LABLI", "Independent variable", rep=True),
+    r("CI", "Coefficient of the independent variable", rep=True))
+
+add("AECOMP", OTHER, "Component of the aerodynamic model for monitor points.",
+    c("NAME", "Component name", req=True),
+    c("LISTTYPE", "Kind of the lists", ["SET1", "AELIST", "CAERO"], req=True),
+    i("LISTID", "SET1, AELIST or CAERO identification number", rep=True, lim=POS))
+
+add("TRIM", OTHER, "Trim variables and their values for a static aeroelastic subcase.",
+    ident("ID", "Trim set identification number (selected by TRIM)"),
+    r("MACH", "Mach number", req=True, lim=NONNEG),
+    r("Q", "Dynamic pressure", req=True, lim=POS),
+    c("LABEL1", "First trim variable"),
+    r("UX1", "Value of the first trim variable"),
+    c("LABEL2", "Second trim variable"),
+    r("UX2", "Value of the second trim variable"),
+    r("AEQR", "Fraction of the aerodynamic stiffness that is used (0.0 rigid, 1.0 elastic)",
+      default="1.0", lim=(CLOSED, 0, 1)),
+    c("LABEL", "Further trim variable", rep=True),
+    r("UX", "Value of the trim variable", rep=True))
+
+AERO_PANELS = ["CAERO1"]
+
+add("SPLINE1", OTHER, "Surface spline between aerodynamic boxes and structural points.",
+    eid(),
+    i("CAERO", "Aerodynamic panel whose boxes are splined", req=True, fk=ELEMENT,
+      cards=AERO_PANELS, lim=POS),
+    i("BOX1", "First box", req=True, lim=POS),
+    i("BOX2", "Last box", req=True, lim=POS),
+    table("SETG", "SET1 of the structural points", cards=["SET1"], req=True, lim=POS),
+    r("DZ", "Linear attachment flexibility", default="0.0", lim=NONNEG),
+    c("METH", "Spline method: IPS infinite plate, TPS thin plate, FPS finite plate",
+      ["IPS", "TPS", "FPS"], default="IPS"),
+    c("USAGE", "What the spline transfers", ["FORCE", "DISP", "BOTH"], default="BOTH"),
+    i("NELEM", "Number of structural elements along the local spline x axis (FPS)",
+      lim=POS, default="10"),
+    i("MELEM", "Number of structural elements along the local spline y axis (FPS)",
+      lim=POS, default="10"))
+
+add("SPLINE2", OTHER, "Beam spline between aerodynamic boxes and structural points.",
+    eid(),
+    i("CAERO", "Aerodynamic panel or body whose boxes are splined", req=True, fk=ELEMENT,
+      cards=AERO_PANELS, lim=POS),
+    i("ID1", "First box", req=True, lim=POS),
+    i("ID2", "Last box", req=True, lim=POS),
+    table("SETG", "SET1 of the structural points", cards=["SET1"], req=True, lim=POS),
+    r("DZ", "Linear attachment flexibility", default="0.0", lim=NONNEG),
+    r("DTOR", "Torsional flexibility ratio", default="1.0", lim=NONNEG),
+    cid("CID", "Coordinate system whose y axis is the spline axis"),
+    r("DTHX", "Rotational attachment flexibility about the x axis"),
+    r("DTHY", "Rotational attachment flexibility about the y axis"),
+    text("[unused]", "Not used by the spline (any text is accepted)"),
+    c("USAGE", "What the spline transfers", ["FORCE", "DISP", "BOTH"], default="BOTH"))
+
+add("GUST", OTHER, "Stationary vertical gust for aeroelastic response.",
+    ident("SID", "Gust set identification number (selected by GUST)"),
+    i("DLOAD", "Dynamic load set (TLOAD or RLOAD) of the gust's time or frequency shape",
+      req=True, fk=LOAD, cards=DYNAMIC_LOADS + ["DLOAD"], lim=POS),
+    r("WG", "Scale factor of the gust velocity", req=True),
+    r("X0", "Streamwise location of the reference plane"),
+    r("V", "Velocity of the vehicle", lim=POS))
+
+add("MONPNT1", OTHER, "Integrated load monitor point of an aerodynamic and structural "
+    "component.",
+    c("NAME", "Name of the monitor point", req=True),
+    *[text("LABEL", "Label of the monitor point (free text over fields 3 to 9)",
+           at=n) for n in range(3, 10)],
+    dof("AXES", "Components of the integrated load that are monitored"),
+    c("COMP", "Name of the AECOMP component", req=True),
+    cid("CP", "Coordinate system of the point"),
+    r("X", "Location of the point, x", default="0.0"),
+    r("Y", "Location of the point, y", default="0.0"),
+    r("Z", "Location of the point, z", default="0.0"),
+    cid("CD", "Coordinate system of the results", default="CP"))
+
+add("ACMODL", OTHER, "Parameters of the fluid-structure interface of a coupled acoustic "
+    "analysis.",
+    c("INTER", "Interface kind (IDENT or DIFF)"),
+    c("INFOR", "What the sets FSET and SSET hold"),
+    i("FSET", "Set of fluid grid points or elements", lim=NONNEG),
+    i("SSET", "Set of structural grid points or elements", lim=NONNEG),
+    r("NORMAL", "Outward normal search distance"),
+    c("METHOD", "Interface calculation method"),
+    r("SKNEPS", "Tolerance for skin element normals"),
+    r("DSKNEPS", "Tolerance for the distance between skins"),
+    r("INTOL", "Tolerance of the inward normal search distance"),
+    c("ALLSSET", "Whether all of SSET is coupled", ["YES", "NO"]),
+    c("SRCHUNIT", "Search units (ABS or REL)"))
+
+# ---------------------------------------------------------------- random response and loads
+
+add("RANDPS", OTHER, "Spectral density of the load sets of a random response analysis.",
+    sid("SID", "Random analysis set identification number (selected by RANDOM)"),
+    i("J", "Subcase of the excited load set", req=True, lim=NONNEG),
+    i("K", "Subcase of the applied load set", req=True, lim=NONNEG),
+    r("X", "Real part of the spectral density factor", default="0.0"),
+    r("Y", "Imaginary part of the spectral density factor", default="0.0"),
+    table("TID", "TABRND1 or TABRNDG table of the spectral density",
+          cards=["TABRND1", "TABRNDG"]))
+
+add("RANDT1", OTHER, "Time lags of the autocorrelation function output of a random analysis.",
+    sid("SID", "Random analysis set identification number (selected by RANDOM)"),
+    i("N", "Number of time lag intervals", req=True, lim=POS),
+    r("T0", "Starting time lag", req=True, lim=NONNEG),
+    r("TMAX", "Maximum time lag", req=True, lim=POS))
+
+add("TABRND1", OTHER, "Power spectral density as a table of (frequency, value) pairs.",
+    ident("TID", "Table identification number"),
+    *AXES,
+    nl(),
+    r("F", "Frequency; ENDT ends the table, SKIP skips a pair", rep=True, **XY_END),
+    r("G", "Power spectral density at F", rep=True, alt=CHAR, altchars=["SKIP"]))
+
+add("TABRNDG", OTHER, "Power spectral density of a vertical gust.",
+    ident("TID", "Table identification number"),
+    i("TYPE", "Spectrum: 1 von Karman, 2 Dryden", req=True, lim=(CLOSED, 1, 2)),
+    r("LU", "Scale of the turbulence divided by the velocity", req=True, lim=POS),
+    r("WG", "Root mean square gust velocity", req=True))
+
+add("SLOAD", LOAD, "Static loads on scalar and grid points.",
+    sid(),
+    grid("S1", "Scalar or grid point", cards=POINTS, req=True),
+    r("F1", "Load value", req=True),
+    grid("S", "Further scalar or grid point", cards=POINTS, rep=True),
+    r("F", "Load value at S", rep=True))
+
+add("CLOAD", LOAD, "Static load combination of upstream superelement loads.",
+    sid("CLID", "Combination identification number (selected by CLOAD)"),
+    r("S", "Overall scale factor", req=True),
+    r("SI", "Scale factor of the following load vector", rep=True, refname="Si"),
+    i("IDVI", "Identification number of an upstream load vector", rep=True, lim=POS,
+      refname="IDVi"))
+
+add("PLOADX1", LOAD, "Pressure on an edge of an axisymmetric element.",
+    sid(),
+    i("EID", "Loaded element", req=True, fk=ELEMENT,
+      cards=["CQUADX", "CTRIAX", "CTRIAX6"], lim=POS),
+    r("PA", "Pressure at GA", req=True),
+    r("PB", "Pressure at GB", default="PA"),
+    grid("GA", "First corner grid point of the edge", req=True),
+    grid("GB", "Second corner grid point of the edge", req=True),
+    r("THETA", "Angle between the surface traction and the inward normal", default="0.0"))
+
+add("TEMPRB", LOAD, "Temperatures at the ends of line elements.",
+    sid(),
+    i("EID1", "First element", req=True, fk=ELEMENT,
+      cards=["CBAR", "CBEAM", "CROD", "CONROD", "CTUBE", "CBEND"], lim=POS),
+    r("TA", "Average temperature at end A", req=True),
+    r("TB", "Average temperature at end B", req=True),
+    r("TP1A", "Effective linear gradient in direction 1 at end A", default="0.0"),
+    r("TP1B", "Effective linear gradient in direction 1 at end B", default="0.0"),
+    r("TP2A", "Effective linear gradient in direction 2 at end A", default="0.0"),
+    r("TP2B", "Effective linear gradient in direction 2 at end B", default="0.0"),
+    *[r("T%s%s" % (p, e), "Temperature at stress recovery point %s, end %s" % (p, e))
+      for e in "AB" for p in "CDEF"],
+    i("EID", "Further element with the same temperatures, or THRU between two IDs",
+      rep=True, thru=True, fk=ELEMENT, lim=POS))
+
+add("TEMPBC", LOAD, "Temperature boundary conditions at grid points for heat transfer.",
+    sid(),
+    c("TYPE", "Steady state or transient", ["STAT", "TRAN"], default="STAT"),
+    r("TEMP1", "Temperature", req=True),
+    grid("GID1", "Grid point", req=True),
+    r("TEMP", "Further temperature", rep=True),
+    grid("GID", "Grid point, or THRU between two IDs", rep=True, thru=True))
+
+add("SPCG", LOAD, "Single-point constraints generated on a geometric entity (typed loosely).",
+    sid(),
+    text("DATA", "Further fields of the constraint (not checked)", rep=True))
+
+# ---------------------------------------------------------------- heat transfer
+
+add("CHBDYE", ELEMENT, "Heat boundary surface on a face or edge of a heat conduction "
+    "element.",
+    eid(),
+    i("EID2", "Heat conduction element whose face or edge is the surface", req=True,
+      fk=ELEMENT, lim=POS),
+    i("SIDE", "Face or edge of EID2 (1 to 6)", req=True, lim=(CLOSED, 1, 6)),
+    i("IVIEWF", "View factor of the front face", lim=NONNEG, default="0"),
+    i("IVIEWB", "View factor of the back face", lim=NONNEG, default="0"),
+    table("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"]),
+    table("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"]))
+
+add("CHBDYG", ELEMENT, "Heat boundary surface given by its grid points.",
+    eid(),
+    blank(),
+    c("TYPE", "Surface type", ["REV", "AREA3", "AREA4", "AREA6", "AREA8"], req=True),
+    i("IVIEWF", "View factor of the front face", lim=NONNEG, default="0"),
+    i("IVIEWB", "View factor of the back face", lim=NONNEG, default="0"),
+    table("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"]),
+    table("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"]),
+    nl(),
+    grid("G1", "Grid point 1", req=True),
+    *[grid("G%d" % n, "Grid point %d" % n) for n in range(2, 9)])
+
+add("CHBDYP", ELEMENT, "Heat boundary point, line or tube with a PHBDY property.",
+    eid(),
+    pid(["PHBDY"], "Property identification number (PHBDY)", req=True),
+    c("TYPE", "Surface type", ["POINT", "LINE", "ELCYL", "FTUBE", "TUBE"], req=True),
+    i("IVIEWF", "View factor of the front face", lim=NONNEG, default="0"),
+    i("IVIEWB", "View factor of the back face", lim=NONNEG, default="0"),
+    grid("G1", "Grid point 1", req=True),
+    grid("G2", "Grid point 2 (LINE, ELCYL, FTUBE, TUBE)"),
+    grid("G0", "Orientation grid point", lim=NONNEG),
+    table("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"]),
+    table("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"]),
+    grid("GMID", "Mid-point of a second-order line"),
+    cid("CE", "Coordinate system of the orientation vector E"),
+    r("E1", "Orientation vector, first component"),
+    r("E2", "Orientation vector, second component"),
+    r("E3", "Orientation vector, third component"))
+
+add("PHBDY", PROPERTY, "Property of CHBDYP heat boundary points and lines.",
+    ident("PID", "Property identification number"),
+    r("AF", "Area factor of a POINT surface", lim=NONNEG),
+    r("D1", "Diameter of a line surface, or first diameter of an elliptic cylinder",
+      lim=NONNEG),
+    r("D2", "Second diameter of an elliptic cylinder or tube", default="D1", lim=NONNEG))
+
+add("PCONV", PROPERTY, "Free convection boundary condition property.",
+    ident("PCONID", "Convection property identification number"),
+    mid("MID", "Material of the convective film (MAT4)", cards=["MAT4"], lim=NONNEG),
+    i("FORM", "Type of the formula (0, 1, 10, 11, 20, 21)", lim=NONNEG, default="0"),
+    r("EXPF", "Free convection exponent", default="0.0", lim=NONNEG),
+    i("FTYPE", "Formula type: 0 or 2", lim=(CLOSED, 0, 2), default="0"),
+    table("TID", "Table of the heat transfer coefficient by temperature"),
+    blank(), blank(),
+    r("CHLEN", "Characteristic length", lim=POS),
+    grid("GIDIN", "Grid point of the reference temperature inside"),
+    cid("CE", "Coordinate system of the vector E"),
+    r("E1", "Vector E, first component"),
+    r("E2", "Vector E, second component"),
+    r("E3", "Vector E, third component"))
+
+add("MATT4", MATERIAL, "Temperature dependence of the MAT4 properties.",
+    mid("MID", "Identification number of the MAT4 material", cards=["MAT4"], req=True),
+    table("T(K)", "Table of the thermal conductivity", cards=TABLEMS),
+    table("T(CP)", "Table of the heat capacity", cards=TABLEMS),
+    blank(),
+    table("T(H)", "Table of the free convection heat transfer coefficient", cards=TABLEMS),
+    table("T(MU)", "Table of the dynamic viscosity", cards=TABLEMS),
+    table("T(HGEN)", "Table of the heat generation capability", cards=TABLEMS))
+
+add("RADM", MATERIAL, "Radiation boundary material: absorptivity and emissivities.",
+    ident("RADMID", "Radiation material identification number"),
+    r("ABSORP", "Surface absorptivity", lim=(CLOSED, 0, 1)),
+    r("EMIS", "Surface emissivity at a wavelength band", rep=True, lim=(CLOSED, 0, 1)))
+
+add("RADCAV", OTHER, "Radiation cavity for view factor calculations.",
+    ident("ICAVITY", "Cavity identification number"),
+    i("ELEAMB", "Ambient element of the cavity", lim=NONNEG),
+    c("SHADOW", "Whether shadowing is taken into account", ["YES", "NO"], default="YES"),
+    r("SCALE", "Scale factor of the view factors", default="0.0", lim=NONNEG),
+    i("PRTPCH", "Print and punch control of the exchange factors", lim=NONNEG),
+    text("NFECI", "Method of the view factor calculation (not checked)"),
+    r("RMAX", "Subelement area factor", default="0.1", lim=POS),
+    blank(),
+    i("SET", "SET3 identification number of a pair of surface sets", rep=True, lim=POS))
+
+add("RADLST", OTHER, "Elements of a radiation cavity enclosure.",
+    i("ICAVITY", "Cavity identification number (RADCAV)", req=True, fk=OTHER,
+      cards=["RADCAV"], lim=POS),
+    i("MTXTYP", "Type of the radiation exchange matrix"),
+    nl(),
+    i("EID", "CHBDYi element of the cavity, or THRU between two IDs", rep=True, thru=True,
+      lim=POS))
+
+add("RADSET", OTHER, "Radiation cavities taken into the analysis.",
+    i("ICAVITY", "Cavity identification number (RADCAV)", rep=True, fk=OTHER,
+      cards=["RADCAV"], lim=POS))
+
+# ---------------------------------------------------------------- more elements and properties
+
+add("CTRIAX", ELEMENT, "Axisymmetric triangular element with three to six grid points.",
+    eid(),
+    pid([], "Property identification number (PLPLANE or an axisymmetric property)",
+        req=True),
+    *[grid("G%d" % n, "Corner grid point %d" % n, req=True) for n in range(1, 4)],
+    *[grid("G%d" % n, "Mid-side grid point %d; blank or 0 when absent" % n, lim=NONNEG)
+      for n in range(4, 7)],
+    r("THETA", THETA_DESC, **THETA))
+
+add("CBARAO", ELEMENT, "Extra output points along a CBAR element.",
+    i("EID", "Bar element (CBAR)", req=True, fk=ELEMENT, cards=["CBAR"], lim=POS),
+    c("SCALE", "How the distances are given: LE length, FR fraction", ["LE", "FR"],
+      req=True),
+    *[r("X%d" % n, "Distance of an output point from end A", lim=NONNEG,
+        req=(n == 1)) for n in range(1, 7)],
+    alt=[same(2), same(3),
+         i("NPTS", "Number of output points", req=True, lim=POS, at=4),
+         r("X1", "Distance of the first output point from end A", req=True, lim=NONNEG),
+         r("DELTAX", "Distance between the output points", req=True, lim=POS)])
+
+add("GENEL", ELEMENT, "General element given by its flexibility or stiffness matrix "
+    "(typed loosely).",
+    eid(),
+    blank(),
+    text("DATA", "Points, components, UD and K, Z or S keywords and matrix terms (not checked)",
+         rep=True))
+
+add("CGEN", ELEMENT, "Elements generated from a grid point set (typed loosely).",
+    c("TYPE", "Type of the elements generated", req=True),
+    text("DATA", "Further fields of the generation (not checked)", rep=True))
+
+add("PBCOMP", PROPERTY, "Beam property given by lumped areas of the cross-section.",
+    ident("PID", "Property identification number"),
+    mid("MID", "Reference material", cards=["MAT1"], req=True),
+    r("A", "Area of the cross-section", lim=NONNEG),
+    r("I1", "Area moment of inertia in plane 1", lim=NONNEG),
+    r("I2", "Area moment of inertia in plane 2", lim=NONNEG),
+    r("I12", "Area product of inertia", default="0.0"),
+    r("J", "Torsional constant", lim=NONNEG),
+    r("NSM", "Nonstructural mass per unit length", default="0.0"),
+    r("K1", "Shear stiffness factor in plane 1", default="1.0"),
+    r("K2", "Shear stiffness factor in plane 2", default="1.0"),
+    r("M1", "Centre of gravity of the nonstructural mass, y", default="0.0"),
+    r("M2", "Centre of gravity of the nonstructural mass, z", default="0.0"),
+    r("N1", "Neutral axis, y", default="0.0"),
+    r("N2", "Neutral axis, z", default="0.0"),
+    i("SYMOPT", "Symmetry option of the lumped areas (0 to 5)", lim=(CLOSED, 0, 5),
+      default="0"),
+    blank(),
+    r("Y", "Lumped area location, y", rep=True),
+    r("Z", "Lumped area location, z", rep=True),
+    r("C", "Fraction of the total area for the lumped area", rep=True, lim=NONNEG),
+    mid("MIDI", "Material of the lumped area", cards=["MAT1"], rep=True),
+    blank(rep=True), blank(rep=True), blank(rep=True), blank(rep=True))
+
+add("PCOMPS", PROPERTY, "Layered composite property of solid elements (typed loosely per ply).",
+    ident("PID", "Property identification number"),
+    cid("CORDM", "Material coordinate system"),
+    i("PSDIR", "Ply stacking direction (13 or 23, ...)", lim=NONNEG),
+    r("SB", "Allowable interlaminar shear stress", lim=NONNEG),
+    r("NB", "Allowable interlaminar normal stress", lim=NONNEG),
+    r("TREF", "Reference temperature", default="0.0"),
+    r("GE", "Structural damping coefficient", default="0.0"),
+    nl(),
+    i("PLYID", "Ply identification number", rep=True, lim=POS),
+    mid("MID", "Material of the ply", rep=True),
+    r("T", "Relative thickness of the ply", rep=True, lim=NONNEG),
+    r("THETA", "Orientation angle of the ply in degrees", rep=True),
+    text("FT", "Failure theory of the ply (not checked)", rep=True),
+    text("ILFT", "Interlaminar failure theory of the ply (not checked)", rep=True),
+    text("SOUT", "Stress and strain output of the ply (not checked)", rep=True),
+    blank(rep=True))
+
+add("PELAST", PROPERTY, "Frequency-dependent properties of a PELAS spring.",
+    pid(["PELAS"], "Identification number of the PELAS property", req=True),
+    table("TKID", "Table of the stiffness by frequency"),
+    table("TGEID", "Table of the damping by frequency"),
+    table("TKNID", "Table of the nonlinear force by displacement"))
+
+add("PBUSHT", PROPERTY, "Frequency-dependent or nonlinear properties of a PBUSH, one keyword "
+    "line per kind of table.",
+    pid(["PBUSH"], "Identification number of the PBUSH property", req=True),
+    c("KEY", "Kind of the tables that follow: K stiffness, B damping, GE structural damping, "
+      "KN nonlinear force", ["K", "B", "GE", "KN"], rep=True),
+    *[table("TID%d" % n, "Table for component %d of the kind given by KEY" % n, rep=True)
+      for n in range(1, 7)],
+    blank(rep=True))
+
+add("MAT11", MATERIAL, "Orthotropic material for solid elements.",
+    ident("MID", "Material identification number"),
+    r("E1", "Modulus of elasticity in direction 1"),
+    r("E2", "Modulus of elasticity in direction 2"),
+    r("E3", "Modulus of elasticity in direction 3"),
+    r("NU12", "Poisson's ratio, 1-2"),
+    r("NU13", "Poisson's ratio, 1-3"),
+    r("NU23", "Poisson's ratio, 2-3"),
+    r("G12", "Shear modulus, 1-2"),
+    r("G13", "Shear modulus, 1-3"),
+    r("G23", "Shear modulus, 2-3"),
+    r("RHO", "Mass density", default="0.0"),
+    r("A1", "Thermal expansion coefficient, direction 1", default="0.0"),
+    r("A2", "Thermal expansion coefficient, direction 2", default="0.0"),
+    r("A3", "Thermal expansion coefficient, direction 3", default="0.0"),
+    r("TREF", "Reference temperature", default="0.0"),
+    r("GE", "Structural damping coefficient", default="0.0"))
+
+add("MATHP", MATERIAL, "Hyperelastic material: polynomial form of the strain energy "
+    "(line 2 typed loosely).",
+    ident("MID", "Material identification number"),
+    r("A10", "Material constant of the distortional deformation", default="0.0"),
+    r("A01", "Material constant of the distortional deformation", default="0.0"),
+    r("D1", "Material constant of the volumetric deformation", lim=NONNEG),
+    r("RHO", "Mass density", default="0.0"),
+    r("AV", "Coefficient of volumetric thermal expansion", default="0.0"),
+    r("TREF", "Reference temperature", default="0.0"),
+    r("GE", "Structural damping coefficient", default="0.0"),
+    *[i("NA/ND", "Order of the distortional (NA) or volumetric (ND) polynomial", alt=REAL,
+        at=n) for n in range(12, 20)],
+    *[r(term, "Material constant %s" % term, default="0.0") for term in
+      ["A20", "A11", "A02", "D2", "A30", "A21", "A12", "A03", "D3", "A40", "A31", "A22",
+       "A13", "A04", "D4", "A50", "A41", "A32", "A23", "A14", "A05", "D5"]],
+    nl(),
+    table("TAB1", "TABLES1 of uniaxial tension-compression test data", cards=["TABLES1"]),
+    table("TAB2", "TABLES1 of equibiaxial tension test data", cards=["TABLES1"]),
+    table("TAB3", "TABLES1 of simple shear test data", cards=["TABLES1"]),
+    table("TAB4", "TABLES1 of pure shear test data", cards=["TABLES1"]),
+    table("TABD", "TABLES1 of pure volumetric compression test data", cards=["TABLES1"]))
+
+# ---------------------------------------------------------------- contact
+
+add("BSURF", OTHER, "Contact or glue region given by its elements.",
+    ident("ID", "Region identification number"),
+    i("EID", "Element ID; THRU between two IDs, BY before an increment", rep=True, alt=CHAR,
+      altchars=["THRU", "BY"], lim=POS))
+
+add("BSURFS", OTHER, "Contact or glue region given by faces of solid elements.",
+    ident("ID", "Region identification number"),
+    blank(), blank(), blank(),
+    i("EID", "Solid element of a face", rep=True, fk=ELEMENT, lim=POS),
+    grid("G1", "First grid point of the face", rep=True),
+    grid("G2", "Second grid point of the face", rep=True),
+    grid("G3", "Third grid point of the face", rep=True))
+
+add("BCTSET", OTHER, "Contact set: pairs of source and target regions.",
+    ident("CSID", "Contact set identification number"),
+    i("SID1", "Source region (BSURF, BSURFS)", req=True, fk=OTHER,
+      cards=["BSURF", "BSURFS"], lim=POS),
+    i("TID1", "Target region (BSURF, BSURFS)", req=True, fk=OTHER,
+      cards=["BSURF", "BSURFS"], lim=POS),
+    r("FRIC1", "Coefficient of friction", default="0.0"),
+    r("MIND1", "Minimum search distance"),
+    r("MAXD1", "Maximum search distance"),
+    blank(), blank(),
+    i("SID", "Further source region (BSURF, BSURFS)", rep=True, fk=OTHER,
+      cards=["BSURF", "BSURFS"], lim=POS),
+    i("TID", "Further target region (BSURF, BSURFS)", rep=True, fk=OTHER,
+      cards=["BSURF", "BSURFS"], lim=POS),
+    r("FRIC", "Coefficient of friction", rep=True),
+    r("MIND", "Minimum search distance", rep=True),
+    r("MAXD", "Maximum search distance", rep=True),
+    blank(rep=True), blank(rep=True), blank(rep=True))
+
+add("BCRPARA", OTHER, "Parameters of a contact region.",
+    ident("CRID", "Contact region identification number"),
+    c("SURF", "Side of the shell surface in contact", ["TOP", "BOT"], default="TOP"),
+    r("OFFSET", "Offset of the contact surface", default="0.0"),
+    c("TYPE", "Kind of the region", ["FLEX", "RIGID", "COATING"], default="FLEX"),
+    grid("GP", "Control grid point of a rigid region", lim=NONNEG))
+
+# ---------------------------------------------------------------- superelements and sets
+
+add("SEBULK", OTHER, "Kind of a partitioned superelement.",
+    i("SEID", "Superelement identification number", req=True, lim=POS),
+    c("TYPE", "Superelement kind (PRIMARY, REPEAT, MIRROR, COLLCTR, EXTERNAL, ...)", req=True),
+    i("RSEID", "Reference superelement of a REPEAT or MIRROR", lim=NONNEG, default="0"),
+    c("METHOD", "Boundary point search", ["AUTO", "MANUAL"], default="AUTO"),
+    r("TOL", "Location tolerance of the boundary search", default="1.0E-5", lim=NONNEG),
+    c("LOC", "Whether the boundary points must coincide", ["YES", "NO"], default="YES"),
+    i("UNITNO", "Fortran unit of an external superelement's data", lim=NONNEG))
+
+add("SELOC", OTHER, "Location of a partitioned superelement by three of its points.",
+    i("SEID", "Superelement identification number", req=True, lim=POS),
+    *[grid("PA%d" % n, "Point %d of the superelement" % n, cards=POINTS, req=True)
+      for n in range(1, 4)],
+    *[grid("PB%d" % n, "Point %d of the main bulk data" % n, cards=POINTS, req=True)
+      for n in range(1, 4)])
+
+add("SESET", OTHER, "Interior grid points of a superelement.",
+    i("SEID", "Superelement identification number", req=True, lim=NONNEG),
+    grid("G", "Grid or scalar point, or THRU between two IDs", cards=POINTS, rep=True,
+         thru=True))
+
+add("SEQSET1", OTHER, "Generalised coordinates of a superelement.",
+    i("SEID", "Superelement identification number", req=True, lim=POS),
+    pdof("C", "Components"),
+    grid("G", "Scalar or grid point, or THRU between two IDs", cards=POINTS, rep=True,
+         thru=True))
+
+add("USET", OTHER, "Degrees of freedom placed in a named set (typed loosely in the set name).",
+    c("SNAME", "Name of the set (U1 to U6, ...)", req=True),
+    *[f for n in range(1, 4) for f in (
+        grid("ID%d" % n, "Grid or scalar point", cards=POINTS, req=(n == 1)),
+        pdof("C%d" % n, "Components"))])
+
+# ---------------------------------------------------------------- dynamics, optimisation, other
+
+add("TF", OTHER, "Transfer function between a dependent and independent components.",
+    sid(),
+    grid("GD", "Grid, scalar or extra point of the dependent component", cards=DPOINTS,
+         req=True),
+    i("CD", "Component of GD (0 to 6)", lim=COMP),
+    r("B0", "Constant term of the dependent component's coefficient", default="0.0"),
+    r("B1", "First-order term", default="0.0"),
+    r("B2", "Second-order term", default="0.0"),
+    nl(),
+    grid("G", "Grid, scalar or extra point of an independent component", cards=DPOINTS,
+         rep=True),
+    i("C", "Component of G (0 to 6)", lim=COMP, rep=True),
+    r("A0", "Constant term of the independent component's coefficient", rep=True),
+    r("A1", "First-order term", rep=True),
+    r("A2", "Second-order term", rep=True),
+    blank(rep=True), blank(rep=True), blank(rep=True))
+
+add("FREQ5", OTHER, "Frequencies for modal frequency response as fractions of the natural "
+    "frequencies.",
+    sid(),
+    r("F1", "Lower end of the modal frequency range", default="0.0", lim=NONNEG),
+    r("F2", "Upper end of the modal frequency range", default="1.0E20", lim=NONNEG),
+    r("FR", "Fraction of the natural frequencies", rep=True, lim=POS))
+
+add("TSTEP1", OTHER, "Time steps of a nonlinear transient solution (typed loosely).",
+    ident("SID", "Set identification number (selected by TSTEP)"),
+    text("DATA", "End times, step counts and output controls (not checked)", rep=True))
+
+add("EIGB", OTHER, "Buckling eigenvalue extraction by the inverse power method.",
+    ident("SID", "Set identification number (selected by METHOD)"),
+    c("METHOD", "Extraction method", ["INV", "SINV"], req=True),
+    r("L1", "Lower end of the eigenvalue range"),
+    r("L2", "Upper end of the eigenvalue range"),
+    i("NEP", "Estimated number of roots in the range", lim=NONNEG),
+    i("NDP", "Number of positive roots wanted", lim=NONNEG),
+    i("NDN", "Number of negative roots wanted", lim=NONNEG),
+    blank(),
+    c("NORM", "Normalisation of the eigenvectors", ["MAX", "POINT"], default="MAX"),
+    grid("G", "Grid or scalar point for NORM=POINT", cards=POINTS),
+    i("C", "Component for NORM=POINT (0 to 6)", lim=COMP))
+
+add("DTABLE", OTHER, "Constants of the design equations, by label.",
+    c("LABL", "Label of the constant", rep=True),
+    r("VALU", "Value of the constant", rep=True))
+
+add("DCONADD", OTHER, "Union of design constraint sets.",
+    sid("DCID", "Design constraint set identification number"),
+    i("DC", "DCONSTR set", rep=True, fk=OTHER, cards=["DCONSTR"], lim=POS))
+
+add("DMI", OTHER, "Direct matrix input by columns: header or column.",
+    c("NAME", "Matrix name", req=True),
+    i("0", "0 marks the header card", req=True, lim=(EQ, 0)),
+    i("FORM", "Form of the matrix (1 to 8)", req=True, lim=(CLOSED, 1, 8)),
+    i("TIN", "Type of the input values: 1 real, 2 double, 3 complex, 4 complex double",
+      req=True, lim=(CLOSED, 1, 4)),
+    i("TOUT", "Type of the matrix to be created (0 to 4)", lim=(CLOSED, 0, 4),
+      default="0"),
+    blank(),
+    i("M", "Number of rows", req=True, lim=POS),
+    i("N", "Number of columns", req=True, lim=POS),
+    alt=[same(2),
+         i("J", "Column number", req=True, lim=POS, at=3),
+         i("I", "Row number of the first of the values that follow", rep=True, lim=POS),
+         r("A", "Matrix term of the rows from I on; THRU repeats a term up to a row",
+           rep=True, level=2, alt=CHAR, altchars=["THRU"])])
+
+add("MDLPRM", OTHER, "Model parameters: names and values.",
+    c("PARAM", "Name of a model parameter", rep=True),
+    i("VAL", "Value of the parameter", rep=True, alt=REAL))
 
 LIBRARY = {
     "version": 1,

@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -139,7 +140,10 @@ private slots:
     void firstStart()
     {
         auto window = makeWindow();
-        QCOMPARE(window->size(), QSize(800, 600));
+        // Not the form's 800 x 600: four fifths of the screen, centred on it.
+        const QRect free = window->screen()->availableGeometry();
+        QCOMPARE(window->size(), QSize(free.width() * 4 / 5, free.height() * 4 / 5));
+        QCOMPARE(window->geometry().center(), free.center());
         QVERIFY(CardLibrary::isLoaded());
         QCOMPARE(stored("rezave/nastranVersion").toString(), QString("NX Nastran 10"));
         QVERIFY(action(*window, "actionSearchQuickFindAll")->isChecked());

@@ -266,7 +266,7 @@ private slots:
         const QString plainReal = QStringLiteral("GRID\t2\t\t1\t2\t3");
         QTest::newRow("strict refuses a real without a point")
             << "actionEditPasteCardsFixed actionEditPasteCardsSmall" << true << plainReal << 0
-            << "$#cvERROR: " + rowError(plainReal, false) + "\n";
+            << "$#cvERROR: " + rowError(plainReal, false) + "\n$" + plainReal + "\n";
         QTest::newRow("lenient takes it") << "actionEditPasteCardsFixed actionEditPasteCardsSmall" << false << plainReal
                                           << 0 << cardText(QStringLiteral("GRID\t2\t\t1.\t2.\t3."), 0);
     }
@@ -387,6 +387,26 @@ private slots:
             for (MdiSubWindow *window : fixture.window->mdiArea->subWindowList())
                 QCOMPARE(window->editor->insertMode, on);
         }
+    }
+
+    // The Insert key and the INS label switch one mode: after the key, a double-click turns it off.
+    void insertKeyThenLabel()
+    {
+        QVERIFY(fixture.open(QStringLiteral("a.bdf"), "GRID,1\n"));
+        QAction *insert = fixture.action("actionEditInsertMode");
+        ClickLabel *label = fixture.window->insertLabel;
+        QTest::keyClick(fixture.window->mdiArea, Qt::Key_Insert);
+        QVERIFY(fixture.window->mdiArea->insertMode);
+        QVERIFY(insert->isChecked());
+        QVERIFY(label->isActive());
+
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QVERIFY(!fixture.window->mdiArea->insertMode);
+        QVERIFY(!insert->isChecked());
+        QVERIFY(!label->isActive());
+        QVERIFY(!fixture.editor()->insertMode);
+        fixture.window->updateStatusBar();
+        QVERIFY(!label->isActive());
     }
 
     void goToFile_data()

@@ -76,6 +76,26 @@ private slots:
         QCOMPARE(shownTitle(), QString("Options"));
     }
 
+    // Without a context-help button: Shift+F1, in any window, or the Help menu's entry.
+    void shiftF1IsWhatsThis()
+    {
+        MainWindow &main = shownWindow();
+        auto *whatsThis = main.findChild<QAction *>("actionHelpWhatsThis");
+        QVERIFY(whatsThis);
+        QVERIFY(main.ui->menuHelp->actions().contains(whatsThis));
+        QCOMPARE(whatsThis->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_F1));
+
+        QVERIFY(activate(main.options));
+        QTest::keyClick(main.options, Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QVERIFY(main.help->isVisible());
+        QCOMPARE(shownTitle(), QString("Options"));
+
+        QVERIFY(activate(&main));
+        QTest::keyClick(&main, Qt::Key_F1, Qt::ShiftModifier);
+        QCOMPARE(shownTitle(), QString("Main Window"));
+    }
+
     void helpTopicsShowsAndActivates()
     {
         MainWindow &main = shownWindow();

@@ -2,6 +2,7 @@
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
 #include "core/settingstable.h"
+#include "parse/tablewidget.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QColorDialog>
@@ -10,10 +11,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -476,6 +480,25 @@ private slots:
         dialog.loadPage(OptionsDialog::PageContents);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->index(0, 0).data().toString(), QString("Full"));
+    }
+
+    // The Contents page shows the profiles' paths whole: the columns fit their texts and the
+    // dialog grows, within the screen, until the table needs no scrolling.
+    void profileColumnsFit()
+    {
+        writeSettings({{"contents/profiles",
+                        QVariantList {QStringList {"F06 default", "profiles/defaultF06.csv", "*.f06"},
+                                      QStringList {"BDF default", "profiles/defaultBDF.csv", "*.bdf;*.dat;*.nas"}}}});
+        OptionsDialog dialog;
+        const int narrow = dialog.width();
+        dialog.showOnPage(OptionsDialog::PageContents);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *view = control<TableWidget>(dialog, "tableProfiles")->tableView();
+        QTRY_VERIFY(dialog.width() > narrow);
+        QTRY_COMPARE(view->horizontalScrollBar()->maximum(), 0);
+        for (int column = 0; column < 3; ++column)
+            QVERIFY(view->columnWidth(column) >= static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column));
+        QVERIFY(dialog.frameGeometry().right() <= dialog.screen()->availableGeometry().right());
     }
 
     void returnInSpinBoxStores()

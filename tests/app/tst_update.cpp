@@ -130,6 +130,11 @@ private slots:
                                        << QString(newVersionBox).arg("1.2.1.0") << true << 0;
         QTest::newRow("version and word") << QByteArray("1.3 <b>beta</b>") << true << available << info
                                           << QString(newVersionBox).arg("1.3 &lt;b&gt;beta&lt;/b&gt;") << true << 0;
+        // The box shows the first line of the version field, at most 64 characters of it.
+        QTest::newRow("long version field") << "1.3 " + QByteArray(200, 'x') << true << available << info
+                                            << QString(newVersionBox).arg("1.3 " + QString(60, 'x')) << true << 0;
+        QTest::newRow("version field of lines") << QByteArray("1.3\n<i>second</i>\nthird") << true << available << info
+                                                << QString(newVersionBox).arg("1.3") << true << 0;
         QTest::newRow("blanks and NUL") << QByteArray("\r\n 1.2.2 \n\0tail", 15) << true << available << info
                                         << QString(newVersionBox).arg("1.2.2") << true << 0;
         const QString quota = "Error checking for update:\nquota exceeded";
@@ -288,6 +293,19 @@ private slots:
                                         << "404" << notFound << 1;
         QTest::newRow("both refused") << "refused"
                                       << "refused" << refused << 0;
+        // Hostile first servers: each attempt ends at its deadline or size bound, and the retry goes out.
+        QTest::newRow("endless headers") << "endless headers"
+                                         << "1.2.2" << available << 1;
+        QTest::newRow("dripping headers") << "drip"
+                                          << "1.2.2" << available << 1;
+        QTest::newRow("endless body") << "endless body"
+                                      << "1.2.2" << available << 1;
+        QTest::newRow("both endless headers") << "endless headers"
+                                              << "endless headers"
+                                              << "Error checking for update:\nthe reply is too large." << 1;
+        QTest::newRow("both drip headers") << "drip"
+                                           << "drip"
+                                           << "Error checking for update:\nconnection timed-out." << 1;
     }
 
     void retry()
@@ -306,6 +324,12 @@ private slots:
                 server.redirectTo(QUrl(closed + "moved"));
             else if (what == "404")
                 server.answer("missing", 404);
+            else if (what == "endless headers")
+                server.sendEndlessHeaders();
+            else if (what == "drip")
+                server.dripHeaders();
+            else if (what == "endless body")
+                server.sendEndlessBody();
             else
                 server.answer(what.toLatin1());
             return what == "refused" ? closed : server.address();
@@ -326,6 +350,8 @@ private slots:
         // Neither the address nor the query reaches the user.
         QVERIFY2(!shown.contains("127.0.0.1") && !shown.contains("cvm="), qPrintable(shown));
         QCOMPARE(second.requests.size(), secondRequests);
+        // Nothing goes on reading after the check: the client closed every connection.
+        QVERIFY(QTest::qWaitFor([this] { return first.openConnections() + second.openConnections() == 0; }, 5000));
     }
 
     void tls_data()

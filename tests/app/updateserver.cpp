@@ -1,8 +1,10 @@
 #include "tests/app/updateserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QSslSocket>
+#include <QTimer>
 
 UpdateServer::UpdateServer(QObject *parent) : QTcpServer(parent)
 {
@@ -32,6 +34,48 @@ void UpdateServer::stayQuiet()
 void UpdateServer::closeAtOnce()
 {
     behaviour = Behaviour::Close;
+}
+
+void UpdateServer::sendEndlessHeaders()
+{
+    behaviour = Behaviour::EndlessHeaders;
+}
+
+void UpdateServer::dripHeaders()
+{
+    behaviour = Behaviour::DripHeaders;
+}
+
+void UpdateServer::sendEndlessBody()
+{
+    behaviour = Behaviour::EndlessBody;
+}
+
+int UpdateServer::openConnections() const
+{
+    int open = 0;
+    for (const QTcpSocket *socket : findChildren<QTcpSocket *>())
+        open += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return open;
+}
+
+void UpdateServer::keepSending(QTcpSocket *socket, const QByteArray &filler, int intervalMs)
+{
+    auto *timer = new QTimer(socket);
+    QElapsedTimer *since = new QElapsedTimer;
+    since->start();
+    connect(timer, &QTimer::destroyed, [since] { delete since; });
+    connect(timer, &QTimer::timeout, socket, [socket, timer, since, filler] {
+        if (since->elapsed() > 20000 || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            socket->abort();
+            return;
+        }
+        // Only as much as the client takes: a small backlog is kept in flight.
+        if (socket->bytesToWrite() < 256 * 1024)
+            socket->write(filler);
+    });
+    timer->start(intervalMs);
 }
 
 bool UpdateServer::useTls(const QString &certificatePath, const QString &keyPath)
@@ -112,6 +156,18 @@ void UpdateServer::respond(QTcpSocket *socket)
         socket->write("HTTP/1.1 302 Found\r\nLocation: " + location.toEncoded()
                       + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;
+    case Behaviour::EndlessHeaders:
+        socket->write("HTTP/1.1 200 OK\r\n");
+        keepSending(socket, QByteArray("X-Filler: ").append(QByteArray(4000, 'f')).append("\r\n").repeated(16), 0);
+        return;
+    case Behaviour::DripHeaders:
+        socket->write("HTTP/1.1 200 OK\r\n");
+        keepSending(socket, "X-Drip: d\r\n", 50);
+        return;
+    case Behaviour::EndlessBody:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+        keepSending(socket, QByteArray(64 * 1024, '1'), 0);
+        return;
     case Behaviour::Answer:
         socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found")
                       + "\r\nContent-Type: text/plain; charset=utf-8\r\n"

@@ -33,6 +33,14 @@ public:
     void redirectTo(const QUrl &url); // a 302 to url
     void stayQuiet(); // reads the request and never answers
     void closeAtOnce(); // closes the connection once the request has arrived
+    // Hostile answers, each given up after 20 s at most: header lines without end, as fast as the
+    // client reads them; a header line every 50 ms; a body without end and without a length.
+    void sendEndlessHeaders();
+    void dripHeaders();
+    void sendEndlessBody();
+
+    // Connections that the client has not closed yet.
+    int openConnections() const;
 
     // Serves TLS with this certificate and key (PEM files).
     bool useTls(const QString &certificatePath, const QString &keyPath);
@@ -49,10 +57,12 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    enum class Behaviour { Answer, Redirect, Quiet, Close };
+    enum class Behaviour { Answer, Redirect, Quiet, Close, EndlessHeaders, DripHeaders, EndlessBody };
 
     void readRequest(QTcpSocket *socket);
     void respond(QTcpSocket *socket);
+    // Writes the filler of a hostile answer while the client takes it.
+    void keepSending(QTcpSocket *socket, const QByteArray &filler, int intervalMs);
 
     Behaviour behaviour = Behaviour::Answer;
     int status = 200;

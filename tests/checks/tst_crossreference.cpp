@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -177,6 +178,67 @@ private slots:
         QCOMPARE(recorder.findings(), expected);
         QCOMPARE(recorder.lines.last(), QString(20, '~'));
         QCOMPARE(recorder.statuses.last(), QString("Finished cross-referencing."));
+    }
+
+    // With the shipped library: references that a card satisfies and scalar points that the
+    // solver defines by their use give no MISSING line; a reference to nothing still does.
+    void shippedLibraryReferences_data()
+    {
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QStringList>("missing"); // the IDs of the MISSING lines
+
+        QTest::newRow("LSEQ supplies the EXCITEID")
+            << QStringList {"FORCE,30,1,,1.,1.", "LSEQ,5,77,30", "RLOAD1,9,77"} << QStringList();
+        QTest::newRow("EXCITEID without LSEQ")
+            << QStringList {"FORCE,30,1,,1.,1.", "RLOAD1,9,77"} << QStringList {"77"};
+        QTest::newRow("LSEQ of a missing load set")
+            << QStringList {"LSEQ,5,77,31", "RLOAD1,9,77"} << QStringList {"31"};
+        QTest::newRow("scalar points of CELAS4") << QStringList {"CELAS4,5,1.+3,101,102"} << QStringList();
+        QTest::newRow("scalar points of CDAMP3, CMASS3")
+            << QStringList {"PDAMP,6,1.", "CDAMP3,5,6,101,102", "PMASS,7,1.", "CMASS3,8,7,103"} << QStringList();
+        QTest::newRow("scalar point of CELAS2 with component 0")
+            << QStringList {"CELAS2,5,1.+3,101,0,1,1"} << QStringList();
+        QTest::newRow("grid point of CELAS2 with a component")
+            << QStringList {"CELAS2,5,1.+3,101,1,1,1"} << QStringList {"101"};
+        QTest::newRow("PLPLANE to MATHP") << QStringList {"MATHP,1", "PLPLANE,2,1"} << QStringList();
+        QTest::newRow("PLPLANE without material") << QStringList {"PLPLANE,2,1"} << QStringList {"1"};
+        QTest::newRow("PSOLID to MAT4") << QStringList {"MAT4,3,1.", "PSOLID,4,3"} << QStringList();
+        QTest::newRow("PSOLID to MAT11") << QStringList {"MAT11,3,1.,1.,1.,.3,.3,.3,1.\n,1.,1.", "PSOLID,4,3"}
+                                         << QStringList();
+        QTest::newRow("PSOLID without material") << QStringList {"PSOLID,4,3"} << QStringList {"3"};
+        QTest::newRow("CHEXA to PCOMPS") << QStringList {"PCOMPS,5", "CHEXA,6,5,1,2,3,4,1,2\n,3,4"} << QStringList();
+        QTest::newRow("CHEXA without property") << QStringList {"CHEXA,6,5,1,2,3,4,1,2\n,3,4"} << QStringList {"5"};
+        QTest::newRow("CBEAM to PBCOMP") << QStringList {"MAT1,8,7.", "PBCOMP,7,8", "CBEAM,9,7,1,2,0.,0.,1."}
+                                         << QStringList();
+        QTest::newRow("CBEAM without property") << QStringList {"CBEAM,9,7,1,2,0.,0.,1."} << QStringList {"7"};
+        QTest::newRow("TLOAD1 to GRAV") << QStringList {"GRAV,12,,9.81,0.,0.,1.", "TLOAD1,13,12,,,1"} << QStringList();
+        QTest::newRow("TLOAD1 to TEMPBC") << QStringList {"TEMPBC,14,STAT,100.,1", "TLOAD1,15,14,,,1"} << QStringList();
+        QTest::newRow("TLOAD1 without excitation") << QStringList {"TLOAD1,15,14,,,1"} << QStringList {"14"};
+        QTest::newRow("LOAD to SLOAD") << QStringList {"SLOAD,16,1,10.", "LOAD,17,1.,1.,16"} << QStringList();
+        QTest::newRow("LOAD without load set") << QStringList {"LOAD,17,1.,1.,16"} << QStringList {"16"};
+        QTest::newRow("dynamic load to SLOAD") << QStringList {"SLOAD,16,1,10.", "RLOAD1,18,16"} << QStringList();
+    }
+
+    void shippedLibraryReferences()
+    {
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, missing);
+        ChecksFixture::loadShippedLibrary();
+        // Grid points and the table that the rows' cards name.
+        const QSharedPointer<DFile> file
+            = model(QStringList {"GRID,1", "GRID,2", "GRID,3", "GRID,4", "TABLED1,1\n,0.,0.,1.,1.,ENDT"} + cards);
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        run(dialog, file, only({"missing"}));
+        QStringList found;
+        const QRegularExpression line("^  MISSING id: '(\\d+)'");
+        for (const QString &text : recorder.findings()) {
+            const QRegularExpressionMatch match = line.match(text);
+            if (match.hasMatch())
+                found << match.captured(1);
+        }
+        QCOMPARE(found, missing);
+        ChecksFixture::loadLibrary(library);
     }
 
     // A card whose file is not (or no longer) an item of the model's tree.

@@ -3,11 +3,14 @@
 #include "checksfixture.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfilecard.h"
 #include "core/dfilefactory.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
 #include "tests/support/modalanswerer.h"
 
@@ -119,8 +122,9 @@ private slots:
                                        << 3 << 0 << 2
                                        << QStringList {"   Warning: 'SOL' card reference not found in library @0+8",
                                                        "   Warning: 'CEND' card reference not found in library @8+5"};
-        QTest::newRow("$ between card and continuation") << "BEGIN BULK\nGRID    1\n$ note\n        x\n"
-                                                         << 1 << 0 << 0 << QStringList();
+        QTest::newRow("$ between card and continuation")
+            << "BEGIN BULK\nGRID    1\n$ note\n        x\n"
+            << 1 << 1 << 0 << QStringList {"   ERROR: 'GRID' field #12 'x' should be blank. @11+27"};
         QTest::newRow("blank line inside a card")
             << "BEGIN BULK\nGRID    x\n\n        1\nGRID    2\n"
             << 2 << 1 << 0 << QStringList {"   ERROR: 'GRID' field #2 'x' cannot be resolved to 'Int' @11+21"};
@@ -157,6 +161,92 @@ private slots:
         QCOMPARE(counts.cards, cards);
         QCOMPARE(counts.errors, errors);
         QCOMPARE(counts.warnings, warnings);
+    }
+
+    // The check finds the cards of the card index, with the errors and warnings of its records.
+    void agreesWithCardIndex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<bool>("inDocument"); // also walked as an open document
+        QTest::newRow("comment line inside a card") << "BEGIN BULK\nGRID    1\n$ ply\n        3       .1\n"
+                                                    << 1 << 1 << 0 << true;
+        QTest::newRow("INCLUDE path continued on a letter line") << "BEGIN BULK\nINCLUDE 'sub/\ngeometry.inc'\nGRID,1\n"
+                                                                 << 1 << 0 << 0 << true;
+        // ENDDATA is not in the test library: a warning, for the index as for the check.
+        QTest::newRow("cards after ENDDATA") << "BEGIN BULK\nGRID,1\nENDDATA\nGRID,x\nXYZ,1\n" << 2 << 0 << 1 << true;
+        QTest::newRow("INCLUDE statements are no cards") << "BEGIN BULK\nINCLUDE 'a.inc'\nGRID,1\n"
+                                                         << 1 << 0 << 0 << true;
+        QTest::newRow("section lines are no cards") << "BEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,2\nbegin bulk\nGRID,x\n"
+                                                    << 3 << 1 << 0 << true;
+        QTest::newRow("card too long for the index, then an invalid card")
+            << "BEGIN BULK\nGRID    1\n" + QString("+\n").repeated(10000000) + "GRID,x\n"
+            << 2 << 2 << 0 << false;
+    }
+
+    void agreesWithCardIndex()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cards);
+        QFETCH(int, errors);
+        QFETCH(int, warnings);
+        QFETCH(bool, inDocument);
+        QStringList found;
+        const SyntaxCheck::Counts counts
+            = SyntaxCheck::checkText(text, false, [&found](const QString &, int position, int length) {
+                  found << QStringLiteral("%1+%2").arg(position).arg(length);
+              });
+        QCOMPARE(counts.cards, cards);
+        QCOMPARE(counts.errors, errors);
+        QCOMPARE(counts.warnings, warnings);
+        const QSharedPointer<QVector<DFileCard>> index = DFileCard::index(text, nullptr);
+        QStringList flagged;
+        QSet<int> positions;
+        for (const DFileCard &record : *index) {
+            positions << record.position;
+            if ((record.hasError || record.hasWarning)
+                && !flagged.contains(QStringLiteral("%1+%2").arg(record.position).arg(record.length)))
+                flagged << QStringLiteral("%1+%2").arg(record.position).arg(record.length);
+        }
+        QCOMPARE(positions.size(), cards);
+        QCOMPARE(found, flagged);
+
+        // The open document's walk agrees.
+        if (!inDocument)
+            return;
+        DDocument document;
+        document.setPlainText(text);
+        QStringList linked;
+        const SyntaxCheck::Counts walked
+            = SyntaxCheck::checkDocument(&document, -1, -1, false, [&linked](const QString &, const QTextCursor &card) {
+                  linked << QStringLiteral("%1+%2")
+                                .arg(card.selectionStart())
+                                .arg(card.selectionEnd() - card.selectionStart());
+              });
+        QCOMPARE(walked.cards, cards);
+        QCOMPARE(linked, found);
+    }
+
+    // Files that the model includes before "BEGIN BULK" (DMAP alters) are left out of the model
+    // scope, as the card table leaves them out.
+    void modelScopeLeavesOutFilesBeforeBulkData()
+    {
+        dir->write("alter.dmap", "COMPILE SEMG\nALTER 'KGG'\n");
+        dir->write("bulk.inc", "GRID,x\n");
+        const QString model = dir->write(
+            "dmapmodel.dat", "SOL 101\nINCLUDE 'alter.dmap'\nCEND\nBEGIN BULK\nINCLUDE 'bulk.inc'\nGRID,1\n");
+        SyntaxDialog dialog(nullptr);
+        dialog.setModelFile(DFileFactory::getFile(model));
+        Recorder recorder(&dialog);
+        run(dialog, ScopeBox::ModelFiles);
+        QVERIFY2(recorder.lines.filter("alter.dmap").isEmpty(), qPrintable(recorder.lines.join('\n')));
+        QVERIFY(recorder.lines.contains("TOTAL cards checked = 2 (1 errors, 0 warnings)"));
+        QVERIFY(ChecksFixture::loadModel(DFileFactory::getFile(model)));
+        const DModel *table = DFileFactory::getFile(model)->fileTree()->cardModel;
+        QCOMPARE(table->errorCards().size(), 1);
+        QCOMPARE(table->warningCards().size(), 0);
     }
 
     // The document walk gives the cards of the file walk, the ',' continuation included.

@@ -15,11 +15,13 @@ QVector<SplitterCase> splitterCases()
          false},
         {"text after ENDDATA", "GRID 1\nENDDATA\nGRID 2\n", 0, "0-7 7-15", "0-7 7-15 15-22", true},
         {"begin bulk", "SOL 1\nbegin bulk\nGRID 1\n", 17, "17-24", "17-24", true},
-        {"BEGIN BULKX", "BEGIN BULKX\nGRID 1\n", 0, "0-12 12-19", "0-12 12-19", true},
-        {"BEGIN BULK_1", "BEGIN BULK_1\nGRID 1\n", 0, "0-13 13-20", "0-13 13-20", true},
+        {"BEGIN BULKX", "BEGIN BULKX\nGRID 1\n", 0, "12-19", "12-19", false},
+        {"BEGIN BULK_1", "BEGIN BULK_1\nGRID 1\n", 0, "13-20", "13-20", false},
         {"BEGIN BULK=", "BEGIN BULK=\nGRID 1\n", 12, "12-19", "12-19", true},
         {"indented BEGIN BULK", "  BEGIN BULK\nGRID 1\n", 0, "13-20", "13-20", true},
-        {"two BEGIN BULK lines", "BEGIN BULK\nGRID 1\nBEGIN BULK\nGRID 2\n", 11, "11-18 18-29 29-36",
-         "11-18 18-29 29-36", true},
+        {"two BEGIN BULK lines", "BEGIN BULK\nGRID 1\nBEGIN BULK\nGRID 2\n", 11, "11-18 29-36", "11-18 29-36", false},
+        {"BEGIN SUPER inside bulk data", "BEGIN BULK\nGRID 1\nbegin super=1\n+ 2\nGRID 2\n", 11, "11-18 36-43",
+         "11-18 36-43", false},
+        {"BEGIN as a word only", "BEGIN BULK\nBEGINX 1\n", 11, "11-20", "11-20", true},
     };
 }

@@ -187,6 +187,9 @@ private slots:
         const QString continued = "INCLUDE 'geometry/\nspar_caps.bdf'\n";
         QTest::newRow("continued INCLUDE path")
             << continued << QStringList {grid1, "GRID@138+43:- GRID,2,,1,0,0"} << continued << continued << continued;
+        const QString section = "BEGIN SUPER=2\n";
+        QTest::newRow("section line") << section << QStringList {grid1, "GRID@118+43:- GRID,2,,1,0,0"} << section
+                                      << section << section;
         QTest::newRow("comment inside a card")
             << "CORD2R  5       0       0.      0.      0.      0.      0.      1.\n$ point C\n        1.      0.      "
                "0.\n"

@@ -1,6 +1,7 @@
 #include "cardvalues.h"
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
+#include "core/dscriptengine.h"
 #include "core/dsettings.h"
 
 #include <QJsonDocument>
@@ -8,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -446,6 +449,8 @@ private slots:
         QTest::newRow("d exponent lenient") << real << "1.5d3" << true << 0 << (R | DP) << "R:1500";
         QTest::newRow("long text is double") << real << "1.23456789" << false << 0 << (R | DP) << "R:1.23456789";
         QTest::newRow("beyond float") << real << "1.+39" << false << int(FieldValue::NotReal) << R << "R:0";
+        QTest::newRow("below float is double") << real << "7.89-50" << false << 0 << (R | DP) << "R:7.89e-50";
+        QTest::newRow("below float lenient") << real << "7.89e-50" << true << 0 << (R | DP) << "R:7.89e-50";
         QTest::newRow("not a number") << real << "1.x" << false << int(FieldValue::NotReal) << R << "R:0";
         QTest::newRow("inf") << real << "inf." << false << int(FieldValue::NotReal) << R << "R:0";
         QTest::newRow("int") << integer << "+12" << false << 0 << I << "I:12";
@@ -520,6 +525,67 @@ private slots:
 
         const FieldValue none = DCard::resolveField(nullptr, QStringRef(&text), lenient);
         QCOMPARE(int(none.index) + none.flags + none.failure, 0);
+    }
+
+    // A real as read from a field text (small field up to 8 characters, large field beyond) and
+    // written again in a format: the text keeps the most digits the field holds (a positive value
+    // loses its blank sign column where that column gives a digit), and reads back as the value.
+    void realWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("written"); // empty: the value cannot be written in the format
+        QTest::newRow("underflow, small") << "7.89-50" << 0 << " 7.89-50";
+        QTest::newRow("underflow, free") << "7.89-50" << 1 << " 7.89-50";
+        QTest::newRow("underflow, large") << "        7.89-50" << 2 << " 7.89-50        ";
+        QTest::newRow("negative underflow, small") << "-1.5-45" << 0 << "-1.5-45 ";
+        // A small field beyond single range is refused when read (NotReal): a large-field value
+        // beyond it is written in large field only.
+        QTest::newRow("overflow of single, large") << "         1.5+39" << 2 << " 1.5+39         ";
+        QTest::newRow("overflow of single, large to small") << "         1.5+39" << 0 << "";
+        QTest::newRow("overflow of single, large to free") << "         1.5+39" << 1 << "";
+        QTest::newRow("blank that costs no digit") << "1.5" << 0 << " 1.5    ";
+        QTest::newRow("7 digits, small") << "7483648." << 0 << "7483648.";
+        QTest::newRow("7 digits, free") << "7483648." << 1 << "7483648.";
+        QTest::newRow("7 digits, negative") << "-7483648." << 0 << "-7.484+6";
+        QTest::newRow("8 digits, small") << "74836480." << 0 << "7.4836+7";
+        QTest::newRow("eight columns") << "123.456789" << 0 << "123.4568";
+        const char *const positive[]
+            = {"1.235-12", "1.2346-5", "1.2346-4", ".0012346", ".0123457", ".1234568", "1.234568", "12.34568",
+               "123.4568", "1234.568", "12345.68", "123456.8", "1234568.", "1.2346+7", "1.2346+8", "1.235+12"};
+        const char *const negative[]
+            = {"-1.23-12", "-1.235-5", "-1.235-4", "-.001235", "-.012346", "-.123457", "-1.23457", "-12.3457",
+               "-123.457", "-1234.57", "-12345.7", "-123457.", "-1.235+6", "-1.235+7", "-1.235+8", "-1.23+12"};
+        const int exponents[] = {-12, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12};
+        for (int i = 0; i < 16; ++i) {
+            const QString value = QStringLiteral("1.23456789E%1").arg(exponents[i]);
+            QTest::addRow("+1.23456789E%d", exponents[i]) << value << 0 << QString(positive[i]);
+            QTest::addRow("-1.23456789E%d", exponents[i]) << "-" + value << 0 << QString(negative[i]);
+        }
+    }
+
+    void realWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        QFETCH(QString, written);
+        const FieldDefinition definition
+            = FieldDefinition::fromJson(QJsonDocument::fromJson("{\"index\": 2, \"valueType\": 2}").object());
+        const FieldValue value = DCard::resolveField(&definition, QStringRef(&text), false);
+        QCOMPARE(int(value.failure), 0);
+        bool ok = false;
+        const QString field = value.toFieldText(format, &ok);
+        QCOMPARE(ok, !written.isEmpty());
+        if (!ok)
+            return;
+        QCOMPARE(field, written);
+        // Read back as the solver reads the field, within the digits written.
+        const FieldValue again = DCard::resolveField(&definition, QStringRef(&field), false);
+        QCOMPARE(int(again.failure), 0);
+        const int digits = significantDigits(field.section(QRegularExpression("[+-](?=\\d+ *$)"), 0, 0));
+        QVERIFY2(std::fabs(again.toDouble() - value.toDouble())
+                     <= std::fabs(value.toDouble()) * 0.5 * std::pow(10.0, 1 - digits),
+                 qPrintable(QString::number(again.toDouble(), 'g', 17)));
     }
 
     void validate_data()
@@ -862,7 +928,8 @@ private slots:
         QTest::newRow("free large") << grid << 3 << "GRID*,7,, 1.5\n";
         QTest::newRow("max precision") << grid << 4 << "GRID    " + pad("7", 8) + blanks(8) + "1.5     \n";
         const QString precise = "GRID,1,,1.23456789";
-        QTest::newRow("double small") << precise << 0 << "GRID    " + pad("1", 8) + blanks(8) + " 1.23457\n";
+        // The blank before a positive real goes where it would cost a digit.
+        QTest::newRow("double small") << precise << 0 << "GRID    " + pad("1", 8) + blanks(8) + "1.234568\n";
         QTest::newRow("double max precision") << precise << 4 << "GRID    " + pad("1", 8) + blanks(8) + "1.234568\n";
         QTest::newRow("double large max precision")
             << precise << 6 << "GRID*   " + pad("1", 16) + blanks(16) + pad("1.23456789", 16) + "\n";
@@ -1058,7 +1125,7 @@ private slots:
         // The largest single-precision real rounded up to 4 digits reads beyond the range.
         QTest::newRow("largest real, maximum precision")
             << "CELAS2,100,3.4028235+38,12" << 4 << "CELAS2  100     3.402+3812      \n";
-        QTest::newRow("largest real") << "CELAS2,100,3.4028235+38,12" << 0 << "CELAS2  100      3.4+38 12      \n";
+        QTest::newRow("largest real") << "CELAS2,100,3.4028235+38,12" << 0 << "CELAS2  100     3.402+3812      \n";
         QTest::newRow("beyond single precision in small field")
             << "CELAS2* 100             1.0+39          12" << 0 << "";
     }

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 struct DeckCard
@@ -164,6 +166,25 @@ private slots:
                 << card.text << card.kind << card.field;
         }
         QVERIFY2(names.size() >= 60, "the invalid deck covers at least 60 cards");
+    }
+
+    // Every card with a typed field has an instance in the invalid deck that is refused.
+    void invalidDeckCoversLibrary()
+    {
+        QSet<QString> names;
+        for (const DeckCard &card : deckCards("cards-invalid.bdf"))
+            names << cardName(card.text);
+        QStringList missing;
+        for (const CardDefinition &definition : CardLibrary::cardDefinitions()) {
+            const bool typed
+                = std::any_of(definition.fields.cbegin(), definition.fields.cend(), [](const FieldDefinition &field) {
+                      return field.valueType >= FieldDefinition::Int && field.valueType <= FieldDefinition::IntDof;
+                  });
+            if (typed && !names.contains(QString::fromLatin1(definition.name)))
+                missing << QString::fromLatin1(definition.name);
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable("no invalid instance of " + missing.join(", ")));
     }
 
     void invalidCard()

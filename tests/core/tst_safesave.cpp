@@ -1,3 +1,4 @@
+#include "core/previouscontents.h"
 #include "core/safesave.h"
 #include "tests/support/scratchfolder.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 const char childArgument[] = "--save-child";
 const char loopArgument[] = "--save-loop";
+const char killArgument[] = "--kill-child";
+const char listArgument[] = "--list-copies";
 const uid_t Nobody = 65534;
 const gid_t SharedGroup = 65534;
 
@@ -29,20 +32,24 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+bool becomeUser(uid_t user)
+{
+    const gid_t groups[] = {SharedGroup};
+    return user == 0 || (setgroups(1, groups) == 0 && setgid(SharedGroup) == 0 && setuid(user) == 0);
+}
+
 // A child that saves once, as another user or under a file-size limit, and prints the outcome:
 // --save-child MODE TARGET SOURCE USER LIMIT (USER and LIMIT 0 for none).
-int runChild(char *argv[])
+int runChild(int argc, char *argv[])
 {
+    QCoreApplication application(argc, argv); // the settings folder, where a copy may go
     const auto mode = SafeSave::Mode(atoi(argv[2]));
     const QString target = QFile::decodeName(argv[3]);
     const QByteArray bytes = readBytes(QFile::decodeName(argv[4]));
     const uid_t user = uid_t(atoi(argv[5]));
     const rlim_t limit = rlim_t(atoll(argv[6]));
-    if (user != 0) {
-        const gid_t groups[] = {SharedGroup};
-        if (setgroups(1, groups) != 0 || setgid(SharedGroup) != 0 || setuid(user) != 0)
-            return 3;
-    }
+    if (!becomeUser(user))
+        return 3;
     if (limit) {
         rlimit size;
         getrlimit(RLIMIT_FSIZE, &size);
@@ -67,6 +74,43 @@ int runLoop(char *argv[])
         SafeSave::write(target, contents[turn], mode, nullptr);
 }
 
+int killStep = -1;
+
+void killAtStep(SafeSave::Step step)
+{
+    if (int(step) == killStep)
+        ::kill(::getpid(), SIGKILL);
+}
+
+// Writes SECOND over TARGET and kills itself at STEP, or with STEP -1 writes FIRST and SECOND by
+// turns until killed: --kill-child MODE TARGET FIRST SECOND USER STEP.
+int runKillChild(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const auto mode = SafeSave::Mode(atoi(argv[2]));
+    const QString target = QFile::decodeName(argv[3]);
+    const QByteArray contents[] = {readBytes(QFile::decodeName(argv[4])), readBytes(QFile::decodeName(argv[5]))};
+    if (!becomeUser(uid_t(atoi(argv[6]))))
+        return 3;
+    killStep = atoi(argv[7]);
+    SafeSave::setStepHook(killAtStep);
+    if (killStep >= 0)
+        return SafeSave::write(target, contents[1], mode, nullptr) == SafeSave::Saved ? 0 : 4;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int turn = 0;; turn ^= 1)
+        SafeSave::write(target, contents[turn], mode, nullptr);
+}
+
+// Prints the copies that interrupted saves left for a file: --list-copies TARGET.
+int runListChild(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    for (const QString &copy : PreviousContents::leftFor(QFile::decodeName(argv[2])))
+        std::printf("%s\n", QFile::encodeName(copy).constData());
+    return 0;
+}
+
 struct Outcome
 {
     int result = -1;
@@ -83,7 +127,26 @@ class TestSafeSave : public QObject
     QScopedPointer<ScratchFolder> sources;
     QString mountPoint;
 
+    QScopedPointer<ScratchFolder> helperHome;
+
     static bool isRoot() { return geteuid() == 0; }
+
+    // The program of a child that saves as user: this test itself, or for another user a copy of it
+    // in a folder of that user's, so that the settings folder beside it takes that user's files.
+    QString childProgram(uid_t user)
+    {
+        if (user == 0)
+            return QCoreApplication::applicationFilePath();
+        if (!helperHome) {
+            helperHome.reset(new ScratchFolder);
+            const QString copy = helperHome->filePath("saver");
+            if (!QFile::copy(QCoreApplication::applicationFilePath(), copy))
+                return QString();
+            ::chown(QFile::encodeName(helperHome->path()).constData(), user, SharedGroup);
+            ::chmod(QFile::encodeName(copy).constData(), 0755);
+        }
+        return helperHome->filePath("saver");
+    }
 
     Outcome saveInChild(SafeSave::Mode mode, const QString &target, const QByteArray &bytes, uid_t user = 0,
                         rlim_t limit = 0)
@@ -91,7 +154,7 @@ class TestSafeSave : public QObject
         const QString source = sources->write(QStringLiteral("new"), bytes);
         QProcess child;
         child.start(
-            QCoreApplication::applicationFilePath(),
+            childProgram(user),
             {childArgument, QString::number(mode), target, source, QString::number(user), QString::number(limit)});
         Outcome outcome;
         if (!child.waitForFinished(10000) || child.exitCode() != 0)
@@ -110,6 +173,76 @@ class TestSafeSave : public QObject
         if (isRoot() && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") == 0)
             mountPoint = path;
         return path;
+    }
+
+    // A target as the kill table needs it; the saver is the user the child runs as.
+    struct Target
+    {
+        QString path;
+        uid_t saver = 0;
+        QString skip; // why this machine cannot make the case
+    };
+
+    Target makeTarget(const QString &setup, const QByteArray &bytes)
+    {
+        Target made;
+        made.path = folder->write("model.dat", bytes);
+        const QByteArray name = QFile::encodeName(made.path);
+        if (setup == "hard link") {
+            ::link(name.constData(), QFile::encodeName(folder->filePath("other name.dat")).constData());
+        } else if (setup == "other owner") {
+            if (!isRoot()) {
+                made.skip = "saving as another user needs root";
+                return made;
+            }
+            made.saver = Nobody;
+            ::chown(name.constData(), 2, SharedGroup);
+            ::chmod(name.constData(), 0664);
+        } else if (setup == "read-only folder") {
+            if (isRoot()) {
+                made.saver = Nobody;
+                ::chown(name.constData(), Nobody, SharedGroup);
+                ::chmod(QFile::encodeName(folder->path()).constData(), 0755);
+            } else {
+                ::chmod(QFile::encodeName(folder->path()).constData(), 0555);
+            }
+        }
+        return made;
+    }
+
+    // Whether the mode writes this target in place (else by rename, or not at all).
+    static bool writesInPlace(int mode, const QString &setup)
+    {
+        return mode == SafeSave::NeverSafe || (mode == SafeSave::PreferSafe && setup != "plain");
+    }
+
+    static void addKillRows(bool steps)
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("step");
+        const char *const stepNames[] = {"copy kept", "first change", "target written"};
+        for (int mode = 0; mode < 3; ++mode) {
+            for (const char *setup : {"plain", "hard link", "other owner", "read-only folder"}) {
+                if (!steps) {
+                    QTest::addRow("mode %d, %s", mode, setup) << mode << QString(setup) << -1;
+                    continue;
+                }
+                for (int step = SafeSave::CopyKept; step <= SafeSave::TargetWritten; ++step)
+                    QTest::addRow("mode %d, %s, %s", mode, setup, stepNames[step]) << mode << QString(setup) << step;
+            }
+        }
+    }
+
+    // The copies that the next open of the target finds, asked of the saver's own program (its
+    // settings folder is where a copy goes when the file's folder takes none).
+    QStringList copiesLeft(const Target &target)
+    {
+        QProcess child;
+        child.start(childProgram(target.saver), {listArgument, target.path});
+        if (!child.waitForFinished(10000))
+            return {"<no answer>"};
+        return QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
 private slots:
@@ -258,6 +391,109 @@ private slots:
         }
     }
 
+    void killedAtStep_data() { addKillRows(true); }
+
+    // A save killed at a given point leaves the old bytes or the new ones in the target, or the old
+    // bytes in a copy that the next open finds and can restore.
+    void killedAtStep()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, setup);
+        QFETCH(int, step);
+        const QByteArray oldBytes(3 << 20, 'a');
+        const QByteArray newBytes(2 << 20, 'b');
+        const Target target = makeTarget(setup, oldBytes);
+        if (!target.skip.isEmpty())
+            QSKIP(qPrintable(target.skip));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(target.path).constData(), &before), 0);
+
+        QProcess child;
+        child.start(childProgram(target.saver),
+                    {killArgument, QString::number(mode), target.path, sources->write("first", oldBytes),
+                     sources->write("second", newBytes), QString::number(target.saver), QString::number(step)});
+        QVERIFY(child.waitForFinished(30000));
+        const bool inPlace = writesInPlace(mode, setup);
+        const bool refused = mode == SafeSave::AlwaysSafe && setup == "read-only folder";
+        const bool reached = !refused && (inPlace || step != SafeSave::CopyKept);
+        QCOMPARE(child.exitStatus() == QProcess::CrashExit, reached);
+
+        const QByteArray left = readBytes(target.path);
+        const QStringList copies = copiesLeft(target);
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(target.path).constData(), &after), 0);
+        ::chmod(QFile::encodeName(folder->path()).constData(), 0777);
+        if (!inPlace) {
+            // Where the stop point is never reached the save runs to its end.
+            QCOMPARE(left, step != SafeSave::ChangingTarget && !refused ? newBytes : oldBytes);
+            QVERIFY(copies.isEmpty());
+            return;
+        }
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        if (step == SafeSave::CopyKept)
+            QCOMPARE(left, oldBytes);
+        else if (step == SafeSave::TargetWritten)
+            QCOMPARE(left, newBytes);
+        else
+            QVERIFY(left != oldBytes && left != newBytes);
+        // The copy beside the file or beside the saver's settings file, and it restores the old bytes.
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readBytes(copies.at(0)), oldBytes);
+        const bool besideFile = QFileInfo(copies.at(0)).absolutePath() == QFileInfo(target.path).absolutePath();
+        QCOMPARE(besideFile, setup != "read-only folder");
+        QString error;
+        QCOMPARE(SafeSave::restoreCopy(copies.at(0), target.path, &error), SafeSave::Saved);
+        QCOMPARE(readBytes(target.path), oldBytes);
+        QVERIFY(copiesLeft(target).isEmpty());
+    }
+
+    void killedAnywhere_data() { addKillRows(false); }
+
+    // Killed at random moments while it saves two contents by turns, the saver leaves one of them
+    // whole in the target, or one of them whole in a copy.
+    void killedAnywhere()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, setup);
+        const QByteArray first(3 << 20, 'a');
+        const QByteArray second(2 << 20, 'b');
+        const Target target = makeTarget(setup, first);
+        if (!target.skip.isEmpty())
+            QSKIP(qPrintable(target.skip));
+        const QString firstSource = sources->write("first", first);
+        const QString secondSource = sources->write("second", second);
+        int torn = 0;
+        for (int round = 0; round < 6; ++round) {
+            QProcess child;
+            child.start(childProgram(target.saver),
+                        {killArgument, QString::number(mode), target.path, firstSource, secondSource,
+                         QString::number(target.saver), "-1"});
+            QVERIFY(child.waitForReadyRead(30000));
+            QThread::msleep(1 + QRandomGenerator::global()->bounded(80)); // a random point, not a wait
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(5000));
+            const QByteArray left = readBytes(target.path);
+            const QStringList copies = copiesLeft(target);
+            for (const QString &copy : copies) {
+                const QByteArray kept = readBytes(copy);
+                QVERIFY2(kept == first || kept == second, qPrintable(QString::number(kept.size())));
+            }
+            if (left != first && left != second) {
+                ++torn;
+                QVERIFY2(!copies.isEmpty(), qPrintable(QString::number(left.size())));
+                // Put back in place, so that the next round starts from a whole file of the same kind.
+                QFile file(target.path);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(readBytes(copies.last()));
+            }
+            for (const QString &copy : copies)
+                QFile::remove(copy);
+        }
+        QVERIFY(torn == 0 || writesInPlace(mode, setup));
+    }
+
     // The process ignores SIGXFSZ only while it saves.
     void fileSizeSignalRestored()
     {
@@ -274,7 +510,11 @@ private slots:
 int main(int argc, char *argv[])
 {
     if (argc == 7 && qstrcmp(argv[1], childArgument) == 0)
-        return runChild(argv);
+        return runChild(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], listArgument) == 0)
+        return runListChild(argc, argv);
+    if (argc == 8 && qstrcmp(argv[1], killArgument) == 0)
+        return runKillChild(argc, argv);
     if (argc == 6 && qstrcmp(argv[1], loopArgument) == 0)
         return runLoop(argv);
     QCoreApplication application(argc, argv);

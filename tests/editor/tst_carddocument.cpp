@@ -4,6 +4,9 @@
 #include "editor/carddocument.h"
 #include "helplibraryfixture.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
 
@@ -29,6 +32,7 @@ private slots:
     void highlights();
     void themeColours_data();
     void themeColours();
+    void headingsKeepTheirWords();
 
 private:
     static std::unique_ptr<CardDocument> page(const QString &name);
@@ -401,6 +405,19 @@ void TestCardDocument::themeColours()
     const QList<QTextEdit::ExtraSelection> selections = document->fieldSelections(2);
     QVERIFY(!selections.isEmpty());
     QCOMPARE(selections.first().format.background().color(), expected.at(1));
+}
+
+// Laid out far narrower than a dock, the field table still shows each heading on one line.
+void TestCardDocument::headingsKeepTheirWords()
+{
+    const auto document = page("PANEL");
+    document->setTextWidth(60);
+    document->documentLayout()->documentSize();
+    for (int column = 0; column < 3; ++column) {
+        const QTextBlock block = document->fieldTable->cellAt(0, column).firstCursorPosition().block();
+        QVERIFY(block.layout());
+        QCOMPARE(block.layout()->lineCount(), 1);
+    }
 }
 
 QTEST_MAIN(TestCardDocument)

@@ -299,6 +299,26 @@ private slots:
         QCOMPARE(editor->textCursor().hasSelection(), selected);
     }
 
+    // Shift+F10 asks for the menu at the edit cursor and keeps the selection.
+    void shiftF10OpensTheContextMenu()
+    {
+        std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("GRID    1       0\n")));
+        editor->resize(400, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(8, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+
+        QSignalSpy spy(editor.get(), &QWidget::customContextMenuRequested);
+        QTest::keyClick(editor.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toPoint(), editor->cursorRect(cursor).center());
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("    "));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("GRID    1       0\n"));
+    }
+
     // The text cursor shows, and overwrite applies, in the focused editor only.
     void focus()
     {

@@ -62,6 +62,15 @@ QString rowError(const QString &row, QChar delimiter, bool lenient = true)
     return problem.errorText();
 }
 
+QString rowWarning(const QString &row, QChar delimiter)
+{
+    DCard card;
+    CardProblem problem;
+    QString text = row;
+    card.parseDelimited(QStringRef(&text), delimiter, true, &problem);
+    return problem.warningText();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -203,7 +212,7 @@ private slots:
                                     << cardText(bar1, comma) + cardText(bar2, comma);
         QTest::newRow("large field") << bar1 << 2 << false << cardText(bar1, comma, 2);
         QTest::newRow("comma at index 0 splits at tabs")
-            << ",\n" + tabBar << 0 << false << "$#cvERROR: " + rowError(",", tab) + "\n" + cardText(tabBar, tab);
+            << ",\n" + tabBar << 0 << false << "$#cvERROR: " + rowError(",", tab) + "\n$,\n" + cardText(tabBar, tab);
         QTest::newRow("tab before the first comma splits at tabs")
             << tabBar + "\n$ a,b" << 0 << false << cardText(tabBar, tab) + "$ a,b\n";
         QTest::newRow("tab only after the first comma splits at commas")
@@ -213,11 +222,18 @@ private slots:
         QTest::newRow("final line break gives an empty line") << bar1 + "\n"
                                                               << 0 << false << cardText(bar1, comma) + "\n";
         QTest::newRow("failing row") << "CBAR,x,2\n" + bar1 << 0 << false
-                                     << "$#cvERROR: " + rowError("CBAR,x,2", comma) + "\n" + cardText(bar1, comma);
+                                     << "$#cvERROR: " + rowError("CBAR,x,2", comma) + "\n$CBAR,x,2\n"
+                + cardText(bar1, comma);
+        QTest::newRow("unknown card keeps its row")
+            << "FOOBAR,1,2\n" + bar1 << 0 << false
+            << "$#cvWARNING: " + rowWarning("FOOBAR,1,2", comma) + "\n$FOOBAR,1,2\n" + cardText(bar1, comma);
+        QTest::newRow("each row by its own delimiter") << bar1 + "\n" + tabBar + "\n"
+                + bar2 << 0 << false << cardText(bar1, comma) + cardText(tabBar, tab) + cardText(bar2, comma);
         QTest::newRow("plain reals when lenient")
             << "GRID,1,,1,2,3" << 0 << false << cardText("GRID,1,,1.,2.,3.", comma);
         QTest::newRow("plain reals fail when strict")
-            << "GRID,1,,1,2,3" << 0 << true << "$#cvERROR: " + rowError("GRID,1,,1,2,3", comma, false) + "\n";
+            << "GRID,1,,1,2,3" << 0 << true
+            << "$#cvERROR: " + rowError("GRID,1,,1,2,3", comma, false) + "\n$GRID,1,,1,2,3\n";
         QTest::newRow("CR LF rows") << bar1 + "\r\n$ c\r\n\r\n" << 0 << false << cardText(bar1, comma) + "$ c\n\n\n";
         QTest::newRow("empty clipboard") << "" << 0 << false << "";
     }

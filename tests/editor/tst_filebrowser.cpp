@@ -413,27 +413,43 @@ private slots:
         QCOMPARE(shown(again), path("sub"));
     }
 
-    void noStoredFolderShowsRoot_data()
+    void noStoredFolderShowsHome_data()
     {
         QTest::addColumn<bool>("absent");
         QTest::newRow("absent") << true;
         QTest::newRow("empty") << false;
     }
 
-    void noStoredFolderShowsRoot()
+    void noStoredFolderShowsHome()
     {
         QFETCH(bool, absent);
         if (absent)
             DSettings().remove("fileBrowserDirectory");
         else
             DSettings().setValue("fileBrowserDirectory", QString());
+        const QString home = QDir::homePath();
         {
             FileBrowser browser;
-            QCOMPARE(shown(browser), QString("/"));
-            QCOMPARE(field(browser), QString("/"));
-            QCOMPARE(navigation(browser), QString("000"));
+            QCOMPARE(shown(browser), home);
+            QCOMPARE(field(browser), QDir::toNativeSeparators(home));
+            QCOMPARE(navigation(browser), QString(home == QDir::rootPath() ? "000" : "001"));
         }
-        QCOMPARE(DSettings().value("fileBrowserDirectory").toString(), QString("/"));
+        QCOMPARE(DSettings().value("fileBrowserDirectory").toString(), home);
+    }
+
+    // A shown folder's names are not cut: the name column fits the longest once it is read.
+    void nameColumnFitsTheNames()
+    {
+        writeFile(path("a rather long file name that no default column shows whole.bdf"));
+        FileBrowser browser;
+        browser.resize(200, 400);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QTRY_COMPARE(model(browser)->rowCount(tree(browser)->rootIndex()), 6);
+        QTRY_VERIFY(tree(browser)->columnWidth(0)
+                    >= static_cast<QAbstractItemView *>(tree(browser))->sizeHintForColumn(0));
+        QVERIFY(tree(browser)->columnWidth(0) > tree(browser)->fontMetrics().horizontalAdvance(
+                    "a rather long file name that no default column shows whole.bdf"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/previouscontents.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -17,6 +18,10 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Answers = QList<int>;
 Q_DECLARE_METATYPE(Answers)
@@ -194,6 +199,60 @@ private slots:
         checkStripIdle(area);
     }
 
+    void interruptedSaveAsked_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("copyLeft");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("restore") << "Restore"
+                                 << "old old\n"
+                                 << false << 1;
+        QTest::newRow("delete") << "Delete"
+                                << "new\nold\n"
+                                << false << 1;
+        QTest::newRow("open") << "Open"
+                              << "new\nold\n"
+                              << true << 2;
+    }
+
+    // A save in place that was killed left the old bytes in a copy: the next open asks about it.
+    void interruptedSaveAsked()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        QFETCH(bool, copyLeft);
+        QFETCH(int, windows);
+        const QString path = dir->write("torn.txt", "old old\n");
+        {
+            // The copy as a write in place keeps it, and a first change of the target after it.
+            const int target = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct stat status;
+            QVERIFY(target >= 0 && ::fstat(target, &status) == 0);
+            PreviousContents previous;
+            QVERIFY(previous.keep(target, path, status, nullptr));
+            QCOMPARE(::pwrite(target, "new\n", 4, 0), ssize_t(4));
+            ::close(target);
+        }
+        const QStringList copies = PreviousContents::leftFor(path);
+        QCOMPARE(copies.size(), 1);
+        ModalAnswerer answerer;
+        answerer.press(answer);
+        MdiArea area;
+        QVERIFY(area.addFile(path));
+        QVERIFY_ANSWERED(answerer);
+        const ModalAnswerer::Box box = answerer.boxes().at(0);
+        QCOMPARE(box.text.section('\n', 0, 0),
+                 QString("An interrupted save left the previous contents in '%1'.")
+                     .arg(QDir::toNativeSeparators(copies.at(0))));
+        QCOMPARE(box.buttons.size(), 3);
+        QCOMPARE(area.subWindowForFile(DFileFactory::getFile(path, false))->editor->toPlainText(), shown);
+        QCOMPARE(QFileInfo::exists(copies.at(0)), copyLeft);
+        QCOMPARE(area.subWindowList().size(), windows);
+        for (const QString &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy);
+    }
+
     void abortedOpenPostsStatus()
     {
         MdiArea area;
@@ -271,19 +330,45 @@ private slots:
         QCOMPARE(status.count(), 0);
     }
 
+    void readFailureShowsOnlyItsBox_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "file to open is a directory";
+        QTest::newRow("no read permission") << "mode 000"
+                                            << "Permission denied";
+    }
+
+    // A path that cannot be read says so once: no question whether to open a non-text file.
     void readFailureShowsOnlyItsBox()
     {
-        QVERIFY(QDir(dir->path()).mkdir("folder"));
-        const QSharedPointer<DFile> file = DFileFactory::getFile(path("folder"));
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString target = path(kind);
+        if (kind == "folder") {
+            QVERIFY(QDir(dir->path()).mkdir(kind));
+        } else {
+            target = fixture("a");
+            QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions()));
+        }
+        // Mode 000 stops everyone but root: the open runs as another user.
+        const bool dropRoot = kind != "folder" && geteuid() == 0;
+        if (dropRoot)
+            QVERIFY(::chmod(QFile::encodeName(dir->path()).constData(), 0755) == 0 && seteuid(65534) == 0);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(target);
         ModalAnswerer answerer;
-        if (!file->isText)
-            answerer.press(QMessageBox::Ok); // the non-text question
-        answerer.press(QMessageBox::Ok); // the load error
+        answerer.press(QMessageBox::Ok);
         MdiArea area;
         QSignalSpy status(&area, &MdiArea::postStatusMessage);
-        QVERIFY(!area.addFile(file));
+        const bool opened = area.addFile(file);
+        if (dropRoot)
+            QVERIFY(seteuid(0) == 0);
+        QVERIFY(!opened);
         QVERIFY_ANSWERED(answerer);
-        QCOMPARE(answerer.boxes().last().text, QString("Error loading file!\n'%1'").arg(file->errorString));
+        QCOMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(answerer.boxes().first().text,
+                 QString("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), reason));
         QCOMPARE(status.count(), 0);
         QVERIFY(area.subWindowList().isEmpty());
         checkStripIdle(area);

@@ -298,6 +298,48 @@ private slots:
         QCOMPARE(lines, remaining);
     }
 
+    // Of many selections only the lines the buffer keeps are built, and the lines they push out
+    // go first: the view never holds more lines than its buffer (one more while the first empty
+    // line waits to go).
+    void selectionsBeyondTheBuffer_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("selections");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("more than the buffer") << 3 << 9 << QStringList {"(7) line 7", "(8) line 8", "(9) line 9"};
+        QTest::newRow("as many as the buffer") << 3 << 3 << QStringList {"(1) line 1", "(2) line 2", "(3) line 3"};
+        QTest::newRow("fewer") << 3 << 2 << QStringList {"b", "(1) line 1", "(2) line 2"};
+        QTest::newRow("no limit") << 0 << 2 << QStringList {"", "a", "b", "(1) line 1", "(2) line 2"};
+    }
+
+    void selectionsBeyondTheBuffer()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, selections);
+        QFETCH(QStringList, remaining);
+        DSettings().setValue("search/resultsBuffer", limit);
+        EditorFixture fixture;
+        QWidget parent;
+        Editor *editor = fixture.editor(nineLines(), &parent);
+        Output output;
+        output.appendText("a");
+        output.appendText("b");
+        int most = 0;
+        connect(output.document(), &QTextDocument::blockCountChanged, this,
+                [&most](int count) { most = qMax(most, count); });
+        QVector<Editor::Selection> list;
+        for (int k = 1; k <= selections; ++k)
+            list.append({7 * (k - 1), 1});
+        output.appendBlockSelections(editor, list, "(%1) %2", QTextCharFormat());
+
+        QStringList lines;
+        for (QTextBlock block = output.document()->firstBlock(); block.isValid(); block = block.next())
+            lines << block.text();
+        QCOMPARE(lines, remaining);
+        if (limit > 0)
+            QVERIFY2(most <= limit + 1, qPrintable(QString::number(most)));
+    }
+
     void laterRuleWinsAndMarkingStays()
     {
         QTextDocument source("TOTAL 12");

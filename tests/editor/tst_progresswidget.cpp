@@ -2,10 +2,12 @@
 #include "tests/support/modalanswerer.h"
 
 #include <QFutureInterface>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpacerItem>
+#include <QStatusBar>
 #include <QtTest>
 
 class TestProgressWidget : public QObject
@@ -205,6 +207,36 @@ private slots:
         QCOMPARE(strip.bar()->format(), QString("short"));
         QVERIFY(strip.spacerItem()->sizeHint().width() > 0);
         QVERIFY(strip.bar()->width() < 150);
+    }
+
+    // In a status bar the strip takes the free width: a started text is cut only to that width,
+    // also after the window was narrower.
+    void textFollowsTheStripsWidth()
+    {
+        QMainWindow window;
+        auto *strip = new ProgressWidget;
+        strip->hide();
+        window.statusBar()->addWidget(strip, 1);
+        window.resize(1000, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QString text = "Opening file 'big.bdf'";
+        strip->setRange(0, 3);
+        strip->start();
+        strip->step(text);
+        QCOMPARE(strip->bar()->format(), text);
+        // The bar leaves its text some room: a text as wide as the bar is wrapped by the style.
+        const int textWidth = strip->bar()->fontMetrics().horizontalAdvance(text);
+        QVERIFY(strip->bar()->width() > textWidth + strip->bar()->fontMetrics().averageCharWidth());
+        QVERIFY(strip->bar()->width() < textWidth + 4 * strip->bar()->fontMetrics().averageCharWidth());
+
+        window.resize(160, 200);
+        QTRY_VERIFY(strip->bar()->format().contains(QChar(0x2026)));
+        window.resize(1000, 200);
+        QTRY_COMPARE(strip->bar()->format(), text);
+        QVERIFY(strip->bar()->width() > textWidth + strip->bar()->fontMetrics().averageCharWidth());
+        strip->stop();
     }
 
     void iconShrinksButNeverGrows()

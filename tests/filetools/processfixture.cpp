@@ -27,6 +27,7 @@ ProcessFixture::ProcessFixture()
     : oldDirectory(QDir::currentPath()), oldPath(qgetenv("PATH")), oldTmpDir(qgetenv("TMPDIR"))
 {
     recorder = writeScript(folder, "record", logLines(folder.filePath("record.log")));
+    talker = writeScript(folder, "talk", "echo out \"$@\"\necho err \"$@\" >&2\n");
     writeScript(folder, "terminal/x-terminal-emulator",
                 logLines(folder.filePath("terminal.log"))
                     + "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\" < /dev/null > "
@@ -78,7 +79,15 @@ QList<QStringList> ProcessFixture::terminalRecords() const
 
 QStringList ProcessFixture::batchFiles() const
 {
-    return QDir(folder.filePath("tmp")).entryList(QDir::Files | QDir::Hidden);
+    QStringList files = QDir(folder.filePath("tmp")).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &log : logFiles())
+        files.removeOne(log);
+    return files;
+}
+
+QStringList ProcessFixture::logFiles() const
+{
+    return QDir(folder.filePath("tmp")).entryList({"*.log"}, QDir::Files | QDir::Hidden);
 }
 
 bool ProcessFixture::exists(const QString &name) const

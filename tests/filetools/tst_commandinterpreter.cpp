@@ -48,6 +48,9 @@ private slots:
     void terminal_data();
     void terminal();
     void noTerminalRunsWithoutAWindow();
+    void noTerminalLogsTheOutput_data();
+    void noTerminalLogsTheOutput();
+    void terminalRunHasNoLog();
     void failuresStartNothing_data();
     void failuresStartNothing();
 };
@@ -225,6 +228,52 @@ void TestCommandInterpreter::noTerminalRunsWithoutAWindow()
     QVERIFY(fixture.terminalRecords().isEmpty());
 }
 
+void TestCommandInterpreter::noTerminalLogsTheOutput_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("one file") << 1;
+    QTest::newRow("several files") << 2;
+}
+
+// Without a window the run's output and errors go to a log file that stays after the run.
+void TestCommandInterpreter::noTerminalLogsTheOutput()
+{
+    QFETCH(int, files);
+    ProcessFixture fixture;
+    QList<QStringList> commands;
+    QStringList expected;
+    for (int i = 0; i < files; ++i) {
+        commands << QStringList {fixture.talker, QString("f%1.dat").arg(i)};
+        expected << QString("out f%1.dat").arg(i) << QString("err f%1.dat").arg(i);
+    }
+    const CommandInterpreter::Result result = CommandInterpreter::run(commands, true);
+    QVERIFY2(result.started, qPrintable(result.error));
+    QCOMPARE(QFileInfo(result.logFile).absolutePath(), fixture.folder.filePath("tmp"));
+    QVERIFY(result.logFile.endsWith(".log"));
+    QTRY_COMPARE(fixture.batchFiles(), QStringList());
+    QStringList logged;
+    QTRY_VERIFY([&] {
+        QFile log(result.logFile);
+        logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                                               : QStringList();
+        logged.sort();
+        expected.sort();
+        return logged == expected;
+    }());
+    QCOMPARE(fixture.logFiles(), QStringList {QFileInfo(result.logFile).fileName()});
+}
+
+void TestCommandInterpreter::terminalRunHasNoLog()
+{
+    ProcessFixture fixture;
+    fixture.setTerminalOnPath(true);
+    const CommandInterpreter::Result result = CommandInterpreter::run({{fixture.recorder, "a.dat"}}, false);
+    QVERIFY2(result.started, qPrintable(result.error));
+    QCOMPARE(result.logFile, QString());
+    QTRY_COMPARE(fixture.records(), (QList<QStringList> {{"a.dat"}}));
+    QVERIFY(fixture.logFiles().isEmpty());
+}
+
 void TestCommandInterpreter::failuresStartNothing_data()
 {
     QTest::addColumn<QString>("executable"); // %r the recorder, %d the folder
@@ -238,6 +287,8 @@ void TestCommandInterpreter::failuresStartNothing_data()
     QTest::newRow("empty executable") << "" << 1 << false << "executable not found or not executable: ";
     QTest::newRow("TMPDIR missing") << "%r" << 2 << true
                                     << "cannot create the batch file in %d/none: No such file or directory";
+    QTest::newRow("TMPDIR missing, one file")
+        << "%r" << 1 << true << "cannot create the log file in %d/none: No such file or directory";
 }
 
 void TestCommandInterpreter::failuresStartNothing()
@@ -261,6 +312,7 @@ void TestCommandInterpreter::failuresStartNothing()
     QTest::qWait(300);
     QVERIFY(fixture.records().isEmpty());
     QVERIFY(fixture.batchFiles().isEmpty());
+    QVERIFY(fixture.logFiles().isEmpty());
     QVERIFY(!QFileInfo::exists(dir + "/none"));
 }
 

@@ -30,6 +30,8 @@
 
 #include <functional>
 
+Q_DECLARE_METATYPE(ScopeBox::Scope)
+
 namespace {
 
 using Setup = std::function<void(ConsolidateDialog &)>;
@@ -51,6 +53,8 @@ private slots:
     void folderLeavesOutTheOutputFile();
     void fileWrittenWhenTheRunEnds();
     void failedWriteKeepsTheOldBytes();
+    void undecodableSourceAsks_data();
+    void undecodableSourceAsks();
     void outputThatIsAnInputIsRefused_data();
     void outputThatIsAnInputIsRefused();
     void lineEndings_data();
@@ -302,6 +306,50 @@ void TestConsolidateDialog::failedWriteKeepsTheOldBytes()
                  && recorder.lines.at(3).endsWith(" (" + QDir::toNativeSeparators(output) + ")"),
              qPrintable(recorder.lines.at(3)));
     QCOMPARE(recorder.lines.at(4), QString("~~~~~~~~"));
+}
+
+void TestConsolidateDialog::undecodableSourceAsks_data()
+{
+    QTest::addColumn<ScopeBox::Scope>("scope");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("folder, No") << ScopeBox::FolderFiles << "No";
+    QTest::newRow("folder, Yes") << ScopeBox::FolderFiles << "Yes";
+    QTest::newRow("model, No") << ScopeBox::ModelFiles << "No";
+}
+
+// A file whose read replaced a byte that is not UTF-8 would reach the output with the replacement:
+// the output's save asks first, and No leaves the output as it was with an ERROR line.
+void TestConsolidateDialog::undecodableSourceAsks()
+{
+    QFETCH(ScopeBox::Scope, scope);
+    QFETCH(QString, answer);
+    const QString source = folder->write("f/a.dat", "A \xE9\n");
+    const QString model = folder->write("f/m.dat", "INCLUDE 'a.dat'\n");
+    const QString output = folder->write("out.dat", "old\n");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    run(dialog, answerer, scope, output, [this](ConsolidateDialog &d) {
+        d.findChild<QComboBox *>("comboFolder")->setCurrentText(folder->filePath("f"));
+        d.findChild<QComboBox *>("comboFileFilter")->setCurrentText("a.dat");
+        d.findChild<QCheckBox *>("cbAddTags")->setChecked(false);
+    });
+    answerer.press(answer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().at(1).text,
+             QString("'%1' holds bytes that are not valid UTF-8, which will be replaced in '%2'. Save anyway?")
+                 .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(output)));
+    if (answer == "Yes") {
+        QCOMPARE(readAll(output), QByteArray("A \xEF\xBF\xBD\n\n"));
+        return;
+    }
+    QCOMPARE(readAll(output), QByteArray("old\n"));
+    QVERIFY(recorder.lines.contains(QString("ERROR: '%1' holds bytes that are not valid UTF-8, which the save would "
+                                            "replace. (%2)")
+                                        .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(output))));
 }
 
 void TestConsolidateDialog::outputThatIsAnInputIsRefused_data()

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <functional>
 
 namespace {
@@ -65,6 +67,8 @@ private slots:
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
     void examplesToLargeFieldAndBack();
+    void folderSavesAsTheEditor_data();
+    void folderSavesAsTheEditor();
 
 private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
@@ -527,6 +531,58 @@ void TestModifyDialog::examplesToLargeFieldAndBack()
     for (const QString &name : names)
         QCOMPARE(cardTexts(name), before.value(name));
     FileToolsFixture::loadLibrary(*library);
+}
+
+void TestModifyDialog::folderSavesAsTheEditor_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("line");
+    const QByteArray undecodable = "a \xE9 \n";
+    QTest::newRow("undecodable bytes, No")
+        << undecodable << "No" << false << undecodable
+        << "ERROR: 'The file holds bytes that are not valid UTF-8, which the save would replace.' (f.dat) [file]";
+    QTest::newRow("undecodable bytes, Yes") << undecodable << "Yes" << false << QByteArray("a \xEF\xBF\xBD\n")
+                                            << "Changed: 'f.dat' (1 whitespace characters removed) [file]";
+    QTest::newRow("hard link") << QByteArray("a  \n") << QString() << true << QByteArray("a\n")
+                               << "Changed: 'f.dat' (2 whitespace characters removed) [file]";
+}
+
+// A folder run saves each file as the editor's save would: undecodable bytes are asked about, and
+// the save mode keeps a file's other names.
+void TestModifyDialog::folderSavesAsTheEditor()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, answer);
+    QFETCH(bool, linked);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, line);
+    DSettings().setValue("file/saveMode", 1);
+    const auto restoreMode = qScopeGuard([] { DSettings().remove("file/saveMode"); });
+    const QString path = folder->write("f/f.dat", content);
+    const QString link = folder->filePath("other.dat");
+    if (linked)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::FolderFiles;
+    settings.folder = folder->filePath("f");
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    if (!answer.isEmpty())
+        answerer.press(answer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(path), written);
+    if (linked)
+        QCOMPARE(readAll(link), written);
+    QVERIFY2(recorder.lines.contains(line), qPrintable(recorder.lines.join('\n')));
 }
 
 QTEST_MAIN(TestModifyDialog)

@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +105,7 @@ class TestProcessDialog : public QObject
 private slots:
     void init();
     void activeFileRunsWithItsArguments();
+    void runWithoutTerminalLogsItsOutput();
     void folderRunsEachFileThroughTheBatchFile();
     void terminal_data();
     void terminal();
@@ -117,6 +121,7 @@ private slots:
     void executableColour_data();
     void executableColour();
     void browse();
+    void browseListsExecutablesFirst();
     void returnMovesTheFocus_data();
     void returnMovesTheFocus();
     void histories_data();
@@ -152,10 +157,34 @@ void TestProcessDialog::activeFileRunsWithItsArguments()
     };
     run(dialog, r);
     QTRY_COMPARE(fixture.records(), (QList<QStringList> {{path, "-v", "two words"}}));
+    QCOMPARE(fixture.logFiles().size(), 1);
     QCOMPARE(recorder.lines.value(recorder.lines.size() - 2),
-             QString("    Submitted to run - no terminal found, running without a window"));
+             QString("    Submitted to run - no terminal found, see log file '%1' for progress [file]")
+                 .arg(fixture.folder.filePath("tmp/" + fixture.logFiles().first())));
     QCOMPARE(area.subWindowList().size(), 1);
     QVERIFY(fixture.batchFiles().isEmpty());
+}
+
+// Without a terminal the report names the log that holds the run's output, and links to it.
+void TestProcessDialog::runWithoutTerminalLogsItsOutput()
+{
+    ProcessFixture fixture;
+    const QString path = fixture.folder.write("a.dat", "A\n");
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    ProcessDialog dialog(&area);
+    QString linked;
+    connect(&dialog, &ToolDialog::outputFile, &dialog, [&linked](const QString &file, const QString &text) {
+        if (text.contains("log file"))
+            linked = file;
+    });
+    Run r;
+    r.executable = fixture.talker;
+    r.batch = false;
+    run(dialog, r);
+    QVERIFY(!linked.isEmpty());
+    QCOMPARE(QStringList {QFileInfo(linked).fileName()}, fixture.logFiles());
+    QTRY_COMPARE(readAll(linked), ("out " + path + "\nerr " + path + "\n").toUtf8());
 }
 
 void TestProcessDialog::folderRunsEachFileThroughTheBatchFile()
@@ -266,6 +295,7 @@ void TestProcessDialog::failuresStartNothing()
     QVERIFY(!recorder.lines.join('\n').contains("Submitted"));
     QVERIFY(fixture.records().isEmpty());
     QVERIFY(fixture.batchFiles().isEmpty());
+    QVERIFY(fixture.logFiles().isEmpty());
     QVERIFY(!QFileInfo::exists(dir + "/none"));
 }
 
@@ -341,7 +371,9 @@ void TestProcessDialog::reportLines_data()
                                             "Processed: %d/f/c.dat [file]", batchLine, tildes};
     QTest::newRow("run") << int(ScopeBox::ActiveFile) << false
                          << QStringList {"Actions: Process active file" + details, "Processed: %d/b.dat [file]",
-                                         "    Submitted to run - no terminal found, running without a window", tildes};
+                                         "    Submitted to run - no terminal found, see log file '%l' for progress "
+                                         "[file]",
+                                         tildes};
 }
 
 void TestProcessDialog::reportLines()
@@ -366,7 +398,9 @@ void TestProcessDialog::reportLines()
     r.arguments = "-v \"a b\"";
     r.batch = batch;
     run(dialog, r);
-    QCOMPARE(recorder.lines.join('\n'), lines.join('\n').replace("%e", fixture.recorder).replace("%d", dir));
+    const QString log = fixture.logFiles().isEmpty() ? QString() : dir + "/tmp/" + fixture.logFiles().first();
+    QCOMPARE(recorder.lines.join('\n'),
+             lines.join('\n').replace("%e", fixture.recorder).replace("%d", dir).replace("%l", log));
     if (!batch)
         QTRY_COMPARE(fixture.records().size(), 1);
 }
@@ -376,7 +410,13 @@ void TestProcessDialog::form()
     ProcessDialog dialog(nullptr);
     QCOMPARE(dialog.objectName(), QString("ProcessDialog"));
     QCOMPARE(dialog.windowTitle(), QString("Process Files"));
-    QCOMPARE(child<QCheckBox>(dialog, "cbSeparator")->text(), QString("Use alternate separators [ \\ ]"));
+    // Where '/' separates, backslash paths are not offered; the texts speak of a terminal.
+    QVERIFY(child<QCheckBox>(dialog, "cbSeparator")->isHidden());
+    QCOMPARE(child<QCheckBox>(dialog, "cbAutoClose")->text(), QString("Auto close terminal window"));
+    QVERIFY(!child<QLabel>(dialog, "label")->text().contains("command prompt"));
+    // Only the model file is passed: no INCLUDE depth to choose.
+    child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(ScopeBox::ModelFiles);
+    QVERIFY(child<QWidget>(dialog, "wModelFiles")->isHidden());
     QVERIFY(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->isDefault());
     for (const char *name : {"rbActiveFile", "rbAllFiles", "rbModelFiles", "rbFolderFiles"})
         QVERIFY2(!child<QRadioButton>(dialog, name)->isHidden(), name);
@@ -458,9 +498,42 @@ void TestProcessDialog::browse()
     child<QToolButton>(dialog, "pbBrowseExe")->click();
     QVERIFY_ANSWERED(answerer);
     QCOMPARE(answerer.boxes().first().title, QString("Process Files"));
-    QCOMPARE(answerer.boxes().first().nameFilters, (QStringList {"EXE Files (*.exe)", "All Files (*)"}));
+    QCOMPARE(answerer.boxes().first().nameFilters, QStringList {"All Files (*)"});
     QCOMPARE(answerer.boxes().first().selectedNameFilter, QString("All Files (*)"));
     QCOMPARE(child<QComboBox>(dialog, "comboExePath")->currentText(), QDir::toNativeSeparators(fixture.recorder));
+}
+
+// The chooser shows every file, the programs first: folders, executables, then the rest.
+void TestProcessDialog::browseListsExecutablesFirst()
+{
+    ProcessFixture fixture;
+    fixture.folder.write("pick/a_input.dat", "A\n");
+    fixture.folder.write("pick/b_notes.txt", "B\n");
+    QDir(fixture.folder.filePath("pick")).mkdir("z_folder");
+    const QString solver = fixture.folder.write("pick/y_solver", "#!/bin/sh\n");
+    QFile::setPermissions(solver, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ProcessDialog dialog(nullptr);
+    child<QComboBox>(dialog, "comboExePath")->setCurrentText(fixture.folder.filePath("pick"));
+    QStringList listed;
+    ModalAnswerer answerer;
+    answerer.answer("QFileDialog", [&listed, &solver](QWidget *widget) {
+        auto *chooser = static_cast<QFileDialog *>(widget);
+        QAbstractItemModel *shown = chooser->proxyModel();
+        QVERIFY(shown);
+        const auto *files = qobject_cast<QFileSystemModel *>(chooser->proxyModel()->sourceModel());
+        const QModelIndex folder = chooser->proxyModel()->mapFromSource(files->index(QFileInfo(solver).path()));
+        QTRY_COMPARE(shown->rowCount(folder), 4);
+        for (int row = 0; row < shown->rowCount(folder); ++row)
+            listed << shown->index(row, 0, folder).data().toString();
+        chooser->selectFile(solver);
+        // As a user types the name into the focused name field.
+        chooser->findChild<QLineEdit *>("fileNameEdit")->setText(QFileInfo(solver).fileName());
+        static_cast<QDialog *>(chooser)->accept();
+    });
+    child<QToolButton>(dialog, "pbBrowseExe")->click();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(listed, (QStringList {"z_folder", "y_solver", "a_input.dat", "b_notes.txt"}));
+    QCOMPARE(child<QComboBox>(dialog, "comboExePath")->currentText(), QDir::toNativeSeparators(solver));
 }
 
 void TestProcessDialog::returnMovesTheFocus_data()

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QtTest>
@@ -91,9 +92,13 @@ private slots:
     void reportLines_data();
     void reportLines();
     void failedSaveIsSkipped();
+    void undecodableTemplateAsks_data();
+    void undecodableTemplateAsks();
     void cancelAfterTheFirstRow();
     void tableWindowAndEdits();
     void preview();
+    void toolWindowsStayOnTheScreen_data();
+    void toolWindowsStayOnTheScreen();
     void histories();
 
 private:
@@ -427,6 +432,45 @@ void TestTemplateDialog::failedSaveIsSkipped()
     QVERIFY(!QFile::exists(out() + "/big.dat"));
 }
 
+void TestTemplateDialog::undecodableTemplateAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("created");
+    QTest::newRow("Yes to All") << "Yes to All" << 2;
+    QTest::newRow("No") << "No" << 0;
+}
+
+// The template's read replaced a byte that is not UTF-8: the files made from it would hold the
+// replacement, so the first save asks, as the editor's save of the template would.
+void TestTemplateDialog::undecodableTemplateAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, created);
+    MdiArea area;
+    const QString templatePath = openTemplate(area, "V=<V> \xE9\n");
+    TemplateDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Form form;
+    form.csv = folder->write("table.csv", "file,<V>\na.dat,1\nb.dat,2\n");
+    form.folder = out();
+    fill(answerer, dialog, form);
+    answerer.press(answer);
+    if (answer == "No")
+        answerer.press(QMessageBox::No);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().at(1).text,
+             QString("'%1' holds bytes that are not valid UTF-8, which will be replaced in '%2'. Save anyway?")
+                 .arg(native(templatePath), native(out() + "/a.dat")));
+    QCOMPARE(recorder.lines.filter("  Created").size(), created);
+    QCOMPARE(QFile::exists(out() + "/a.dat"), created > 0);
+    if (created)
+        QCOMPARE(readAll(out() + "/b.dat"), QByteArray("V=2 \xEF\xBF\xBD\n"));
+    else
+        QCOMPARE(recorder.lines.filter("holds bytes that are not valid UTF-8").size(), 2);
+}
+
 void TestTemplateDialog::cancelAfterTheFirstRow()
 {
     MdiArea area;
@@ -592,6 +636,63 @@ void TestTemplateDialog::preview()
     }
     // The template itself is never touched.
     QCOMPARE(area.currentSubWindow()->file()->text(true), templateText);
+}
+
+void TestTemplateDialog::toolWindowsStayOnTheScreen_data()
+{
+    QTest::addColumn<int>("tags");
+    QTest::addColumn<bool>("capped"); // wider than the screen allows
+    QTest::newRow("two tags") << 2 << false;
+    QTest::newRow("sixty tags") << 60 << true;
+}
+
+// The table window opens at the size of its table and the preview at the template editor's size,
+// each within the screen, however large the table or the editor.
+void TestTemplateDialog::toolWindowsStayOnTheScreen()
+{
+    QFETCH(int, tags);
+    QFETCH(bool, capped);
+    MdiArea area;
+    openTemplate(area, "V=<T0>\n");
+    area.resize(2400, 1800);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    MdiSubWindow *shown = area.subWindowList().first();
+    area.setActiveSubWindow(shown);
+    shown->showMaximized();
+    QTRY_VERIFY(shown->editor->height() > 1000);
+    QString header = "file";
+    QString row = "a.dat";
+    for (int tag = 0; tag < tags; ++tag) {
+        header += QString(",<T%1>").arg(tag);
+        row += QString(",value%1").arg(tag);
+    }
+    TemplateDialog dialog(&area);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    combo(dialog, "comboCsvPath")
+        ->setCurrentText(native(folder->write("table.csv", (header + "\n" + row + "\n").toUtf8())));
+    const QRect free = dialog.screen()->availableGeometry();
+
+    dialog.findChild<QToolButton *>("pbViewTable")->click();
+    auto *table = dialog.findChild<MyTableView *>();
+    QVERIFY(table && table->isVisible());
+    QVERIFY(free.contains(table->frameGeometry()));
+    if (capped) {
+        QCOMPARE(table->width(), free.width() * 90 / 100);
+    } else {
+        QCOMPARE(table->size(), table->contentSize().expandedTo(table->minimumSizeHint()));
+        QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    }
+    table->close();
+
+    dialog.findChild<QPushButton *>("pbPreview")->click();
+    auto *pane = dialog.findChild<PreviewPane *>();
+    QVERIFY(pane && pane->isVisible());
+    QVERIFY(free.contains(pane->frameGeometry()));
+    const QSize wanted = shown->editor->size();
+    QCOMPARE(pane->size(), wanted.boundedTo(QSize(free.width() * 90 / 100, free.height() * 90 / 100)));
+    pane->close();
 }
 
 void TestTemplateDialog::histories()

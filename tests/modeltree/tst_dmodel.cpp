@@ -146,6 +146,10 @@ private slots:
             << QByteArrayList {"root.bdf", "INCLUDE 'a.bdf'\nINCLUDE 'b.bdf'\n", "a.bdf", "GRID,1\n", "b.bdf",
                                "GRID,2\n"}
             << QStringList {"GRID:1", "GRID:2"};
+        QTest::newRow("ENDDATA is no card of the table")
+            << QByteArrayList {"root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'a.bdf'", "ENDDATA"}), "a.bdf",
+                               "GRID,2\nenddata\n"}
+            << QStringList {"GRID:1", "GRID:2"};
         QTest::newRow("INCLUDE of a FIFO")
             << QByteArrayList {"root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'fifo'", "INCLUDE 'a.bdf'"}),
                                "a.bdf", "GRID,2\n"}

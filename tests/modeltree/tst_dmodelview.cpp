@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QtTest>
@@ -202,6 +203,42 @@ private slots:
         QCOMPARE(buttons.at(0)->geometry().top(), y);
     }
 
+    // The sorted section's arrow stays in sight: its button moves left of it while it is shown.
+    void sortArrowBesideTheButton()
+    {
+        for (int section = 0; section < 4; ++section)
+            header()->resizeSection(section, 100);
+        DModelHeaderFilterButton *button = header()->filterButtons().at(1);
+        const QRect unsorted = button->geometry();
+        clickSection(1);
+        QStyleOptionHeader option;
+        option.initFrom(header());
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(header()->sectionViewportPosition(1), 0, header()->sectionSize(1), header()->height());
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+        const QRect arrow = header()->style()->subElementRect(QStyle::SE_HeaderArrow, &option, header());
+        QVERIFY(button->geometry().right() < arrow.left());
+        QCOMPARE(header()->filterButtons().at(0)->geometry().right(), 95);
+        clickSection(1);
+        clickSection(1); // unsorted again
+        QCOMPARE(button->geometry(), unsorted);
+    }
+
+    // After a load the columns fit their texts and the file column, the last, takes the rest.
+    void columnsFitTheirTexts()
+    {
+        view->resize(900, 300);
+        QVERIFY(CardTableFixture::load(cards()));
+        const int last = header()->count() - 1;
+        QTRY_COMPARE(header()->sectionViewportPosition(last) + header()->sectionSize(last),
+                     header()->viewport()->width());
+        for (int column = 0; column < last; ++column) {
+            QVERIFY(header()->sectionSize(column)
+                    >= static_cast<QAbstractItemView *>(view.data())->sizeHintForColumn(column));
+            QVERIFY(header()->sectionSize(column) >= header()->sectionSizeHint(column));
+        }
+    }
+
     void headerSuffixAndTips()
     {
         const QString suffix = proxy()->headerData(0, Qt::Horizontal).toString().mid(4);
@@ -296,6 +333,19 @@ private slots:
         QCOMPARE(proxy()->filterList(column), QStringList {QString()});
         QCOMPARE(proxy()->filterPattern(column), QString());
         QVERIFY(showsFilterOff(button));
+    }
+
+    // Typing right after the menu opened goes into the pattern, with no click on it first.
+    void openedMenuTypesIntoThePattern()
+    {
+        withMenu(0, [](DModelHeaderFilterButtonMenu *menu) {
+            QCOMPARE(menu->focusWidget(), static_cast<QWidget *>(menu->lineEdit()));
+            QTest::keyClick(menu->windowHandle(), 'g');
+            QTest::keyClick(menu->windowHandle(), 'r');
+            QCOMPARE(menu->lineEdit()->text(), QStringLiteral("gr"));
+            clickButton(menu, "toolButtonCancel");
+        });
+        QCOMPARE(proxy()->filterPattern(0), QString());
     }
 
     void cancelAndEmptyApply()

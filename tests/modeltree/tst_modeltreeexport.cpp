@@ -163,12 +163,11 @@ private slots:
                               {"1", "GRID", "1", "Node", "nodes.dat"},
                               {"1", "GRID", "2", "Node", "nodes.dat"}};
         const Lines fileData {{"main.dat"}, {"nodes.dat"}, {"more.dat"}, {"props.dat"}, {"old.dat"}, {"missing.dat"}};
-        // ENDDATA has no definition: an empty line.
+        // ENDDATA is no card of the table: no line for it.
         const Lines cardData {{"CQUAD4", "10", "1", "1", "2", "3", "4"},
                               {"CQUAD4", "11", "1", "1", "2", "3", "99"},
                               {"CBAR", "20", "2", "1", "2"},
                               {"FORCE", "100", "1", "5"},
-                              {""},
                               {"GRID", "1", "", "0", "0", "0"},
                               {"GRID", "2", "", "1", "0", "0"},
                               {"GRID", "3", "", "1", "1", "0"},
@@ -179,7 +178,7 @@ private slots:
                               {"PSHELL", "1", "1"},
                               {"PBAR", "2", "1"},
                               {"MAT1", "1", "210000"}};
-        const QString original = "CQUAD4,10,1,1,2,3,4\nCQUAD4,11,1,1,2,3,99\nCBAR,20,2,1,2\nFORCE,100,1,5.\nENDDATA\n"
+        const QString original = "CQUAD4,10,1,1,2,3,4\nCQUAD4,11,1,1,2,3,99\nCBAR,20,2,1,2\nFORCE,100,1,5.\n"
                                  "GRID,1,,0.,0.,0.\nGRID,2,,1.,0.,0.\nGRID,3,,1.,1.,0.\nGRID,4,2,0.,1.,0.\n"
                                  "CORD2R,2\nSPOINT,7,8\nPSHELL,1,1\nPBAR,2,1\nMAT1    1       2.1+5\n";
 
@@ -196,7 +195,7 @@ private slots:
                                          << int(ModelTree::ExportCardsOriginal | ModelTree::ExportCardsFixed
                                                 | ModelTree::ExportCardsSmall)
                                          << QStringList() << Lines() << original;
-        // Fixed small: the cards in another form are rewritten, MAT1 and ENDDATA stay as written.
+        // Fixed small: the cards in another form are rewritten, MAT1 stays as written.
         QTest::newRow("cards, convert if different")
             << true << "" << int(ModelTree::ExportCards)
             << int(ModelTree::ExportCardsConvertDifferent | ModelTree::ExportCardsFixed | ModelTree::ExportCardsSmall)
@@ -205,7 +204,6 @@ private slots:
                        "CQUAD4  11      1       1       2       3       99      \n"
                        "CBAR    20      2       1       2       \n"
                        "FORCE   100     1        5.     \n"
-                       "ENDDATA\n"
                        "GRID    1                0.      0.      0.     \n"
                        "GRID    2                1.      0.      0.     \n"
                        "GRID    3                1.      1.      0.     \n"
@@ -215,7 +213,7 @@ private slots:
                        "PSHELL  1       1       \n"
                        "PBAR    2       1       \n"
                        "MAT1    1       2.1+5\n");
-        // Fixed large: every card rewritten; ENDDATA, a card without definition, gives no text.
+        // Fixed large: every card rewritten.
         QTest::newRow("cards, force convert")
             << true << "" << int(ModelTree::ExportCards)
             << int(ModelTree::ExportCardsConvertAll | ModelTree::ExportCardsFixed | ModelTree::ExportCardsLarge)
@@ -357,7 +355,7 @@ private slots:
             << int(ModelTree::ExportTreeView) << int(ModelTree::ExportToWindow) << lines;
         QTest::newRow("window, cards") << int(ModelTree::ExportCards) << int(ModelTree::ExportToWindow)
                                        << "CQUAD4,10,1,1,2,3,4\nCQUAD4,11,1,1,2,3,99\nCBAR,20,2,1,2\nFORCE,100,1,5.\n"
-                                          "ENDDATA\nGRID,1,,0.,0.,0.\nGRID,2,,1.,0.,0.\nGRID,3,,1.,1.,0.\n"
+                                          "GRID,1,,0.,0.,0.\nGRID,2,,1.,0.,0.\nGRID,3,,1.,1.,0.\n"
                                           "GRID,4,2,0.,1.,0.\nCORD2R,2\nSPOINT,7,8\nPSHELL,1,1\nPBAR,2,1\n"
                                           "MAT1    1       2.1+5\n";
         QTest::newRow("file") << int(ModelTree::ExportTreeView) << int(ModelTree::ExportToFile) << lines;

@@ -136,6 +136,37 @@ private slots:
         QCOMPARE(lines.last(), last);
     }
 
+    // A page as long as a large model prints is matched to its end: every row of it is parsed.
+    void longPage()
+    {
+        const int rows = 100000;
+        QString text
+            = QStringLiteral("1    LONG PAGE                                   PAGE     1\n \n"
+                             "0    LOAD CASE                                   SUBCASE 7\n \n"
+                             "                                             D I S P L A C E M E N T   V E C T O R\n"
+                             " \n      POINT ID.   TYPE          T1             T2             T3             R1"
+                             "             R2             R3\n");
+        text.reserve(text.size() + rows * 110);
+        for (int grid = 1; grid <= rows; ++grid)
+            text += QStringLiteral("%1      G      1.000000E-03   0.0            0.0            0.0            0.0"
+                                   "            0.0\n")
+                        .arg(grid, 14);
+        text += QStringLiteral("1    LONG PAGE                                   PAGE     2\n");
+
+        ParseTable table;
+        table.name = QStringLiteral("displacements");
+        for (const QStringList &row : parserRows("Displacements.csv")) {
+            QList<QRegularExpression> chain;
+            for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column)
+                chain.append(QRegularExpression(row.at(column), QRegularExpression::MultilineOption));
+            table.readPatternFields(chain);
+        }
+        QString output;
+        QCOMPARE(table.parseToDocument(text, &output), rows);
+        QVERIFY2(table.errorString.isEmpty(), qPrintable(table.errorString));
+        QVERIFY(output.endsWith(QStringLiteral("7,100000,G,1.000000E-03,0.0,0.0,0.0,0.0,0.0\n")));
+    }
+
     // Each file fills the parser table: one row per table, a column for every pattern.
     void importIntoParserTable_data()
     {

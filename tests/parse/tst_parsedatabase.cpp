@@ -1,6 +1,7 @@
 #include "core/dsettings.h"
 #include "editor/mdiarea.h"
 #include "parse/parsedialog.h"
+#include "search/toolprogressdialog.h"
 #include "tests/parse/databaserun.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
@@ -15,6 +16,10 @@
 #include <QSqlDatabase>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Answer = DatabaseRun::Answer;
 using Parsers = DatabaseRun::Parsers;
@@ -222,6 +227,132 @@ private slots:
         SqliteFile file(path);
         QCOMPARE(file.rows("SELECT name FROM sqlite_master"), QStringList({"Nodes"}));
         QCOMPARE(file.rows("SELECT * FROM Nodes"), QStringList({"5|1"}));
+    }
+
+    void insertErrorOnAppend_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("rolled back") << false;
+    }
+
+    // The second row collides with the table's unique key: the error box, then the keep question,
+    // with the progress dialog never over a box; the report says what became of the rows.
+    void insertErrorOnAppend()
+    {
+        QFETCH(bool, keep);
+        const QString path
+            = databaseWith({"CREATE TABLE Nodes (ID INT, X VARCHAR(255))", "CREATE UNIQUE INDEX k ON Nodes (ID)",
+                            "INSERT INTO Nodes VALUES (2, 'old')"});
+        ParseDialog dialog(area);
+        QStringList lines;
+        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        QList<bool> progressShown;
+        // The progress dialog's own timer fires while the box is open: it stays hidden.
+        const auto look = [&dialog, &progressShown]() {
+            auto *bar = dialog.findChild<ToolProgressDialog *>();
+            if (bar)
+                QMetaObject::invokeMethod(bar, "forceShow");
+            progressShown << (bar && bar->isVisible());
+        };
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(
+            dialog,
+            sqlite(path, {{"Nodes", nodePattern}},
+                   [](ParseDialog &d) { DatabaseRun::setChecks(d, false, false, false); }),
+            {QMessageBox::No, Answer(QMessageBox::Ok, look), Answer(keep ? QMessageBox::Yes : QMessageBox::No, look)},
+            answerer));
+        QVERIFY2(answerer.boxes().at(2).text.startsWith(
+                     "There was an error parsing the data to Database Output:\nTable 'Nodes': "),
+                 qPrintable(answerer.boxes().at(2).text));
+        QCOMPARE(answerer.boxes().at(3).text,
+                 QString("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or rollback "
+                         "database changes."));
+        QCOMPARE(progressShown, QList<bool>({false, false}));
+        QVERIFY(!lines.contains("  *** CANCELED BY USER ***"));
+        QVERIFY(
+            lines.contains(keep ? "  Data parsed so far kept in the database." : "  Database changes rolled back."));
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT ID FROM Nodes ORDER BY ID"), keep ? QStringList({"1", "2"}) : QStringList({"2"}));
+    }
+
+    void overwriteKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("mode 0664") << "mode";
+        QTest::newRow("symbolic link") << "symbolic link";
+        QTest::newRow("hard link") << "hard link";
+        QTest::newRow("read-only folder") << "read-only folder";
+    }
+
+    // The kept new database takes the old file's place as a save would: its mode, the file a link
+    // points to, its other names; in a folder that takes no file the box says what failed.
+    void overwriteKeepsTheFile()
+    {
+        QFETCH(QString, kind);
+        DSettings().setValue("file/saveMode", 1);
+        const auto restoreMode = qScopeGuard([] { DSettings().remove("file/saveMode"); });
+        const QString folder = dir->filePath(kind);
+        QDir().mkpath(folder);
+        const QString real = folder + "/real.db";
+        QVERIFY(QFile::rename(databaseWith({"CREATE TABLE old (x INT)"}), real));
+        QString path = real;
+        const QString other = folder + "/other.db";
+        QString mountPoint;
+        const auto unmount = qScopeGuard([&mountPoint, folder] {
+            if (!mountPoint.isEmpty())
+                ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        });
+        if (kind == "mode") {
+            QVERIFY(::chmod(QFile::encodeName(real).constData(), 0664) == 0);
+        } else if (kind == "symbolic link") {
+            path = other;
+            QVERIFY(QFile::link(real, other));
+        } else if (kind == "hard link") {
+            QVERIFY(::link(QFile::encodeName(real).constData(), QFile::encodeName(other).constData()) == 0);
+        } else if (geteuid() == 0) {
+            // Root writes in any folder: the folder is made read-only by a mount.
+            const QByteArray name = QFile::encodeName(folder);
+            if (::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) != 0)
+                QSKIP("no bind mount here");
+            mountPoint = folder;
+            QVERIFY(::mount(nullptr, name.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        }
+        const bool refused = !mountPoint.isEmpty();
+        const QByteArray before = fileBytes(real);
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QList<Answer> answers {QMessageBox::Yes};
+        if (refused)
+            answers << QMessageBox::Abort;
+        QVERIFY(DatabaseRun::run(dialog, sqlite(path, {{"Nodes", nodePattern}}, noIndexes), answers, answerer));
+        if (refused) {
+            const QString text = answerer.boxes().at(2).text;
+            QVERIFY2(text.startsWith(QString("Error writing the new database to '%1':\n").arg(path))
+                         && text.endsWith("\n\nThe old database is kept."),
+                     qPrintable(text));
+            QCOMPARE(fileBytes(real), before);
+            return;
+        }
+        QVERIFY(fileBytes(real) != before);
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &status), 0);
+        if (kind == "mode")
+            QCOMPARE(status.st_mode & 0777, mode_t(0664));
+        if (kind == "symbolic link")
+            QVERIFY(QFileInfo(other).isSymLink());
+        if (kind == "hard link") {
+            QCOMPARE(status.st_nlink, nlink_t(2));
+            QCOMPARE(fileBytes(other), fileBytes(real));
+        }
+        SqliteFile file(real);
+        QCOMPARE(file.rows("SELECT name FROM sqlite_master WHERE type = 'table'"), QStringList({"Nodes"}));
+        // Nothing of the build or of a kept copy is left beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 kind == "mode" || kind == "read-only folder" ? 1 : 2);
     }
 
     // Cancel at the overwrite question stops with the file untouched; Yes on a file that is not an

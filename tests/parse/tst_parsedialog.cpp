@@ -422,6 +422,32 @@ private slots:
         QCOMPARE(windowText(area, "n").count(QLatin1Char('\n')), parsed);
     }
 
+    // A pattern whose matching stops at the backtracking limit of the regular-expression library
+    // fails its table with the report as other errors do: no count of rows, the keep question.
+    void matchLimit()
+    {
+        const QString pattern = nodePattern + QStringLiteral("|(a+)+$");
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("limit/limit.f06", nodes + QByteArray(40, 'a') + "b\nN 9 1.0\n")));
+        ParseDialog dialog(&area);
+        Recorder recorder(&dialog);
+        ModalAnswerer answerer;
+        QVERIFY(run(
+            dialog, ScopeBox::ActiveFile,
+            [&pattern](ParseDialog &d) {
+                setParsers(d, {{"n", pattern}});
+            },
+            {QMessageBox::Ok, QMessageBox::No}, &answerer));
+        const QString report = QStringLiteral("ERROR: the expression '%1' could not be matched to the end of "
+                                              "'limit.f06' (line 5): it backtracks too much")
+                                   .arg(pattern);
+        QVERIFY2(recorder.lines.contains("  ERROR parsing rows to table 'n'\n   " + report),
+                 qPrintable(recorder.lines.join('\n')));
+        QVERIFY(recorder.lines.filter("rows parsed to table").isEmpty());
+        QVERIFY(answerer.boxes().at(1).text.contains(report));
+        QCOMPARE(area.subWindowList().size(), 1);
+    }
+
     // A file that cannot be read is reported with its error and skipped.
     void unreadableFileLine()
     {

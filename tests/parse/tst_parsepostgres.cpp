@@ -221,21 +221,69 @@ private slots:
                  QStringList({"1|0.5", "2|NULL", "NULL|0.0015"}));
     }
 
-    // A refused insert ends the run: the box names the table, no keep question, nothing of the run left.
-    void failedInsertRollsBack()
+    void failedInsert_data()
     {
-        QVERIFY(makeDatabase("failing", {"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)"}));
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("rolled back") << int(QMessageBox::No) << QStringList {"t"};
+        QTest::newRow("kept") << int(QMessageBox::Yes) << QStringList {"fresh", "t"};
+    }
+
+    // A refused insert ends the run: the box names the table, then the keep question; No leaves
+    // nothing of the run, Yes keeps the rows written before the error.
+    void failedInsert()
+    {
+        QFETCH(int, keep);
+        QFETCH(QStringList, tables);
+        const QString database = QStringLiteral("failing%1").arg(keep);
+        QVERIFY(makeDatabase(database, {"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)"}));
         ParseDialog dialog(area);
         ModalAnswerer answerer;
         QVERIFY(DatabaseRun::run(
-            dialog, setup(connection("failing"), {{"fresh", nodePattern}, {"t", QStringLiteral(R"(^T (?<a>\w+))")}}),
-            {QMessageBox::No, QMessageBox::Ok}, answerer));
-        QCOMPARE(answerer.boxes().size(), 3);
+            dialog, setup(connection(database), {{"fresh", nodePattern}, {"t", QStringLiteral(R"(^T (?<a>\w+))")}}),
+            {QMessageBox::No, QMessageBox::Ok, QMessageBox::StandardButton(keep)}, answerer));
+        QCOMPARE(answerer.boxes().size(), 4);
         const QString error = answerer.boxes().at(2).text;
         QVERIFY2(error.startsWith("There was an error parsing the data to Database Output:\nTable 't': "),
                  qPrintable(error));
-        QCOMPARE(rows("failing", "SELECT tablename FROM pg_tables WHERE schemaname = 'public'"), QStringList {"t"});
-        QCOMPARE(rows("failing", "SELECT a FROM t"), QStringList {"1"});
+        QVERIFY(answerer.boxes().at(3).text.startsWith("Do you want to keep the data parsed so far?"));
+        QCOMPARE(rows(database, "SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename"),
+                 tables);
+        QCOMPARE(rows(database, "SELECT a FROM t"), QStringList {"1"});
+        if (keep == QMessageBox::Yes)
+            QVERIFY(rows(database, "SELECT count(*) FROM fresh") != QStringList {"0"});
+    }
+
+    void longNamesRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("indexes");
+        QTest::addColumn<QString>("message");
+        const QString table(64, 't');
+        QTest::newRow("table") << table << false
+                               << "The table name '" + table + "' is 64 bytes long; PostgreSQL allows 63 at most.";
+        // Alike in their first 63 bytes, the index names of two tables would be one name to the server.
+        const QString shorter(58, 's');
+        QTest::newRow("index") << shorter << true
+                               << "The index name 'cvI_" + shorter
+                + "_ID' is 65 bytes long; PostgreSQL allows 63 at most.";
+    }
+
+    // A name the server would cut is refused in the first stage: nothing is sent to the server.
+    void longNamesRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, indexes);
+        QFETCH(QString, message);
+        const QString database = QStringLiteral("long%1").arg(indexes);
+        QVERIFY(makeDatabase(database, {}));
+        ParseDialog dialog(area);
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog, setup(connection(database), {{name, nodePattern}}, true, indexes),
+                                 {QMessageBox::Ok}, answerer, true));
+        QCOMPARE(answerer.boxes().at(1).text, message);
+        QCOMPARE(rows(database, "SELECT tablename FROM pg_tables WHERE schemaname = 'public'"), QStringList());
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("cvParser")));
     }
 
     // A failed index, ignored, leaves the index transaction usable: the next index and the commit succeed.

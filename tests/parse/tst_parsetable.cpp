@@ -90,6 +90,8 @@ private slots:
     void parseToFileLineEndings_data();
     void parseToFileLineEndings();
     void progressStopsLongText();
+    void matchLimit_data();
+    void matchLimit();
 };
 
 void TestParseTable::groupNames_data()
@@ -469,6 +471,53 @@ void TestParseTable::progressStopsLongText()
     buffer.clear();
     QCOMPARE(table.parseToDocument(text.left(40), &buffer), 10 * 2);
     QVERIFY(!table.wasStopped());
+}
+
+// A pattern whose matching stops at the library's backtracking limit fails the table with a
+// report naming the text, the pattern and the line, at the first level or inside a block; the
+// rows before it were handed on, and no count of rows is given.
+void TestParseTable::matchLimit_data()
+{
+    QTest::addColumn<Chains>("chains");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+
+    const QString row = QStringLiteral("^(?<a>x)$|(a+)+$");
+    const QString backtracking = QString(40, QLatin1Char('a')) + QStringLiteral("b\n");
+    QTest::newRow("first level") << Chains {{row}} << "x\n" + backtracking + "x\n" << row;
+    QTest::newRow("inside a block") << Chains {{"B([^E]*)E", row}} << "Bx\n" + backtracking + "x\nE\n" << row;
+}
+
+void TestParseTable::matchLimit()
+{
+    QFETCH(Chains, chains);
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    const QString report = QStringLiteral("ERROR: the expression '%1' could not be matched to the end of 'run.f06' "
+                                          "(line 2): it backtracks too much")
+                               .arg(pattern);
+
+    ParseTable table = makeTable(chains);
+    table.textName = QStringLiteral("run.f06");
+    QString buffer;
+    QCOMPARE(table.parseToDocument(text, &buffer), -1);
+    QCOMPARE(table.errorString, report);
+    QCOMPARE(buffer, QString("x\n"));
+
+    const MemoryDatabase db("limit");
+    QVERIFY(db.database().isOpen());
+    {
+        QSqlQuery query(db.database());
+        QVERIFY(query.exec("CREATE TABLE t (a)"));
+        QVERIFY(query.prepare("INSERT INTO t VALUES (?)"));
+        QCOMPARE(table.parseToDatabase(text, &query), -1);
+        QCOMPARE(table.errorString, report);
+        QVERIFY(query.exec("SELECT a FROM t ORDER BY rowid"));
+        QStringList values;
+        while (query.next())
+            values.append(query.value(0).toString());
+        QCOMPARE(values, QStringList {"x"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestParseTable)

@@ -345,6 +345,40 @@ private slots:
         QCOMPARE(shown, 0);
     }
 
+    void firstUseStartsOnAUsableScope_data()
+    {
+        QTest::addColumn<bool>("fileOpen");
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<int>("scope");
+        QTest::newRow("nothing open") << false << false << int(ScopeBox::FolderFiles);
+        QTest::newRow("a file open") << true << false << int(ScopeBox::ActiveFile);
+        QTest::newRow("a file and a model") << true << true << int(ScopeBox::ActiveFile);
+        QTest::newRow("only a model") << false << true << int(ScopeBox::ModelFiles);
+    }
+
+    // The first opening does not start on the empty folder scope when files or a model are there.
+    void firstUseStartsOnAUsableScope()
+    {
+        QFETCH(bool, fileOpen);
+        QFETCH(bool, model);
+        QFETCH(int, scope);
+        Fixture f;
+        f.folder.write("root.bdf", "GRID    1\n");
+        if (fileOpen)
+            QVERIFY(f.open("root.bdf"));
+        if (model)
+            f.dialog->setModelFile(DFileFactory::getFile(f.folder.filePath("root.bdf"), false));
+        ScopeBox::Scope shown = ScopeBox::None;
+        ModalAnswerer answerer;
+        answerer.answer("BatchSearch", [&](QWidget *dialog) {
+            shown = f.scopeBox()->currentScope();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        f.dialog->exec();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(int(shown), scope);
+    }
+
     // Cancel on the folder question: nothing written, the dialog open, the settings saved.
     void refusalSavesTheSettings()
     {

@@ -73,7 +73,7 @@ private slots:
         QTest::newRow("field 25") << input(grid, 25, P::FindInteger, "5") << false
                                   << "^(?:GRID    )(?:" + lineSkip + lineSkip + ".{24})\\K" + five << true;
         QTest::newRow("[ALL] among names") << input({"GRID", "[ALL]", "CBAR"}, 3, P::FindInteger, "5") << false
-                                           << "^(?:.{8})(?:.{8})\\K" + five << true;
+                                           << "^(?:[A-Za-z].{7})(?:.{8})\\K" + five << true;
         QTest::newRow("long name whole") << input({"ABCDEFGHIJ", "X"}, 2, P::FindInteger, "5") << false
                                          << "^(?:ABCDEFGHIJ|X       )(?:)\\K" + five << true;
         QTest::newRow("field 11 refused")
@@ -288,6 +288,75 @@ private slots:
         QCOMPARE(search.replaceAllInText(file, false), count);
         QCOMPARE(file->text(false), result);
         QCOMPARE(search.failedReplacements(), 0);
+    }
+
+    // Integer 2 in field 3 replaced by Integer 99 in field 3: only the fields of a card's first line
+    // change, never a continuation line (small, large or free field) or a comment line, for "[ALL]"
+    // as for a named card.
+    void onlyCardFields_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("deck");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("result");
+
+        const QString all = CardSearchPattern::allCards;
+        const QString smallField = card({"CBAR", "10", "2", "5", "6", "0.", "1.", "0.", "", "+B"}) + "\n"
+            + card({"+B", "3", "2"}) + "\n" + card({"$", "1", "2"}) + "\n";
+        const QString smallFieldReplaced = card({"CBAR", "10", "      99", "5", "6", "0.", "1.", "0.", "", "+B"}) + "\n"
+            + card({"+B", "3", "2"}) + "\n" + card({"$", "1", "2"}) + "\n";
+        const QString largeField = QStringLiteral("GRID*   1               0               0.              0.\n"
+                                                  "*       3       2       0.\n");
+        const QString freeField = QStringLiteral("CBAR,10,1,5,6,0.,1.,0.\n,       3       2\n+B,3,2\n");
+        const QString commentInside
+            = card({"CBAR", "10", "2", "5", "6"}) + "\n" + card({"$", "1", "2"}) + "\n" + card({"+", "3", "2"}) + "\n";
+        const QString commentInsideReplaced = card({"CBAR", "10", "      99", "5", "6"}) + "\n" + card({"$", "1", "2"})
+            + "\n" + card({"+", "3", "2"}) + "\n";
+        const QString fieldsComment = card({"$", "1", "2", "3"}) + "\n" + card({"GRID", "1", "2"}) + "\n";
+        const QString fieldsCommentReplaced
+            = card({"$", "1", "2", "3"}) + "\n" + card({"GRID", "1", "      99"}) + "\n";
+
+        QTest::newRow("[ALL], small-field continuation") << QStringList {all} << smallField << 1 << smallFieldReplaced;
+        QTest::newRow("CBAR, small-field continuation")
+            << QStringList {"CBAR"} << smallField << 1 << smallFieldReplaced;
+        QTest::newRow("[ALL], large-field continuation") << QStringList {all} << largeField << 0 << largeField;
+        QTest::newRow("GRID, large-field continuation") << QStringList {"GRID"} << largeField << 0 << largeField;
+        QTest::newRow("[ALL], free-field continuation") << QStringList {all} << freeField << 0 << freeField;
+        QTest::newRow("CBAR, free-field continuation") << QStringList {"CBAR"} << freeField << 0 << freeField;
+        QTest::newRow("[ALL], comment inside the card")
+            << QStringList {all} << commentInside << 1 << commentInsideReplaced;
+        QTest::newRow("CBAR, comment inside the card")
+            << QStringList {"CBAR"} << commentInside << 1 << commentInsideReplaced;
+        QTest::newRow("[ALL], comment that looks like fields")
+            << QStringList {all} << fieldsComment << 1 << fieldsCommentReplaced;
+        QTest::newRow("CBAR, comment that looks like fields")
+            << QStringList {"CBAR"} << fieldsComment << 0 << fieldsComment;
+    }
+
+    void onlyCardFields()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, deck);
+        QFETCH(int, count);
+        QFETCH(QString, result);
+
+        const Input in
+            = input(names, 3, CardSearchPattern::FindInteger, "2", 3, CardSearchPattern::ReplaceInteger, "99");
+        bool ok = false;
+        const QString pattern = CardSearchPattern::findPattern(in, false, &ok);
+        QVERIFY2(ok, qPrintable(pattern));
+        const QString replacement = CardSearchPattern::replaceTemplate(in, &ok);
+        QVERIFY2(ok, qPrintable(replacement));
+        QSharedPointer<DFile> file
+            = DFileFactory::getFile(folder.write(QStringLiteral("fields%1.bdf").arg(++files), deck.toUtf8()), false);
+        Search search;
+        search.setFindText(pattern);
+        search.setReplaceText(replacement);
+        search.setOptions(Search::RegularExpression);
+        QCOMPARE(search.replaceAllInText(file, false), count);
+        search.setOptions(Search::RegularExpression | Search::Replace);
+        QCOMPARE(search.replaceAllInText(file, false), count);
+        QCOMPARE(file->text(false), result);
     }
 
 private:

@@ -174,6 +174,50 @@ private slots:
         QTRY_COMPARE(model->text(), narrow);
     }
 
+    // At the smallest size its dialog allows, the box shows short names whole, not "...".
+    void namesShowAtTheSmallestSize()
+    {
+        ScopeBox box(ScopeBox::Scopes(31));
+        box.setActiveFileName("plate_mesh.bdf");
+        box.setAllFilesCount(3);
+        box.setModelFileName("wing_assembly.dat");
+        box.resize(box.minimumSizeHint());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(label(box, "labelActiveFile")->text(), QString("[plate_mesh.bdf]"));
+        QCOMPARE(label(box, "labelAllFiles")->text(), QString("[3 files]"));
+        QCOMPARE(label(box, "labelModelFile")->text(), QString("[wing_assembly.dat]"));
+    }
+
+    void scopeRowsKeepTheirRoom_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("modelOptions");
+        QTest::newRow("all scopes") << 31 << true;
+        QTest::newRow("model options hidden") << 30 << false;
+    }
+
+    // Checking another scope keeps the box's height, so that the dialog's buttons stay in place;
+    // the rows of scopes not offered take no room.
+    void scopeRowsKeepTheirRoom()
+    {
+        QFETCH(int, offered);
+        QFETCH(bool, modelOptions);
+        ScopeBox box;
+        box.setModelFilesOptionsVisible(modelOptions);
+        box.setScopes(ScopeBox::Scopes(offered));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const int height = box.sizeHint().height();
+        for (const char *button : {"rbModelFiles", "rbFolderFiles", "rbAllFiles", "rbModelFiles"}) {
+            box.findChild<QAbstractButton *>(button)->click();
+            QCOMPARE(box.sizeHint().height(), height);
+        }
+        ScopeBox files(ScopeBox::ActiveFile | ScopeBox::AllFiles);
+        files.show();
+        QVERIFY(files.sizeHint().height() < height - box.findChild<QWidget *>("wFolderFiles")->height());
+    }
+
     void fileFilter_data()
     {
         QTest::addColumn<QString>("text");

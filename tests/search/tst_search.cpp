@@ -9,6 +9,7 @@
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QtTest>
@@ -99,20 +100,21 @@ private slots:
 
         QTest::newRow("regular-expression characters literal") << ".*(~" << 0 << "\\.\\*\\(\\~"
                                                                << "0:16+4 1:23+4";
-        QTest::newRow("comment guard") << ".*(~" << int(Search::IgnoreComments) << "^[^\\$\\n]*?\\K\\.\\*\\(\\~"
+        QTest::newRow("comment guard") << ".*(~" << int(Search::IgnoreComments) << "^[^\\$\\n]*?\\K(?:\\.\\*\\(\\~)"
                                        << "0:16+4";
-        QTest::newRow("whole word beginning with a plus") << "+CBAR" << int(Search::MatchWholeWords) << "\\b\\+CBAR\\b"
-                                                          << "0:25+5";
+        QTest::newRow("whole word beginning with a plus")
+            << "+CBAR" << int(Search::MatchWholeWords) << "\\b(?:\\+CBAR)\\b"
+            << "0:25+5";
         QTest::newRow("case off") << "GRID" << 0 << "GRID"
                                   << "0:0+4 1:8+4 1:18+4 2:0+4 2:5+4 2:10+4 2:17+4";
         QTest::newRow("case on") << "GRID" << int(Search::MatchCase) << "GRID"
                                  << "0:0+4 1:18+4 2:0+4 2:10+4 2:17+4";
         QTest::newRow("one match per line before the comment")
-            << "GRID" << int(Search::IgnoreComments) << "^[^\\$\\n]*?\\KGRID"
+            << "GRID" << int(Search::IgnoreComments) << "^[^\\$\\n]*?\\K(?:GRID)"
             << "0:0+4 1:8+4 2:0+4";
         QTest::newRow("guard around whole words, case on")
             << "GRID" << int(Search::IgnoreComments | Search::MatchWholeWords | Search::MatchCase)
-            << "^[^\\$\\n]*?\\K\\bGRID\\b"
+            << "^[^\\$\\n]*?\\K\\b(?:GRID)\\b"
             << "0:0+4 2:0+4";
         QTest::newRow("regular expression as typed") << "x\\\\n(y)" << int(Search::RegularExpression) << "x\\\\n(y)"
                                                      << "3:0+4";
@@ -142,6 +144,184 @@ private slots:
             ranges << QStringLiteral("%1:%2+%3").arg(block.blockNumber()).arg(s.start - block.position()).arg(s.length);
         }
         QCOMPARE(ranges.join(QLatin1Char(' ')), found);
+    }
+
+    // The user's expression is one group inside the comment guard and the word boundaries: its
+    // alternatives and captures keep their meaning, in find-all and in replacements.
+    void wrappedExpression_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("replaced");
+
+        const int regex = Search::RegularExpression;
+        const int comments = Search::IgnoreComments | regex;
+        const int words = Search::MatchWholeWords | regex;
+        const QString deck = QStringLiteral("GRID    1\n$ CBAR in a comment\nCBAR    2       $ GRID\n");
+        QTest::newRow("alternation, ignore comments") << "GRID|CBAR"
+                                                      << "X" << comments << deck << QStringList {"GRID", "CBAR"}
+                                                      << "X    1\n$ CBAR in a comment\nX    2       $ GRID\n";
+        QTest::newRow("alternation, whole words")
+            << "GR|AR"
+            << "X" << words << "GRID CBAR GR AR" << QStringList {"GR", "AR"} << "GRID CBAR X X";
+        QTest::newRow("alternation, both") << "GRID|CBAR"
+                                           << "X" << (comments | words) << "xGRID CBAR\n$ GRID\n"
+                                           << QStringList {"CBAR"} << "xGRID X\n$ GRID\n";
+        QTest::newRow("captures, ignore comments")
+            << "(GRID|CBAR) +(\\d+)"
+            << "\\1 <\\2>" << comments << deck << QStringList {"GRID    1", "CBAR    2"}
+            << "GRID <1>\n$ CBAR in a comment\nCBAR <2>       $ GRID\n";
+        QTest::newRow("captures, whole words")
+            << "(\\w+)=(\\d+)|(-)"
+            << "\\2=\\1\\3" << words << "a=1 xb=22 c=3x" << QStringList {"a=1", "xb=22"} << "1=a 22=xb c=3x";
+        QTest::newRow("literal text, both") << "G|C"
+                                            << "X" << int(Search::IgnoreComments | Search::MatchWholeWords)
+                                            << "G|C $ G|C\nG|CB" << QStringList {"G|C"} << "X $ G|C\nG|CB";
+    }
+
+    void wrappedExpression()
+    {
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, options);
+        QFETCH(QString, subject);
+        QFETCH(QStringList, found);
+        QFETCH(QString, replaced);
+
+        Search search;
+        search.setFindText(find);
+        search.setReplaceText(replacement);
+        search.setOptions(options);
+        QVERIFY2(search.expression().isValid(), qPrintable(search.expression().errorString()));
+        std::unique_ptr<Editor> editor(makeEditor(subject));
+        QCOMPARE(search.searchAllInEditor(editor.get()), found.size());
+        QStringList texts;
+        for (const Editor::Selection &s : qAsConst(editor->selections))
+            texts << subject.mid(s.start, s.length);
+        QCOMPARE(texts, found);
+
+        const QSharedPointer<DFile> file = fileWith(subject);
+        search.setOptions(options | Search::Replace);
+        QCOMPARE(search.replaceAllInText(file, false), found.size());
+        QCOMPARE(file->text(false), replaced);
+    }
+
+    // An expression that does not compile alone is not wrapped: its error and offset are its own.
+    void invalidExpressionNotWrapped()
+    {
+        Search search;
+        search.setFindText(QStringLiteral("a)(b"));
+        search.setOptions(Search::RegularExpression | Search::MatchWholeWords | Search::IgnoreComments);
+        QVERIFY(!search.expression().isValid());
+        QCOMPARE(search.expression().patternErrorOffset(), 1);
+    }
+
+    // Matching that stops at the regular-expression library's backtracking limit is reported with
+    // the file and line, never as "no match"; a replace that meets it changes nothing.
+    void matchLimit_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("find") << int(Search::RegularExpression) << 1;
+        QTest::newRow("replace") << int(Search::RegularExpression | Search::Replace) << 0;
+        QTest::newRow("ignore comments") << int(Search::RegularExpression | Search::IgnoreComments) << 1;
+        QTest::newRow("condition") << int(Search::RegularExpression) << 1;
+    }
+
+    void matchLimit()
+    {
+        QFETCH(int, options);
+        QFETCH(int, count);
+
+        // Nested repeats over a long run of a's that fails at its end backtrack exponentially.
+        const QString text = QStringLiteral("x\n") + QString(40, QLatin1Char('a')) + QStringLiteral("b\nx\n");
+        const QString condition = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("condition")
+            ? QStringLiteral("~true~")
+            : QString();
+        Search search;
+        OutputLog log(search);
+        search.setFindText(QStringLiteral("^x$|(a+)+$") + condition);
+        search.setReplaceText(QStringLiteral("y"));
+        search.setOptions(options | Search::OutputResults);
+        const QSharedPointer<DFile> file = fileWith(text);
+        const QString name = file->fileInfo.fileName();
+        const QString report
+            = QStringLiteral("ERROR: the expression could not be matched to the end of '%1' (line 2): it backtracks "
+                             "too much");
+
+        QVERIFY(search.matchesFile(file, false));
+        QVERIFY(!search.limitReached());
+        QCOMPARE(search.replaceAllInText(file, false), count);
+        QCOMPARE(search.limitReport(), report.arg(name));
+        QCOMPARE(file->text(false), text);
+
+        std::unique_ptr<Editor> editor(makeEditor(text));
+        const QString editorName = editor->file->fileInfo.fileName();
+        QCOMPARE(search.searchAllInEditor(editor.get()), count);
+        QCOMPARE(editor->document()->toPlainText(), text);
+        QCOMPARE(log.lines.mid(log.lines.size() - 2),
+                 QStringList({options & Search::Replace ? QStringLiteral(" replaced 0 occurrences")
+                                                        : QStringLiteral(" found 1 occurrences"),
+                              QStringLiteral("  ") + report.arg(editorName)}));
+
+        // Find next from the first match: the next attempt stops at the limit, and wrapping does
+        // not pass over the text it could not get through.
+        if (options & Search::Replace)
+            return;
+        search.setOptions(options | Search::WrapSearch);
+        QVERIFY(search.searchNextInEditor(editor.get()));
+        QVERIFY(!search.searchNextInEditor(editor.get()));
+        QCOMPARE(search.limitReport(), report.arg(editorName));
+        QCOMPARE(log.lines.last(), QStringLiteral("  ") + report.arg(editorName));
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+    }
+
+    // A progress callback runs during a long find-all; when it stops the call, the matches found
+    // so far stay and a replace changes nothing.
+    void progressStops_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("find") << false;
+        QTest::newRow("replace") << true;
+    }
+
+    void progressStops()
+    {
+        QFETCH(bool, replace);
+        QString text;
+        for (int i = 0; i < 200000; ++i)
+            text += QStringLiteral("GRID    %1\n").arg(i);
+        std::unique_ptr<Editor> editor(makeEditor(text));
+        Search search;
+        // Slow enough for the callback's interval: a condition on every match.
+        search.setFindText(QStringLiteral("GRID~true~"));
+        search.setReplaceText(QStringLiteral("NODE"));
+        search.setOptions(Search::RegularExpression | (replace ? int(Search::Replace) : 0));
+        // The first call lets the run go on, so that matches are made before the second stops it
+        // however long the set-up before the first match took.
+        int calls = 0;
+        search.setProgress([&]() { return ++calls == 2; });
+        QElapsedTimer clock;
+        clock.start();
+        const int count = search.searchAllInEditor(editor.get());
+        QVERIFY(search.wasStopped());
+        QCOMPARE(calls, 2);
+        QVERIFY2(clock.elapsed() >= 200, "the callback runs after its interval");
+        if (replace) {
+            QCOMPARE(count, 0);
+            QCOMPARE(editor->document()->toPlainText(), text);
+        } else {
+            QVERIFY(count > 0 && count < 200000);
+            QCOMPARE(editor->selections.size(), count);
+        }
+        search.setProgress({});
+        search.setOptions(search.options() & ~Search::Replace);
+        QCOMPARE(search.searchAllInEditor(editor.get(), true), 200000);
+        QVERIFY(!search.wasStopped());
     }
 
     // replaceAllInText on a file that is not open: counts, literal and template replacements.

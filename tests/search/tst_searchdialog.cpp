@@ -355,6 +355,37 @@ private slots:
         QCOMPARE(editor->selections.size(), 2);
     }
 
+    // Quick find wraps the expression as the dialog's searches do: alternatives stay inside the
+    // comment guard and the word boundaries.
+    void quickFindOptions_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<bool>("comments");
+        QTest::addColumn<bool>("words");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("alternation, ignore comments")
+            << "GRID|CBAR" << true << false << "Found 2 occurrence(s) in active file";
+        QTest::newRow("alternation, whole words") << "GR|AR" << false << true << "Found 2 occurrence(s) in active file";
+        QTest::newRow("both") << "GRID|CBAR" << true << true << "Found 1 occurrence(s) in active file";
+    }
+
+    void quickFindOptions()
+    {
+        QFETCH(QString, find);
+        QFETCH(bool, comments);
+        QFETCH(bool, words);
+        QFETCH(QString, status);
+        Fixture f;
+        f.area.addFile(f.folder.write(QStringLiteral("options.bdf"), "GRID    1\n$ CBAR in a comment\nxCBAR GR AR\n"));
+        f.dialog->setOptionRegularExpression(true);
+        f.dialog->setOptionIgnoreComments(comments);
+        f.dialog->setOptionMatchWholeWords(words);
+        f.dialog->setFindText(find);
+        f.dialog->quickFindAll(false);
+        QCOMPARE(f.dialog->statusBar->fullMessage(), status);
+    }
+
     void quickFindWithoutWindow()
     {
         MdiArea area;

@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/output.h"
 #include "search/dstatusbar.h"
 #include "search/search.h"
 #include "search/searchdialog.h"
@@ -18,9 +19,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -30,15 +35,29 @@ class ProgressShows : public QObject
 public:
     ProgressShows() { qApp->installEventFilter(this); }
     int shows = 0;
+    // Presses Cancel as the dialog shows.
+    bool cancelOnShow = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched)) {
             ++shows;
+            // Pressed as a user does: a disabled button ignores the click.
+            if (cancelOnShow) {
+                for (QPushButton *button : watched->findChildren<QPushButton *>())
+                    button->click();
+            }
+        }
         return false;
     }
 };
+
+static QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 // The runs of the six buttons over a scratch model: root.bdf includes a.bdf, a commented-out
 // c.bdf, a missing file and sub/b.bdf, which a.bdf includes a second time one level deeper.
@@ -280,6 +299,64 @@ private slots:
         QCOMPARE(f.windows(), windows);
     }
 
+    // A model find-next that has walked every file of the chosen levels once without a match ends
+    // with the not-found result, whether or not the walk meets the active file.
+    void modelNextEnds_data()
+    {
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("windows");
+
+        QTest::newRow("active file deeper than the level, nowhere") << "deep.bdf" << 1 << "PSHELL"
+                                                                    << "Not Found!" << QStringList {"deep.bdf"};
+        QTest::newRow("active file deeper than the level, found above")
+            << "deep.bdf" << 1 << "GRID"
+            << "Found next." << QStringList {"deep.bdf", "root.bdf"};
+        QTest::newRow("file of a commented-out INCLUDE, nowhere") << "c.bdf" << 0 << "PSHELL"
+                                                                  << "Not Found!" << QStringList {"c.bdf"};
+        QTest::newRow("file of a commented-out INCLUDE, found") << "c.bdf" << 0 << "CBAR"
+                                                                << "Found next." << QStringList {"c.bdf", "a.bdf"};
+        QTest::newRow("active file reachable, nowhere") << "a.bdf" << 0 << "PSHELL"
+                                                        << "Not Found!" << QStringList {"a.bdf"};
+        QTest::newRow("active file reachable, found") << "a.bdf" << 0 << "FINDME"
+                                                      << "Found next." << QStringList {"a.bdf", "b.bdf"};
+    }
+
+    void modelNextEnds()
+    {
+        QFETCH(QString, active);
+        QFETCH(int, levels);
+        QFETCH(QString, text);
+        QFETCH(QString, status);
+        QFETCH(QStringList, windows);
+        Fixture f;
+        f.folder.write("a.bdf", "INCLUDE 'sub/b.bdf'\nINCLUDE 'deep.bdf'\nCBAR    2\n");
+        f.folder.write("deep.bdf", "DEEPONE 1\n");
+        f.open(active);
+        f.setModel();
+        // Expanded, as the model tree shows it: the active file is an item of the tree.
+        DFileTree *tree = DFileFactory::getFile(f.root, false)->fileTree();
+        tree->allFiles(0);
+        QVERIFY(tree->indexOf(f.area.currentSubWindow()->file()).isValid());
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QComboBox *>("comboIncludeLevels")->setCurrentIndex(levels);
+        f.find(text);
+        // A walk that does not end by itself is stopped, and fails the row.
+        QTimer stop;
+        stop.setSingleShot(true);
+        connect(&stop, &QTimer::timeout, f.dialog.get(), [&f]() {
+            if (auto *progress = f.dialog->findChild<QProgressDialog *>())
+                progress->cancel();
+        });
+        stop.start(10000);
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), status);
+        QCOMPARE(f.windows(), windows);
+    }
+
     void modelNextQuestions()
     {
         Fixture f;
@@ -448,6 +525,86 @@ private slots:
         // One undo step takes the whole replace back.
         aEditor->document()->undo();
         QCOMPARE(aEditor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nCBAR    2\n"));
+    }
+
+    void modelReplaceInFilesSavesAsTheEditor_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("aOnDisk");
+        QTest::addColumn<QByteArray>("bOnDisk");
+        QTest::addColumn<QString>("error");
+        const QByteArray aNew = "INCLUDE 'sub/b.bdf'\nNEWONE    2\n";
+        const QByteArray theirs = "INCLUDE 'sub/b.bdf'\nCBAR    2 theirs\n";
+        const QString changed = "  ERROR: can't save file - The file has been changed on disk since it was last "
+                                "read or saved.";
+        QTest::newRow("outside change, No") << "outside"
+                                            << "No" << theirs << QByteArray("NEWONE  3\n") << changed;
+        QTest::newRow("outside change, Yes") << "outside"
+                                             << "Yes" << aNew << QByteArray("NEWONE  3\n") << QString();
+        const QString bytes = "  ERROR: can't save file - The file holds bytes that are not valid UTF-8, which the "
+                              "save would replace.";
+        QTest::newRow("undecodable bytes, No") << "bytes"
+                                               << "No" << aNew << QByteArray("FINDME  3 \xE9\n") << bytes;
+        QTest::newRow("undecodable bytes, Yes") << "bytes"
+                                                << "Yes" << aNew << QByteArray("NEWONE  3 \xEF\xBF\xBD\n") << QString();
+        QTest::newRow("hard link") << "hard link" << QString() << aNew << QByteArray("NEWONE  3\n") << QString();
+    }
+
+    // Replace All 'In files' saves each file as the editor's save would: an open file changed on
+    // disk after the notice and a file with undecodable bytes are asked about, and the save mode
+    // keeps a file's other names.
+    void modelReplaceInFilesSavesAsTheEditor()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, aOnDisk);
+        QFETCH(QByteArray, bOnDisk);
+        QFETCH(QString, error);
+        DSettings().setValue("file/saveMode", 1);
+        Fixture f;
+        const QString link = f.folder.filePath("other name.bdf");
+        if (change == "bytes")
+            f.folder.write("sub/b.bdf", "FINDME  3 \xE9\n");
+        if (change == "hard link")
+            QCOMPARE(::link(QFile::encodeName(f.folder.filePath("sub/b.bdf")).constData(),
+                            QFile::encodeName(link).constData()),
+                     0);
+        MdiSubWindow *a = f.open("a.bdf");
+        f.open("root.bdf");
+        if (change == "outside") {
+            f.folder.write("a.bdf", "INCLUDE 'sub/b.bdf'\nCBAR    2 theirs\n");
+            QTRY_VERIFY(a->file()->isExternallyChanged);
+        }
+        f.setModel();
+        f.show();
+        f.scope("rbModelFiles");
+        f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(true);
+        f.find("FINDME|CBAR", "NEWONE");
+        f.dialog->ui->cbRegularExpression->setChecked(true);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        if (!answer.isEmpty())
+            answerer.press(answer);
+        f.dialog->searchAll(false, true);
+        QVERIFY_ANSWERED(answerer);
+        if (!answer.isEmpty()) {
+            const ModalAnswerer::Box box = answerer.boxes().at(1);
+            QVERIFY2(box.text.contains("Save anyway?"), qPrintable(box.text));
+            QCOMPARE(box.standardButtons,
+                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
+                         | QMessageBox::Cancel);
+        }
+        QCOMPARE(f.disk("a.bdf"), aOnDisk);
+        QCOMPARE(f.disk("sub/b.bdf"), bOnDisk);
+        if (change == "hard link")
+            QCOMPARE(readFile(link), bOnDisk);
+        QCOMPARE(f.lines.contains(error), !error.isEmpty());
+        // Declined, the open document is left as it was, unmodified.
+        if (change == "outside" && answer == "No") {
+            QCOMPARE(a->editor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nCBAR    2\n"));
+            QVERIFY(!a->editor->document()->isModified());
+        }
     }
 
     void modelReplaceOutsideTheFolderAsks()
@@ -654,6 +811,76 @@ private slots:
         f.dialog->searchAll(false, false);
         QCOMPARE(f.status(), QString("Not Found!"));
         QCOMPARE(progress.shows, 0);
+    }
+
+    // Find All with Output Results over a large file: the output keeps its buffer's lines, and the
+    // progress dialog shows and its Cancel stops the run inside the file.
+    void findAllWithOutputInALargeFile()
+    {
+        DSettings().setValue(QStringLiteral("search/resultsBuffer"), 1000);
+        Fixture f;
+        Output output;
+        connect(f.dialog->search, &Search::outputText, &output, &Output::appendText);
+        connect(f.dialog->search, &Search::outputFile, &output, &Output::appendFile);
+        connect(f.dialog->search, &Search::outputBlockSelections, &output, &Output::appendBlockSelections);
+        QByteArray deck;
+        deck.reserve(500000 * 18);
+        for (int id = 1; id <= 500000; ++id)
+            deck += "GRID    " + QByteArray::number(id) + "\n";
+        f.folder.write("large.bdf", deck);
+        f.open("large.bdf");
+        f.show();
+        f.scope("rbActiveFile");
+        f.dialog->ui->cbOutputResults->setChecked(true);
+        f.find("GRID");
+
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.status(), QString("Found 500000 occurrence(s) in active file"));
+        QCOMPARE(output.document()->blockCount(), 1000);
+        QCOMPARE(output.document()->lastBlock().text(), QString(" found 500000 occurrences"));
+        QCOMPARE(output.document()->lastBlock().previous().text(), QString("  (500000): GRID    500000"));
+
+        // Cancel as soon as the progress dialog shows.
+        f.dialog->progressDelay = 0;
+        f.dialog->ui->cbRegularExpression->setChecked(true);
+        f.find("GRID~true~");
+        ProgressShows progress;
+        progress.cancelOnShow = true;
+        f.dialog->searchAll(false, false);
+        QVERIFY(progress.shows > 0);
+        QVERIFY(f.lines.contains(" *** STOPPED by user ***"));
+        const int found = f.area.currentSubWindow()->editor->selections.size();
+        QVERIFY2(found > 0 && found < 500000, qPrintable(QString::number(found)));
+        QVERIFY(output.document()->blockCount() <= 1000);
+        QVERIFY(f.dialog->isEnabled());
+    }
+
+    // A pattern whose matching stops at the backtracking limit of the regular-expression library
+    // gives an error line and status, in the editor and in the files of a folder.
+    void matchLimit_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("active file") << false;
+        QTest::newRow("folder") << true;
+    }
+
+    void matchLimit()
+    {
+        QFETCH(bool, folder);
+        Fixture f;
+        f.folder.write("data/limit.txt", "x\n" + QByteArray(40, 'a') + "b\n");
+        f.open("data/limit.txt");
+        f.show();
+        f.scope(folder ? "rbFolderFiles" : "rbActiveFile");
+        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
+        f.dialog->ui->cbRegularExpression->setChecked(true);
+        f.dialog->ui->cbOutputResults->setChecked(true);
+        f.find("^x$|(a+)+$");
+        f.dialog->searchAll(false, false);
+        const QString report("ERROR: the expression could not be matched to the end of 'limit.txt' (line 2): it "
+                             "backtracks too much");
+        QCOMPARE(f.status(), report);
+        QVERIFY2(f.lines.contains("  " + report), qPrintable(f.lines.join('\n')));
     }
 
     // Cancel in the progress dialog while the second file is announced.

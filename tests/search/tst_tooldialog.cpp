@@ -241,14 +241,23 @@ private slots:
         QCOMPARE(result, int(QDialog::Rejected));
     }
 
+    void f1AsksForHelpOnTheClass_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F1") << int(Qt::NoModifier);
+        // What's This, where the window manager draws no context-help button.
+        QTest::newRow("Shift+F1") << int(Qt::ShiftModifier);
+    }
+
     void f1AsksForHelpOnTheClass()
     {
+        QFETCH(int, modifiers);
         TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
         QSignalSpy spy(&dialog, &ToolDialog::helpRequested);
         execWith(dialog, [&](TestToolDialog &shown) {
             shown.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&shown));
-            QTest::keyClick(&shown, Qt::Key_F1);
+            QTest::keyClick(&shown, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
             shown.reject();
         });
         QCOMPARE(spy.count(), 1);

@@ -1,0 +1,39 @@
+#ifndef SAVEQUESTIONS_H
+#define SAVEQUESTIONS_H
+
+#include "core/filesave.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+
+class QWidget;
+
+// The message boxes of FileSave's questions. The editor's save asks Yes or No about its one file;
+// a run over many files also offers Yes to All, No to All (each for one kind of question) and
+// Cancel, which ends the run.
+class SaveQuestions
+{
+    Q_DECLARE_TR_FUNCTIONS(SaveQuestions)
+
+public:
+    enum Kind { OneFile, ManyFiles };
+
+    SaveQuestions(QWidget *parent, Kind kind, const QString &title);
+    SaveQuestions(const SaveQuestions &) = delete;
+    SaveQuestions &operator=(const SaveQuestions &) = delete;
+
+    // The asker for FileSave; valid while this object lives.
+    FileSave::Ask asker();
+
+private:
+    FileSave::Answer ask(const FileSave::Question &question);
+
+    QWidget *parent;
+    Kind kind;
+    QString title;
+    QSet<int> yesToAll;
+    QSet<int> noToAll;
+};
+
+#endif // SAVEQUESTIONS_H
