@@ -842,7 +842,7 @@ private slots:
         QPointer<DModel> table = tree->cardModel;
         tree->refreshCards();
         QTRY_VERIFY(!table->isLoading());
-        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->rowCount(), 3); // no ENDDATA row
         QWeakPointer<DFile> part = DFileFactory::getFile(QFileInfo(dir.filePath("part.bdf")).absoluteFilePath());
         QVERIFY(part);
         window.modelTree->setAnchor(anchored);
@@ -852,7 +852,7 @@ private slots:
         QCoreApplication::processEvents();
         if (anchored) {
             QVERIFY(modelFile);
-            QCOMPARE(table->rowCount(), 4);
+            QCOMPARE(table->rowCount(), 3); // no ENDDATA row
             return;
         }
         QVERIFY(!modelFile);

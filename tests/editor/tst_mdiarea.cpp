@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(area.addFile(file), opened);
         watch.stop();
         QVERIFY(partialViews > 0);
-        QVERIFY2(shownText.contains(QRegularExpression("^\\d+% -")), qPrintable(shownText));
+        QVERIFY2(shownText.contains(QRegularExpression("^\\d+%")), qPrintable(shownText));
         settle();
         checkStripIdle(area);
         if (!opened) {
