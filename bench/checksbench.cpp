@@ -7,11 +7,13 @@
 #include "checks/crossreferencedialog.h"
 #include "checks/syntaxcheck.h"
 #include "core/cardlibrary.h"
+#include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "editor/editor.h"
 #include "editor/output.h"
 #include "modeltree/dmodel.h"
 
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThread>
 #include <QThreadPool>
 
@@ -42,6 +45,69 @@ QSharedPointer<DFile> textFile(const QTemporaryDir &folder, const QString &name,
     return file;
 }
 
+// One run of the document walk: its time and the rise of the peak resident size over it.
+struct DocumentRun
+{
+    double time = 0;
+    qint64 peakRise = -1;
+    SyntaxCheck::Counts counts;
+    int findings = 0;
+};
+
+DocumentRun checkDocumentOnce(const DDocument *document)
+{
+    DocumentRun run;
+    const bool peakReset = resetPeakRss();
+    const qint64 before = statusValue("VmRSS:");
+    run.time = seconds([&] {
+        run.counts = SyntaxCheck::checkDocument(document, -1, -1, false,
+                                                [&run](const QString &, const QTextCursor &) { ++run.findings; });
+    });
+    if (peakReset)
+        run.peakRise = statusValue("VmHWM:") - before;
+    return run;
+}
+
+// The check over the same text open in a shown editor, against the file walk's time.
+void benchDocumentCheck(const QTemporaryDir &folder, const QString &text, int cards, double textTime)
+{
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("syntaxopen.bdf"));
+    if (!DeckGenerator::writeFile(path, text)) {
+        std::printf("syntax check, open document: the deck cannot be written, skipped\n");
+        return;
+    }
+    QSharedPointer<DFile> file = DFileFactory::getFile(path);
+    Editor editor(file);
+    editor.resize(1000, 800);
+    editor.show();
+    const PaintCounter painted(editor.viewport());
+    waitForPaint(painted, 0);
+    const DDocument *document = file->document();
+
+    const DocumentRun open = checkDocumentOnce(document);
+    if (open.counts.cards != cards || open.findings)
+        std::printf("  (%d cards, %d findings in the document; %d cards in the text)\n", open.counts.cards,
+                    open.findings, cards);
+    const double ratio = open.time / textTime;
+    print("syntax check, open document (1M small, clean)", open.counts.cards / open.time, "cards/s", ratio,
+          "time <= 2x file", ratio <= 2.0);
+    if (open.peakRise < 0) {
+        std::printf("  (the peak resident size cannot be reset: no memory figure)\n");
+    } else {
+        const double perCard = double(open.peakRise) / qMax(open.counts.cards, 1);
+        print("  peak memory rise of the document walk, per card", perCard, "B", 0.0, "<= 50 B", perCard <= 50.0);
+    }
+
+    // After an edit the document's text cache is taken again by the walk.
+    QTextCursor(file->document()).insertText(QStringLiteral("$\n"));
+    const DocumentRun edited = checkDocumentOnce(document);
+    print("  the same after an edit (text cache taken again)", edited.counts.cards / edited.time, "cards/s",
+          edited.time / textTime, "", false);
+    if (edited.peakRise >= 0)
+        std::printf("  (peak rise %.0f B per card, %.1f B per character of the text)\n",
+                    double(edited.peakRise) / qMax(edited.counts.cards, 1), double(edited.peakRise) / text.size());
+}
+
 void benchSyntaxCheck(const QTemporaryDir &folder)
 {
     const QString text = DeckGenerator(cardCount, DeckGenerator::Small).deck();
@@ -61,6 +127,8 @@ void benchSyntaxCheck(const QTemporaryDir &folder)
           ratio <= 1.5);
     if (findings)
         std::printf("  (%d findings on the clean deck)\n", findings);
+
+    benchDocumentCheck(folder, text, counts.cards, checkTime);
 
     // A warning on every tenth card, its lines going into an output dock.
     const QString warned

@@ -55,10 +55,10 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
     Counts counts;
     DCard card;
     CardProblem problem;
-    const QVector<CardSplitter::Span> spans = DFileCard::cardSpans(text, from, end < 0 ? text.size() : end);
-    for (const CardSplitter::Span &span : spans) {
+    // Card by card: the walk holds no list of the cards.
+    DFileCard::walkCardSpans(text, from, end < 0 ? text.size() : end, [&](const CardSplitter::Span &span) {
         if (span.start < first)
-            continue;
+            return true;
         ++counts.cards;
         problem = CardProblem();
         if (!card.parse(QStringRef(&text, span.start, span.end - span.start), &problem)) {
@@ -66,9 +66,8 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
             if (!line.isEmpty())
                 finding(line, span.start, span.end - span.start);
         }
-        if (stop && counts.cards % pollInterval == 0 && stop())
-            break;
-    }
+        return !(stop && counts.cards % pollInterval == 0 && stop());
+    });
     return counts;
 }
 
@@ -86,14 +85,11 @@ SyntaxCheck::Counts SyntaxCheck::checkDocument(const DDocument *document, int fi
     const int bulkStart = CardSplitter::bulkDataStart(text);
     // A selection in bulk data is walked from the bulk start, one above it from the text's start.
     const int from = first < 0 ? bulkStart : (first >= bulkStart ? bulkStart : 0);
-    QTextDocument *shown = const_cast<DDocument *>(document);
+    // A cursor lays out the lines it stands on: only reported cards get one.
     return checkCards(
         text, from, qMax(first, from), end, ignoreWarnings,
-        [shown, &finding](const QString &line, int position, int length) {
-            QTextCursor card(shown);
-            card.setPosition(position);
-            card.setPosition(position + length, QTextCursor::KeepAnchor);
-            finding(line, card);
+        [document, &finding](const QString &line, int position, int length) {
+            finding(line, document->cursorFor({position, position + length}));
         },
         stop);
 }

@@ -41,6 +41,12 @@ bool DDocument::textIsCurrent() const
 
 void DDocument::takeText() const
 {
+    // The stale text goes before the new one is taken, so that the two do not stand side by side;
+    // other threads wait for the new snapshot.
+    QMutexLocker locker(&snapshotMutex);
+    snapshot.clear();
+    cachedText.clear();
+    cachedRevision = -1;
     // The plain text as toPlainText() gives it, noting whether lines of the document hold line
     // separators (which the plain text turns into line breaks).
     QString text = toRawText();
@@ -66,7 +72,6 @@ void DDocument::takeText() const
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = separators;
-    QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
 }
 
@@ -184,6 +189,24 @@ QTextCursor DDocument::cursorFor(const Span &span) const
         cursor.setPosition(span.start);
     cursor.setPosition(span.end, QTextCursor::KeepAnchor);
     return cursor;
+}
+
+QString DDocument::spanText(const Span &span) const
+{
+    QString text;
+    if (!span.isValid())
+        return text;
+    // Line by line: no cursor, so no line is laid out.
+    for (QTextBlock block = findBlock(span.start); block.isValid() && block.position() < span.end;
+         block = block.next()) {
+        const QString line = block.text();
+        const int from = qMax(0, span.start - block.position());
+        const int to = span.end - block.position(); // beyond the line: its line break is in
+        text += QStringRef(&line, from, qMin(to, line.size()) - from);
+        if (to > line.size())
+            text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 DDocument::Span DDocument::cardSpanAt(int position) const

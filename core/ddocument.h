@@ -56,6 +56,8 @@ public:
     // A cursor selecting a span, anchored at its start. A cursor makes Qt lay out the lines it
     // stands on: walks use spans and make cursors for the cards they report.
     QTextCursor cursorFor(const Span &span) const;
+    // The characters of a span as a selection of it holds them, with a line feed between lines.
+    QString spanText(const Span &span) const;
 
     using QTextDocument::find;
     // The first match at or after a position whose conditions hold; backward, the last plain match

@@ -195,11 +195,30 @@ QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *
 
 QVector<CardSplitter::Span> DFileCard::cardSpans(const QString &text, int from, int to)
 {
-    QVector<CardSplitter::Span> spans = CardSplitter(text, CardRule::LetterStart).cards(from, to, true);
-    spans.erase(std::remove_if(spans.begin(), spans.end(),
-                               [&text](const CardSplitter::Span &span) { return isResolvedInclude(text, span); }),
-                spans.end());
+    QVector<CardSplitter::Span> spans;
+    walkCardSpans(text, from, to, [&spans](const CardSplitter::Span &span) {
+        spans.append(span);
+        return true;
+    });
     return spans;
+}
+
+void DFileCard::walkCardSpans(const QString &text, int from, int to,
+                              const std::function<bool(const CardSplitter::Span &)> &visit)
+{
+    const CardSplitter splitter(text, CardRule::LetterStart);
+    for (int start = splitter.nextCardStart(from); start >= 0;) {
+        const CardSplitter::Span span {start, splitter.cardEnd(start)};
+        if (span.end > to)
+            return;
+        if (!isResolvedInclude(text, span) && !visit(span))
+            return;
+        // Nothing after the first ENDDATA card is bulk data.
+        const ushort first = text.at(start).unicode();
+        if ((first == 'E' || first == 'e') && CardRule::isEndData(QStringRef(&text, start, span.end - start)))
+            return;
+        start = splitter.nextCardStart(span.end);
+    }
 }
 
 int DFileCard::chunksFor(int textLength)

@@ -7,6 +7,8 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <functional>
+
 class DFile;
 
 // One entry of a file's card index: the parsed card, where its text stands and its problem class.
@@ -34,6 +36,9 @@ struct DFileCard
     // ENDDATA card, without the INCLUDE statements that the loaded library resolves. The index
     // and the syntax check walk these.
     static QVector<CardSplitter::Span> cardSpans(const QString &text, int from, int to);
+    // The same cards one by one, without a list: visit returns false to stop the walk.
+    static void walkCardSpans(const QString &text, int from, int to,
+                              const std::function<bool(const CardSplitter::Span &)> &visit);
     // The chunk count for a text of that length: one under 4 Mi characters, else at most one per
     // thread of the global pool, each at least 2 Mi characters long.
     static int chunksFor(int textLength);

@@ -511,23 +511,30 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
 int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
                                        bool forceAll, ConversionCount count)
 {
+    // The cards are found in one walk before any edit, so that it reads each line once; the
+    // replacements go in from the last to the first, each with its own cursor.
+    struct Replacement
+    {
+        DDocument::Span span;
+        QString text;
+    };
+    QVector<Replacement> replacements;
     int counted = 0;
-    QTextCursor found = document->nextCard(start);
-    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
-        const QString cardText = found.selectedText().replace(QChar::ParagraphSeparator, lineFeed);
+    for (DDocument::Span span = document->nextCardSpan(start); span.isValid() && (!end || span.end <= end->position());
+         span = document->nextCardSpan(span.end)) {
+        const QString cardText = document->spanText(span);
         const QStringRef cardRef(&cardText);
-        if (CardRule::isIncludeStatement(cardRef)) {
-            found = document->nextCard(found.selectionEnd());
+        if (CardRule::isIncludeStatement(cardRef))
             continue;
-        }
-        const QString written = documentCardText(cardRef, format, forceAll, count, &counted);
+        QString written = documentCardText(cardRef, format, forceAll, count, &counted);
         if (!written.isEmpty())
-            found.insertText(written);
+            replacements.append({span, std::move(written)});
         // Nothing after the first ENDDATA is bulk data.
         if (CardRule::isEndData(cardRef))
             break;
-        found = document->nextCard(found.selectionEnd());
     }
+    for (int i = replacements.size() - 1; i >= 0; --i)
+        document->cursorFor(replacements.at(i).span).insertText(replacements.at(i).text);
     return counted;
 }
 

@@ -86,7 +86,7 @@ private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
                                       ConversionCount count);
-    // The same, reading each card from its cursor: for documents whose plain text differs.
+    // The same, reading each card from the document's lines: for documents whose plain text differs.
     static int convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
                                       ConversionCount count);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);

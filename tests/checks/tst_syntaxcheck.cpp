@@ -296,6 +296,88 @@ private slots:
         QCOMPARE(DSettings().value("syntax/optIgnoreWarnings").toBool(), ignoreWarnings);
     }
 
+    // The check of a file open in a window gives the report of the same file read from disk:
+    // the same lines, linked to the same characters; also once the document was edited and its
+    // text is taken again.
+    void openDocumentAndFileGiveOneReport_data()
+    {
+        QTest::addColumn<QByteArray>("deck");
+        QTest::addColumn<bool>("edited");
+        const QByteArray errors = "SOL 101\nCEND\nBEGIN BULK\nGRID,1,0\n,x\nGRID    2\n\n        0\nXYZ,1\n$\nGRID,y\n";
+        // The path's later lines begin with letters: they are no cards.
+        const QByteArray include
+            = "BEGIN BULK\nINCLUDE 'sub/\nGRID/\ngeometry.inc'\nGRID,x\nINCLUDE 'a\n  b.inc'\nXYZ,1\n";
+        const QByteArray endData = "BEGIN BULK\nGRID,x\nENDDATA\nGRID,y\nXYZ,1\nCQUAD4,z\n";
+        const QByteArray sections = "GRID,q\nBEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,x\nXYZ,2";
+        for (const bool edited : {false, true}) {
+            const char *state = edited ? ", edited" : "";
+            QTest::addRow("errors and warnings%s", state) << errors << edited;
+            QTest::addRow("INCLUDE with a continued quoted path%s", state) << include << edited;
+            QTest::addRow("lines after ENDDATA%s", state) << endData << edited;
+            QTest::addRow("section lines, no final line feed%s", state) << sections << edited;
+            QTest::addRow("CR LF line ends%s", state) << QByteArray(errors).replace("\n", "\r\n") << edited;
+        }
+    }
+
+    void openDocumentAndFileGiveOneReport()
+    {
+        QFETCH(QByteArray, deck);
+        QFETCH(bool, edited);
+        static int run = 0;
+        const QString path = dir->write(QStringLiteral("onereport%1.dat").arg(++run), deck);
+        const auto report = [](QStringList *lines, const QString &line, int start, int end) {
+            *lines << QStringLiteral("%1 @%2-%3").arg(line).arg(start).arg(end);
+        };
+        QStringList fileLines;
+        const SyntaxCheck::Counts fileCounts = SyntaxCheck::checkText(
+            DFileFactory::getFile(path)->text(true), false, [&](const QString &line, int position, int length) {
+                report(&fileLines, line, position, position + length);
+            });
+
+        MdiArea area;
+        QVERIFY(area.addFile(path));
+        DDocument *document = area.currentSubWindow()->file()->document();
+        if (edited) {
+            QTextCursor cursor(document);
+            cursor.insertText("$\n");
+            cursor.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        QStringList documentLines;
+        const SyntaxCheck::Counts documentCounts
+            = SyntaxCheck::checkDocument(document, -1, -1, false, [&](const QString &line, const QTextCursor &card) {
+                  report(&documentLines, line, card.selectionStart(), card.selectionEnd());
+              });
+        QCOMPARE(documentLines, fileLines);
+        QVERIFY(!fileLines.isEmpty());
+        QCOMPARE(SyntaxCheck::summaryLine(documentCounts), SyntaxCheck::summaryLine(fileCounts));
+        QCOMPARE(SyntaxCheck::totalLine(documentCounts), SyntaxCheck::totalLine(fileCounts));
+    }
+
+    // The walk lays out no line of the document but those of the cards it reports.
+    void documentWalkLaysOutOnlyReportedCards()
+    {
+        QString text = bigDeck(2000);
+        text.replace("GRID,1000\n", "GRID,x\n");
+        DDocument document;
+        document.setText(text);
+        int reported = -1;
+        const SyntaxCheck::Counts counts = SyntaxCheck::checkDocument(
+            &document, -1, -1, false, [&reported](const QString &, const QTextCursor &card) {
+                reported = card.document()->findBlock(card.selectionStart()).blockNumber();
+            });
+        QCOMPARE(counts.cards, 2000);
+        QCOMPARE(reported, 1000);
+        QList<int> laidOut;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (block.layout()->lineCount() > 0)
+                laidOut << block.blockNumber();
+        }
+        // At most the card's line and the line its selection ends on.
+        for (const int line : qAsConst(laidOut))
+            QVERIFY2(line == 1000 || line == 1001, qPrintable(QString::number(line)));
+    }
+
     void onlyIgnoredWarningsAreSkipped()
     {
         MdiArea area;

@@ -133,6 +133,35 @@ private slots:
         QCOMPARE(walked, (QStringList {"GRID", "FORC"}));
     }
 
+    // A span's text is what a cursor selecting it holds, line breaks as line feeds; no line is
+    // laid out for it.
+    void spanText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        const QString lines = QString("GRID 1\n+\u00a02\nFORCE\u2028 3\nPLOAD");
+        QTest::newRow("whole lines") << lines << 0 << 11;
+        QTest::newRow("inside one line") << lines << 1 << 4;
+        QTest::newRow("across lines") << lines << 3 << 15;
+        QTest::newRow("to the document's end") << lines << 11 << lines.size();
+        QTest::newRow("empty") << lines << 7 << 7;
+        QTest::newRow("empty lines") << QString("\n\n\nGRID") << 0 << 3;
+    }
+
+    void spanText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        DDocument document;
+        document.setText(text);
+        const QString spanned = document.spanText({start, end});
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            QCOMPARE(block.layout()->lineCount(), 0);
+        QCOMPARE(spanned, document.cursorFor({start, end}).selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    }
+
     void textFollowsChanges()
     {
         DDocument document;

@@ -489,6 +489,9 @@ private slots:
             << "INCLUDE 'a\n b.bdf'\n" + grid.arg(1) + "ENDDATA\n" + grid.arg(2) << -1 << 0;
         QTest::newRow("no-break space in a card")
             << grid.arg(1) + QString("GRID    2      ") + QChar(0x00A0) + "0       1.0\n" + grid.arg(3) << -1 << 0;
+        QTest::newRow("line separator in a card, selection") << grid.arg(1) + QString("GRID    2       0")
+                + QChar(QChar::LineSeparator) + "1.0\n" + grid.arg(3) + "$ note\n"
+                + grid.arg(4) << 2 << 150;
     }
 
     void convertDocumentInRuns()
