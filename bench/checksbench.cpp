@@ -64,7 +64,7 @@ DocumentRun checkDocumentOnce(const DDocument *document)
                                                 [&run](const QString &, const QTextCursor &) { ++run.findings; });
     });
     if (peakReset)
-        run.peakRise = statusValue("VmHWM:") - before;
+        run.peakRise = qMax<qint64>(0, statusValue("VmHWM:") - before);
     return run;
 }
 

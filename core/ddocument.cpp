@@ -8,6 +8,10 @@
 #include <QTextBlock>
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
     setDocumentLayout(new QPlainTextDocumentLayout(this));
@@ -39,14 +43,32 @@ bool DDocument::textIsCurrent() const
     return QThread::currentThread() == thread() && revision() == cachedRevision;
 }
 
+namespace {
+
+// Characters of a text whose release is worth giving back to the system.
+const int largeText = 1 << 24;
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 void DDocument::takeText() const
 {
     // The stale text goes before the new one is taken, so that the two do not stand side by side;
     // other threads wait for the new snapshot.
     QMutexLocker locker(&snapshotMutex);
     snapshot.clear();
+    // A large text freed inside the heap stays resident until the heap is trimmed.
+    const bool released = cachedText.size() >= largeText && cachedText.isDetached();
     cachedText.clear();
     cachedRevision = -1;
+    if (released)
+        releaseFreedMemory();
     // The plain text as toPlainText() gives it, noting whether lines of the document hold line
     // separators (which the plain text turns into line breaks).
     QString text = toRawText();
