@@ -375,14 +375,7 @@ bool CrossReferenceDialog::needsReferences() const
     return ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate2->isChecked();
 }
 
-bool CrossReferenceDialog::wasCanceled(QProgressDialog *progress)
-{
-    if (auto *tool = qobject_cast<ToolProgressDialog *>(progress))
-        return tool->canceledByUser();
-    return progress && progress->wasCanceled();
-}
-
-bool CrossReferenceDialog::loadModel(DModel *model, int levels, QProgressDialog *progress)
+bool CrossReferenceDialog::loadModel(DModel *model, int levels, ToolProgressDialog *progress)
 {
     QFutureWatcher<void> *watcher = model->loadWatcher();
     QMetaObject::Connection cancel;
@@ -395,7 +388,7 @@ bool CrossReferenceDialog::loadModel(DModel *model, int levels, QProgressDialog 
     while (model->isLoading())
         loop.exec();
     disconnect(cancel);
-    return !wasCanceled(progress);
+    return !(progress && progress->canceledByUser());
 }
 
 void CrossReferenceDialog::cancelRun()
@@ -497,7 +490,7 @@ void CrossReferenceDialog::done(int result)
     QDialog::done(QDialog::Accepted);
 }
 
-int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, QProgressDialog *progress)
+int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, ToolProgressDialog *progress)
 {
     if (!model)
         return 0;
@@ -511,7 +504,7 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, QProgres
     int total = 0;
     const auto run = [&](QGroupBox *box, const std::function<int()> &check, const QString &totalLine) {
         QCoreApplication::processEvents();
-        if (!box->isChecked() || wasCanceled(progress))
+        if (!box->isChecked() || (progress && progress->canceledByUser()))
             return;
         const int n = check();
         if (n > 1)

@@ -10,7 +10,6 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "modeltree/dmodel.h"
-#include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 #include "ui_debugdialog.h"
 
@@ -201,67 +200,63 @@ QStringList DebugDialog::headerLines(ScopeBox::Scope scope) const
     return {header, options};
 }
 
-QVector<QSharedPointer<DFile>> DebugDialog::scopeFiles(ScopeBox::Scope scope) const
+ScopeFiles::Request DebugDialog::scopeRequest() const
 {
-    QVector<QSharedPointer<DFile>> files;
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        if (MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr)
-            files.append(window->file());
-        break;
-    case ScopeBox::AllFiles:
-        if (mdiArea) {
-            for (const QSharedPointer<DFile> &file : qAsConst(mdiArea->fileList))
-                files.append(file);
-        }
-        break;
-    case ScopeBox::ModelFiles:
-        if (modelFile)
-            files.append(modelFile);
-        break;
-    case ScopeBox::FolderFiles:
-        files = ScopeFiles::folderFiles(*scopeBox, ScopeFiles::Reading).files;
-        break;
-    default:
-        break;
-    }
-    return files;
+    // Every file of the scope is a model; the model scope is the model file.
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::WholeModel;
+    return request;
 }
 
-void DebugDialog::work(ScopeBox::Scope scope)
+QString DebugDialog::skipLine(const ScopeFiles::Entry &entry) const
 {
-    const QVector<QSharedPointer<DFile>> files = scopeFiles(scope);
-    ToolProgressDialog *progressDialog = progress();
-    if (files.size() > 1)
-        progressDialog->setMaximum(files.size());
-    progressDialog->setValue(0);
-    const bool libraryLoaded = CardLibrary::isLoaded();
-    const int levels = ui->comboIncludeLevels->currentIndex();
-    const bool syntaxStep = ui->comboSteps->currentIndex() < 2;
-    CardIndexCache cache;
+    Q_UNUSED(entry)
+    return QString();
+}
+
+void DebugDialog::startWalk(const ScopeFiles::List &list)
+{
+    progress()->setValue(0);
+    runLibraryLoaded = CardLibrary::isLoaded();
+    severalModels = list.entries.size() > 1;
+    runCache.clear();
     checkedCount = 0;
     issuesCount = 0;
-    for (const QSharedPointer<DFile> &file : files) {
-        const bool ok = debugModelFile(file, cache, progressDialog, libraryLoaded);
-        QCoreApplication::processEvents();
-        // A model left by a cancel counts neither as checked nor as having issues.
-        if (canceled())
-            break;
-        if (!ok)
-            ++issuesCount;
-        ++checkedCount;
-        if (files.size() > 1) {
-            DFileTree *tree = file->fileTree();
-            if (syntaxStep && libraryLoaded) {
-                const QVector<QSharedPointer<DFile>> included = tree->allFiles(levels);
-                for (int i = 1; i < included.size(); ++i)
-                    cache.insert(included.at(i).data(), included.at(i)->cards(false));
-            }
-            tree->cardModel->clearModel();
-            progressDialog->setValue(checkedCount);
+}
+
+void DebugDialog::processOpenFile(MdiSubWindow *window)
+{
+    debugScopeFile(window->file());
+}
+
+void DebugDialog::processFile(const QSharedPointer<DFile> &file)
+{
+    debugScopeFile(file);
+}
+
+void DebugDialog::debugScopeFile(const QSharedPointer<DFile> &file)
+{
+    const bool ok = debugModelFile(file, runCache, runLibraryLoaded);
+    if (pollCancel())
+        return;
+    if (!ok)
+        ++issuesCount;
+    ++checkedCount;
+    if (severalModels) {
+        DFileTree *tree = file->fileTree();
+        if (ui->comboSteps->currentIndex() < 2 && runLibraryLoaded) {
+            const QVector<QSharedPointer<DFile>> included = tree->allFiles(ui->comboIncludeLevels->currentIndex());
+            for (int i = 1; i < included.size(); ++i)
+                runCache.insert(included.at(i).data(), included.at(i)->cards(false));
         }
+        tree->cardModel->clearModel();
     }
-    progressDialog->reset();
+}
+
+void DebugDialog::endWalk()
+{
+    runCache.clear();
+    progress()->reset();
 }
 
 QString DebugDialog::issuesText(bool finished) const
@@ -290,7 +285,7 @@ int DebugDialog::closingRowLength() const
 
 // ---- one model
 
-bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProgressDialog *progress, bool *cancelled)
+bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *cancelled)
 {
     DFileTree *tree = modelFile->fileTree();
     if (ui->cbRootDir->isChecked()) {
@@ -309,8 +304,7 @@ bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProg
     QSet<const DFile *> seen;
     for (QModelIndex index = tree->nextIndex(top, levels, true); index.isValid() && index != top;
          index = tree->nextIndex(index, levels, true)) {
-        QCoreApplication::processEvents();
-        if (CrossReferenceDialog::wasCanceled(progress)) {
+        if (pollCancel()) {
             *cancelled = true;
             return true;
         }
@@ -399,14 +393,13 @@ void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVe
     }
 }
 
-bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache,
-                                 QProgressDialog *progress, bool libraryLoaded)
+bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, bool libraryLoaded)
 {
     const QString path = modelFile->path();
     emit outputFile(path, tr(" Debugging model contained in file: '%1'").arg(path));
 
     bool cancelled = false;
-    if (!checkIncludeTree(modelFile, progress, &cancelled))
+    if (!checkIncludeTree(modelFile, &cancelled))
         return false;
     if (cancelled)
         return true;
@@ -419,16 +412,14 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
     }
 
     // Step 2: the card table and the cards with syntax problems.
-    QCoreApplication::processEvents();
-    if (CrossReferenceDialog::wasCanceled(progress))
+    if (pollCancel())
         return true;
     emit outputText(tr("  Loading model files and checking card syntax..."));
     const int levels = ui->comboIncludeLevels->currentIndex();
     DModel *table = modelFile->fileTree()->cardModel;
     if (!table->isCurrent(levels))
-        CrossReferenceDialog::loadModel(table, levels, progress);
-    QCoreApplication::processEvents();
-    if (CrossReferenceDialog::wasCanceled(progress))
+        CrossReferenceDialog::loadModel(table, levels, progress());
+    if (pollCancel())
         return true;
     bool clean = true;
     if (table->warningCards().isEmpty() && table->errorCards().isEmpty()) {
@@ -439,15 +430,14 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
             reportSyntax(modelFile, table->warningCards(), false, cache);
         reportSyntax(modelFile, table->errorCards(), true, cache);
     }
-    QCoreApplication::processEvents();
-    if (CrossReferenceDialog::wasCanceled(progress) || steps != 0)
+    if (pollCancel() || steps != 0)
         return clean;
 
     // Step 3: the cross reference with its dialog's options.
     emit outputText(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
-    const int findings = crossReference->runChecksOnModel(modelFile, progress);
-    if (findings != 0 || CrossReferenceDialog::wasCanceled(progress))
+    const int findings = crossReference->runChecksOnModel(modelFile, progress());
+    if (findings != 0 || canceled())
         return false;
     emit outputText(tr("   No issues found."));
     return clean;

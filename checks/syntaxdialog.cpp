@@ -2,7 +2,6 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
-#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdisubwindow.h"
@@ -95,16 +94,18 @@ QStringList SyntaxDialog::headerLines(ScopeBox::Scope scope) const
     return {};
 }
 
-void SyntaxDialog::work(ScopeBox::Scope scope)
-{
-    runCounts = SyntaxCheck::Counts();
-    ToolDialog::work(scope);
-}
-
-QVector<QSharedPointer<DFile>> SyntaxDialog::modelScopeFiles(int levels) const
+ScopeFiles::Request SyntaxDialog::scopeRequest() const
 {
     // The files of the model's card table: INCLUDE files before "BEGIN BULK" hold no bulk data.
-    return modelFile ? modelFile->fileTree()->bulkDataFiles(levels) : QVector<QSharedPointer<DFile>>();
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::BulkDataFiles;
+    return request;
+}
+
+void SyntaxDialog::startWalk(const ScopeFiles::List &list)
+{
+    Q_UNUSED(list)
+    runCounts = SyntaxCheck::Counts();
 }
 
 void SyntaxDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
@@ -152,10 +153,4 @@ SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file
         [this]() { return pollCancel(); });
     emit outputText(SyntaxCheck::summaryLine(counts));
     return counts;
-}
-
-bool SyntaxDialog::pollCancel()
-{
-    QCoreApplication::processEvents();
-    return canceled();
 }

@@ -6,14 +6,11 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
-#include "editor/mdisubwindow.h"
 #include "filetools/commandinterpreter.h"
 #include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
-#include "search/scopefiles.h"
 #include "ui_ProcessDialog.h"
 
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -121,7 +118,7 @@ void ProcessDialog::saveOwnSettings(DSettings &settings) const
     settings.setValue(keyAutoClose, ui->cbAutoClose->isChecked());
 }
 
-// The run has no progress dialog: done() does the work itself.
+// The run has no progress dialog.
 QString ProcessDialog::progressLabel() const
 {
     return QString();
@@ -150,61 +147,50 @@ QStringList ProcessDialog::totalLines() const
     return {};
 }
 
-QStringList ProcessDialog::scopePaths(ScopeBox::Scope scope) const
+bool ProcessDialog::acceptRun()
 {
-    QStringList paths;
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        if (MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr)
-            paths << window->file()->path();
-        break;
-    case ScopeBox::AllFiles:
-        for (const MdiSubWindow *window : ScopeFiles::openWindows(mdiArea))
-            paths << window->file()->path();
-        break;
-    case ScopeBox::ModelFiles:
-        // The model file alone: its INCLUDE files are not processed.
-        if (modelFile)
-            paths << modelFile->path();
-        break;
-    case ScopeBox::FolderFiles: {
-        QDirIterator it(ui->scopeBox->directory(), ui->scopeBox->iteratorFlags());
-        while (it.hasNext())
-            paths << it.next();
-        break;
-    }
-    default:
-        break;
-    }
-    return paths;
+    return ui->scopeBox->currentScope() != ScopeBox::None;
 }
 
-void ProcessDialog::done(int result)
+ScopeFiles::Request ProcessDialog::scopeRequest() const
 {
-    if (result != QDialog::Accepted) {
-        QDialog::done(result);
-        return;
-    }
-    const ScopeBox::Scope scope = ui->scopeBox->currentScope();
-    if (scope == ScopeBox::None)
-        return;
-    setEnabled(false);
-    for (const QString &line : headerLines(scope))
-        emit outputText(line);
-    processFiles(scopePaths(scope));
-    emit outputText(QString(closingRowLength(), QLatin1Char('~')));
+    // The model file alone (its INCLUDE files are not processed), and a folder's paths as found.
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::ModelFileOnly;
+    request.pathsOnly = true;
+    return request;
+}
 
-    ui->scopeBox->saveSettings(settingsGroup);
+QString ProcessDialog::skipLine(const ScopeFiles::Entry &entry) const
+{
+    // Every file is passed on, text or not.
+    Q_UNUSED(entry)
+    return QString();
+}
+
+void ProcessDialog::startWalk(const ScopeFiles::List &list)
+{
+    Q_UNUSED(list)
+    runPaths.clear();
+}
+
+void ProcessDialog::processEntry(const ScopeFiles::Entry &entry)
+{
+    runPaths << entry.path;
+}
+
+void ProcessDialog::endWalk()
+{
+    processFiles(runPaths);
+    runPaths.clear();
+}
+
+void ProcessDialog::finishRun()
+{
     for (QComboBox *combo : {ui->comboExePath, ui->comboArgs}) {
         if (combo->currentText() != combo->itemText(0))
             pushComboHistory(combo);
     }
-    {
-        DSettings settings;
-        saveOwnSettings(settings);
-    }
-    setEnabled(true);
-    QDialog::done(QDialog::Accepted);
 }
 
 void ProcessDialog::processFiles(const QStringList &paths)

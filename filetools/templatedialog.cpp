@@ -94,6 +94,11 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
     setupFrame(ScopeBox::Scopes(), nullptr);
+    // Closed without a run, the table's window goes too; a run closes it when it ends.
+    connect(this, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted)
+            closeTableView();
+    });
     // The word-wrapped description can need more height than the form's size gives.
     resize(width(), qMax(height(), heightForWidth(width())));
     model = new QStandardItemModel(this);
@@ -174,13 +179,6 @@ void TemplateDialog::loadOwnSettings(const DSettings &settings)
         combo->setCurrentText(current);
     }
     refilling = false;
-}
-
-void TemplateDialog::done(int result)
-{
-    if (result != QDialog::Accepted)
-        closeTableView();
-    ToolDialog::done(result);
 }
 
 void TemplateDialog::tableEdited()

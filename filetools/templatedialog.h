@@ -41,7 +41,6 @@ public:
 
 public slots:
     int exec() override;
-    void done(int result) override;
     void tableEdited();
     void on_comboCsvPath_currentTextChanged(const QString &text);
     void on_pbBrowseCsvFile_clicked();

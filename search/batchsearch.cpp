@@ -409,7 +409,9 @@ void BatchSearch::runAllFiles(RunProgress &run)
 bool BatchSearch::runModel(RunProgress &run)
 {
     const bool inFiles = scopeBox->inFiles();
-    const QVector<ScopeFiles::ModelEntry> entries = ScopeFiles::modelEntries(modelFile, scopeBox->maxIncludeLevel());
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::EachFileOnce;
+    const QVector<ScopeFiles::Entry> entries = ScopeFiles::list(*scopeBox, mdiArea, modelFile, request).entries;
     if (replaceMode && inFiles && !run.confirmInFilesReplace(entries))
         return false;
     if (!modelFile)
@@ -418,7 +420,7 @@ bool BatchSearch::runModel(RunProgress &run)
     ToolProgressDialog *progress = run.dialog();
     progress->setMaximum(expressions->rowCount() * entries.size());
     int total = 0;
-    for (const ScopeFiles::ModelEntry &entry : entries) {
+    for (const ScopeFiles::Entry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
         // Without 'In files' an open file is searched in its editor or document as it is.
         const bool tested = inFiles || !file->loadedDocument;

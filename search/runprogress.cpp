@@ -66,7 +66,7 @@ FileSave::Ask RunProgress::whileAsking(const FileSave::Ask &ask)
     };
 }
 
-bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries)
+bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::Entry> &entries)
 {
     const QString question = QCoreApplication::translate(
         "RunProgress",
@@ -75,7 +75,7 @@ bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &e
     if (ask(QMessageBox::Information, question, QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
     QStringList outside;
-    for (const ScopeFiles::ModelEntry &entry : entries) {
+    for (const ScopeFiles::Entry &entry : entries) {
         if (entry.outsideRoot)
             outside << QDir::toNativeSeparators(entry.file->path());
     }

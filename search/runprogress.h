@@ -36,7 +36,7 @@ public:
     // Before a replace in a model's files with 'In files': the question whether to go on, then the
     // files outside the model's folder and root path (a received deck's INCLUDE paths may reach
     // anywhere), named in a second question. True to go on.
-    bool confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries);
+    bool confirmInFilesReplace(const QVector<ScopeFiles::Entry> &entries);
     // The folder of a folder run: a warning when it is empty or missing; false then.
     bool folderExists(const QString &folder);
     // Before a replace in a folder's files: true to go on.

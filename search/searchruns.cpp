@@ -489,8 +489,9 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     const bool replace = options & Search::Replace;
     if (!modelFile)
         return false;
-    const QVector<ScopeFiles::ModelEntry> entries
-        = ScopeFiles::modelEntries(modelFile, ui->scopeBox->maxIncludeLevel());
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::EachFileOnce;
+    const QVector<ScopeFiles::Entry> entries = ScopeFiles::list(*ui->scopeBox, mdiArea, modelFile, request).entries;
     if (inFiles && replace && !run.confirmInFilesReplace(entries))
         return false;
     const bool output = options & Search::OutputResults;
@@ -499,7 +500,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
-    for (const ScopeFiles::ModelEntry &entry : entries) {
+    for (const ScopeFiles::Entry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
         showStatus(tr("Searching: ") + entry.name, 0);
         runEvents(1);
