@@ -91,19 +91,19 @@ void ToolDialog::done(int result)
     runProgress = progressDialog.get();
     const ScopeBox::Scope scope = scopeBox ? scopeBox->currentScope() : ScopeBox::None;
     for (const QString &line : headerLines(scope))
-        emit outputText(line);
+        writeLine(line);
     walkedModel.clear();
     work(scope);
     // A model walk stopped where the INCLUDE tree was cut: the report says so.
     if (walkedModel && walkedModel->fileTree()->isCut())
-        emit outputText(QLatin1Char(' ') + DFileTree::cutReport());
+        writeLine(QLatin1Char(' ') + DFileTree::cutReport());
     const QString cancelled = canceled() ? cancelLine() : QString();
     if (!cancelled.isEmpty())
-        emit outputText(cancelled);
+        writeLine(cancelled);
     for (const QString &line : totalLines())
-        emit outputText(line);
+        writeLine(line);
     if (closingRowLength() > 0)
-        emit outputText(QString(closingRowLength(), QLatin1Char('~')));
+        writeLine(QString(closingRowLength(), QLatin1Char('~')));
     finishRun();
     runProgress = nullptr;
     walkedModel.clear();
@@ -222,6 +222,11 @@ void ToolDialog::processFile(const QSharedPointer<DFile> &file)
 
 void ToolDialog::endWalk() { }
 
+bool ToolDialog::stopsOnCancel() const
+{
+    return true;
+}
+
 QString ToolDialog::cancelLine() const
 {
     return tr("  *** CANCELED BY USER ***");
@@ -237,6 +242,16 @@ void ToolDialog::finishRun() { }
 void ToolDialog::saveOwnSettings(DSettings &settings) const
 {
     Q_UNUSED(settings)
+}
+
+void ToolDialog::writeLine(const QString &text)
+{
+    emit outputText(text);
+}
+
+void ToolDialog::writeFileLine(const QString &path, const QString &text)
+{
+    emit outputFile(path, text);
 }
 
 QString ToolDialog::folderHeaderLine() const
@@ -298,7 +313,7 @@ void ToolDialog::walk(const ScopeFiles::List &list, int steps)
     const bool several = list.several();
     walkStopped = false;
     for (int i = 0; i < count && !walkStopped; ++i) {
-        if (pollCancel())
+        if (pollCancel() && stopsOnCancel())
             break;
         if (runProgress)
             runProgress->setValue(!several ? 0 : steps > 0 ? i * steps : i + 1);
@@ -307,7 +322,7 @@ void ToolDialog::walk(const ScopeFiles::List &list, int steps)
         if (skipped.isEmpty())
             processEntry(entry);
         else
-            emit outputFile(entry.path, skipped);
+            writeFileLine(entry.path, skipped);
     }
     if (runProgress && several)
         runProgress->setValue(runProgress->maximum());

@@ -99,6 +99,8 @@ protected:
     virtual void processFile(const QSharedPointer<DFile> &file);
     // After the walk, before the report's closing lines.
     virtual void endWalk();
+    // Whether a cancel ends the walk; a tool that goes on reports the cancel for each entry left.
+    virtual bool stopsOnCancel() const;
     // Empty: the tool writes no cancellation line.
     virtual QString cancelLine() const;
     // Lines beginning "TOTAL" over the files done.
@@ -108,6 +110,9 @@ protected:
     // After the closing row, for instance a final status message.
     virtual void finishRun();
     virtual void saveOwnSettings(DSettings &settings) const;
+    // Where the frame's report lines go: by default outputText and outputFile.
+    virtual void writeLine(const QString &text);
+    virtual void writeFileLine(const QString &path, const QString &text);
 
     // The progress dialog of the run under way (null outside done() and in a run without one).
     ToolProgressDialog *progress() const;
