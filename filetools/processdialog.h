@@ -30,8 +30,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     QStringList totalLines() const override;
@@ -48,7 +47,6 @@ private:
     void processFiles(const QStringList &paths);
     // Moves the combo box's current text to the top of its entries.
     static void pushComboHistory(QComboBox *combo);
-    static void loadHistory(QComboBox *combo, const QStringList &entries, int maxCount);
 
     Ui::ProcessDialog *ui;
 };

@@ -59,7 +59,7 @@ public slots:
 
 protected:
     void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
     // The frame's report hooks are not used: done() writes its own report through the engine.
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;

@@ -126,7 +126,17 @@ bool ToolDialog::canRun() const
 
 void ToolDialog::loadOwnSettings(const DSettings &settings)
 {
-    Q_UNUSED(settings)
+    ownSettings().load(settings);
+}
+
+SettingBindings ToolDialog::ownSettings() const
+{
+    return {};
+}
+
+QString ToolDialog::ownKey(const char *name) const
+{
+    return settingsGroup + QLatin1String(name);
 }
 
 bool ToolDialog::acceptRun()
@@ -217,7 +227,7 @@ void ToolDialog::finishRun() { }
 
 void ToolDialog::saveOwnSettings(DSettings &settings) const
 {
-    Q_UNUSED(settings)
+    ownSettings().save(settings);
 }
 
 QString ToolDialog::folderHeaderLine() const
