@@ -64,6 +64,7 @@ public slots:
     void on_gbDuplicate2_toggled(bool on);
 
 protected:
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     QStringList totalLines() const override;

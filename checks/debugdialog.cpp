@@ -11,6 +11,7 @@
 #include "editor/mdisubwindow.h"
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_debugdialog.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Debug);
-
-// A key of this dialog's group.
-QString key(const char *name)
-{
-    return keyGroup + QLatin1String(name);
-}
 
 } // namespace
 
@@ -112,11 +107,7 @@ void DebugDialog::keyPressEvent(QKeyEvent *event)
 
 void DebugDialog::loadOwnSettings(const DSettings &settings)
 {
-    ui->comboSteps->setCurrentIndex(settings.value(key("steps"), 0).toInt());
-    ui->comboIncludeLevels->setCurrentIndex(settings.value(key("includeLevel"), 0).toInt());
-    ui->cbRootDir->setChecked(settings.value(key("changeRoot"), false).toBool());
-    ui->leRootDir->setText(settings.value(key("rootDir")).toString());
-    ui->cbIgnoreSyntaxWarnings->setChecked(settings.value(key("ignoreWarnings"), false).toBool());
+    ToolDialog::loadOwnSettings(settings);
     if (rootFromModelTree) {
         ui->cbRootDir->setChecked(modelTreeChangeRoot);
         ui->leRootDir->setText(modelTreeRootDir);
@@ -124,13 +115,13 @@ void DebugDialog::loadOwnSettings(const DSettings &settings)
     }
 }
 
-void DebugDialog::saveOwnSettings(DSettings &settings) const
+SettingBindings DebugDialog::ownSettings() const
 {
-    settings.setValue(key("steps"), ui->comboSteps->currentIndex());
-    settings.setValue(key("includeLevel"), ui->comboIncludeLevels->currentIndex());
-    settings.setValue(key("changeRoot"), ui->cbRootDir->isChecked());
-    settings.setValue(key("ignoreWarnings"), ui->cbIgnoreSyntaxWarnings->isChecked());
-    settings.setValue(key("rootDir"), ui->leRootDir->text());
+    return {WidgetBinding::index(ui->comboSteps, ownKey("steps")),
+            WidgetBinding::index(ui->comboIncludeLevels, ownKey("includeLevel")),
+            WidgetBinding::checked(ui->cbRootDir, ownKey("changeRoot")),
+            WidgetBinding::text(ui->leRootDir, ownKey("rootDir")),
+            WidgetBinding::checked(ui->cbIgnoreSyntaxWarnings, ownKey("ignoreWarnings"))};
 }
 
 // ---- the run

@@ -55,7 +55,7 @@ protected:
     QString cancelLine() const override;
     QStringList totalLines() const override;
     int closingRowLength() const override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
 
 private:
     // Step 1: false after INCLUDE tree errors; cancelled is set when the user stopped the walk.

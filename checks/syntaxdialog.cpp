@@ -2,9 +2,9 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
-#include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdisubwindow.h"
+#include "search/widgetbinding.h"
 #include "ui_syntaxdialog.h"
 
 #include <QCoreApplication>
@@ -64,10 +64,9 @@ SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ign
     return counts;
 }
 
-void SyntaxDialog::loadOwnSettings(const DSettings &settings)
+SettingBindings SyntaxDialog::ownSettings() const
 {
-    ui->cbIgnoreWarnings->setChecked(
-        settings.value(SettingsTable::key(SettingsTable::Key::IgnoreWarnings), false).toBool());
+    return {WidgetBinding::checked(ui->cbIgnoreWarnings, SettingsTable::key(SettingsTable::Key::IgnoreWarnings))};
 }
 
 QString SyntaxDialog::progressLabel() const
@@ -131,11 +130,6 @@ QStringList SyntaxDialog::totalLines() const
 void SyntaxDialog::finishRun()
 {
     emit postStatus(QStringLiteral("Finished checking card syntax"), 3000);
-}
-
-void SyntaxDialog::saveOwnSettings(DSettings &settings) const
-{
-    settings.setValue(SettingsTable::key(SettingsTable::Key::IgnoreWarnings), ui->cbIgnoreWarnings->isChecked());
 }
 
 bool SyntaxDialog::ignoreWarnings() const

@@ -26,7 +26,7 @@ public:
     SyntaxCheck::Counts checkFile(QSharedPointer<DFile> file, bool ignoreWarnings);
 
 protected:
-    void loadOwnSettings(const DSettings &settings) override;
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
@@ -36,7 +36,6 @@ protected:
     void processFile(const QSharedPointer<DFile> &file) override;
     QStringList totalLines() const override;
     void finishRun() override;
-    void saveOwnSettings(DSettings &settings) const override;
 
 private:
     bool ignoreWarnings() const;

@@ -12,6 +12,7 @@
 #include "editor/mdiarea.h"
 #include "editor/savequestions.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ConsolidateDialog.h"
 
 #include <QBuffer>
@@ -26,10 +27,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Consolidate);
-
-const QString keySaveToFile = keyGroup + QStringLiteral("saveToFile");
-const QString keySaveFilePath = keyGroup + QStringLiteral("saveFilePath");
-const QString keyAddTags = keyGroup + QStringLiteral("addTags");
 
 const QLatin1Char lineFeed('\n');
 
@@ -64,17 +61,15 @@ QString ConsolidateDialog::outputPath() const
 void ConsolidateDialog::loadOwnSettings(const DSettings &settings)
 {
     ui->labelTag->setText(QLatin1Char('[') + tagString() + QLatin1Char(']'));
-    if (settings.value(keySaveToFile, false).toBool())
-        ui->rbSaveFile->setChecked(true);
-    ui->leFilePath->setText(settings.value(keySaveFilePath).toString());
-    ui->cbAddTags->setChecked(settings.value(keyAddTags, true).toBool());
+    ToolDialog::loadOwnSettings(settings);
 }
 
-void ConsolidateDialog::saveOwnSettings(DSettings &settings) const
+SettingBindings ConsolidateDialog::ownSettings() const
 {
-    settings.setValue(keySaveToFile, ui->rbSaveFile->isChecked());
-    settings.setValue(keySaveFilePath, ui->leFilePath->text());
-    settings.setValue(keyAddTags, ui->cbAddTags->isChecked());
+    // A false "saveToFile" leaves the output choice as it is: the checked radio button stays.
+    return {WidgetBinding::checked(ui->rbSaveFile, ownKey("saveToFile")),
+            WidgetBinding::text(ui->leFilePath, ownKey("saveFilePath")),
+            WidgetBinding::checked(ui->cbAddTags, ownKey("addTags"), true)};
 }
 
 QString ConsolidateDialog::progressLabel() const

@@ -44,7 +44,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;

@@ -10,6 +10,7 @@
 #include "editor/mdisubwindow.h"
 #include "editor/savequestions.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ModifyDialog.h"
 
 #include <QCoreApplication>
@@ -21,13 +22,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Modify);
-
-const QString keyNewline = keyGroup + QStringLiteral("optNewline");
-const QString keyExpandTabs = keyGroup + QStringLiteral("optExpandTabs");
-const QString keyTrimSpaces = keyGroup + QStringLiteral("optTrimSpaces");
-const QString keyConvertCards = keyGroup + QStringLiteral("optConvertCards");
-const QString keyConvertForced = keyGroup + QStringLiteral("optConvertCardsForced");
-const QString keyConvertTo = keyGroup + QStringLiteral("optConvertCardsTo");
 
 QString fileName(const QSharedPointer<DFile> &file)
 {
@@ -152,23 +146,18 @@ void ModifyDialog::on_cbConvertCards_clicked()
 
 void ModifyDialog::loadOwnSettings(const DSettings &settings)
 {
-    ui->cbEnsureNewlineAtEnd->setChecked(settings.value(keyNewline, false).toBool());
-    ui->cbConvertTabs->setChecked(settings.value(keyExpandTabs, false).toBool());
-    ui->cbCleanWhitespace->setChecked(settings.value(keyTrimSpaces, false).toBool());
-    ui->cbConvertCards->setChecked(settings.value(keyConvertCards, false).toBool());
-    ui->cbConvertHard->setChecked(settings.value(keyConvertForced, false).toBool());
-    ui->comboConvertTo->setCurrentIndex(qBound(0, settings.value(keyConvertTo, 0).toInt(), 3));
+    ToolDialog::loadOwnSettings(settings);
     updateUi();
 }
 
-void ModifyDialog::saveOwnSettings(DSettings &settings) const
+SettingBindings ModifyDialog::ownSettings() const
 {
-    settings.setValue(keyNewline, ui->cbEnsureNewlineAtEnd->isChecked());
-    settings.setValue(keyExpandTabs, ui->cbConvertTabs->isChecked());
-    settings.setValue(keyTrimSpaces, ui->cbCleanWhitespace->isChecked());
-    settings.setValue(keyConvertCards, ui->cbConvertCards->isChecked());
-    settings.setValue(keyConvertForced, ui->cbConvertHard->isChecked());
-    settings.setValue(keyConvertTo, ui->comboConvertTo->currentIndex());
+    return {WidgetBinding::checked(ui->cbEnsureNewlineAtEnd, ownKey("optNewline")),
+            WidgetBinding::checked(ui->cbConvertTabs, ownKey("optExpandTabs")),
+            WidgetBinding::checked(ui->cbCleanWhitespace, ownKey("optTrimSpaces")),
+            WidgetBinding::checked(ui->cbConvertCards, ownKey("optConvertCards")),
+            WidgetBinding::checked(ui->cbConvertHard, ownKey("optConvertCardsForced")),
+            WidgetBinding::boundedIndex(ui->comboConvertTo, ownKey("optConvertCardsTo"))};
 }
 
 bool ModifyDialog::acceptRun()

@@ -64,7 +64,7 @@ protected:
     void endWalk() override;
     QStringList totalLines() const override;
     int closingRowLength() const override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
 
 private slots:
     void on_cbCleanWhitespace_clicked();

@@ -9,6 +9,8 @@
 #include "filetools/commandinterpreter.h"
 #include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
+#include "search/scopefiles.h"
+#include "search/widgetbinding.h"
 #include "ui_ProcessDialog.h"
 
 #include <QFileDialog>
@@ -19,21 +21,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Process);
-
-const QString keyBatch = keyGroup + QStringLiteral("batch");
-const QString keySeparator = keyGroup + QStringLiteral("separator");
-const QString keyRelative = keyGroup + QStringLiteral("relative");
-const QString keyAutoClose = keyGroup + QStringLiteral("autoclose");
-const QString keyExeHistory = keyGroup + QStringLiteral("exeHistory");
-const QString keyArgHistory = keyGroup + QStringLiteral("argHistory");
-
-QStringList entries(const QComboBox *combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
-    return list;
-}
 
 // Whether the executable text names something: a path that exists, or a bare name on PATH (which
 // is where a run looks for it).
@@ -78,44 +65,17 @@ ProcessDialog::~ProcessDialog()
     delete ui;
 }
 
-void ProcessDialog::loadHistory(QComboBox *combo, const QStringList &entries, int maxCount)
-{
-    combo->setMaxCount(maxCount);
-    combo->clear();
-    combo->addItems(entries);
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
-}
-
-void ProcessDialog::loadOwnSettings(const DSettings &settings)
+SettingBindings ProcessDialog::ownSettings() const
 {
     const int maxCount = SettingsTable::historyLimit();
-    if (settings.value(keyBatch, true).toBool())
-        ui->rbBatch->setChecked(true);
-    else
-        ui->rbRun->setChecked(true);
-    ui->cbSeparator->setChecked(settings.value(keySeparator, false).toBool());
-    ui->cbRelative->setChecked(settings.value(keyRelative, false).toBool());
-    ui->cbAutoClose->setChecked(settings.value(keyAutoClose, false).toBool());
-
-    QStringList executables;
-    for (const QString &entry : settings.value(keyExeHistory).toStringList())
-        executables << QDir::toNativeSeparators(entry);
-    loadHistory(ui->comboExePath, executables, maxCount);
-    loadHistory(ui->comboArgs, settings.value(keyArgHistory).toStringList(), maxCount);
-}
-
-void ProcessDialog::saveOwnSettings(DSettings &settings) const
-{
-    QStringList executables;
-    for (const QString &entry : entries(ui->comboExePath))
-        executables << QDir::fromNativeSeparators(entry);
-    settings.setValue(keyExeHistory, executables);
-    settings.setValue(keyArgHistory, entries(ui->comboArgs));
-    settings.setValue(keyBatch, ui->rbBatch->isChecked());
-    settings.setValue(keySeparator, ui->cbSeparator->isChecked());
-    settings.setValue(keyRelative, ui->cbRelative->isChecked());
-    settings.setValue(keyAutoClose, ui->cbAutoClose->isChecked());
+    return {WidgetBinding::choice(ui->rbBatch, ui->rbRun, ownKey("batch"), true),
+            WidgetBinding::checked(ui->cbSeparator, ownKey("separator")),
+            WidgetBinding::checked(ui->cbRelative, ownKey("relative")),
+            WidgetBinding::checked(ui->cbAutoClose, ownKey("autoclose")),
+            WidgetBinding::history(ui->comboExePath, ownKey("exeHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::FirstEntry, maxCount),
+            WidgetBinding::history(ui->comboArgs, ownKey("argHistory"), WidgetBinding::Typed, WidgetBinding::FirstEntry,
+                                   maxCount)};
 }
 
 // The run has no progress dialog.

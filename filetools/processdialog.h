@@ -27,8 +27,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     bool acceptRun() override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
@@ -50,7 +49,6 @@ private:
     void processFiles(const QStringList &paths);
     // Moves the combo box's current text to the top of its entries.
     static void pushComboHistory(QComboBox *combo);
-    static void loadHistory(QComboBox *combo, const QStringList &entries, int maxCount);
 
     Ui::ProcessDialog *ui;
     // The paths of the run under way, in the order they are processed.

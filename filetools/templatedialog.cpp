@@ -13,6 +13,7 @@
 #include "filetools/toolwindowplacement.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_TemplateDialog.h"
 
 #include <QApplication>
@@ -28,32 +29,14 @@
 
 namespace {
 
-// The group of this dialog's settings keys, and a key in it.
+// The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Templates);
-
-QString key(const char *name)
-{
-    return keyGroup + QLatin1String(name);
-}
-
-const QString keyMatchCase = key("matchCase");
-const QString keyRegex = key("regex");
-const QString keyCsvHistory = key("csvHistory");
-const QString keyFolderHistory = key("folderHistory");
 
 const QString ok = QStringLiteral("OK");
 
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QStringList entries(const QComboBox *combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << QDir::fromNativeSeparators(combo->itemText(i));
-    return list;
 }
 
 // The combo box and its line edit with the palette given (a default one gives the style's back).
@@ -164,21 +147,19 @@ int TemplateDialog::exec()
 void TemplateDialog::loadOwnSettings(const DSettings &settings)
 {
     refilling = true;
-    const int count = SettingsTable::historyLimit();
-    ui->cbMatchCase->setChecked(settings.value(keyMatchCase, false).toBool());
-    ui->cbRegularExpression->setChecked(settings.value(keyRegex, false).toBool());
-    const QPair<QComboBox *, QString> histories[]
-        = {{ui->comboCsvPath, keyCsvHistory}, {ui->comboFolderPath, keyFolderHistory}};
-    for (const auto &history : histories) {
-        QComboBox *combo = history.first;
-        const QString current = combo->currentText();
-        combo->clear();
-        combo->setMaxCount(count);
-        for (const QString &entry : settings.value(history.second).toStringList())
-            combo->addItem(native(entry));
-        combo->setCurrentText(current);
-    }
+    ToolDialog::loadOwnSettings(settings);
     refilling = false;
+}
+
+SettingBindings TemplateDialog::ownSettings() const
+{
+    const int count = SettingsTable::historyLimit();
+    return {WidgetBinding::checked(ui->cbMatchCase, ownKey("matchCase")),
+            WidgetBinding::checked(ui->cbRegularExpression, ownKey("regex")),
+            WidgetBinding::history(ui->comboCsvPath, ownKey("csvHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::KeptText, count),
+            WidgetBinding::history(ui->comboFolderPath, ownKey("folderHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::KeptText, count)};
 }
 
 void TemplateDialog::tableEdited()
@@ -548,12 +529,4 @@ void TemplateDialog::finishRun()
             pushComboHistory(combo);
     }
     closeTableView();
-}
-
-void TemplateDialog::saveOwnSettings(DSettings &settings) const
-{
-    settings.setValue(keyCsvHistory, entries(ui->comboCsvPath));
-    settings.setValue(keyFolderHistory, entries(ui->comboFolderPath));
-    settings.setValue(keyMatchCase, ui->cbMatchCase->isChecked());
-    settings.setValue(keyRegex, ui->cbRegularExpression->isChecked());
 }

@@ -53,13 +53,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
+    SettingBindings ownSettings() const override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     void work(ScopeBox::Scope scope) override;
     QStringList totalLines() const override;
     void finishRun() override;
-    void saveOwnSettings(DSettings &settings) const override;
 
 private:
     bool loadCsvTable();

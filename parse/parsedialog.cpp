@@ -10,6 +10,7 @@
 #include "editor/mdisubwindow.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ParseDialog.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString group = SettingsTable::groupPrefix(SettingsTable::Group::Parse);
-const QString toDatabaseKey = group + QStringLiteral("toDatabase");
-const QString saveFilesKey = group + QStringLiteral("saveFiles");
-const QString includeHeaderKey = group + QStringLiteral("includeHeader");
-const QString delimiterKey = group + QStringLiteral("delimiter");
-const QString maskHistoryKey = group + QStringLiteral("maskHistory");
 const QString recentImportKey = group + QStringLiteral("recentImportList");
 
 // Device names, and names beginning with a blank or a dot, are refused; so are the characters that
@@ -236,23 +232,35 @@ void ParseDialog::keyPressEvent(QKeyEvent *event)
 
 void ParseDialog::loadOwnSettings(const DSettings &settings)
 {
-    const int historyCount = SettingsTable::historyLimit();
-    ui->comboFileMask->setMaxCount(historyCount);
-    ui->comboConnection->setMaxCount(historyCount);
-    ui->tabWidget->setCurrentWidget(settings.value(toDatabaseKey, false).toBool() ? ui->tabDatabase : ui->tabText);
-    ui->rbNewWindows->setChecked(true);
-    ui->rbSaveFiles->setChecked(settings.value(saveFilesKey, false).toBool());
-    ui->cbIncludeHeader->setChecked(settings.value(includeHeaderKey, true).toBool());
-    ui->comboDelimiter->setCurrentIndex(settings.value(delimiterKey, 0).toInt() > 0 ? 1 : 0);
-    loadDatabaseSettings(settings);
-
-    ui->comboFileMask->clear();
-    for (const QString &mask : settings.value(maskHistoryKey).toStringList())
-        ui->comboFileMask->addItem(QDir::toNativeSeparators(mask));
-    if (ui->comboFileMask->count() > 0)
-        ui->comboFileMask->setCurrentIndex(0);
+    ui->comboConnection->setMaxCount(SettingsTable::historyLimit());
+    ToolDialog::loadOwnSettings(settings);
+    loadConnections(settings);
     on_comboFileMask_currentTextChanged(ui->comboFileMask->currentText());
     updateUi();
+}
+
+SettingBindings ParseDialog::ownSettings() const
+{
+    return SettingBindings {outputSetting()} << textSettings() << databaseSettings();
+}
+
+SettingBinding ParseDialog::outputSetting() const
+{
+    return {ownKey("toDatabase"), false,
+            [this](const QVariant &value) {
+                ui->tabWidget->setCurrentWidget(value.toBool() ? ui->tabDatabase : ui->tabText);
+            },
+            [this]() { return mode == Database; }};
+}
+
+SettingBindings ParseDialog::textSettings() const
+{
+    return {WidgetBinding::choice(ui->rbSaveFiles, ui->rbNewWindows, ownKey("saveFiles"), false),
+            WidgetBinding::checked(ui->cbIncludeHeader, ownKey("includeHeader"), true),
+            // Any positive value is the second delimiter.
+            WidgetBinding::boundedIndex(ui->comboDelimiter, ownKey("delimiter")),
+            WidgetBinding::history(ui->comboFileMask, ownKey("maskHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::FirstEntry, SettingsTable::historyLimit())};
 }
 
 bool ParseDialog::acceptRun()
@@ -649,20 +657,16 @@ void ParseDialog::finishRun()
     pushComboHistory(ui->comboConnection, currentRecord());
 }
 
+// Only the keys of the tab that was used: the other tab's keep their stored values.
 void ParseDialog::saveOwnSettings(DSettings &settings) const
 {
-    settings.setValue(toDatabaseKey, mode == Database);
+    outputSetting().save(settings);
     if (mode == Database) {
-        saveDatabaseSettings(settings);
-        return;
+        databaseSettings().save(settings);
+        saveConnections(settings);
+    } else {
+        textSettings().save(settings);
     }
-    QStringList masks;
-    for (int i = 0; i < ui->comboFileMask->count(); ++i)
-        masks.append(QDir::fromNativeSeparators(ui->comboFileMask->itemText(i)));
-    settings.setValue(maskHistoryKey, masks);
-    settings.setValue(saveFilesKey, ui->rbSaveFiles->isChecked());
-    settings.setValue(includeHeaderKey, ui->cbIncludeHeader->isChecked());
-    settings.setValue(delimiterKey, ui->comboDelimiter->currentIndex());
 }
 
 int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)

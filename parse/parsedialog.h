@@ -77,6 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     void loadOwnSettings(const DSettings &settings) override;
+    SettingBindings ownSettings() const override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
@@ -127,8 +128,13 @@ private:
     void discardSqliteFile();
     // The installed drivers of the database tab, and its escape combo's font.
     void fillDrivers();
-    void loadDatabaseSettings(const DSettings &settings);
-    void saveDatabaseSettings(DSettings &settings) const;
+    // The settings of the output tab (true for the database), the text and database tabs, and the
+    // connection records, which are kept by hand.
+    SettingBinding outputSetting() const;
+    SettingBindings textSettings() const;
+    SettingBindings databaseSettings() const;
+    void loadConnections(const DSettings &settings);
+    void saveConnections(DSettings &settings) const;
     QStringList currentRecord() const;
     // The paths the scope would parse, as far as they are known before the run.
     QStringList scopePaths() const;

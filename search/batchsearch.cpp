@@ -15,6 +15,7 @@
 #include "search/scopefiles.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_batchsearch.h"
 
 #include <QCoreApplication>
@@ -28,14 +29,6 @@
 #include <QTableView>
 
 namespace {
-
-const QString optMatchCase = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optMatchCase"));
-const QString optMatchWholeWords
-    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optMatchWholeWords"));
-const QString optIgnoreComments
-    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optIgnoreComments"));
-const QString optRegularExpression
-    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optRegularExpression"));
 
 // The first script part of the text ("~" to "~", "\~" escaped) that does not parse, with its error;
 // capture references stand in as a plain name, as they do when the script runs.
@@ -123,18 +116,15 @@ void BatchSearch::loadOwnSettings(const DSettings &settings)
     };
     findDelegate->setItems(offered(QStringLiteral("find")));
     replaceDelegate->setItems(offered(QStringLiteral("replace")));
-    ui->cbMatchCase->setChecked(settings.value(optMatchCase, false).toBool());
-    ui->cbMatchWholeWords->setChecked(settings.value(optMatchWholeWords, false).toBool());
-    ui->cbIgnoreComments->setChecked(settings.value(optIgnoreComments, false).toBool());
-    ui->cbRegularExpression->setChecked(settings.value(optRegularExpression, false).toBool());
+    ToolDialog::loadOwnSettings(settings);
 }
 
-void BatchSearch::saveOwnSettings(DSettings &settings) const
+SettingBindings BatchSearch::ownSettings() const
 {
-    settings.setValue(optMatchCase, ui->cbMatchCase->isChecked());
-    settings.setValue(optMatchWholeWords, ui->cbMatchWholeWords->isChecked());
-    settings.setValue(optIgnoreComments, ui->cbIgnoreComments->isChecked());
-    settings.setValue(optRegularExpression, ui->cbRegularExpression->isChecked());
+    return {WidgetBinding::checked(ui->cbMatchCase, ownKey("optMatchCase")),
+            WidgetBinding::checked(ui->cbMatchWholeWords, ownKey("optMatchWholeWords")),
+            WidgetBinding::checked(ui->cbIgnoreComments, ownKey("optIgnoreComments")),
+            WidgetBinding::checked(ui->cbRegularExpression, ownKey("optRegularExpression"))};
 }
 
 QString BatchSearch::progressLabel() const
@@ -163,9 +153,7 @@ bool BatchSearch::acceptRun()
     if (confirmScope())
         return true;
     // A missing folder or a confirmation answered Cancel keeps the dialog open, the settings saved.
-    scopeBox->saveSettings(settingsGroup);
-    DSettings settings;
-    saveOwnSettings(settings);
+    saveRunSettings();
     return false;
 }
 

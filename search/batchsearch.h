@@ -55,7 +55,7 @@ public:
 
 protected:
     void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;

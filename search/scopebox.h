@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QString>
 
+#include "core/settingbindings.h"
+
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -88,6 +90,9 @@ public:
     static void moveToTop(QComboBox *combo);
 
 private:
+    // The keys under the prefix that fit a binding: the model scope's options, the folder history
+    // and the subfolder switch, as far as those scopes are offered.
+    SettingBindings historySettings(const QString &prefix) const;
     void setWarned(QComboBox *combo, bool warned) const;
     void setLabelText(QString *fullText, const QString &text);
     void reserveOptionRows();

@@ -108,12 +108,7 @@ void ToolDialog::done(int result)
     runProgress = nullptr;
     walkedModel.clear();
 
-    if (scopeBox)
-        scopeBox->saveSettings(settingsGroup);
-    {
-        DSettings settings;
-        saveOwnSettings(settings);
-    }
+    saveRunSettings();
     setEnabled(true);
     QDialog::done(QDialog::Accepted);
 }
@@ -136,7 +131,17 @@ bool ToolDialog::canRun() const
 
 void ToolDialog::loadOwnSettings(const DSettings &settings)
 {
-    Q_UNUSED(settings)
+    ownSettings().load(settings);
+}
+
+SettingBindings ToolDialog::ownSettings() const
+{
+    return {};
+}
+
+QString ToolDialog::ownKey(const char *name) const
+{
+    return settingsGroup + QLatin1String(name);
 }
 
 bool ToolDialog::acceptRun()
@@ -241,7 +246,7 @@ void ToolDialog::finishRun() { }
 
 void ToolDialog::saveOwnSettings(DSettings &settings) const
 {
-    Q_UNUSED(settings)
+    ownSettings().save(settings);
 }
 
 void ToolDialog::writeLine(const QString &text)
@@ -252,6 +257,14 @@ void ToolDialog::writeLine(const QString &text)
 void ToolDialog::writeFileLine(const QString &path, const QString &text)
 {
     emit outputFile(path, text);
+}
+
+void ToolDialog::saveRunSettings() const
+{
+    if (scopeBox)
+        scopeBox->saveSettings(settingsGroup);
+    DSettings settings;
+    saveOwnSettings(settings);
 }
 
 QString ToolDialog::folderHeaderLine() const

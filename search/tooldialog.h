@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QVector>
 
+#include "core/settingbindings.h"
 #include "search/scopebox.h"
 #include "search/scopefiles.h"
 
@@ -61,9 +62,13 @@ protected:
     void setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool fileLinesShowOutput = false);
 
     // Hooks of exec(): whether Ok may be pressed (by default: a scope can be chosen), and the
-    // tool's own keys, read into its controls before the dialog shows.
+    // tool's own keys, read into its controls before the dialog shows (by default its bindings).
     virtual bool canRun() const;
     virtual void loadOwnSettings(const DSettings &settings);
+    // The tool's own keys bound to its controls, loaded and saved by default.
+    virtual SettingBindings ownSettings() const;
+    // "<settings group><name>".
+    QString ownKey(const char *name) const;
 
     // Hooks of an accepted done(), in the order they are asked.
     // Checks that can refuse the run: show the message box and return false to keep the dialog open.
@@ -109,7 +114,10 @@ protected:
     virtual int closingRowLength() const;
     // After the closing row, for instance a final status message.
     virtual void finishRun();
+    // Writes the tool's own keys after an accepted run (by default its bindings).
     virtual void saveOwnSettings(DSettings &settings) const;
+    // The scope box's settings and the tool's own keys, as written after an accepted run.
+    void saveRunSettings() const;
     // Where the frame's report lines go: by default outputText and outputFile.
     virtual void writeLine(const QString &text);
     virtual void writeFileLine(const QString &path, const QString &text);
