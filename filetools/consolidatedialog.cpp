@@ -10,6 +10,7 @@
 #include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
+#include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
 #include "ui_ConsolidateDialog.h"
 
@@ -18,7 +19,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTextStream>
@@ -41,6 +41,7 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->leFilePath});
     setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox, true);
     connect(ui->rbSaveFile, &QRadioButton::toggled, ui->wSaveToFile, &QWidget::setVisible);
     ui->rbSaveFile->setChecked(true);
@@ -425,15 +426,6 @@ void ConsolidateDialog::fileConsolidated(const QString &path, const QString &err
     else
         shown = path;
     emit outputFile(path, tr("Consolidated: %1").arg(QDir::toNativeSeparators(shown)));
-}
-
-void ConsolidateDialog::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ui->leFilePath->hasFocus()) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 void ConsolidateDialog::on_pbBrowseSaveFile_clicked()

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QKeyEvent;
 
 namespace Ui {
 class ProcessDialog;
@@ -29,7 +28,6 @@ public slots:
     void done(int result) override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
     void saveOwnSettings(DSettings &settings) const override;
     QString progressLabel() const override;

@@ -7,6 +7,7 @@
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -93,6 +93,7 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboCsvPath, ui->comboFolderPath});
     setupFrame(ScopeBox::Scopes(), nullptr);
     // The word-wrapped description can need more height than the form's size gives.
     resize(width(), qMax(height(), heightForWidth(width())));
@@ -262,18 +263,6 @@ void TemplateDialog::on_pbPreview_clicked()
     auto *pane = new PreviewPane(this);
     ToolWindowPlacement::place(pane, this, pane->size());
     pane->show();
-}
-
-void TemplateDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    const auto inCombo = [focus](QComboBox *combo) { return focus && (focus == combo || combo->isAncestorOf(focus)); };
-    if (enter && (inCombo(ui->comboCsvPath) || inCombo(ui->comboFolderPath))) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 void TemplateDialog::resizeEvent(QResizeEvent *event)

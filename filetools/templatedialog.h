@@ -51,7 +51,6 @@ public slots:
     void on_pbPreview_clicked();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
     bool acceptRun() override;

@@ -75,8 +75,6 @@ public slots:
     void on_cbCreateIndexes_stateChanged(int state);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
     void loadOwnSettings(const DSettings &settings) override;
     bool acceptRun() override;
     QString progressLabel() const override;
