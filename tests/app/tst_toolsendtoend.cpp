@@ -192,17 +192,14 @@ class TestToolsEndToEnd : public QObject
         return list;
     }
 
-    // The checks and the search run on the active model and write no file: the files before the run.
-    void prepareModelRun(QStringList *written)
+    // The checks and the search run on the active model and write no file.
+    void runOnModel(ToolRun tool)
     {
         activate("plate.dat");
         QCOMPARE(fixture->window->modelTree->currentModelFile()->path(), path("plate.dat"));
-        *written = files();
-    }
-
-    std::function<void()> filesStay(const QStringList &written)
-    {
-        return [this, written]() { QCOMPARE(files(), written); };
+        const QStringList written = files();
+        tool.checkFiles = [this, written]() { QCOMPARE(files(), written); };
+        run(tool);
     }
 
     // Modify, in the model's files: the free-field loads become small field.
@@ -422,85 +419,69 @@ class TestToolsEndToEnd : public QObject
 
     void checkSyntax()
     {
-        QStringList written;
-        prepareModelRun(&written);
-        if (QTest::currentTestFailed())
-            return;
-        run({"actionToolsCheckSyntax",
-             "SyntaxDialog",
-             "Check Syntax",
-             [](QDialog *d) {
-                 chooseScope(d, ScopeBox::ModelFiles);
-                 clickOk(d);
-             },
-             {},
-             false,
-             "Actions: Check card syntax in current model",
-             twenty,
-             filesStay(written)});
+        runOnModel({"actionToolsCheckSyntax",
+                    "SyntaxDialog",
+                    "Check Syntax",
+                    [](QDialog *d) {
+                        chooseScope(d, ScopeBox::ModelFiles);
+                        clickOk(d);
+                    },
+                    {},
+                    false,
+                    "Actions: Check card syntax in current model",
+                    twenty,
+                    {}});
     }
 
     void crossReference()
     {
-        QStringList written;
-        prepareModelRun(&written);
-        if (QTest::currentTestFailed())
-            return;
-        run({"actionToolsCrossreference",
-             "CrossReferenceDialog",
-             "Cross-reference Model",
-             clickOk,
-             {},
-             false,
-             "Actions: Cross-reference current model '" + path("plate.dat") + "'",
-             twenty,
-             filesStay(written)});
+        runOnModel({"actionToolsCrossreference",
+                    "CrossReferenceDialog",
+                    "Cross-reference Model",
+                    clickOk,
+                    {},
+                    false,
+                    "Actions: Cross-reference current model '" + path("plate.dat") + "'",
+                    twenty,
+                    {}});
     }
 
     void debugRun()
     {
-        QStringList written;
-        prepareModelRun(&written);
-        if (QTest::currentTestFailed())
-            return;
-        run({"actionToolsDebug",
-             "DebugDialog",
-             "Debug Model Files",
-             [](QDialog *d) {
-                 child<QComboBox>(d, "comboSteps")->setCurrentIndex(0);
-                 chooseScope(d, ScopeBox::ModelFiles);
-                 clickOk(d);
-             },
-             {},
-             false,
-             "Actions: Run model debug checks for Active Model",
-             eight,
-             filesStay(written)});
+        runOnModel({"actionToolsDebug",
+                    "DebugDialog",
+                    "Debug Model Files",
+                    [](QDialog *d) {
+                        child<QComboBox>(d, "comboSteps")->setCurrentIndex(0);
+                        chooseScope(d, ScopeBox::ModelFiles);
+                        clickOk(d);
+                    },
+                    {},
+                    false,
+                    "Actions: Run model debug checks for Active Model",
+                    eight,
+                    {}});
     }
 
     // Batch search finds in the model's files; its report is in "Search Results".
     void batchSearch()
     {
-        QStringList written;
-        prepareModelRun(&written);
-        if (QTest::currentTestFailed())
-            return;
-        run({"actionToolsBatchSearch",
-             "BatchSearch",
-             "Batch Search",
-             [](QDialog *d) {
-                 auto *table = child<TableWidget>(d, "tableBatch");
-                 auto *model = qobject_cast<QStandardItemModel *>(table->tableView()->model());
-                 model->appendRow({new QStandardItem("GRID"), new QStandardItem()});
-                 model->appendRow({new QStandardItem("FORCE"), new QStandardItem()});
-                 chooseScope(d, ScopeBox::ModelFiles);
-                 static_cast<BatchSearch *>(d)->findAllButton->click();
-             },
-             {},
-             true,
-             "START: batch search in active model [plate.dat]",
-             "TOTAL Found = 25",
-             filesStay(written)});
+        runOnModel({"actionToolsBatchSearch",
+                    "BatchSearch",
+                    "Batch Search",
+                    [](QDialog *d) {
+                        auto *table = child<TableWidget>(d, "tableBatch");
+                        auto *model = qobject_cast<QStandardItemModel *>(table->tableView()->model());
+                        model->appendRow({new QStandardItem("GRID"), new QStandardItem()});
+                        model->appendRow({new QStandardItem("FORCE"), new QStandardItem()});
+                        chooseScope(d, ScopeBox::ModelFiles);
+                        static_cast<BatchSearch *>(d)->findAllButton->click();
+                    },
+                    {},
+                    true,
+                    "START: batch search in active model [plate.dat]",
+                    "TOTAL Found = 25",
+                    {}});
     }
 
 private slots:
