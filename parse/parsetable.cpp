@@ -387,7 +387,7 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
             return -1;
         ++rows;
     }
-    if (!stopped && DRegularExpression::reachedLimit(it)) {
+    if (!stopped && DRegularExpression::reachedLimit(it, resume, range.size())) {
         if (failure && failure->isEmpty())
             *failure = limitReport(pattern, range, resume);
         return -1;
