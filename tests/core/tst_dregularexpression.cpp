@@ -179,12 +179,19 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<bool>("limit");
         const QString backtracking = QString(40, QLatin1Char('a')) + QStringLiteral("b\n");
-        QTest::newRow("empty match at the end") << "x*" << "ab" << false;
-        QTest::newRow("line ends") << "(?m)$" << "a\nb\n" << false;
-        QTest::newRow("empty subject") << "^" << "" << false;
-        QTest::newRow("no match") << "c" << "ab" << false;
-        QTest::newRow("backtracking") << "^x$|(a+)+$" << "x\n" + backtracking << true;
-        QTest::newRow("backtracking, then the end") << "(?m)^x$|(a+)+$|$" << "x\n" + backtracking << true;
+        QTest::newRow("empty match at the end") << "x*"
+                                                << "ab" << false;
+        QTest::newRow("line ends") << "(?m)$"
+                                   << "a\nb\n"
+                                   << false;
+        QTest::newRow("empty subject") << "^"
+                                       << "" << false;
+        QTest::newRow("no match") << "c"
+                                  << "ab" << false;
+        QTest::newRow("backtracking") << "^x$|(a+)+$"
+                                      << "x\n" + backtracking << true;
+        QTest::newRow("backtracking, then the end") << "(?m)^x$|(a+)+$|$"
+                                                    << "x\n" + backtracking << true;
     }
 
     void limitReached()
