@@ -9,6 +9,7 @@
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSet>
 
@@ -34,6 +34,7 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
     setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
+    ReturnMovesFocus::install(this, {ui->leRootDir});
     ui->scopeBox->setModelFilesOptionsVisible(false);
     // At the scope box's width the wrapped description needs more height than the minimum gives.
     if (layout()->hasHeightForWidth())
@@ -91,18 +92,6 @@ void DebugDialog::on_cbRootDir_toggled(bool checked)
 void DebugDialog::on_comboSteps_currentIndexChanged(int index)
 {
     ui->cbIgnoreSyntaxWarnings->setEnabled(index < 2);
-}
-
-// Return in the root folder moves on instead of pressing the default button.
-void DebugDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && focusWidget() == ui->leRootDir) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 void DebugDialog::loadOwnSettings(const DSettings &settings)

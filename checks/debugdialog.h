@@ -41,7 +41,6 @@ public slots:
     void on_comboSteps_currentIndexChanged(int index);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
     bool acceptRun() override;
     QString progressLabel() const override;

@@ -10,6 +10,7 @@
 #include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
+#include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -37,6 +37,7 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->leFilePath});
     setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox, true);
     connect(ui->rbSaveFile, &QRadioButton::toggled, ui->wSaveToFile, &QWidget::setVisible);
     ui->rbSaveFile->setChecked(true);
@@ -426,15 +427,6 @@ void ConsolidateDialog::fileConsolidated(const QString &path, const QString &err
     else
         shown = path;
     emit outputFile(path, tr("Consolidated: %1").arg(QDir::toNativeSeparators(shown)));
-}
-
-void ConsolidateDialog::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ui->leFilePath->hasFocus()) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 void ConsolidateDialog::on_pbBrowseSaveFile_clicked()

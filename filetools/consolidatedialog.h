@@ -42,7 +42,6 @@ public slots:
     void fileConsolidated(const QString &path, const QString &error = QString());
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
     bool acceptRun() override;

@@ -6,6 +6,7 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
+#include "editor/returnmovesfocus.h"
 #include "filetools/commandinterpreter.h"
 #include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
@@ -15,7 +16,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 
 namespace {
 
@@ -41,6 +41,7 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboExePath, ui->comboArgs});
     // The solver reads a model's INCLUDE files itself: only the model file is passed, so there is
     // no depth to choose.
     ui->scopeBox->setModelFilesOptionsVisible(false);
@@ -193,16 +194,6 @@ void ProcessDialog::processFiles(const QStringList &paths)
 void ProcessDialog::pushComboHistory(QComboBox *combo)
 {
     ScopeBox::moveToTop(combo);
-}
-
-void ProcessDialog::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (ui->comboExePath->hasFocus() || ui->comboArgs->hasFocus())) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 // Programs here carry no suffix: every file is offered, the executable ones listed first.

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QKeyEvent;
 
 namespace Ui {
 class ProcessDialog;
@@ -26,7 +25,6 @@ public:
     ~ProcessDialog() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     bool acceptRun() override;

@@ -7,6 +7,7 @@
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -76,6 +76,7 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboCsvPath, ui->comboFolderPath});
     setupFrame(ScopeBox::Scopes(), nullptr);
     // Closed without a run, the table's window goes too; a run closes it when it ends.
     connect(this, &QDialog::finished, this, [this](int result) {
@@ -241,18 +242,6 @@ void TemplateDialog::on_pbPreview_clicked()
     auto *pane = new PreviewPane(this);
     ToolWindowPlacement::place(pane, this, pane->size());
     pane->show();
-}
-
-void TemplateDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    const auto inCombo = [focus](QComboBox *combo) { return focus && (focus == combo || combo->isAncestorOf(focus)); };
-    if (enter && (inCombo(ui->comboCsvPath) || inCombo(ui->comboFolderPath))) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 void TemplateDialog::resizeEvent(QResizeEvent *event)

@@ -50,7 +50,6 @@ public slots:
     void on_pbPreview_clicked();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -18,7 +19,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -59,6 +59,10 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
 {
     Q_INIT_RESOURCE(parse);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, [this](const QWidget *focus) {
+        return qobject_cast<const QLineEdit *>(focus) || focus == ui->comboFileMask || focus == ui->comboConnection
+            || focus == ui->sbPort;
+    });
     normalMaskPalette = ui->comboFileMask->palette();
 
     ui->comboParsers->addItem(tr("< select... >"));
@@ -215,19 +219,6 @@ void ParseDialog::on_tabWidget_currentChanged(int index)
 {
     Q_UNUSED(index)
     updateUi();
-}
-
-void ParseDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    if (enter && focus
-        && (qobject_cast<QLineEdit *>(focus) || focus == ui->comboFileMask || focus == ui->comboConnection
-            || focus == ui->sbPort)) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void ParseDialog::loadOwnSettings(const DSettings &settings)

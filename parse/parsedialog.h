@@ -74,8 +74,6 @@ public slots:
     void on_cbCreateIndexes_stateChanged(int state);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
     bool acceptRun() override;

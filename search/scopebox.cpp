@@ -2,12 +2,12 @@
 
 #include "core/dsettings.h"
 #include "core/settingstable.h"
+#include "editor/returnmovesfocus.h"
 #include "search/widgetbinding.h"
 #include "ui_scopebox.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QRegExp>
 #include <QRegularExpression>
 
@@ -24,6 +24,7 @@ const ScopeBox::Scope scopeOrder[] = {ScopeBox::CurrentSelection, ScopeBox::Acti
 ScopeBox::ScopeBox(QWidget *parent) : QGroupBox(parent), ui(new Ui::ScopeBox), buttons(new QButtonGroup(this))
 {
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboFolder, ui->comboFileFilter});
     normalPalette = ui->comboFolder->palette();
     ui->rbNone->hide();
     buttons->setExclusive(true);
@@ -339,21 +340,6 @@ void ScopeBox::updateLabelEliding()
     for (const auto &label : labels)
         label.first->setText(
             label.first->fontMetrics().elidedText(*label.second, Qt::ElideMiddle, label.first->width()));
-}
-
-void ScopeBox::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    const bool inHistory = focus
-        && (focus == ui->comboFolder || focus == ui->comboFileFilter || ui->comboFolder->isAncestorOf(focus)
-            || ui->comboFileFilter->isAncestorOf(focus));
-    if (enter && inHistory) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    QGroupBox::keyPressEvent(event);
 }
 
 void ScopeBox::resizeEvent(QResizeEvent *event)

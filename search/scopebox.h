@@ -74,7 +74,6 @@ signals:
     void modelFileInFilesChanged(bool inFiles);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
