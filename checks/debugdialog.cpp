@@ -146,29 +146,17 @@ QString DebugDialog::progressLabel() const
 
 QStringList DebugDialog::headerLines(ScopeBox::Scope scope) const
 {
-    QString header;
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        header = tr("Actions: Run model debug checks for Active file");
-        break;
-    case ScopeBox::AllFiles: {
-        const int count = mdiArea ? mdiArea->fileList.size() : 0;
-        header = tr("Actions: Run model debug checks for all open files (%1 file%2)")
-                     .arg(count)
-                     .arg(count > 1 ? QStringLiteral("s") : QString());
-        break;
-    }
-    case ScopeBox::ModelFiles:
-        header = tr("Actions: Run model debug checks for Active Model");
-        break;
-    case ScopeBox::FolderFiles:
-        header = tr("Actions: Run model debug checks for folder of files (path=%1; filter=%2; subfolders=%3)")
-                     .arg(scopeBox->folder(), scopeBox->fileFilter(),
-                          scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
-        break;
-    default:
-        break;
-    }
+    const int count = mdiArea ? mdiArea->fileList.size() : 0;
+    const QString header = ScopeBox::textFor(
+        scope,
+        {QString(), tr("Actions: Run model debug checks for Active file"),
+         tr("Actions: Run model debug checks for all open files (%1 file%2)")
+             .arg(count)
+             .arg(count > 1 ? QStringLiteral("s") : QString()),
+         tr("Actions: Run model debug checks for Active Model"),
+         tr("Actions: Run model debug checks for folder of files (path=%1; filter=%2; subfolders=%3)")
+             .arg(scopeBox->folder(), scopeBox->fileFilter(),
+                  scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"))});
     const QString options
         = tr(" Options:\n  Check: %1; with INCLUDES's: %2\n  Change root directory: %3\n  Ignore syntax warnings: "
              "%4\n%5")
@@ -185,13 +173,8 @@ ScopeFiles::Request DebugDialog::scopeRequest() const
     // Every file of the scope is a model; the model scope is the model file.
     ScopeFiles::Request request;
     request.model = ScopeFiles::WholeModel;
+    request.textOnly = false;
     return request;
-}
-
-QString DebugDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    Q_UNUSED(entry)
-    return QString();
 }
 
 void DebugDialog::startWalk(const ScopeFiles::List &list)

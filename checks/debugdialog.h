@@ -46,7 +46,6 @@ protected:
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
-    QString skipLine(const ScopeFiles::Entry &entry) const override;
     void startWalk(const ScopeFiles::List &list) override;
     void processOpenFile(MdiSubWindow *window) override;
     void processFile(const QSharedPointer<DFile> &file) override;

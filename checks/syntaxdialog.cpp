@@ -76,21 +76,11 @@ QString SyntaxDialog::progressLabel() const
 
 QStringList SyntaxDialog::headerLines(ScopeBox::Scope scope) const
 {
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        return {tr("Actions: Check card syntax in current selection")};
-    case ScopeBox::ActiveFile:
-        return {tr("Actions: Check card syntax in active file")};
-    case ScopeBox::AllFiles:
-        return {tr("Actions: Check card syntax in all open files")};
-    case ScopeBox::ModelFiles:
-        return {tr("Actions: Check card syntax in current model")};
-    case ScopeBox::FolderFiles:
-        return {tr("Actions: Check card syntax in folder of files "), folderHeaderLine()};
-    case ScopeBox::None:
-        break;
-    }
-    return {};
+    return scopeHeader(
+        scope,
+        {tr("Actions: Check card syntax in current selection"), tr("Actions: Check card syntax in active file"),
+         tr("Actions: Check card syntax in all open files"), tr("Actions: Check card syntax in current model"),
+         tr("Actions: Check card syntax in folder of files ")});
 }
 
 ScopeFiles::Request SyntaxDialog::scopeRequest() const

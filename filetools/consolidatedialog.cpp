@@ -184,21 +184,16 @@ bool ConsolidateDialog::acceptRun()
 ScopeFiles::Request ConsolidateDialog::scopeRequest() const
 {
     // The model is expanded as a whole; a folder's files are read from disk, the output left out.
+    // Every file is read; what cannot be is reported by the consolidation itself.
     ScopeFiles::Request request;
     request.model = ScopeFiles::WholeModel;
     request.pathsOnly = true;
+    request.textOnly = false;
     if (ui->rbSaveFile->isChecked()) {
         const QFileInfo output(outputPath());
         request.leftOut = [output](const QString &path) { return QFileInfo(path) == output; };
     }
     return request;
-}
-
-QString ConsolidateDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    // Every file is read; what cannot be is reported by the consolidation itself.
-    Q_UNUSED(entry)
-    return QString();
 }
 
 void ConsolidateDialog::startWalk(const ScopeFiles::List &list)

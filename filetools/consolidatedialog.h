@@ -48,7 +48,6 @@ protected:
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
-    QString skipLine(const ScopeFiles::Entry &entry) const override;
     void startWalk(const ScopeFiles::List &list) override;
     void processEntry(const ScopeFiles::Entry &entry) override;
     void endWalk() override;

@@ -89,18 +89,11 @@ QStringList ProcessDialog::headerLines(ScopeBox::Scope scope) const
 {
     const QString details
         = QStringLiteral(" [exe path=%1; args=%2]").arg(ui->comboExePath->currentText(), ui->comboArgs->currentText());
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        return {tr("Actions: Process active file") + details};
-    case ScopeBox::AllFiles:
-        return {tr("Actions: Process all open files") + details};
-    case ScopeBox::ModelFiles:
-        return {tr("Actions: Process current model file") + details};
-    case ScopeBox::FolderFiles:
-        return {tr("Actions: Process folder of files") + details, folderHeaderLine()};
-    default:
-        return {};
-    }
+    // No selection is processed.
+    return scopeHeader(
+        scope,
+        {QString(), tr("Actions: Process active file") + details, tr("Actions: Process all open files") + details,
+         tr("Actions: Process current model file") + details, tr("Actions: Process folder of files") + details});
 }
 
 QStringList ProcessDialog::totalLines() const
@@ -115,18 +108,13 @@ bool ProcessDialog::acceptRun()
 
 ScopeFiles::Request ProcessDialog::scopeRequest() const
 {
-    // The model file alone (its INCLUDE files are not processed), and a folder's paths as found.
+    // The model file alone (its INCLUDE files are not processed), and a folder's paths as found;
+    // every file is passed on, text or not.
     ScopeFiles::Request request;
     request.model = ScopeFiles::ModelFileOnly;
     request.pathsOnly = true;
+    request.textOnly = false;
     return request;
-}
-
-QString ProcessDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    // Every file is passed on, text or not.
-    Q_UNUSED(entry)
-    return QString();
 }
 
 void ProcessDialog::startWalk(const ScopeFiles::List &list)

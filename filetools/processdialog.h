@@ -30,7 +30,6 @@ protected:
     bool acceptRun() override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
-    QString skipLine(const ScopeFiles::Entry &entry) const override;
     void startWalk(const ScopeFiles::List &list) override;
     void processEntry(const ScopeFiles::Entry &entry) override;
     void endWalk() override;

@@ -476,21 +476,10 @@ QString ParseDialog::modeLabel() const
 QStringList ParseDialog::headerLines(ScopeBox::Scope scope) const
 {
     const QString label = modeLabel();
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        return {tr("Actions: Parse current selection ") + label};
-    case ScopeBox::ActiveFile:
-        return {tr("Actions: Parse active file ") + label};
-    case ScopeBox::AllFiles:
-        return {tr("Actions: Parse all open files ") + label};
-    case ScopeBox::ModelFiles:
-        return {tr("Actions: Parse current model ") + label};
-    case ScopeBox::FolderFiles:
-        return {tr("Actions: Parse folder of files ") + label, folderHeaderLine()};
-    case ScopeBox::None:
-        break;
-    }
-    return {};
+    return scopeHeader(scope,
+                       {tr("Actions: Parse current selection ") + label, tr("Actions: Parse active file ") + label,
+                        tr("Actions: Parse all open files ") + label, tr("Actions: Parse current model ") + label,
+                        tr("Actions: Parse folder of files ") + label});
 }
 
 ScopeFiles::Request ParseDialog::scopeRequest() const

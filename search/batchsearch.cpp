@@ -171,30 +171,18 @@ bool BatchSearch::confirmScope()
 
 QStringList BatchSearch::headerLines(ScopeBox::Scope scope) const
 {
+    // Without a window or a model those scopes have no header.
     MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        if (window)
-            return {tr("START: batch search in current selection")};
-        break;
-    case ScopeBox::ActiveFile:
-        if (window)
-            return {tr("START: batch search in active file [%1]").arg(window->file()->fileInfo.fileName())};
-        break;
-    case ScopeBox::AllFiles:
-        return {tr("START: batch search in all open files [%1 files]").arg(ScopeFiles::openWindows(mdiArea).size())};
-    case ScopeBox::ModelFiles:
-        if (modelFile)
-            return {tr("START: batch search in active model [%1]").arg(modelFile->fileInfo.fileName())};
-        break;
-    case ScopeBox::FolderFiles:
-        return {tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
-                    .arg(QDir::toNativeSeparators(QDir::cleanPath(scopeBox->folder())), scopeBox->fileFilter(),
-                         scopeBox->includeSubfolders() ? tr("yes") : tr("no"))};
-    case ScopeBox::None:
-        break;
-    }
-    return {};
+    const QString line = ScopeBox::textFor(
+        scope,
+        {window ? tr("START: batch search in current selection") : QString(),
+         window ? tr("START: batch search in active file [%1]").arg(window->file()->fileInfo.fileName()) : QString(),
+         tr("START: batch search in all open files [%1 files]").arg(ScopeFiles::openWindows(mdiArea).size()),
+         modelFile ? tr("START: batch search in active model [%1]").arg(modelFile->fileInfo.fileName()) : QString(),
+         tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
+             .arg(QDir::toNativeSeparators(QDir::cleanPath(scopeBox->folder())), scopeBox->fileFilter(),
+                  scopeBox->includeSubfolders() ? tr("yes") : tr("no"))});
+    return line.isEmpty() ? QStringList() : QStringList {line};
 }
 
 ScopeFiles::Request BatchSearch::scopeRequest() const
@@ -202,14 +190,16 @@ ScopeFiles::Request BatchSearch::scopeRequest() const
     ScopeFiles::Request request;
     request.model = ScopeFiles::EachFileOnce;
     request.access = replaceMode ? ScopeFiles::Writing : ScopeFiles::Reading;
+    // The per-file step tells the files that are not text, in its own words.
+    request.textOnly = false;
     return request;
 }
 
 QString BatchSearch::skipLine(const ScopeFiles::Entry &entry) const
 {
-    // The per-file step decides what it leaves alone, and says so in its own words.
-    Q_UNUSED(entry)
-    return QString();
+    if (entry.skip != ScopeFiles::OutsideFolder)
+        return QString();
+    return tr(" batch searching file: '%1'").arg(entry.name) + tr(", skipped - outside the folder");
 }
 
 int BatchSearch::progressSteps() const
@@ -486,10 +476,6 @@ void BatchSearch::runModelFile(const ScopeFiles::Entry &entry)
 
 void BatchSearch::runFolderFile(const ScopeFiles::Entry &entry)
 {
-    if (entry.skip == ScopeFiles::OutsideFolder) {
-        fileLine(entry.file, entry.name, tr(", skipped - outside the folder"));
-        return;
-    }
     InFilesReplace step(search, entry.file, mdiArea);
     if (skippedLine(progress(), step, entry.file, entry.name))
         return;

@@ -11,6 +11,8 @@
 #include <QRegExp>
 #include <QRegularExpression>
 
+#include <iterator>
+
 namespace {
 
 const QString defaultPrefix = SettingsTable::groupPrefix(SettingsTable::Group::SearchHistory);
@@ -78,6 +80,15 @@ ScopeBox::Scopes ScopeBox::enabledScopes() const
             scopes |= scope;
     }
     return scopes;
+}
+
+QString ScopeBox::textFor(Scope scope, const QStringList &texts)
+{
+    for (int i = 0; i < int(std::size(scopeOrder)); ++i) {
+        if (scopeOrder[i] == scope)
+            return texts.value(i);
+    }
+    return QString();
 }
 
 int ScopeBox::maxIncludeLevel() const

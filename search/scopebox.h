@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 #include "core/settingbindings.h"
 
@@ -37,6 +38,9 @@ public:
     ~ScopeBox() override;
 
     ScopeBox::Scope currentScope() const;
+    // Of the texts given for the five scopes in the box's order (selection, active file, all open
+    // files, model, folder), the one of the scope; empty for None.
+    static QString textFor(Scope scope, const QStringList &texts);
     // Hidden buttons included.
     ScopeBox::Scopes enabledScopes() const;
     // 0 for all levels.

@@ -36,7 +36,7 @@ ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, cons
         if (request.model != ModelFileOnly)
             list.model = modelFile;
         if (modelFile)
-            addModelFiles(list, modelFile, box.maxIncludeLevel(), request.model);
+            addModelFiles(list, modelFile, box.maxIncludeLevel(), request);
         break;
     case ScopeBox::FolderFiles:
         addFolderFiles(list, box, request);
@@ -80,14 +80,15 @@ void ScopeFiles::addWindow(List &list, MdiSubWindow *window)
     list.entries.append(entry);
 }
 
-void ScopeFiles::addModelFiles(List &list, const QSharedPointer<DFile> &modelFile, int levels, ModelPart part)
+void ScopeFiles::addModelFiles(List &list, const QSharedPointer<DFile> &modelFile, int levels, const Request &request)
 {
-    const auto add = [&list](const QSharedPointer<DFile> &file, const QString &name, bool outsideRoot) {
+    const ModelPart part = request.model;
+    const auto add = [&list, &request](const QSharedPointer<DFile> &file, const QString &name, bool outsideRoot) {
         Entry entry;
         entry.file = file;
         entry.path = file->path();
         entry.name = name;
-        entry.skip = file->isText ? Visit : NotText;
+        entry.skip = file->isText || !request.textOnly ? Visit : NotText;
         entry.outsideRoot = outsideRoot;
         list.entries.append(entry);
     };
@@ -149,7 +150,7 @@ void ScopeFiles::addFolderFiles(List &list, const ScopeBox &box, const Request &
             outside.append(entry);
             continue;
         }
-        if (entry.file && !entry.file->isText)
+        if (request.textOnly && entry.file && !entry.file->isText)
             entry.skip = NotText;
         list.entries.append(entry);
     }

@@ -56,6 +56,9 @@ public:
         // Folder files as paths only, for tools that read them from disk themselves or only pass
         // the paths on.
         bool pathsOnly = false;
+        // Files that are not text are marked NotText; a tool that reads or passes on every file
+        // clears it and is given them to visit.
+        bool textOnly = true;
         // Folder paths that are not inputs of the run (such as its own outputs); left out silently.
         std::function<bool(const QString &path)> leftOut;
     };
@@ -89,7 +92,7 @@ public:
 
 private:
     static void addWindow(List &list, MdiSubWindow *window);
-    static void addModelFiles(List &list, const QSharedPointer<DFile> &modelFile, int levels, ModelPart part);
+    static void addModelFiles(List &list, const QSharedPointer<DFile> &modelFile, int levels, const Request &request);
     static void addFolderFiles(List &list, const ScopeBox &box, const Request &request);
 };
 

@@ -274,6 +274,16 @@ QString ToolDialog::folderHeaderLine() const
              scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const
+{
+    const QString line = ScopeBox::textFor(scope, texts);
+    if (line.isEmpty())
+        return {};
+    if (scope == ScopeBox::FolderFiles)
+        return {line, folderHeaderLine()};
+    return {line};
+}
+
 ToolProgressDialog *ToolDialog::progress() const
 {
     return runProgress;

@@ -79,6 +79,9 @@ protected:
     virtual QStringList headerLines(ScopeBox::Scope scope) const = 0;
     // The folder scope's second header line: "        (path=...; filter=...; subfolders=...)".
     QString folderHeaderLine() const;
+    // The header line of the scope from the texts of ScopeBox::textFor(), the folder's followed by
+    // folderHeaderLine(); none for an empty text.
+    QStringList scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const;
     // The work of the run; the default walks the scope's entries through the hooks below.
     virtual void work(ScopeBox::Scope scope);
     // What the walk visits of the scope: by default every file of the model's INCLUDE tree, and
