@@ -12,6 +12,7 @@
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
+#include "editor/warnedtext.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ConsolidateDialog.h"
@@ -437,12 +438,5 @@ void ConsolidateDialog::on_pbBrowseSaveFile_clicked()
 void ConsolidateDialog::on_leFilePath_textChanged(const QString &text)
 {
     const QFileInfo info(QDir::fromNativeSeparators(text));
-    if (!info.baseName().isEmpty() && !info.suffix().isEmpty() && !info.isDir()) {
-        ui->leFilePath->setPalette(QPalette());
-        return;
-    }
-    QPalette red = ui->leFilePath->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        red.setColor(group, QPalette::Text, Qt::red);
-    ui->leFilePath->setPalette(red);
+    WarnedText::show(ui->leFilePath, info.baseName().isEmpty() || info.suffix().isEmpty() || info.isDir());
 }

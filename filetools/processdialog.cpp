@@ -7,6 +7,7 @@
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
+#include "editor/warnedtext.h"
 #include "filetools/commandinterpreter.h"
 #include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
@@ -198,12 +199,5 @@ void ProcessDialog::on_pbBrowseExe_clicked()
 
 void ProcessDialog::on_comboExePath_currentTextChanged(const QString &text)
 {
-    if (executableExists(text)) {
-        ui->comboExePath->setPalette(QPalette());
-        return;
-    }
-    QPalette red = ui->comboExePath->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        red.setColor(group, QPalette::Text, Qt::red);
-    ui->comboExePath->setPalette(red);
+    WarnedText::show(ui->comboExePath, !executableExists(text));
 }
