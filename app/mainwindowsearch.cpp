@@ -6,6 +6,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/output.h"
+#include "editor/warnedtext.h"
 #include "modeltree/modeltree.h"
 #include "search/batchsearch.h"
 #include "search/search.h"
@@ -110,15 +111,7 @@ void MainWindow::updateQuickFindMaxLength()
 void MainWindow::updateQuickFindStatus(const QString &message)
 {
     statusBar()->showMessage(message, 3000);
-    QComboBox *box = ui->comboSearchQuickFind;
-    if (message == searchDialog->search->notFoundText()) {
-        QPalette palette = box->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            palette.setColor(group, QPalette::Text, Qt::red);
-        box->setPalette(palette);
-    } else {
-        box->setPalette(QPalette());
-    }
+    WarnedText::show(ui->comboSearchQuickFind, message == searchDialog->search->notFoundText());
 }
 
 Editor *MainWindow::quickFindEditor() const

@@ -3,6 +3,7 @@
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
 #include "core/settingstable.h"
+#include "editor/returnmovesfocus.h"
 #include "parse/tablewidget.h"
 #include "ui_optionsdialog.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,6 +97,10 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Opti
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { emit helpRequested(objectName()); });
+    // Return ends the edit of a line or number (the control stores its value) and moves on.
+    ReturnMovesFocus::install(this, [](const QWidget *focus) {
+        return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QSpinBox *>(focus);
+    });
 
     // The pages are loaded below, once the defaults are in.
     {
@@ -275,18 +279,6 @@ void OptionsDialog::contentProfilesChanged()
         rows << QStringList {name, QDir::fromNativeSeparators(path), profilesModel->index(row, 2).data().toString()};
     }
     store(SettingsTable::key(SettingsTable::Key::Profiles), rows);
-}
-
-void OptionsDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    if (enter && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QSpinBox *>(focus))) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void OptionsDialog::on_listWidget_currentRowChanged(int row)

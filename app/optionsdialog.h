@@ -70,7 +70,6 @@ public slots:
     void contentProfilesChanged();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private slots:

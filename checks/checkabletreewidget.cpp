@@ -12,8 +12,10 @@ CheckableTreeWidget::CheckableTreeWidget(QWidget *parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemClicked, this, &CheckableTreeWidget::toggleClicked);
     connect(this, &QTreeWidget::itemChanged, this, [this] { definitionsStale = true; });
     // Clearing or removing items changes no item: without this a cleared list would keep its set.
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] { definitionsStale = true; });
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { definitionsStale = true; });
+    // The model outlives this class's part of the object (the base class clears it as it goes), so
+    // the connections end with a member of this part.
+    connect(model(), &QAbstractItemModel::modelReset, &modelWatch, [this] { definitionsStale = true; });
+    connect(model(), &QAbstractItemModel::rowsRemoved, &modelWatch, [this] { definitionsStale = true; });
 }
 
 // A press on the check box itself is taken by the standard check-box handling and reports no

@@ -31,6 +31,8 @@ private:
     bool layoutPending = false;
     bool definitionsStale = false;
     QSet<const CardDefinition *> checkedDefinitions;
+    // The receiver of the model's signals, gone before the base class's destructor runs.
+    QObject modelWatch;
 };
 
 #endif // CHECKABLETREEWIDGET_H

@@ -8,6 +8,7 @@
 #include "core/settingstable.h"
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_crossreferencedialog.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,21 @@ namespace {
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::CrossReference);
 
-// A key of this dialog's group.
-QString key(const char *name)
+// A card list with the key prefix of its settings and its default flag.
+struct CardListSetting
 {
-    return keyGroup + QLatin1String(name);
+    QTreeWidget *list;
+    QString prefix;
+    int defaultFlag;
+};
+
+QVector<CardListSetting> cardListSettings(const Ui::CrossReferenceDialog *ui)
+{
+    return {{ui->ctwMissing, keyGroup + QStringLiteral("missing"), 255},
+            {ui->ctwOrphan, keyGroup + QStringLiteral("orphan"), 4},
+            {ui->ctwDuplicate, keyGroup + QStringLiteral("duplicate"), 255},
+            {ui->ctwDuplicate2L, keyGroup + QStringLiteral("duplicate2L"), 255},
+            {ui->ctwDuplicate2R, keyGroup + QStringLiteral("duplicate2R"), 255}};
 }
 
 const QString tilde20(20, QLatin1Char('~'));
@@ -247,33 +259,28 @@ void CrossReferenceDialog::loadSettings()
 {
     const DSettings settings;
     ui->sbBuffer->setMaximum(settings.value(SettingsTable::key(SettingsTable::Key::ResultsBuffer), 10000).toInt() - 1);
-    ui->sbBuffer->setValue(settings.value(key("buffer"), 100).toInt());
-    loadCardList(ui->ctwMissing, key("missing"), 255);
-    loadCardList(ui->ctwOrphan, key("orphan"), 4);
-    loadCardList(ui->ctwDuplicate, key("duplicate"), 255);
-    loadCardList(ui->ctwDuplicate2L, key("duplicate2L"), 255);
-    loadCardList(ui->ctwDuplicate2R, key("duplicate2R"), 255);
-    ui->gbMissing->setChecked(settings.value(key("checkMissing"), true).toBool());
-    ui->gbOrphan->setChecked(settings.value(key("checkOrphans"), true).toBool());
-    ui->gbDuplicate->setChecked(settings.value(key("checkDuplicates"), true).toBool());
-    ui->gbDuplicate2->setChecked(settings.value(key("checkDuplicates2"), true).toBool());
+    for (const CardListSetting &cardList : cardListSettings(ui))
+        loadCardList(cardList.list, cardList.prefix, cardList.defaultFlag);
+    ownSettings().load(settings);
 }
 
 void CrossReferenceDialog::saveSettings()
 {
     {
         DSettings settings;
-        settings.setValue(key("checkMissing"), ui->gbMissing->isChecked());
-        settings.setValue(key("checkOrphans"), ui->gbOrphan->isChecked());
-        settings.setValue(key("checkDuplicates"), ui->gbDuplicate->isChecked());
-        settings.setValue(key("checkDuplicates2"), ui->gbDuplicate2->isChecked());
-        settings.setValue(key("buffer"), ui->sbBuffer->value());
+        ownSettings().save(settings);
     }
-    saveCardList(ui->ctwMissing, key("missing"));
-    saveCardList(ui->ctwOrphan, key("orphan"));
-    saveCardList(ui->ctwDuplicate, key("duplicate"));
-    saveCardList(ui->ctwDuplicate2L, key("duplicate2L"));
-    saveCardList(ui->ctwDuplicate2R, key("duplicate2R"));
+    for (const CardListSetting &cardList : cardListSettings(ui))
+        saveCardList(cardList.list, cardList.prefix);
+}
+
+SettingBindings CrossReferenceDialog::ownSettings() const
+{
+    return {WidgetBinding::value(ui->sbBuffer, ownKey("buffer"), 100),
+            WidgetBinding::checked(ui->gbMissing, ownKey("checkMissing"), true),
+            WidgetBinding::checked(ui->gbOrphan, ownKey("checkOrphans"), true),
+            WidgetBinding::checked(ui->gbDuplicate, ownKey("checkDuplicates"), true),
+            WidgetBinding::checked(ui->gbDuplicate2, ownKey("checkDuplicates2"), true)};
 }
 
 void CrossReferenceDialog::updateUi()
@@ -375,14 +382,7 @@ bool CrossReferenceDialog::needsReferences() const
     return ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate2->isChecked();
 }
 
-bool CrossReferenceDialog::wasCanceled(QProgressDialog *progress)
-{
-    if (auto *tool = qobject_cast<ToolProgressDialog *>(progress))
-        return tool->canceledByUser();
-    return progress && progress->wasCanceled();
-}
-
-bool CrossReferenceDialog::loadModel(DModel *model, int levels, QProgressDialog *progress)
+bool CrossReferenceDialog::loadModel(DModel *model, int levels, ToolProgressDialog *progress)
 {
     QFutureWatcher<void> *watcher = model->loadWatcher();
     QMetaObject::Connection cancel;
@@ -395,7 +395,7 @@ bool CrossReferenceDialog::loadModel(DModel *model, int levels, QProgressDialog 
     while (model->isLoading())
         loop.exec();
     disconnect(cancel);
-    return !wasCanceled(progress);
+    return !(progress && progress->canceledByUser());
 }
 
 void CrossReferenceDialog::cancelRun()
@@ -499,7 +499,7 @@ void CrossReferenceDialog::done(int result)
     QDialog::done(QDialog::Accepted);
 }
 
-int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, QProgressDialog *progress)
+int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, ToolProgressDialog *progress)
 {
     if (!model)
         return 0;
@@ -513,7 +513,7 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, QProgres
     int total = 0;
     const auto run = [&](QGroupBox *box, const std::function<int()> &check, const QString &totalLine) {
         QCoreApplication::processEvents();
-        if (!box->isChecked() || wasCanceled(progress))
+        if (!box->isChecked() || (progress && progress->canceledByUser()))
             return;
         const int n = check();
         if (n > 1)

@@ -9,8 +9,8 @@ class CardDefinition;
 class DCard;
 class DFileCard;
 class DModel;
-class QProgressDialog;
 class QTreeWidget;
+class ToolProgressDialog;
 
 namespace Ui {
 class CrossReferenceDialog;
@@ -33,8 +33,8 @@ public:
     ~CrossReferenceDialog() override;
 
     // The enabled checks on a loaded model, without header, status or settings; the number of
-    // all findings. The progress dialog may be null.
-    int runChecksOnModel(QSharedPointer<DFile> model, QProgressDialog *progress);
+    // all findings. The progress dialog of the caller's run may be null.
+    int runChecksOnModel(QSharedPointer<DFile> model, ToolProgressDialog *progress);
     // Most findings reported per check.
     int outputBuffer() const;
     // The options as four lines, each beginning with the indent.
@@ -42,9 +42,7 @@ public:
 
     // Loads the card table with those INCLUDE levels and waits for it in a local event loop; the
     // progress dialog's Cancel cancels the load. True unless the user cancelled.
-    static bool loadModel(DModel *model, int levels, QProgressDialog *progress);
-    // A tool's progress dialog keeps a cancel latched; null was never cancelled.
-    static bool wasCanceled(QProgressDialog *progress);
+    static bool loadModel(DModel *model, int levels, ToolProgressDialog *progress);
 
     static void fillCardList(QTreeWidget *list, int filter);
     static QString selectionSummary(QTreeWidget *list);
@@ -66,6 +64,7 @@ public slots:
     void on_gbDuplicate2_toggled(bool on);
 
 protected:
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     QStringList totalLines() const override;

@@ -9,15 +9,15 @@
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "modeltree/dmodel.h"
-#include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_debugdialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSet>
 
@@ -25,12 +25,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Debug);
-
-// A key of this dialog's group.
-QString key(const char *name)
-{
-    return keyGroup + QLatin1String(name);
-}
 
 } // namespace
 
@@ -40,6 +34,7 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
     setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
+    ReturnMovesFocus::install(this, {ui->leRootDir});
     ui->scopeBox->setModelFilesOptionsVisible(false);
     // At the scope box's width the wrapped description needs more height than the minimum gives.
     if (layout()->hasHeightForWidth())
@@ -99,25 +94,9 @@ void DebugDialog::on_comboSteps_currentIndexChanged(int index)
     ui->cbIgnoreSyntaxWarnings->setEnabled(index < 2);
 }
 
-// Return in the root folder moves on instead of pressing the default button.
-void DebugDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && focusWidget() == ui->leRootDir) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
-}
-
 void DebugDialog::loadOwnSettings(const DSettings &settings)
 {
-    ui->comboSteps->setCurrentIndex(settings.value(key("steps"), 0).toInt());
-    ui->comboIncludeLevels->setCurrentIndex(settings.value(key("includeLevel"), 0).toInt());
-    ui->cbRootDir->setChecked(settings.value(key("changeRoot"), false).toBool());
-    ui->leRootDir->setText(settings.value(key("rootDir")).toString());
-    ui->cbIgnoreSyntaxWarnings->setChecked(settings.value(key("ignoreWarnings"), false).toBool());
+    ToolDialog::loadOwnSettings(settings);
     if (rootFromModelTree) {
         ui->cbRootDir->setChecked(modelTreeChangeRoot);
         ui->leRootDir->setText(modelTreeRootDir);
@@ -125,13 +104,13 @@ void DebugDialog::loadOwnSettings(const DSettings &settings)
     }
 }
 
-void DebugDialog::saveOwnSettings(DSettings &settings) const
+SettingBindings DebugDialog::ownSettings() const
 {
-    settings.setValue(key("steps"), ui->comboSteps->currentIndex());
-    settings.setValue(key("includeLevel"), ui->comboIncludeLevels->currentIndex());
-    settings.setValue(key("changeRoot"), ui->cbRootDir->isChecked());
-    settings.setValue(key("ignoreWarnings"), ui->cbIgnoreSyntaxWarnings->isChecked());
-    settings.setValue(key("rootDir"), ui->leRootDir->text());
+    return {WidgetBinding::index(ui->comboSteps, ownKey("steps")),
+            WidgetBinding::index(ui->comboIncludeLevels, ownKey("includeLevel")),
+            WidgetBinding::checked(ui->cbRootDir, ownKey("changeRoot")),
+            WidgetBinding::text(ui->leRootDir, ownKey("rootDir")),
+            WidgetBinding::checked(ui->cbIgnoreSyntaxWarnings, ownKey("ignoreWarnings"))};
 }
 
 // ---- the run
@@ -167,29 +146,17 @@ QString DebugDialog::progressLabel() const
 
 QStringList DebugDialog::headerLines(ScopeBox::Scope scope) const
 {
-    QString header;
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        header = tr("Actions: Run model debug checks for Active file");
-        break;
-    case ScopeBox::AllFiles: {
-        const int count = mdiArea ? mdiArea->fileList.size() : 0;
-        header = tr("Actions: Run model debug checks for all open files (%1 file%2)")
-                     .arg(count)
-                     .arg(count > 1 ? QStringLiteral("s") : QString());
-        break;
-    }
-    case ScopeBox::ModelFiles:
-        header = tr("Actions: Run model debug checks for Active Model");
-        break;
-    case ScopeBox::FolderFiles:
-        header = tr("Actions: Run model debug checks for folder of files (path=%1; filter=%2; subfolders=%3)")
-                     .arg(scopeBox->folder(), scopeBox->fileFilter(),
-                          scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
-        break;
-    default:
-        break;
-    }
+    const int count = mdiArea ? mdiArea->fileList.size() : 0;
+    const QString header = ScopeBox::textFor(
+        scope,
+        {QString(), tr("Actions: Run model debug checks for Active file"),
+         tr("Actions: Run model debug checks for all open files (%1 file%2)")
+             .arg(count)
+             .arg(count > 1 ? QStringLiteral("s") : QString()),
+         tr("Actions: Run model debug checks for Active Model"),
+         tr("Actions: Run model debug checks for folder of files (path=%1; filter=%2; subfolders=%3)")
+             .arg(scopeBox->folder(), scopeBox->fileFilter(),
+                  scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"))});
     const QString options
         = tr(" Options:\n  Check: %1; with INCLUDES's: %2\n  Change root directory: %3\n  Ignore syntax warnings: "
              "%4\n%5")
@@ -201,67 +168,58 @@ QStringList DebugDialog::headerLines(ScopeBox::Scope scope) const
     return {header, options};
 }
 
-QVector<QSharedPointer<DFile>> DebugDialog::scopeFiles(ScopeBox::Scope scope) const
+ScopeFiles::Request DebugDialog::scopeRequest() const
 {
-    QVector<QSharedPointer<DFile>> files;
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        if (MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr)
-            files.append(window->file());
-        break;
-    case ScopeBox::AllFiles:
-        if (mdiArea) {
-            for (const QSharedPointer<DFile> &file : qAsConst(mdiArea->fileList))
-                files.append(file);
-        }
-        break;
-    case ScopeBox::ModelFiles:
-        if (modelFile)
-            files.append(modelFile);
-        break;
-    case ScopeBox::FolderFiles:
-        files = ScopeFiles::folderFiles(*scopeBox, ScopeFiles::Reading).files;
-        break;
-    default:
-        break;
-    }
-    return files;
+    // Every file of the scope is a model; the model scope is the model file.
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::WholeModel;
+    request.textOnly = false;
+    return request;
 }
 
-void DebugDialog::work(ScopeBox::Scope scope)
+void DebugDialog::startWalk(const ScopeFiles::List &list)
 {
-    const QVector<QSharedPointer<DFile>> files = scopeFiles(scope);
-    ToolProgressDialog *progressDialog = progress();
-    if (files.size() > 1)
-        progressDialog->setMaximum(files.size());
-    progressDialog->setValue(0);
-    const bool libraryLoaded = CardLibrary::isLoaded();
-    const int levels = ui->comboIncludeLevels->currentIndex();
-    const bool syntaxStep = ui->comboSteps->currentIndex() < 2;
-    CardIndexCache cache;
+    progress()->setValue(0);
+    runLibraryLoaded = CardLibrary::isLoaded();
+    severalModels = list.entries.size() > 1;
+    runCache.clear();
     checkedCount = 0;
     issuesCount = 0;
-    for (const QSharedPointer<DFile> &file : files) {
-        const bool ok = debugModelFile(file, cache, progressDialog, libraryLoaded);
-        QCoreApplication::processEvents();
-        // A model left by a cancel counts neither as checked nor as having issues.
-        if (canceled())
-            break;
-        if (!ok)
-            ++issuesCount;
-        ++checkedCount;
-        if (files.size() > 1) {
-            DFileTree *tree = file->fileTree();
-            if (syntaxStep && libraryLoaded) {
-                const QVector<QSharedPointer<DFile>> included = tree->allFiles(levels);
-                for (int i = 1; i < included.size(); ++i)
-                    cache.insert(included.at(i).data(), included.at(i)->cards(false));
-            }
-            tree->cardModel->clearModel();
-            progressDialog->setValue(checkedCount);
+}
+
+void DebugDialog::processOpenFile(MdiSubWindow *window)
+{
+    debugScopeFile(window->file());
+}
+
+void DebugDialog::processFile(const QSharedPointer<DFile> &file)
+{
+    debugScopeFile(file);
+}
+
+void DebugDialog::debugScopeFile(const QSharedPointer<DFile> &file)
+{
+    const bool ok = debugModelFile(file, runCache, runLibraryLoaded);
+    if (pollCancel())
+        return;
+    if (!ok)
+        ++issuesCount;
+    ++checkedCount;
+    if (severalModels) {
+        DFileTree *tree = file->fileTree();
+        if (ui->comboSteps->currentIndex() < 2 && runLibraryLoaded) {
+            const QVector<QSharedPointer<DFile>> included = tree->allFiles(ui->comboIncludeLevels->currentIndex());
+            for (int i = 1; i < included.size(); ++i)
+                runCache.insert(included.at(i).data(), included.at(i)->cards(false));
         }
+        tree->cardModel->clearModel();
     }
-    progressDialog->reset();
+}
+
+void DebugDialog::endWalk()
+{
+    runCache.clear();
+    progress()->reset();
 }
 
 QString DebugDialog::issuesText(bool finished) const
@@ -290,7 +248,7 @@ int DebugDialog::closingRowLength() const
 
 // ---- one model
 
-bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProgressDialog *progress, bool *cancelled)
+bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *cancelled)
 {
     DFileTree *tree = modelFile->fileTree();
     if (ui->cbRootDir->isChecked()) {
@@ -309,8 +267,7 @@ bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProg
     QSet<const DFile *> seen;
     for (QModelIndex index = tree->nextIndex(top, levels, true); index.isValid() && index != top;
          index = tree->nextIndex(index, levels, true)) {
-        QCoreApplication::processEvents();
-        if (CrossReferenceDialog::wasCanceled(progress)) {
+        if (pollCancel()) {
             *cancelled = true;
             return true;
         }
@@ -399,14 +356,13 @@ void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVe
     }
 }
 
-bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache,
-                                 QProgressDialog *progress, bool libraryLoaded)
+bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, bool libraryLoaded)
 {
     const QString path = modelFile->path();
     emit outputFile(path, tr(" Debugging model contained in file: '%1'").arg(path));
 
     bool cancelled = false;
-    if (!checkIncludeTree(modelFile, progress, &cancelled))
+    if (!checkIncludeTree(modelFile, &cancelled))
         return false;
     if (cancelled)
         return true;
@@ -419,16 +375,14 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
     }
 
     // Step 2: the card table and the cards with syntax problems.
-    QCoreApplication::processEvents();
-    if (CrossReferenceDialog::wasCanceled(progress))
+    if (pollCancel())
         return true;
     emit outputText(tr("  Loading model files and checking card syntax..."));
     const int levels = ui->comboIncludeLevels->currentIndex();
     DModel *table = modelFile->fileTree()->cardModel;
     if (!table->isCurrent(levels))
-        CrossReferenceDialog::loadModel(table, levels, progress);
-    QCoreApplication::processEvents();
-    if (CrossReferenceDialog::wasCanceled(progress))
+        CrossReferenceDialog::loadModel(table, levels, progress());
+    if (pollCancel())
         return true;
     if (!table->stopReason().isEmpty())
         emit outputText(tr("   ERROR: %1").arg(table->stopReason()));
@@ -441,15 +395,14 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
             reportSyntax(modelFile, table->warningCards(), false, cache);
         reportSyntax(modelFile, table->errorCards(), true, cache);
     }
-    QCoreApplication::processEvents();
-    if (CrossReferenceDialog::wasCanceled(progress) || steps != 0)
+    if (pollCancel() || steps != 0)
         return clean;
 
     // Step 3: the cross reference with its dialog's options.
     emit outputText(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
-    const int findings = crossReference->runChecksOnModel(modelFile, progress);
-    if (findings != 0 || CrossReferenceDialog::wasCanceled(progress))
+    const int findings = crossReference->runChecksOnModel(modelFile, progress());
+    if (findings != 0 || canceled())
         return false;
     emit outputText(tr("   No issues found."));
     return clean;

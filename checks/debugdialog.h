@@ -7,7 +7,6 @@
 #include <QHash>
 
 class CrossReferenceDialog;
-class QProgressDialog;
 
 namespace Ui {
 class DebugDialog;
@@ -28,8 +27,7 @@ public:
     ~DebugDialog() override;
 
     // The chosen steps on one model file; true when no issue was found or the model was left early.
-    bool debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, QProgressDialog *progress,
-                        bool libraryLoaded);
+    bool debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, bool libraryLoaded);
 
 signals:
     void crossRefDlgRequested();
@@ -43,30 +41,39 @@ public slots:
     void on_comboSteps_currentIndexChanged(int index);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
-    void work(ScopeBox::Scope scope) override;
+    ScopeFiles::Request scopeRequest() const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processOpenFile(MdiSubWindow *window) override;
+    void processFile(const QSharedPointer<DFile> &file) override;
+    void endWalk() override;
     QString cancelLine() const override;
     QStringList totalLines() const override;
     int closingRowLength() const override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
 
 private:
     // Step 1: false after INCLUDE tree errors; cancelled is set when the user stopped the walk.
-    bool checkIncludeTree(const QSharedPointer<DFile> &modelFile, QProgressDialog *progress, bool *cancelled);
+    bool checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *cancelled);
     // The cards of one problem list whose kind fits the list, up to the output buffer.
     void reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards, bool errors,
                       const CardIndexCache &cache);
-    QVector<QSharedPointer<DFile>> scopeFiles(ScopeBox::Scope scope) const;
+    // One file of the scope, debugged as a model; a model left by a cancel counts neither as
+    // checked nor as having issues.
+    void debugScopeFile(const QSharedPointer<DFile> &file);
     QString issuesText(bool finished) const;
 
     Ui::DebugDialog *ui;
     CrossReferenceDialog *crossReference;
     int checkedCount = 0;
     int issuesCount = 0;
+    // The run under way: several models share the card indexes of their INCLUDE files.
+    CardIndexCache runCache;
+    bool runLibraryLoaded = false;
+    bool severalModels = false;
     // The root folder that the model tree's request put into the form, applied after exec() read the settings.
     bool rootFromModelTree = false;
     bool modelTreeChangeRoot = false;

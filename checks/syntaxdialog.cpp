@@ -2,10 +2,9 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
-#include "core/dfiletree.h"
-#include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdisubwindow.h"
+#include "search/widgetbinding.h"
 #include "ui_syntaxdialog.h"
 
 #include <QCoreApplication>
@@ -65,10 +64,9 @@ SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ign
     return counts;
 }
 
-void SyntaxDialog::loadOwnSettings(const DSettings &settings)
+SettingBindings SyntaxDialog::ownSettings() const
 {
-    ui->cbIgnoreWarnings->setChecked(
-        settings.value(SettingsTable::key(SettingsTable::Key::IgnoreWarnings), false).toBool());
+    return {WidgetBinding::checked(ui->cbIgnoreWarnings, SettingsTable::key(SettingsTable::Key::IgnoreWarnings))};
 }
 
 QString SyntaxDialog::progressLabel() const
@@ -78,33 +76,25 @@ QString SyntaxDialog::progressLabel() const
 
 QStringList SyntaxDialog::headerLines(ScopeBox::Scope scope) const
 {
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        return {tr("Actions: Check card syntax in current selection")};
-    case ScopeBox::ActiveFile:
-        return {tr("Actions: Check card syntax in active file")};
-    case ScopeBox::AllFiles:
-        return {tr("Actions: Check card syntax in all open files")};
-    case ScopeBox::ModelFiles:
-        return {tr("Actions: Check card syntax in current model")};
-    case ScopeBox::FolderFiles:
-        return {tr("Actions: Check card syntax in folder of files "), folderHeaderLine()};
-    case ScopeBox::None:
-        break;
-    }
-    return {};
+    return scopeHeader(
+        scope,
+        {tr("Actions: Check card syntax in current selection"), tr("Actions: Check card syntax in active file"),
+         tr("Actions: Check card syntax in all open files"), tr("Actions: Check card syntax in current model"),
+         tr("Actions: Check card syntax in folder of files ")});
 }
 
-void SyntaxDialog::work(ScopeBox::Scope scope)
-{
-    runCounts = SyntaxCheck::Counts();
-    ToolDialog::work(scope);
-}
-
-QVector<QSharedPointer<DFile>> SyntaxDialog::modelScopeFiles(int levels) const
+ScopeFiles::Request SyntaxDialog::scopeRequest() const
 {
     // The files of the model's card table: INCLUDE files before "BEGIN BULK" hold no bulk data.
-    return modelFile ? modelFile->fileTree()->bulkDataFiles(levels) : QVector<QSharedPointer<DFile>>();
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::BulkDataFiles;
+    return request;
+}
+
+void SyntaxDialog::startWalk(const ScopeFiles::List &list)
+{
+    Q_UNUSED(list)
+    runCounts = SyntaxCheck::Counts();
 }
 
 void SyntaxDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
@@ -132,11 +122,6 @@ void SyntaxDialog::finishRun()
     emit postStatus(QStringLiteral("Finished checking card syntax"), 3000);
 }
 
-void SyntaxDialog::saveOwnSettings(DSettings &settings) const
-{
-    settings.setValue(SettingsTable::key(SettingsTable::Key::IgnoreWarnings), ui->cbIgnoreWarnings->isChecked());
-}
-
 bool SyntaxDialog::ignoreWarnings() const
 {
     return ui->cbIgnoreWarnings->isChecked();
@@ -152,10 +137,4 @@ SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file
         [this]() { return pollCancel(); });
     emit outputText(SyntaxCheck::summaryLine(counts));
     return counts;
-}
-
-bool SyntaxDialog::pollCancel()
-{
-    QCoreApplication::processEvents();
-    return canceled();
 }

@@ -26,22 +26,19 @@ public:
     SyntaxCheck::Counts checkFile(QSharedPointer<DFile> file, bool ignoreWarnings);
 
 protected:
-    void loadOwnSettings(const DSettings &settings) override;
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
-    void work(ScopeBox::Scope scope) override;
-    QVector<QSharedPointer<DFile>> modelScopeFiles(int levels) const override;
+    ScopeFiles::Request scopeRequest() const override;
+    void startWalk(const ScopeFiles::List &list) override;
     void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
     void processOpenFile(MdiSubWindow *window) override;
     void processFile(const QSharedPointer<DFile> &file) override;
     QStringList totalLines() const override;
     void finishRun() override;
-    void saveOwnSettings(DSettings &settings) const override;
 
 private:
     bool ignoreWarnings() const;
-    // Lets the event loop run and tells whether the run was cancelled.
-    bool pollCancel();
     // The document walk from the position first to end (-1 for both: the bulk data), with its
     // summary line.
     SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, int first, int end, bool ignoreWarnings);

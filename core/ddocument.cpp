@@ -367,7 +367,7 @@ QTextCursor DDocument::find(const DRegularExpression &expression, int from, bool
             resume = candidate.capturedEnd();
         }
         // Matching that stopped at a limit before the position may have missed the nearest match.
-        if (!passed && resume <= from && DRegularExpression::reachedLimit(it))
+        if (!passed && resume <= from && DRegularExpression::reachedLimit(it, resume, plain.size()))
             found.limitOffset = resume;
         for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch() && !found.limitReached(); --i)
             found = DRegularExpressionMatch(candidates.at(i), expression);

@@ -507,9 +507,9 @@ bool DRegularExpression::reachedLimit(const QRegularExpressionMatch &match)
     return !match.isValid() && match.regularExpression().isValid();
 }
 
-bool DRegularExpression::reachedLimit(const QRegularExpressionMatchIterator &iterator)
+bool DRegularExpression::reachedLimit(const QRegularExpressionMatchIterator &iterator, int resume, int end)
 {
-    return !iterator.isValid() && iterator.regularExpression().isValid();
+    return resume < end && !iterator.isValid() && iterator.regularExpression().isValid();
 }
 
 QString DRegularExpression::limitReport(const QString &name, int line, const QString &pattern)
@@ -582,7 +582,8 @@ DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QString &s
     if (enhanced && pattern().isEmpty())
         return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), *this);
     return DRegularExpressionMatchIterator(QRegularExpression::globalMatch(subject, offset, matchType, matchOptions),
-                                           *this, offset < 0 ? qMax(0, offset + subject.size()) : offset);
+                                           *this, offset < 0 ? qMax(0, offset + subject.size()) : offset,
+                                           subject.size());
 }
 
 DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QStringRef &subjectRef, int offset,
@@ -591,7 +592,8 @@ DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QStringRef
     if (enhanced && pattern().isEmpty())
         return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), *this);
     return DRegularExpressionMatchIterator(QRegularExpression::globalMatch(subjectRef, offset, matchType, matchOptions),
-                                           *this, offset < 0 ? qMax(0, offset + subjectRef.size()) : offset);
+                                           *this, offset < 0 ? qMax(0, offset + subjectRef.size()) : offset,
+                                           subjectRef.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,8 +615,9 @@ DRegularExpressionMatch::DRegularExpressionMatch(const QRegularExpressionMatch &
 // ---------------------------------------------------------------------------------------------
 
 DRegularExpressionMatchIterator::DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                                                 const DRegularExpression &expression, int offset)
-    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset)
+                                                                 const DRegularExpression &expression, int offset,
+                                                                 int end)
+    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset), subjectEnd(end)
 {
 }
 
@@ -631,7 +634,7 @@ bool DRegularExpressionMatchIterator::hasNext()
             return true;
         }
     }
-    if (limitOffset < 0 && DRegularExpression::reachedLimit(*this))
+    if (limitOffset < 0 && DRegularExpression::reachedLimit(*this, resumeOffset, subjectEnd))
         limitOffset = resumeOffset;
     return false;
 }

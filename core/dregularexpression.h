@@ -106,7 +106,11 @@ public:
     // (backtracking, heap or JIT stack) instead of ending with or without a match: Qt gives such an
     // attempt as an invalid match, and an iterator that ends on one as invalid.
     static bool reachedLimit(const QRegularExpressionMatch &match);
-    static bool reachedLimit(const QRegularExpressionMatchIterator &iterator);
+    // The same for an iteration that hasNext() ended. Qt's iterator is invalid also after an empty
+    // match at the subject's end, where no attempt is left: resume is where the next attempt would
+    // have begun (the end of the last match, or where the iteration began) and end the subject's
+    // length, both as the matches give offsets.
+    static bool reachedLimit(const QRegularExpressionMatchIterator &iterator, int resume, int end);
     // The report of such a stop in a text of that name at a 1-based line; the pattern is named
     // when given.
     static QString limitReport(const QString &name, int line, const QString &pattern = QString());
@@ -153,9 +157,9 @@ private:
 class DRegularExpressionMatchIterator : public QRegularExpressionMatchIterator
 {
 public:
-    // offset: where the iterator's matching begins in the subject.
+    // offset: where the iterator's matching begins in the subject; end: the subject's length.
     DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                    const DRegularExpression &expression, int offset = 0);
+                                    const DRegularExpression &expression, int offset = 0, int end = 0);
 
     bool hasNext();
     DRegularExpressionMatch next();
@@ -168,6 +172,7 @@ public:
     int resumeOffset = 0;
     // Where the attempt that stopped at a limit began; -1 while none did.
     int limitOffset = -1;
+    int subjectEnd = 0;
 };
 
 #endif // DREGULAREXPRESSION_H

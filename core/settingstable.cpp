@@ -3,6 +3,10 @@
 #include "core/dsettings.h"
 
 #include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -23,111 +27,204 @@ QVariant defaultProfiles()
     };
 }
 
-const char *const viewToggleKeys[] = {"view/syntaxHighlight", "view/gridLines",   "view/currentLineHighlight",
-                                      "view/lineNumbers",     "view/formatMarks", "view/lineWrap"};
+using Entry = SettingsTable::Entry;
+using K = SettingsTable::Key;
+using G = SettingsTable::Group;
 
-} // namespace
-
-QVector<SettingsTable::Entry> SettingsTable::entries()
+// The table's rows, with the row of every key and group and of every name.
+class Rows
 {
+public:
+    Rows();
+
+    QVector<Entry> entries;
+    std::array<int, SettingsTable::keyCount> keyRows;
+    std::array<int, SettingsTable::groupCount> groupRows;
+    QHash<QString, int> nameRows;
+
+private:
+    void add(K key, const Entry &entry) { add(int(key), -1, entry); }
+    void add(G group, const Entry &entry) { add(-1, int(group), entry); }
+    void add(K key, G group, const Entry &entry) { add(int(key), int(group), entry); }
+    void add(int key, int group, const Entry &entry);
+};
+
+Rows::Rows()
+{
+    keyRows.fill(-1);
+    groupRows.fill(-1);
+    using S = SettingsTable;
     const QVariant none;
     const QMetaType::Type Bool = QMetaType::Bool, Int = QMetaType::Int, String = QMetaType::QString,
                           List = QMetaType::QStringList, Color = QMetaType::QColor, Bytes = QMetaType::QByteArray,
-                          Rows = QMetaType::QVariantList;
-    QVector<Entry> table {
-        {"rezave/nastranVersion", String, none, QStringLiteral("NX Nastran 10"), General, "CardLibrary, OptionsDialog"},
-        {"rezave/libraryPath", String, QStringLiteral("./libraries"), QStringLiteral("./libraries"), General,
-         "CardLibrary, OptionsDialog"},
-        {"rezave/fileFilterModel", List, none, QStringList {"*.bdf", "*.dat", "*.nas"}, General,
-         "DFile, DUtilities, ScopeBox, OptionsDialog"},
-        {"rezave/fileFilterResult", List, none, QStringList {"*.f04*", "*.f06*", "*.pch*"}, General,
-         "DFile, DUtilities, ScopeBox, OptionsDialog"},
-        {"rezave/recentFileCount", Int, none, 20, General, "MainWindow, OptionsDialog"},
-        {"rezave/tagStr", String, none, QStringLiteral("$#cv"), General, "Editor, DUtilities, OptionsDialog"},
-        {"rezave/theme", Int, 0, 0, General, "Theme, Editor, CardDocument, DHighlighter, DModel, OptionsDialog"},
-        {"rezave/checkUpdate", Bool, false, false, General, "MainWindow, OptionsDialog"},
-        {"file/saveMode", Int, none, 1, File, "SafeSave, OptionsDialog"},
-        {"file/lineEndings", Int, none, 0, File, "DFile, OptionsDialog"},
-        {"file/encoding", Int, none, 106, File, "DFile, OptionsDialog"},
-        {"file/unicodeBom", Int, none, 0, File, "DFile, OptionsDialog"},
-        {"file/cleanWhitespace", Bool, none, false, File, "MdiSubWindow, OptionsDialog"},
-        {"file/ensureNewlineAtEnd", Bool, none, false, File, "MdiSubWindow, OptionsDialog"},
-        {"editor/tabBehavior", Int, none, 1, Editor, "Editor, OptionsDialog"},
-        {"editor/tabStop", Int, 8, 8, Editor, "DUtilities, Editor, OptionsDialog"},
-        {"view/syntaxHighlightDefault", Int, none, 3, View, "MdiArea, OptionsDialog"},
-        {"view/lineNumbersDefault", Int, none, 0, View, "MdiArea, OptionsDialog"},
-        {"view/gridLinesDefault", Int, none, 3, View, "MdiArea, OptionsDialog"},
-        {"view/formatMarksDefault", Int, none, 0, View, "MdiArea, OptionsDialog"},
-        {"view/currentLineHighlightDefault", Int, none, 0, View, "MdiArea, OptionsDialog"},
-        {"view/lineWrapDefault", Int, none, 1, View, "MdiArea, OptionsDialog"},
-        {"view/currentLineShading", Color, none, QColor(Qt::yellow).lighter(160), View, "Editor, OptionsDialog"},
-        {"search/findColor", Color, none, QColor(Qt::green).lighter(180), Search, "SearchDialog, OptionsDialog"},
-        {"search/replaceColor", Color, none, QColor(Qt::red).lighter(180), Search, "SearchDialog, OptionsDialog"},
-        {"search/historyCount", Int, none, 20, Search,
-         "SearchDialog, SearchHistory, ScopeBox, TableWidget, OptionsDialog"},
-        {"search/persistOptions", Int, none, 1, Search, "SearchDialog, OptionsDialog"},
-        {"search/maxLength", Int, none, 2047, Search, "SearchDialog, OptionsDialog"},
-        {"search/resultsBuffer", Int, none, 10000, Search, "Output, OptionsDialog"},
-        {"contents/profiles", Rows, none, defaultProfiles(), Contents, "ContentsViewer, OptionsDialog"},
-    };
-    for (const char *key : viewToggleKeys)
-        table.append({key, Bool, none, none, NoPage, "MdiArea"});
-    table += {
-        {"recentFileList", List, none, none, NoPage, "MainWindow"},
-        {"fileBrowserDirectory", String, none, none, NoPage, "FileBrowser"},
-        {"mainWindowReset", Bool, false, none, NoPage, "MainWindow, Help"},
-        {"mainWindowGeometry", Bytes, none, none, NoPage, "MainWindow"},
-        {"mainWindowState", Bytes, none, none, NoPage, "MainWindow"},
-        {"helpWindowGeometry", Bytes, none, none, NoPage, "Help"},
-        {"helpWindowState", Bytes, none, none, NoPage, "Help"},
-        {"pasteCardsFormat", Int, 0, none, NoPage, "MainWindow"},
-        {"pasteCardsStrict", Bool, false, none, NoPage, "MainWindow"},
-        {"search/optQuickFindAll", Bool, true, none, NoPage, "MainWindow"},
-        {"search/history", List, none, none, NoPage, "SearchHistory, ScopeBox, TableWidget", true},
-        {"search/favorites", List, none, none, NoPage, "SearchHistory", true},
-        {"update", String, none, none, NoPage, "DWeb, MainWindow", true},
-    };
-    for (const char *key :
-         {"search/optMatchCase", "search/optMatchWholeWords", "search/optIgnoreComments", "search/optRegularExpression",
-          "search/optReverseDirection", "search/optWrapSearch", "search/optExtendSelection", "search/optOutputResults"})
-        table.append({key, Bool, false, none, NoPage, "SearchDialog"});
-    table.append({"syntax/optIgnoreWarnings", Bool, false, none, NoPage, "SyntaxDialog"});
+                          Records = QMetaType::QVariantList;
+    const bool group = true;
+
+    // The options dialog's pages, in the order it writes them.
+    add(K::NastranVersion,
+        {"rezave/nastranVersion", String, none, QStringLiteral("NX Nastran 10"), S::General,
+         "CardLibrary, OptionsDialog"});
+    add(K::LibraryPath,
+        {"rezave/libraryPath", String, QStringLiteral("./libraries"), QStringLiteral("./libraries"), S::General,
+         "CardLibrary, OptionsDialog"});
+    add(K::FileFilterModel,
+        {"rezave/fileFilterModel", List, none, QStringList {"*.bdf", "*.dat", "*.nas"}, S::General,
+         "DFile, DUtilities, ScopeBox, OptionsDialog"});
+    add(K::FileFilterResult,
+        {"rezave/fileFilterResult", List, none, QStringList {"*.f04*", "*.f06*", "*.pch*"}, S::General,
+         "DFile, DUtilities, ScopeBox, OptionsDialog"});
+    add(K::RecentFileCount, {"rezave/recentFileCount", Int, none, 20, S::General, "MainWindow, OptionsDialog"});
+    add(K::TagStr,
+        {"rezave/tagStr", String, none, QStringLiteral("$#cv"), S::General, "Editor, DUtilities, OptionsDialog"});
+    add(K::Theme,
+        {"rezave/theme", Int, 0, 0, S::General, "Theme, Editor, CardDocument, DHighlighter, DModel, OptionsDialog"});
+    add(K::CheckUpdate, {"rezave/checkUpdate", Bool, false, false, S::General, "MainWindow, OptionsDialog"});
+    add(K::SaveMode, {"file/saveMode", Int, none, 1, S::File, "SafeSave, OptionsDialog"});
+    add(K::LineEndings, {"file/lineEndings", Int, none, 0, S::File, "DFile, OptionsDialog"});
+    add(K::Encoding, {"file/encoding", Int, none, 106, S::File, "DFile, OptionsDialog"});
+    add(K::UnicodeBom, {"file/unicodeBom", Int, none, 0, S::File, "DFile, OptionsDialog"});
+    add(K::CleanWhitespace, {"file/cleanWhitespace", Bool, none, false, S::File, "MdiSubWindow, OptionsDialog"});
+    add(K::EnsureNewlineAtEnd, {"file/ensureNewlineAtEnd", Bool, none, false, S::File, "MdiSubWindow, OptionsDialog"});
+    add(K::TabBehavior, {"editor/tabBehavior", Int, none, 1, S::Editor, "Editor, OptionsDialog"});
+    add(K::TabStop, {"editor/tabStop", Int, 8, 8, S::Editor, "DUtilities, Editor, OptionsDialog"});
+    add(K::SyntaxHighlightDefault, {"view/syntaxHighlightDefault", Int, none, 3, S::View, "MdiArea, OptionsDialog"});
+    add(K::LineNumbersDefault, {"view/lineNumbersDefault", Int, none, 0, S::View, "MdiArea, OptionsDialog"});
+    add(K::GridLinesDefault, {"view/gridLinesDefault", Int, none, 3, S::View, "MdiArea, OptionsDialog"});
+    add(K::FormatMarksDefault, {"view/formatMarksDefault", Int, none, 0, S::View, "MdiArea, OptionsDialog"});
+    add(K::CurrentLineHighlightDefault,
+        {"view/currentLineHighlightDefault", Int, none, 0, S::View, "MdiArea, OptionsDialog"});
+    add(K::LineWrapDefault, {"view/lineWrapDefault", Int, none, 1, S::View, "MdiArea, OptionsDialog"});
+    add(K::CurrentLineShading,
+        {"view/currentLineShading", Color, none, QColor(Qt::yellow).lighter(160), S::View, "Editor, OptionsDialog"});
+    add(K::FindColor,
+        {"search/findColor", Color, none, QColor(Qt::green).lighter(180), S::Search, "SearchDialog, OptionsDialog"});
+    add(K::ReplaceColor,
+        {"search/replaceColor", Color, none, QColor(Qt::red).lighter(180), S::Search, "SearchDialog, OptionsDialog"});
+    add(K::HistoryCount,
+        {"search/historyCount", Int, none, 20, S::Search,
+         "SearchDialog, SearchHistory, ScopeBox, TableWidget, OptionsDialog"});
+    add(K::PersistOptions, {"search/persistOptions", Int, none, 1, S::Search, "SearchDialog, OptionsDialog"});
+    add(K::MaxLength, {"search/maxLength", Int, none, 2047, S::Search, "SearchDialog, OptionsDialog"});
+    add(K::ResultsBuffer, {"search/resultsBuffer", Int, none, 10000, S::Search, "Output, OptionsDialog"});
+    add(K::Profiles,
+        {"contents/profiles", Records, none, defaultProfiles(), S::Contents, "ContentsViewer, OptionsDialog"});
+
+    // Kept outside the dialog.
+    add(K::SyntaxHighlight, {"view/syntaxHighlight", Bool, none, none, S::NoPage, "MdiArea"});
+    add(K::GridLines, {"view/gridLines", Bool, none, none, S::NoPage, "MdiArea"});
+    add(K::CurrentLineHighlight, {"view/currentLineHighlight", Bool, none, none, S::NoPage, "MdiArea"});
+    add(K::LineNumbers, {"view/lineNumbers", Bool, none, none, S::NoPage, "MdiArea"});
+    add(K::FormatMarks, {"view/formatMarks", Bool, none, none, S::NoPage, "MdiArea"});
+    add(K::LineWrap, {"view/lineWrap", Bool, none, none, S::NoPage, "MdiArea"});
+    add(K::RecentFileList, {"recentFileList", List, none, none, S::NoPage, "MainWindow"});
+    add(K::FileBrowserDirectory, {"fileBrowserDirectory", String, none, none, S::NoPage, "FileBrowser"});
+    add(K::MainWindowReset, {"mainWindowReset", Bool, false, none, S::NoPage, "MainWindow, Help"});
+    add(K::MainWindowGeometry, {"mainWindowGeometry", Bytes, none, none, S::NoPage, "MainWindow"});
+    add(K::MainWindowState, {"mainWindowState", Bytes, none, none, S::NoPage, "MainWindow"});
+    add(K::HelpWindowGeometry, {"helpWindowGeometry", Bytes, none, none, S::NoPage, "Help"});
+    add(K::HelpWindowState, {"helpWindowState", Bytes, none, none, S::NoPage, "Help"});
+    add(K::PasteCardsFormat, {"pasteCardsFormat", Int, 0, none, S::NoPage, "MainWindow"});
+    add(K::PasteCardsStrict, {"pasteCardsStrict", Bool, false, none, S::NoPage, "MainWindow"});
+    add(K::QuickFindAll, {"search/optQuickFindAll", Bool, true, none, S::NoPage, "MainWindow"});
+    add(K::SearchHistory, G::SearchHistory,
+        {"search/history", List, none, none, S::NoPage, "SearchHistory, ScopeBox, TableWidget", group});
+    add(K::SearchFavorites, G::SearchFavorites,
+        {"search/favorites", List, none, none, S::NoPage, "SearchHistory", group});
+    add(K::Update, {"update", String, none, none, S::NoPage, "DWeb, MainWindow", group});
+    add(K::MatchCase, {"search/optMatchCase", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::MatchWholeWords, {"search/optMatchWholeWords", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::IgnoreComments, {"search/optIgnoreComments", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::RegularExpression, {"search/optRegularExpression", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::ReverseDirection, {"search/optReverseDirection", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::WrapSearch, {"search/optWrapSearch", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::ExtendSelection, {"search/optExtendSelection", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::OutputResults, {"search/optOutputResults", Bool, false, none, S::NoPage, "SearchDialog"});
+    add(K::IgnoreWarnings, {"syntax/optIgnoreWarnings", Bool, false, none, S::NoPage, "SyntaxDialog"});
+
     // The tool dialogs' own groups.
-    table += {
-        {"batchSearch", String, none, none, NoPage, "BatchSearch", true},
-        {"crossref", String, none, none, NoPage, "CrossReferenceDialog", true},
-        {"debug", String, none, none, NoPage, "DebugDialog", true},
-        {"consolidate", String, none, none, NoPage, "ConsolidateDialog", true},
-        {"modify", String, none, none, NoPage, "ModifyDialog", true},
-        {"process", String, none, none, NoPage, "ProcessDialog", true},
-        {"templates", String, none, none, NoPage, "TemplateDialog", true},
-        {"modelTree", String, none, none, NoPage, "ModelTreeExport", true},
-        {"parse", String, none, none, NoPage, "ParseDialog, MainWindow", true},
-        {"syntax", String, none, none, NoPage, "SyntaxDialog", true},
-    };
+    add(G::BatchSearch, {"batchSearch", String, none, none, S::NoPage, "BatchSearch", group});
+    add(G::CrossReference, {"crossref", String, none, none, S::NoPage, "CrossReferenceDialog", group});
+    add(G::Debug, {"debug", String, none, none, S::NoPage, "DebugDialog", group});
+    add(G::Consolidate, {"consolidate", String, none, none, S::NoPage, "ConsolidateDialog", group});
+    add(G::Modify, {"modify", String, none, none, S::NoPage, "ModifyDialog", group});
+    add(G::Process, {"process", String, none, none, S::NoPage, "ProcessDialog", group});
+    add(G::Templates, {"templates", String, none, none, S::NoPage, "TemplateDialog", group});
+    add(G::ModelTree, {"modelTree", String, none, none, S::NoPage, "ModelTreeExport", group});
+    add(G::Parse, {"parse", String, none, none, S::NoPage, "ParseDialog, MainWindow", group});
+    add(G::Syntax, {"syntax", String, none, none, S::NoPage, "SyntaxDialog", group});
+
+    Q_ASSERT(std::find(keyRows.cbegin(), keyRows.cend(), -1) == keyRows.cend());
+    Q_ASSERT(std::find(groupRows.cbegin(), groupRows.cend(), -1) == groupRows.cend());
+}
+
+void Rows::add(int key, int group, const Entry &entry)
+{
+    const int row = entries.size();
+    Q_ASSERT(!nameRows.contains(entry.key));
+    Q_ASSERT(group < 0 || entry.group);
+    if (key >= 0)
+        keyRows.at(size_t(key)) = row;
+    if (group >= 0)
+        groupRows.at(size_t(group)) = row;
+    nameRows.insert(entry.key, row);
+    entries.append(entry);
+}
+
+const Rows &rows()
+{
+    static const Rows table;
     return table;
+}
+
+// The keys of the view toggles and of their defaults, in the order of SettingsTable::ViewToggle.
+const K viewToggleKeys[]
+    = {K::SyntaxHighlight, K::GridLines, K::CurrentLineHighlight, K::LineNumbers, K::FormatMarks, K::LineWrap};
+const K viewDefaultKeys[] = {K::SyntaxHighlightDefault, K::GridLinesDefault,   K::CurrentLineHighlightDefault,
+                             K::LineNumbersDefault,     K::FormatMarksDefault, K::LineWrapDefault};
+
+// A key of the "update" group.
+QString updateKey(const QString &name)
+{
+    return SettingsTable::key(K::Update) + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+const QVector<SettingsTable::Entry> &SettingsTable::entries()
+{
+    return rows().entries;
 }
 
 std::optional<SettingsTable::Entry> SettingsTable::entry(const QString &key)
 {
-    for (const Entry &e : entries()) {
-        if (e.key == key || (e.group && key.startsWith(e.key + QLatin1Char('/'))))
-            return e;
+    const Rows &table = rows();
+    if (const auto exact = table.nameRows.constFind(key); exact != table.nameRows.cend())
+        return table.entries.at(*exact);
+    // The groups hold every key below "<group>/".
+    for (int slash = key.lastIndexOf(QLatin1Char('/')); slash > 0;
+         slash = key.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+        const auto holder = table.nameRows.constFind(key.left(slash));
+        if (holder != table.nameRows.cend() && table.entries.at(*holder).group)
+            return table.entries.at(*holder);
     }
     return std::nullopt;
 }
 
+const SettingsTable::Entry &SettingsTable::row(Key key)
+{
+    const Rows &table = rows();
+    return table.entries.at(table.keyRows.at(size_t(key)));
+}
+
 QString SettingsTable::key(Key key)
 {
-    return entries().at(int(key)).key;
+    return row(key).key;
 }
 
 QString SettingsTable::groupPrefix(Group group)
 {
-    static const char *const groups[]
-        = {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",   "syntax",
-           "consolidate",    "modify",           "templates",   "modelTree", "process", "parse"};
-    return QLatin1String(groups[int(group)]) + QLatin1Char('/');
+    const Rows &table = rows();
+    return table.entries.at(table.groupRows.at(size_t(group))).key + QLatin1Char('/');
 }
 
 QString SettingsTable::groupKey(Group group, const QString &name)
@@ -135,21 +232,20 @@ QString SettingsTable::groupKey(Group group, const QString &name)
     return groupPrefix(group) + name;
 }
 
-QVariant SettingsTable::read(const QSettings &settings, const QString &key)
+QVariant SettingsTable::read(const QSettings &settings, Key key)
 {
-    const std::optional<Entry> e = entry(key);
-    Q_ASSERT_X(e, "SettingsTable::read", qPrintable(key));
-    return e && e->readDefault.isValid() ? settings.value(key, e->readDefault) : settings.value(key);
+    const Entry &e = row(key);
+    return e.readDefault.isValid() ? settings.value(e.key, e.readDefault) : settings.value(e.key);
 }
 
-QVariant SettingsTable::read(const QString &key)
+QVariant SettingsTable::read(Key key)
 {
     return read(DSettings(), key);
 }
 
-void SettingsTable::write(const QString &key, const QVariant &value)
+void SettingsTable::write(Key key, const QVariant &value)
 {
-    DSettings().setValue(key, value);
+    DSettings().setValue(SettingsTable::key(key), value);
 }
 
 bool SettingsTable::isDarkTheme(int theme)
@@ -164,37 +260,37 @@ bool SettingsTable::isDarkTheme()
 
 QString SettingsTable::viewToggleKey(ViewToggle toggle)
 {
-    return QString::fromLatin1(viewToggleKeys[toggle]);
+    return key(viewToggleKeys[toggle]);
 }
 
 QString SettingsTable::viewDefaultKey(ViewToggle toggle)
 {
-    return viewToggleKey(toggle) + QStringLiteral("Default");
+    return key(viewDefaultKeys[toggle]);
 }
 
 bool SettingsTable::viewToggle(ViewToggle toggle)
 {
-    return read(viewToggleKey(toggle)).toBool();
+    return read(viewToggleKeys[toggle]).toBool();
 }
 
 void SettingsTable::setViewToggle(ViewToggle toggle, bool on)
 {
-    write(viewToggleKey(toggle), on);
+    write(viewToggleKeys[toggle], on);
 }
 
 int SettingsTable::viewDefault(ViewToggle toggle)
 {
-    return read(viewDefaultKey(toggle)).toInt();
+    return read(viewDefaultKeys[toggle]).toInt();
 }
 
 QString SettingsTable::nastranVersion()
 {
-    return read(QStringLiteral("rezave/nastranVersion")).toString();
+    return read(K::NastranVersion).toString();
 }
 
 QString SettingsTable::libraryPath()
 {
-    return read(QStringLiteral("rezave/libraryPath")).toString();
+    return read(K::LibraryPath).toString();
 }
 
 QStringList SettingsTable::fileFilterModel()
@@ -204,7 +300,7 @@ QStringList SettingsTable::fileFilterModel()
 
 QStringList SettingsTable::fileFilterModel(const QSettings &settings)
 {
-    return read(settings, QStringLiteral("rezave/fileFilterModel")).toStringList();
+    return read(settings, K::FileFilterModel).toStringList();
 }
 
 QStringList SettingsTable::fileFilterResult()
@@ -214,37 +310,37 @@ QStringList SettingsTable::fileFilterResult()
 
 QStringList SettingsTable::fileFilterResult(const QSettings &settings)
 {
-    return read(settings, QStringLiteral("rezave/fileFilterResult")).toStringList();
+    return read(settings, K::FileFilterResult).toStringList();
 }
 
 int SettingsTable::recentFileCount()
 {
-    return read(QStringLiteral("rezave/recentFileCount")).toInt();
+    return read(K::RecentFileCount).toInt();
 }
 
 QString SettingsTable::tagString()
 {
-    return read(QStringLiteral("rezave/tagStr")).toString();
+    return read(K::TagStr).toString();
 }
 
 int SettingsTable::theme()
 {
-    return read(QStringLiteral("rezave/theme")).toInt();
+    return read(K::Theme).toInt();
 }
 
 bool SettingsTable::checkUpdate()
 {
-    return read(QStringLiteral("rezave/checkUpdate")).toBool();
+    return read(K::CheckUpdate).toBool();
 }
 
 void SettingsTable::setCheckUpdate(bool on)
 {
-    write(QStringLiteral("rezave/checkUpdate"), on);
+    write(K::CheckUpdate, on);
 }
 
 int SettingsTable::saveMode()
 {
-    return read(QStringLiteral("file/saveMode")).toInt();
+    return read(K::SaveMode).toInt();
 }
 
 int SettingsTable::lineEndings()
@@ -254,7 +350,7 @@ int SettingsTable::lineEndings()
 
 int SettingsTable::lineEndings(const QSettings &settings)
 {
-    return read(settings, QStringLiteral("file/lineEndings")).toInt();
+    return read(settings, K::LineEndings).toInt();
 }
 
 int SettingsTable::encodingMib()
@@ -264,7 +360,7 @@ int SettingsTable::encodingMib()
 
 int SettingsTable::encodingMib(const QSettings &settings)
 {
-    return read(settings, QStringLiteral("file/encoding")).toInt();
+    return read(settings, K::Encoding).toInt();
 }
 
 int SettingsTable::unicodeBom()
@@ -274,170 +370,170 @@ int SettingsTable::unicodeBom()
 
 int SettingsTable::unicodeBom(const QSettings &settings)
 {
-    return read(settings, QStringLiteral("file/unicodeBom")).toInt();
+    return read(settings, K::UnicodeBom).toInt();
 }
 
 bool SettingsTable::cleanWhitespace()
 {
-    return read(QStringLiteral("file/cleanWhitespace")).toBool();
+    return read(K::CleanWhitespace).toBool();
 }
 
 bool SettingsTable::ensureNewlineAtEnd()
 {
-    return read(QStringLiteral("file/ensureNewlineAtEnd")).toBool();
+    return read(K::EnsureNewlineAtEnd).toBool();
 }
 
 int SettingsTable::tabBehavior()
 {
-    return read(QStringLiteral("editor/tabBehavior")).toInt();
+    return read(K::TabBehavior).toInt();
 }
 
 int SettingsTable::tabStop()
 {
-    return read(QStringLiteral("editor/tabStop")).toInt();
+    return read(K::TabStop).toInt();
 }
 
 QColor SettingsTable::currentLineShading()
 {
-    return read(QStringLiteral("view/currentLineShading")).value<QColor>();
+    return read(K::CurrentLineShading).value<QColor>();
 }
 
 int SettingsTable::historyCount()
 {
-    return read(QStringLiteral("search/historyCount")).toInt();
+    return read(K::HistoryCount).toInt();
 }
 
 int SettingsTable::historyLimit()
 {
-    return qMax(1, DSettings().value(QStringLiteral("search/historyCount"), 1).toInt());
+    return qMax(1, DSettings().value(key(K::HistoryCount), 1).toInt());
 }
 
 QColor SettingsTable::findColor()
 {
-    return read(QStringLiteral("search/findColor")).value<QColor>();
+    return read(K::FindColor).value<QColor>();
 }
 
 QColor SettingsTable::replaceColor()
 {
-    return read(QStringLiteral("search/replaceColor")).value<QColor>();
+    return read(K::ReplaceColor).value<QColor>();
 }
 
 bool SettingsTable::persistOptions()
 {
-    return read(QStringLiteral("search/persistOptions")).toBool();
+    return read(K::PersistOptions).toBool();
 }
 
 int SettingsTable::maxLength()
 {
-    return read(QStringLiteral("search/maxLength")).toInt();
+    return read(K::MaxLength).toInt();
 }
 
 int SettingsTable::resultsBuffer()
 {
-    return read(QStringLiteral("search/resultsBuffer")).toInt();
+    return read(K::ResultsBuffer).toInt();
 }
 
 QStringList SettingsTable::recentFileList()
 {
-    return read(QStringLiteral("recentFileList")).toStringList();
+    return read(K::RecentFileList).toStringList();
 }
 
 void SettingsTable::setRecentFileList(const QStringList &list)
 {
-    write(QStringLiteral("recentFileList"), list);
+    write(K::RecentFileList, list);
 }
 
 QString SettingsTable::fileBrowserDirectory()
 {
-    return read(QStringLiteral("fileBrowserDirectory")).toString();
+    return read(K::FileBrowserDirectory).toString();
 }
 
 void SettingsTable::setFileBrowserDirectory(const QString &folder)
 {
-    write(QStringLiteral("fileBrowserDirectory"), folder);
+    write(K::FileBrowserDirectory, folder);
 }
 
 bool SettingsTable::mainWindowReset()
 {
-    return read(QStringLiteral("mainWindowReset")).toBool();
+    return read(K::MainWindowReset).toBool();
 }
 
 void SettingsTable::setMainWindowReset(bool on)
 {
-    write(QStringLiteral("mainWindowReset"), on);
+    write(K::MainWindowReset, on);
 }
 
 QByteArray SettingsTable::mainWindowGeometry()
 {
-    return read(QStringLiteral("mainWindowGeometry")).toByteArray();
+    return read(K::MainWindowGeometry).toByteArray();
 }
 
 QByteArray SettingsTable::mainWindowState()
 {
-    return read(QStringLiteral("mainWindowState")).toByteArray();
+    return read(K::MainWindowState).toByteArray();
 }
 
 void SettingsTable::setMainWindowLayout(const QByteArray &geometry, const QByteArray &state)
 {
     DSettings settings;
-    if (read(settings, QStringLiteral("mainWindowReset")).toBool())
+    if (read(settings, K::MainWindowReset).toBool())
         return;
-    settings.setValue(QStringLiteral("mainWindowGeometry"), geometry);
-    settings.setValue(QStringLiteral("mainWindowState"), state);
+    settings.setValue(key(K::MainWindowGeometry), geometry);
+    settings.setValue(key(K::MainWindowState), state);
 }
 
 QByteArray SettingsTable::helpWindowGeometry()
 {
-    return read(QStringLiteral("helpWindowGeometry")).toByteArray();
+    return read(K::HelpWindowGeometry).toByteArray();
 }
 
 QByteArray SettingsTable::helpWindowState()
 {
-    return read(QStringLiteral("helpWindowState")).toByteArray();
+    return read(K::HelpWindowState).toByteArray();
 }
 
 void SettingsTable::setHelpWindowLayout(const QByteArray &geometry, const QByteArray &state)
 {
     DSettings settings;
-    if (read(settings, QStringLiteral("mainWindowReset")).toBool())
+    if (read(settings, K::MainWindowReset).toBool())
         return;
-    settings.setValue(QStringLiteral("helpWindowGeometry"), geometry);
-    settings.setValue(QStringLiteral("helpWindowState"), state);
+    settings.setValue(key(K::HelpWindowGeometry), geometry);
+    settings.setValue(key(K::HelpWindowState), state);
 }
 
 int SettingsTable::pasteCardsFormat()
 {
-    return read(QStringLiteral("pasteCardsFormat")).toInt();
+    return read(K::PasteCardsFormat).toInt();
 }
 
 bool SettingsTable::pasteCardsStrict()
 {
-    return read(QStringLiteral("pasteCardsStrict")).toBool();
+    return read(K::PasteCardsStrict).toBool();
 }
 
 void SettingsTable::setPasteCards(int format, bool strict)
 {
     DSettings settings;
-    settings.setValue(QStringLiteral("pasteCardsFormat"), format);
-    settings.setValue(QStringLiteral("pasteCardsStrict"), strict);
+    settings.setValue(key(K::PasteCardsFormat), format);
+    settings.setValue(key(K::PasteCardsStrict), strict);
 }
 
 bool SettingsTable::quickFindAll()
 {
-    return read(QStringLiteral("search/optQuickFindAll")).toBool();
+    return read(K::QuickFindAll).toBool();
 }
 
 void SettingsTable::setQuickFindAll(bool on)
 {
-    write(QStringLiteral("search/optQuickFindAll"), on);
+    write(K::QuickFindAll, on);
 }
 
 QString SettingsTable::updateSetting(const QString &name, const QString &fallback)
 {
-    return DSettings().value(QStringLiteral("update/") + name, fallback).toString();
+    return DSettings().value(updateKey(name), fallback).toString();
 }
 
 void SettingsTable::setUpdateSetting(const QString &name, const QString &value)
 {
-    write(QStringLiteral("update/") + name, value);
+    DSettings().setValue(updateKey(name), value);
 }

@@ -84,6 +84,8 @@ public:
         OutputResults,
         IgnoreWarnings,
     };
+    // The number of keys: one more than the last one above.
+    static constexpr int keyCount = int(Key::IgnoreWarnings) + 1;
 
     struct Entry
     {
@@ -128,14 +130,16 @@ public:
         Process,
         Parse,
     };
+    // The number of groups: one more than the last one above.
+    static constexpr int groupCount = int(Group::Parse) + 1;
 
     // In table order: the options dialog's keys in the order it writes them, then the others.
-    // Colours, string lists and profile rows are built fresh for each call.
-    static QVector<Entry> entries();
+    // Built once; every key and group names its own row.
+    static const QVector<Entry> &entries();
     // The entry of a key, or of the group holding it; none for an unknown key.
     static std::optional<Entry> entry(const QString &key);
     static QString key(Key key);
-    // "<group>/", and "<group>/<name>".
+    // "<group>/", and "<group>/<name>", with the group's name from its row.
     static QString groupPrefix(Group group);
     static QString groupKey(Group group, const QString &name);
 
@@ -212,9 +216,10 @@ public:
     static void setUpdateSetting(const QString &name, const QString &value);
 
 private:
-    static QVariant read(const QSettings &settings, const QString &key);
-    static QVariant read(const QString &key);
-    static void write(const QString &key, const QVariant &value);
+    static const Entry &row(Key key);
+    static QVariant read(const QSettings &settings, Key key);
+    static QVariant read(Key key);
+    static void write(Key key, const QVariant &value);
 };
 
 #endif // SETTINGSTABLE_H

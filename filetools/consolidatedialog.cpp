@@ -10,27 +10,24 @@
 #include "core/filesave.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
+#include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
+#include "editor/warnedtext.h"
+#include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ConsolidateDialog.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QTextStream>
 
 namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Consolidate);
-
-const QString keySaveToFile = keyGroup + QStringLiteral("saveToFile");
-const QString keySaveFilePath = keyGroup + QStringLiteral("saveFilePath");
-const QString keyAddTags = keyGroup + QStringLiteral("addTags");
 
 const QLatin1Char lineFeed('\n');
 
@@ -41,15 +38,11 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->leFilePath});
     setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox, true);
     connect(ui->rbSaveFile, &QRadioButton::toggled, ui->wSaveToFile, &QWidget::setVisible);
     ui->rbSaveFile->setChecked(true);
     ui->rbNewWindow->setChecked(true);
-    progressDialog = new QProgressDialog(this);
-    // Help asked for in it is help on the tool.
-    progressDialog->setObjectName(objectName());
-    progressDialog->setWindowModality(Qt::WindowModal);
-    progressDialog->reset();
 }
 
 ConsolidateDialog::~ConsolidateDialog()
@@ -70,17 +63,15 @@ QString ConsolidateDialog::outputPath() const
 void ConsolidateDialog::loadOwnSettings(const DSettings &settings)
 {
     ui->labelTag->setText(QLatin1Char('[') + tagString() + QLatin1Char(']'));
-    if (settings.value(keySaveToFile, false).toBool())
-        ui->rbSaveFile->setChecked(true);
-    ui->leFilePath->setText(settings.value(keySaveFilePath).toString());
-    ui->cbAddTags->setChecked(settings.value(keyAddTags, true).toBool());
+    ToolDialog::loadOwnSettings(settings);
 }
 
-void ConsolidateDialog::saveOwnSettings(DSettings &settings) const
+SettingBindings ConsolidateDialog::ownSettings() const
 {
-    settings.setValue(keySaveToFile, ui->rbSaveFile->isChecked());
-    settings.setValue(keySaveFilePath, ui->leFilePath->text());
-    settings.setValue(keyAddTags, ui->cbAddTags->isChecked());
+    // A false "saveToFile" leaves the output choice as it is: the checked radio button stays.
+    return {WidgetBinding::checked(ui->rbSaveFile, ownKey("saveToFile")),
+            WidgetBinding::text(ui->leFilePath, ownKey("saveFilePath")),
+            WidgetBinding::checked(ui->cbAddTags, ownKey("addTags"), true)};
 }
 
 QString ConsolidateDialog::progressLabel() const
@@ -90,13 +81,24 @@ QString ConsolidateDialog::progressLabel() const
 
 QStringList ConsolidateDialog::headerLines(ScopeBox::Scope scope) const
 {
-    Q_UNUSED(scope)
-    return {};
+    const int count = scope == ScopeBox::AllFiles ? ScopeFiles::openWindows(mdiArea).size() : 0;
+    const int levels = scope == ScopeBox::ModelFiles ? ui->scopeBox->maxIncludeLevel() : 0;
+    return {headerLine(scope, runTarget, count, levels)};
+}
+
+QString ConsolidateDialog::cancelLine() const
+{
+    return QString();
 }
 
 QStringList ConsolidateDialog::totalLines() const
 {
     return {};
+}
+
+int ConsolidateDialog::closingRowLength() const
+{
+    return 8;
 }
 
 QString ConsolidateDialog::headerLine(ScopeBox::Scope scope, const QString &target, int count, int levels) const
@@ -127,14 +129,12 @@ bool ConsolidateDialog::checkOutput(ScopeBox::Scope scope)
         QMessageBox::warning(this, windowTitle(), tr("Cannot write to file:\n%1").arg(ui->leFilePath->text()));
         return false;
     }
-    QList<QSharedPointer<DFile>> inputs;
-    if (scope == ScopeBox::ModelFiles && modelFile) {
-        for (const QSharedPointer<DFile> &file : modelFile->fileTree()->allFiles(ui->scopeBox->maxIncludeLevel()))
-            inputs << file;
-    } else if (scope == ScopeBox::AllFiles && mdiArea) {
-        inputs = mdiArea->fileList;
-    }
-    for (const QSharedPointer<DFile> &file : qAsConst(inputs)) {
+    // The folder's files are known when the run walks it, and the output is left out then.
+    const QVector<ScopeFiles::Entry> inputs = scope == ScopeBox::FolderFiles
+        ? QVector<ScopeFiles::Entry>()
+        : ScopeFiles::list(*ui->scopeBox, mdiArea, modelFile).entries;
+    for (const ScopeFiles::Entry &input : inputs) {
+        const QSharedPointer<DFile> &file = input.file;
         if (!file->isNew && QFileInfo(file->path()) == info) {
             QMessageBox::warning(
                 this, windowTitle(),
@@ -163,82 +163,87 @@ QByteArray ConsolidateDialog::encoded(const QString &text, const DFile *setupFil
     return bytes;
 }
 
-void ConsolidateDialog::done(int result)
+bool ConsolidateDialog::acceptRun()
 {
-    if (result != QDialog::Accepted) {
-        QDialog::done(result);
-        return;
-    }
     const ScopeBox::Scope scope = ui->scopeBox->currentScope();
     if (scope == ScopeBox::None)
-        return;
+        return false;
     if (scope == ScopeBox::FolderFiles && (ui->scopeBox->folder().isEmpty() || !ui->scopeBox->directory().exists())) {
         QMessageBox::warning(this, windowTitle(),
                              tr("Specified folder does not exist:\n%1").arg(ui->scopeBox->folder()));
-        return;
+        return false;
     }
     const bool toFile = ui->rbSaveFile->isChecked();
     if (!toFile && !ui->rbNewWindow->isChecked())
-        return;
+        return false;
     if (toFile && !checkOutput(scope))
-        return;
-    const QString target = toFile ? tr("new file (%1)").arg(ui->leFilePath->text()) : tr("new window");
+        return false;
+    runTarget = toFile ? tr("new file (%1)").arg(ui->leFilePath->text()) : tr("new window");
+    return true;
+}
 
-    setEnabled(false);
-    progressDialog->reset();
-    progressDialog->setEnabled(true);
-    progressDialog->setLabelText(tr("Consolidating files..."));
-    progressDialog->setMaximum(1);
-    progressDialog->setValue(0);
-
-    QString text;
-    QTextStream out(&text);
-    const bool tags = ui->cbAddTags->isChecked();
-    replacedSources.clear();
-    switch (scope) {
-    case ScopeBox::ModelFiles: {
-        const int levels = ui->scopeBox->maxIncludeLevel();
-        emit outputText(headerLine(scope, target, 0, levels));
-        progressDialog->setMaximum(0);
-        if (modelFile)
-            consolidateModel(modelFile, out, levels, tags);
-        break;
-    }
-    case ScopeBox::FolderFiles: {
-        emit outputText(headerLine(scope, target, 0, 0));
+ScopeFiles::Request ConsolidateDialog::scopeRequest() const
+{
+    // The model is expanded as a whole; a folder's files are read from disk, the output left out.
+    // Every file is read; what cannot be is reported by the consolidation itself.
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::WholeModel;
+    request.pathsOnly = true;
+    request.textOnly = false;
+    if (ui->rbSaveFile->isChecked()) {
         const QFileInfo output(outputPath());
-        QStringList paths;
-        QDirIterator it(ui->scopeBox->directory(), ui->scopeBox->iteratorFlags());
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (!toFile || QFileInfo(path) != output)
-                paths << path;
-        }
-        consolidateFiles(paths, out, tags);
-        break;
+        request.leftOut = [output](const QString &path) { return QFileInfo(path) == output; };
     }
-    default: {
-        const QList<QSharedPointer<DFile>> files = mdiArea ? mdiArea->fileList : QList<QSharedPointer<DFile>>();
-        emit outputText(headerLine(scope, target, files.size(), 0));
-        consolidateFiles(files, out, tags);
-        break;
-    }
-    }
-    out.flush();
+    return request;
+}
 
-    if (toFile) {
-        const DFile *setupFile = scope == ScopeBox::ModelFiles ? modelFile.data() : nullptr;
+void ConsolidateDialog::startWalk(const ScopeFiles::List &list)
+{
+    // Help asked for in it is help on the tool.
+    progress()->setObjectName(objectName());
+    if (list.scope == ScopeBox::ModelFiles)
+        progress()->setRange(0, 0);
+    lineScope = list.scope;
+    lineFolder = ui->scopeBox->folder();
+    replacedSources.clear();
+    runText.clear();
+    runStream = std::make_unique<QTextStream>(&runText);
+}
+
+void ConsolidateDialog::processEntry(const ScopeFiles::Entry &entry)
+{
+    const bool tags = ui->cbAddTags->isChecked();
+    if (lineScope == ScopeBox::ModelFiles)
+        consolidateModel(entry.file, *runStream, ui->scopeBox->maxIncludeLevel(), tags);
+    else if (lineScope == ScopeBox::FolderFiles)
+        consolidateFolderFile(entry.path, *runStream, tags);
+    else
+        consolidateOpenFile(entry.file, *runStream, tags);
+}
+
+void ConsolidateDialog::endWalk()
+{
+    runStream->flush();
+    runStream.reset();
+    writeOutput(runText);
+    runText.clear();
+}
+
+void ConsolidateDialog::writeOutput(const QString &text)
+{
+    const bool model = lineScope == ScopeBox::ModelFiles && modelFile;
+    if (ui->rbSaveFile->isChecked()) {
         SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
         FileSave saving(DFileFactory::getFile(outputPath(), false), FileSave::Given, questions.asker());
         for (const ReplacedSource &source : qAsConst(replacedSources))
             saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
-        if (saving.write(encoded(text, setupFile)) != FileSave::Saved)
+        if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != FileSave::Saved)
             emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
     } else if (mdiArea) {
-        progressDialog->setLabelText(tr("Loading consolidated file..."));
-        progressDialog->setValue(progressDialog->value() + 1);
+        progress()->setLabelText(tr("Loading consolidated file..."));
+        progress()->setValue(progress()->value() + 1);
         QSharedPointer<DFile> file = DFileFactory::getFile(QStringLiteral("consolidated"), true);
-        if (scope == ScopeBox::ModelFiles && modelFile) {
+        if (model) {
             // It stays a new, unsaved file: only the kind and the encoding are taken over.
             file->type = modelFile->type;
             file->typeSetManually = modelFile->typeSetManually;
@@ -247,36 +252,15 @@ void ConsolidateDialog::done(int result)
         }
         mdiArea->addFile(file);
         file->document()->setText(text);
-        progressDialog->setValue(progressDialog->value() + 1);
+        progress()->setValue(progress()->value() + 1);
     }
-    emit outputText(QStringLiteral("~~~~~~~~"));
-
-    ui->scopeBox->saveSettings(settingsGroup);
-    {
-        DSettings settings;
-        saveOwnSettings(settings);
-    }
-    progressDialog->reset();
-    setEnabled(true);
-    QDialog::done(QDialog::Accepted);
 }
 
 void ConsolidateDialog::consolidateFiles(const QList<QSharedPointer<DFile>> &files, QTextStream &out, bool tags)
 {
     lineScope = ScopeBox::AllFiles;
-    const QString tag = tags ? tagString() : QString();
-    progressDialog->setMaximum(progressDialog->maximum() + files.size());
-    for (const QSharedPointer<DFile> &file : files) {
-        const QString path = QDir::toNativeSeparators(file->path());
-        if (tags)
-            out << tag << "_start: " << path << lineFeed;
-        out << file->text(true) << lineFeed;
-        noteSource(file);
-        fileConsolidated(file->path());
-        if (tags)
-            out << tag << "_end: " << path << lineFeed;
-        progressDialog->setValue(progressDialog->value() + 1);
-    }
+    for (const QSharedPointer<DFile> &file : files)
+        consolidateOpenFile(file, out, tags);
     out.flush();
 }
 
@@ -284,32 +268,46 @@ void ConsolidateDialog::consolidateFiles(const QStringList &paths, QTextStream &
 {
     lineScope = ScopeBox::FolderFiles;
     lineFolder = ui->scopeBox->folder();
-    const QString tag = tags ? tagString() : QString();
-    progressDialog->setMaximum(progressDialog->maximum() + paths.size());
-    for (const QString &path : paths) {
-        if (tags)
-            out << tag << "_start: " << path << lineFeed;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const int mib = SettingsTable::encodingMib();
-            const FileEncoding::Decoded decoded
-                = FileEncoding::decode(&file, mib, SettingsTable::unicodeBom() != 3, true);
-            out << decoded.text << lineFeed;
-            file.close();
-            if (decoded.replaced)
-                replacedSources.append({path, decoded.mib});
-            fileConsolidated(path);
-        } else {
-            const QString error = QStringLiteral("cannot open file!");
-            if (tags)
-                out << tag << "_ERROR: " << error << lineFeed;
-            fileConsolidated(path, error);
-        }
-        if (tags)
-            out << tag << "_end: " << path << lineFeed;
-        progressDialog->setValue(progressDialog->value() + 1);
-    }
+    for (const QString &path : paths)
+        consolidateFolderFile(path, out, tags);
     out.flush();
+}
+
+void ConsolidateDialog::consolidateOpenFile(const QSharedPointer<DFile> &file, QTextStream &out, bool tags)
+{
+    const QString tag = tags ? tagString() : QString();
+    const QString path = QDir::toNativeSeparators(file->path());
+    if (tags)
+        out << tag << "_start: " << path << lineFeed;
+    out << file->text(true) << lineFeed;
+    noteSource(file);
+    fileConsolidated(file->path());
+    if (tags)
+        out << tag << "_end: " << path << lineFeed;
+}
+
+void ConsolidateDialog::consolidateFolderFile(const QString &path, QTextStream &out, bool tags)
+{
+    const QString tag = tags ? tagString() : QString();
+    if (tags)
+        out << tag << "_start: " << path << lineFeed;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const int mib = SettingsTable::encodingMib();
+        const FileEncoding::Decoded decoded = FileEncoding::decode(&file, mib, SettingsTable::unicodeBom() != 3, true);
+        out << decoded.text << lineFeed;
+        file.close();
+        if (decoded.replaced)
+            replacedSources.append({path, decoded.mib});
+        fileConsolidated(path);
+    } else {
+        const QString error = QStringLiteral("cannot open file!");
+        if (tags)
+            out << tag << "_ERROR: " << error << lineFeed;
+        fileConsolidated(path, error);
+    }
+    if (tags)
+        out << tag << "_end: " << path << lineFeed;
 }
 
 void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStream &out, int levels, bool tags)
@@ -375,9 +373,9 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
             continue;
         }
 
-        progressDialog->setValue(progressDialog->value() + 1);
-        QCoreApplication::processEvents();
-        if (progressDialog->wasCanceled())
+        if (ToolProgressDialog *bar = progress())
+            bar->setValue(bar->value() + 1);
+        if (pollCancel())
             break;
 
         while (stack.size() >= depth)
@@ -427,15 +425,6 @@ void ConsolidateDialog::fileConsolidated(const QString &path, const QString &err
     emit outputFile(path, tr("Consolidated: %1").arg(QDir::toNativeSeparators(shown)));
 }
 
-void ConsolidateDialog::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ui->leFilePath->hasFocus()) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
-}
-
 void ConsolidateDialog::on_pbBrowseSaveFile_clicked()
 {
     const QString start = ui->leFilePath->text();
@@ -449,12 +438,5 @@ void ConsolidateDialog::on_pbBrowseSaveFile_clicked()
 void ConsolidateDialog::on_leFilePath_textChanged(const QString &text)
 {
     const QFileInfo info(QDir::fromNativeSeparators(text));
-    if (!info.baseName().isEmpty() && !info.suffix().isEmpty() && !info.isDir()) {
-        ui->leFilePath->setPalette(QPalette());
-        return;
-    }
-    QPalette red = ui->leFilePath->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        red.setColor(group, QPalette::Text, Qt::red);
-    ui->leFilePath->setPalette(red);
+    WarnedText::show(ui->leFilePath, info.baseName().isEmpty() || info.suffix().isEmpty() || info.isDir());
 }

@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class DFile;
-class QProgressDialog;
 class QTextStream;
 
 namespace Ui {
@@ -32,7 +33,6 @@ public:
     QString headerLine(ScopeBox::Scope scope, const QString &target, int count, int levels) const;
 
 public slots:
-    void done(int result) override;
     // Folder files, read from disk as they are.
     void consolidateFiles(const QStringList &paths, QTextStream &out, bool tags = false);
     // Open files, with their unsaved edits.
@@ -42,12 +42,18 @@ public slots:
     void fileConsolidated(const QString &path, const QString &error = QString());
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
+    bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
+    ScopeFiles::Request scopeRequest() const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
+    void endWalk() override;
+    QString cancelLine() const override;
     QStringList totalLines() const override;
+    int closingRowLength() const override;
 
 private slots:
     void on_pbBrowseSaveFile_clicked();
@@ -62,9 +68,12 @@ private:
     static QString tagString();
     // Remembers a file whose read replaced undecodable bytes: the output's save asks about them.
     void noteSource(const QSharedPointer<DFile> &file);
+    void consolidateOpenFile(const QSharedPointer<DFile> &file, QTextStream &out, bool tags);
+    void consolidateFolderFile(const QString &path, QTextStream &out, bool tags);
+    // The consolidated text to its target: the chosen file, or a new window.
+    void writeOutput(const QString &text);
 
     Ui::ConsolidateDialog *ui;
-    QProgressDialog *progressDialog;
     // The scope whose paths the "Consolidated:" lines show.
     ScopeBox::Scope lineScope = ScopeBox::AllFiles;
     QString lineFolder;
@@ -74,7 +83,11 @@ private:
         QString path;
         int mib;
     };
-    QVector<ReplacedSource> replacedSources; // of the run under way
+    // The run under way.
+    QVector<ReplacedSource> replacedSources;
+    QString runTarget;
+    QString runText;
+    std::unique_ptr<QTextStream> runStream;
 };
 
 #endif // CONSOLIDATEDIALOG_H

@@ -9,27 +9,19 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/savequestions.h"
-#include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ModifyDialog.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 
 namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Modify);
-
-const QString keyNewline = keyGroup + QStringLiteral("optNewline");
-const QString keyExpandTabs = keyGroup + QStringLiteral("optExpandTabs");
-const QString keyTrimSpaces = keyGroup + QStringLiteral("optTrimSpaces");
-const QString keyConvertCards = keyGroup + QStringLiteral("optConvertCards");
-const QString keyConvertForced = keyGroup + QStringLiteral("optConvertCardsForced");
-const QString keyConvertTo = keyGroup + QStringLiteral("optConvertCardsTo");
 
 QString fileName(const QSharedPointer<DFile> &file)
 {
@@ -154,23 +146,18 @@ void ModifyDialog::on_cbConvertCards_clicked()
 
 void ModifyDialog::loadOwnSettings(const DSettings &settings)
 {
-    ui->cbEnsureNewlineAtEnd->setChecked(settings.value(keyNewline, false).toBool());
-    ui->cbConvertTabs->setChecked(settings.value(keyExpandTabs, false).toBool());
-    ui->cbCleanWhitespace->setChecked(settings.value(keyTrimSpaces, false).toBool());
-    ui->cbConvertCards->setChecked(settings.value(keyConvertCards, false).toBool());
-    ui->cbConvertHard->setChecked(settings.value(keyConvertForced, false).toBool());
-    ui->comboConvertTo->setCurrentIndex(qBound(0, settings.value(keyConvertTo, 0).toInt(), 3));
+    ToolDialog::loadOwnSettings(settings);
     updateUi();
 }
 
-void ModifyDialog::saveOwnSettings(DSettings &settings) const
+SettingBindings ModifyDialog::ownSettings() const
 {
-    settings.setValue(keyNewline, ui->cbEnsureNewlineAtEnd->isChecked());
-    settings.setValue(keyExpandTabs, ui->cbConvertTabs->isChecked());
-    settings.setValue(keyTrimSpaces, ui->cbCleanWhitespace->isChecked());
-    settings.setValue(keyConvertCards, ui->cbConvertCards->isChecked());
-    settings.setValue(keyConvertForced, ui->cbConvertHard->isChecked());
-    settings.setValue(keyConvertTo, ui->comboConvertTo->currentIndex());
+    return {WidgetBinding::checked(ui->cbEnsureNewlineAtEnd, ownKey("optNewline")),
+            WidgetBinding::checked(ui->cbConvertTabs, ownKey("optExpandTabs")),
+            WidgetBinding::checked(ui->cbCleanWhitespace, ownKey("optTrimSpaces")),
+            WidgetBinding::checked(ui->cbConvertCards, ownKey("optConvertCards")),
+            WidgetBinding::checked(ui->cbConvertHard, ownKey("optConvertCardsForced")),
+            WidgetBinding::boundedIndex(ui->comboConvertTo, ownKey("optConvertCardsTo"))};
 }
 
 bool ModifyDialog::acceptRun()
@@ -232,12 +219,6 @@ int ModifyDialog::closingRowLength() const
     return 8;
 }
 
-bool ModifyDialog::pollCancel()
-{
-    QCoreApplication::processEvents();
-    return canceled();
-}
-
 void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
 {
     QString line;
@@ -255,43 +236,53 @@ void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWin
     reportFile(file, modifyDocument(window->editor, selectionOnly));
 }
 
-void ModifyDialog::work(ScopeBox::Scope scope)
+bool ModifyDialog::writesFiles() const
 {
-    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-    saveQuestions = questions.asker();
-    const auto forget = qScopeGuard([this] { saveQuestions = FileSave::Ask(); });
-    ToolProgressDialog *bar = progress();
-    MdiSubWindow *current = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-    case ScopeBox::ActiveFile:
-        bar->setMaximum(1);
-        bar->setValue(0);
-        QCoreApplication::processEvents();
-        if (current)
-            modifyWindowFile(current->file(), current, scope == ScopeBox::CurrentSelection);
-        break;
-    case ScopeBox::AllFiles: {
-        const QList<MdiSubWindow *> windows = ScopeFiles::openWindows(mdiArea);
-        bar->setMaximum(windows.size());
-        for (int i = 0; i < windows.size(); ++i) {
-            bar->setValue(i);
-            if (pollCancel())
-                break;
-            modifyWindowFile(windows.at(i)->file(), windows.at(i), false);
-        }
-        break;
-    }
-    case ScopeBox::ModelFiles:
-        workModel();
-        break;
-    case ScopeBox::FolderFiles:
-        workFolder();
-        break;
-    case ScopeBox::None:
-        break;
-    }
-    bar->setValue(bar->maximum());
+    return true;
+}
+
+QString ModifyDialog::skipLine(const ScopeFiles::Entry &entry) const
+{
+    // Files that are not text are modified too; only a link out of the folder is left alone.
+    if (entry.skip != ScopeFiles::OutsideFolder)
+        return QString();
+    return tr("ERROR: '%1' (%2)").arg(tr("outside the folder (symbolic link)"), fileName(entry.file));
+}
+
+void ModifyDialog::startWalk(const ScopeFiles::List &list)
+{
+    runQuestions = std::make_unique<SaveQuestions>(this, SaveQuestions::ManyFiles, windowTitle());
+    saveQuestions = runQuestions->asker();
+    if (list.scope == ScopeBox::FolderFiles)
+        progress()->setRange(0, 0);
+    else if (!list.several())
+        progress()->setMaximum(1);
+}
+
+void ModifyDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+{
+    Q_UNUSED(selection)
+    modifyWindowFile(window->file(), window, true);
+}
+
+void ModifyDialog::processOpenFile(MdiSubWindow *window)
+{
+    modifyWindowFile(window->file(), window, false);
+}
+
+void ModifyDialog::processFile(const QSharedPointer<DFile> &file)
+{
+    if (ui->scopeBox->currentScope() == ScopeBox::ModelFiles)
+        modifyModelFile(file);
+    else
+        modifyFolderFile(file);
+}
+
+void ModifyDialog::endWalk()
+{
+    saveQuestions = FileSave::Ask();
+    runQuestions.reset();
+    progress()->setValue(progress()->maximum());
 }
 
 void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)
@@ -309,57 +300,27 @@ void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)
     modifyWindowFile(file, window, false);
 }
 
-void ModifyDialog::workModel()
+void ModifyDialog::modifyModelFile(const QSharedPointer<DFile> &file)
 {
-    if (!modelFile)
-        return;
-    ToolProgressDialog *bar = progress();
     const bool inFiles = ui->scopeBox->inFiles();
-    const int levels = ui->scopeBox->maxIncludeLevel();
-    DFileTree *tree = modelFile->fileTree();
-    const QModelIndex top = tree->index(0, 0);
-    bar->setMaximum(tree->rowCount(top));
-    int counter = 0;
-    for (QModelIndex current = top; current.isValid();) {
-        if (current.parent() == top)
-            bar->setValue(counter++);
-        if (pollCancel())
-            break;
-        const QSharedPointer<DFile> file = tree->fileAt(current);
-        if (!inFiles && file->documentLoaded) {
-            openAndModify(file);
-        } else if (!modifyText(file, true)) {
-            const QString line = errorText.isEmpty() ? tr("Skipped: %1").arg(fileName(file))
-                                                     : tr("ERROR: %1 (%2)").arg(errorText, fileName(file));
-            emit outputFile(file->path(), line);
-        } else if (inFiles) {
-            reportFile(file, modifyText(file, false));
-        } else {
-            openAndModify(file);
-        }
-        current = tree->nextFileIndex(current, levels);
-        if (current == top)
-            break;
+    if (!inFiles && file->documentLoaded) {
+        openAndModify(file);
+    } else if (!modifyText(file, true)) {
+        const QString line = errorText.isEmpty() ? tr("Skipped: %1").arg(fileName(file))
+                                                 : tr("ERROR: %1 (%2)").arg(errorText, fileName(file));
+        emit outputFile(file->path(), line);
+    } else if (inFiles) {
+        reportFile(file, modifyText(file, false));
+    } else {
+        openAndModify(file);
     }
 }
 
-void ModifyDialog::workFolder()
+void ModifyDialog::modifyFolderFile(const QSharedPointer<DFile> &file)
 {
-    ToolProgressDialog *bar = progress();
-    bar->setRange(0, 0);
-    // All paths are collected before the first save replaces a directory entry.
-    const ScopeFiles::Folder folder = ScopeFiles::folderFiles(*ui->scopeBox, ScopeFiles::Writing);
-    for (const QSharedPointer<DFile> &file : folder.outside) {
-        emit outputFile(file->path(),
-                        tr("ERROR: '%1' (%2)").arg(tr("outside the folder (symbolic link)"), fileName(file)));
-    }
-    for (const QSharedPointer<DFile> &file : folder.files) {
-        if (pollCancel())
-            break;
-        const bool wasStreamed = file->streamLoaded;
-        reportFile(file, modifyText(file, false));
-        // A folder can be large: the text of a file that was not in memory before is not kept.
-        if (!wasStreamed)
-            file->clearStream();
-    }
+    const bool wasStreamed = file->streamLoaded;
+    reportFile(file, modifyText(file, false));
+    // A folder can be large: the text of a file that was not in memory before is not kept.
+    if (!wasStreamed)
+        file->clearStream();
 }

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class DFile;
 class Editor;
+class SaveQuestions;
 
 namespace Ui {
 class ModifyDialog;
@@ -52,10 +55,16 @@ protected:
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
-    void work(ScopeBox::Scope scope) override;
+    bool writesFiles() const override;
+    QString skipLine(const ScopeFiles::Entry &entry) const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
+    void processOpenFile(MdiSubWindow *window) override;
+    void processFile(const QSharedPointer<DFile> &file) override;
+    void endWalk() override;
     QStringList totalLines() const override;
     int closingRowLength() const override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
 
 private slots:
     void on_cbCleanWhitespace_clicked();
@@ -64,18 +73,18 @@ private slots:
     void on_cbConvertCards_clicked();
 
 private:
-    // Lets the event loop run; true when the run was cancelled.
-    bool pollCancel();
     // The report line of a file after modifyDocument or modifyText.
     void reportFile(const QSharedPointer<DFile> &file, bool changed);
     void modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly);
-    void workModel();
-    void workFolder();
+    void modifyModelFile(const QSharedPointer<DFile> &file);
+    void modifyFolderFile(const QSharedPointer<DFile> &file);
     // Opens the file in a window (as a model file) and changes it there.
     void openAndModify(const QSharedPointer<DFile> &file);
 
     Ui::ModifyDialog *ui;
-    FileSave::Ask saveQuestions; // of the run under way
+    // The save questions of the run under way.
+    std::unique_ptr<SaveQuestions> runQuestions;
+    FileSave::Ask saveQuestions;
 };
 
 #endif // MODIFYDIALOG_H

@@ -6,37 +6,22 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
-#include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
+#include "editor/warnedtext.h"
 #include "filetools/commandinterpreter.h"
 #include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
 #include "search/scopefiles.h"
+#include "search/widgetbinding.h"
 #include "ui_ProcessDialog.h"
 
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 
 namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Process);
-
-const QString keyBatch = keyGroup + QStringLiteral("batch");
-const QString keySeparator = keyGroup + QStringLiteral("separator");
-const QString keyRelative = keyGroup + QStringLiteral("relative");
-const QString keyAutoClose = keyGroup + QStringLiteral("autoclose");
-const QString keyExeHistory = keyGroup + QStringLiteral("exeHistory");
-const QString keyArgHistory = keyGroup + QStringLiteral("argHistory");
-
-QStringList entries(const QComboBox *combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
-    return list;
-}
 
 // Whether the executable text names something: a path that exists, or a bare name on PATH (which
 // is where a run looks for it).
@@ -57,6 +42,7 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboExePath, ui->comboArgs});
     // The solver reads a model's INCLUDE files itself: only the model file is passed, so there is
     // no depth to choose.
     ui->scopeBox->setModelFilesOptionsVisible(false);
@@ -81,47 +67,20 @@ ProcessDialog::~ProcessDialog()
     delete ui;
 }
 
-void ProcessDialog::loadHistory(QComboBox *combo, const QStringList &entries, int maxCount)
-{
-    combo->setMaxCount(maxCount);
-    combo->clear();
-    combo->addItems(entries);
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
-}
-
-void ProcessDialog::loadOwnSettings(const DSettings &settings)
+SettingBindings ProcessDialog::ownSettings() const
 {
     const int maxCount = SettingsTable::historyLimit();
-    if (settings.value(keyBatch, true).toBool())
-        ui->rbBatch->setChecked(true);
-    else
-        ui->rbRun->setChecked(true);
-    ui->cbSeparator->setChecked(settings.value(keySeparator, false).toBool());
-    ui->cbRelative->setChecked(settings.value(keyRelative, false).toBool());
-    ui->cbAutoClose->setChecked(settings.value(keyAutoClose, false).toBool());
-
-    QStringList executables;
-    for (const QString &entry : settings.value(keyExeHistory).toStringList())
-        executables << QDir::toNativeSeparators(entry);
-    loadHistory(ui->comboExePath, executables, maxCount);
-    loadHistory(ui->comboArgs, settings.value(keyArgHistory).toStringList(), maxCount);
+    return {WidgetBinding::choice(ui->rbBatch, ui->rbRun, ownKey("batch"), true),
+            WidgetBinding::checked(ui->cbSeparator, ownKey("separator")),
+            WidgetBinding::checked(ui->cbRelative, ownKey("relative")),
+            WidgetBinding::checked(ui->cbAutoClose, ownKey("autoclose")),
+            WidgetBinding::history(ui->comboExePath, ownKey("exeHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::FirstEntry, maxCount),
+            WidgetBinding::history(ui->comboArgs, ownKey("argHistory"), WidgetBinding::Typed, WidgetBinding::FirstEntry,
+                                   maxCount)};
 }
 
-void ProcessDialog::saveOwnSettings(DSettings &settings) const
-{
-    QStringList executables;
-    for (const QString &entry : entries(ui->comboExePath))
-        executables << QDir::fromNativeSeparators(entry);
-    settings.setValue(keyExeHistory, executables);
-    settings.setValue(keyArgHistory, entries(ui->comboArgs));
-    settings.setValue(keyBatch, ui->rbBatch->isChecked());
-    settings.setValue(keySeparator, ui->cbSeparator->isChecked());
-    settings.setValue(keyRelative, ui->cbRelative->isChecked());
-    settings.setValue(keyAutoClose, ui->cbAutoClose->isChecked());
-}
-
-// The run has no progress dialog: done() does the work itself.
+// The run has no progress dialog.
 QString ProcessDialog::progressLabel() const
 {
     return QString();
@@ -131,18 +90,11 @@ QStringList ProcessDialog::headerLines(ScopeBox::Scope scope) const
 {
     const QString details
         = QStringLiteral(" [exe path=%1; args=%2]").arg(ui->comboExePath->currentText(), ui->comboArgs->currentText());
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        return {tr("Actions: Process active file") + details};
-    case ScopeBox::AllFiles:
-        return {tr("Actions: Process all open files") + details};
-    case ScopeBox::ModelFiles:
-        return {tr("Actions: Process current model file") + details};
-    case ScopeBox::FolderFiles:
-        return {tr("Actions: Process folder of files") + details, folderHeaderLine()};
-    default:
-        return {};
-    }
+    // No selection is processed.
+    return scopeHeader(
+        scope,
+        {QString(), tr("Actions: Process active file") + details, tr("Actions: Process all open files") + details,
+         tr("Actions: Process current model file") + details, tr("Actions: Process folder of files") + details});
 }
 
 QStringList ProcessDialog::totalLines() const
@@ -150,61 +102,45 @@ QStringList ProcessDialog::totalLines() const
     return {};
 }
 
-QStringList ProcessDialog::scopePaths(ScopeBox::Scope scope) const
+bool ProcessDialog::acceptRun()
 {
-    QStringList paths;
-    switch (scope) {
-    case ScopeBox::ActiveFile:
-        if (MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr)
-            paths << window->file()->path();
-        break;
-    case ScopeBox::AllFiles:
-        for (const MdiSubWindow *window : ScopeFiles::openWindows(mdiArea))
-            paths << window->file()->path();
-        break;
-    case ScopeBox::ModelFiles:
-        // The model file alone: its INCLUDE files are not processed.
-        if (modelFile)
-            paths << modelFile->path();
-        break;
-    case ScopeBox::FolderFiles: {
-        QDirIterator it(ui->scopeBox->directory(), ui->scopeBox->iteratorFlags());
-        while (it.hasNext())
-            paths << it.next();
-        break;
-    }
-    default:
-        break;
-    }
-    return paths;
+    return ui->scopeBox->currentScope() != ScopeBox::None;
 }
 
-void ProcessDialog::done(int result)
+ScopeFiles::Request ProcessDialog::scopeRequest() const
 {
-    if (result != QDialog::Accepted) {
-        QDialog::done(result);
-        return;
-    }
-    const ScopeBox::Scope scope = ui->scopeBox->currentScope();
-    if (scope == ScopeBox::None)
-        return;
-    setEnabled(false);
-    for (const QString &line : headerLines(scope))
-        emit outputText(line);
-    processFiles(scopePaths(scope));
-    emit outputText(QString(closingRowLength(), QLatin1Char('~')));
+    // The model file alone (its INCLUDE files are not processed), and a folder's paths as found;
+    // every file is passed on, text or not.
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::ModelFileOnly;
+    request.pathsOnly = true;
+    request.textOnly = false;
+    return request;
+}
 
-    ui->scopeBox->saveSettings(settingsGroup);
+void ProcessDialog::startWalk(const ScopeFiles::List &list)
+{
+    Q_UNUSED(list)
+    runPaths.clear();
+}
+
+void ProcessDialog::processEntry(const ScopeFiles::Entry &entry)
+{
+    runPaths << entry.path;
+}
+
+void ProcessDialog::endWalk()
+{
+    processFiles(runPaths);
+    runPaths.clear();
+}
+
+void ProcessDialog::finishRun()
+{
     for (QComboBox *combo : {ui->comboExePath, ui->comboArgs}) {
         if (combo->currentText() != combo->itemText(0))
             pushComboHistory(combo);
     }
-    {
-        DSettings settings;
-        saveOwnSettings(settings);
-    }
-    setEnabled(true);
-    QDialog::done(QDialog::Accepted);
 }
 
 void ProcessDialog::processFiles(const QStringList &paths)
@@ -249,16 +185,6 @@ void ProcessDialog::pushComboHistory(QComboBox *combo)
     ScopeBox::moveToTop(combo);
 }
 
-void ProcessDialog::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (ui->comboExePath->hasFocus() || ui->comboArgs->hasFocus())) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
-}
-
 // Programs here carry no suffix: every file is offered, the executable ones listed first.
 void ProcessDialog::on_pbBrowseExe_clicked()
 {
@@ -273,12 +199,5 @@ void ProcessDialog::on_pbBrowseExe_clicked()
 
 void ProcessDialog::on_comboExePath_currentTextChanged(const QString &text)
 {
-    if (executableExists(text)) {
-        ui->comboExePath->setPalette(QPalette());
-        return;
-    }
-    QPalette red = ui->comboExePath->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        red.setColor(group, QPalette::Text, Qt::red);
-    ui->comboExePath->setPalette(red);
+    WarnedText::show(ui->comboExePath, !executableExists(text));
 }

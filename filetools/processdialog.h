@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QKeyEvent;
 
 namespace Ui {
 class ProcessDialog;
@@ -25,32 +24,32 @@ public:
     explicit ProcessDialog(MdiArea *mdiArea, QWidget *parent = nullptr);
     ~ProcessDialog() override;
 
-public slots:
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
+    SettingBindings ownSettings() const override;
     QString progressLabel() const override;
+    bool acceptRun() override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
+    ScopeFiles::Request scopeRequest() const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
+    void endWalk() override;
     QStringList totalLines() const override;
+    void finishRun() override;
 
 private slots:
     void on_pbBrowseExe_clicked();
     void on_comboExePath_currentTextChanged(const QString &text);
 
 private:
-    // The paths of the scope's files, in the order they are processed.
-    QStringList scopePaths(ScopeBox::Scope scope) const;
     // Reports each path, then writes the batch document or starts the commands, and reports the
     // outcome (linked to the log file of a run without a terminal).
     void processFiles(const QStringList &paths);
     // Moves the combo box's current text to the top of its entries.
     static void pushComboHistory(QComboBox *combo);
-    static void loadHistory(QComboBox *combo, const QStringList &entries, int maxCount);
 
     Ui::ProcessDialog *ui;
+    // The paths of the run under way, in the order they are processed.
+    QStringList runPaths;
 };
 
 #endif // PROCESSDIALOG_H

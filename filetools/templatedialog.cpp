@@ -7,12 +7,14 @@
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
 #include "filetools/toolwindowplacement.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_TemplateDialog.h"
 
 #include <QApplication>
@@ -21,39 +23,20 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardItemModel>
 
 namespace {
 
-// The group of this dialog's settings keys, and a key in it.
+// The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Templates);
-
-QString key(const char *name)
-{
-    return keyGroup + QLatin1String(name);
-}
-
-const QString keyMatchCase = key("matchCase");
-const QString keyRegex = key("regex");
-const QString keyCsvHistory = key("csvHistory");
-const QString keyFolderHistory = key("folderHistory");
 
 const QString ok = QStringLiteral("OK");
 
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QStringList entries(const QComboBox *combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << QDir::fromNativeSeparators(combo->itemText(i));
-    return list;
 }
 
 // The combo box and its line edit with the palette given (a default one gives the style's back).
@@ -93,7 +76,13 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboCsvPath, ui->comboFolderPath});
     setupFrame(ScopeBox::Scopes(), nullptr);
+    // Closed without a run, the table's window goes too; a run closes it when it ends.
+    connect(this, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted)
+            closeTableView();
+    });
     // The word-wrapped description can need more height than the form's size gives.
     resize(width(), qMax(height(), heightForWidth(width())));
     model = new QStandardItemModel(this);
@@ -159,28 +148,19 @@ int TemplateDialog::exec()
 void TemplateDialog::loadOwnSettings(const DSettings &settings)
 {
     refilling = true;
-    const int count = SettingsTable::historyLimit();
-    ui->cbMatchCase->setChecked(settings.value(keyMatchCase, false).toBool());
-    ui->cbRegularExpression->setChecked(settings.value(keyRegex, false).toBool());
-    const QPair<QComboBox *, QString> histories[]
-        = {{ui->comboCsvPath, keyCsvHistory}, {ui->comboFolderPath, keyFolderHistory}};
-    for (const auto &history : histories) {
-        QComboBox *combo = history.first;
-        const QString current = combo->currentText();
-        combo->clear();
-        combo->setMaxCount(count);
-        for (const QString &entry : settings.value(history.second).toStringList())
-            combo->addItem(native(entry));
-        combo->setCurrentText(current);
-    }
+    ToolDialog::loadOwnSettings(settings);
     refilling = false;
 }
 
-void TemplateDialog::done(int result)
+SettingBindings TemplateDialog::ownSettings() const
 {
-    if (result != QDialog::Accepted)
-        closeTableView();
-    ToolDialog::done(result);
+    const int count = SettingsTable::historyLimit();
+    return {WidgetBinding::checked(ui->cbMatchCase, ownKey("matchCase")),
+            WidgetBinding::checked(ui->cbRegularExpression, ownKey("regex")),
+            WidgetBinding::history(ui->comboCsvPath, ownKey("csvHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::KeptText, count),
+            WidgetBinding::history(ui->comboFolderPath, ownKey("folderHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::KeptText, count)};
 }
 
 void TemplateDialog::tableEdited()
@@ -262,18 +242,6 @@ void TemplateDialog::on_pbPreview_clicked()
     auto *pane = new PreviewPane(this);
     ToolWindowPlacement::place(pane, this, pane->size());
     pane->show();
-}
-
-void TemplateDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    const auto inCombo = [focus](QComboBox *combo) { return focus && (focus == combo || combo->isAncestorOf(focus)); };
-    if (enter && (inCombo(ui->comboCsvPath) || inCombo(ui->comboFolderPath))) {
-        focusNextPrevChild(true);
-        return;
-    }
-    ToolDialog::keyPressEvent(event);
 }
 
 void TemplateDialog::resizeEvent(QResizeEvent *event)
@@ -550,12 +518,4 @@ void TemplateDialog::finishRun()
             pushComboHistory(combo);
     }
     closeTableView();
-}
-
-void TemplateDialog::saveOwnSettings(DSettings &settings) const
-{
-    settings.setValue(keyCsvHistory, entries(ui->comboCsvPath));
-    settings.setValue(keyFolderHistory, entries(ui->comboFolderPath));
-    settings.setValue(keyMatchCase, ui->cbMatchCase->isChecked());
-    settings.setValue(keyRegex, ui->cbRegularExpression->isChecked());
 }

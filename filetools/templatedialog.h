@@ -41,7 +41,6 @@ public:
 
 public slots:
     int exec() override;
-    void done(int result) override;
     void tableEdited();
     void on_comboCsvPath_currentTextChanged(const QString &text);
     void on_pbBrowseCsvFile_clicked();
@@ -51,16 +50,15 @@ public slots:
     void on_pbPreview_clicked();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void loadOwnSettings(const DSettings &settings) override;
+    SettingBindings ownSettings() const override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
     void work(ScopeBox::Scope scope) override;
     QStringList totalLines() const override;
     void finishRun() override;
-    void saveOwnSettings(DSettings &settings) const override;
 
 private:
     bool loadCsvTable();

@@ -17,7 +17,7 @@ QVector<DRegularExpressionMatch> FindAll::operator()(const DRegularExpression &e
         if (match.hasMatch())
             matches.append(match);
     }
-    if ((!stop || stop->loadRelaxed() == 0) && DRegularExpression::reachedLimit(it)) {
+    if ((!stop || stop->loadRelaxed() == 0) && DRegularExpression::reachedLimit(it, resume, text.size())) {
         DRegularExpressionMatch limit;
         limit.limitOffset = resume;
         matches.append(limit);

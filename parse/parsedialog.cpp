@@ -8,17 +8,17 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/returnmovesfocus.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ParseDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -34,11 +34,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString group = SettingsTable::groupPrefix(SettingsTable::Group::Parse);
-const QString toDatabaseKey = group + QStringLiteral("toDatabase");
-const QString saveFilesKey = group + QStringLiteral("saveFiles");
-const QString includeHeaderKey = group + QStringLiteral("includeHeader");
-const QString delimiterKey = group + QStringLiteral("delimiter");
-const QString maskHistoryKey = group + QStringLiteral("maskHistory");
 const QString recentImportKey = group + QStringLiteral("recentImportList");
 
 // Device names, and names beginning with a blank or a dot, are refused; so are the characters that
@@ -64,6 +59,10 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
 {
     Q_INIT_RESOURCE(parse);
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, [this](const QWidget *focus) {
+        return qobject_cast<const QLineEdit *>(focus) || focus == ui->comboFileMask || focus == ui->comboConnection
+            || focus == ui->sbPort;
+    });
     normalMaskPalette = ui->comboFileMask->palette();
 
     ui->comboParsers->addItem(tr("< select... >"));
@@ -139,14 +138,13 @@ void ParseDialog::pushComboHistory(QComboBox *combo, const QVariant &data)
         combo->setItemData(0, data);
 }
 
-int ParseDialog::writeTables(QProgressDialog *progress, const QString &text, QList<ParseTable> &tables,
-                             const OutputFunction &output)
+int ParseDialog::writeTables(const QString &text, QList<ParseTable> &tables, const OutputFunction &output)
 {
     int rows = 0;
     for (int i = 0; i < tables.size(); ++i) {
-        progress->setValue(progress->value() + 1);
-        QCoreApplication::processEvents();
-        if (progress->wasCanceled())
+        if (ToolProgressDialog *bar = progress())
+            bar->setValue(bar->value() + 1);
+        if (pollCancel())
             return rows;
         ParseTable &table = tables[i];
         const int tableRows = output(text, i);
@@ -223,38 +221,37 @@ void ParseDialog::on_tabWidget_currentChanged(int index)
     updateUi();
 }
 
-void ParseDialog::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    if (enter && focus
-        && (qobject_cast<QLineEdit *>(focus) || focus == ui->comboFileMask || focus == ui->comboConnection
-            || focus == ui->sbPort)) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void ParseDialog::loadOwnSettings(const DSettings &settings)
 {
-    const int historyCount = SettingsTable::historyLimit();
-    ui->comboFileMask->setMaxCount(historyCount);
-    ui->comboConnection->setMaxCount(historyCount);
-    ui->tabWidget->setCurrentWidget(settings.value(toDatabaseKey, false).toBool() ? ui->tabDatabase : ui->tabText);
-    ui->rbNewWindows->setChecked(true);
-    ui->rbSaveFiles->setChecked(settings.value(saveFilesKey, false).toBool());
-    ui->cbIncludeHeader->setChecked(settings.value(includeHeaderKey, true).toBool());
-    ui->comboDelimiter->setCurrentIndex(settings.value(delimiterKey, 0).toInt() > 0 ? 1 : 0);
-    loadDatabaseSettings(settings);
-
-    ui->comboFileMask->clear();
-    for (const QString &mask : settings.value(maskHistoryKey).toStringList())
-        ui->comboFileMask->addItem(QDir::toNativeSeparators(mask));
-    if (ui->comboFileMask->count() > 0)
-        ui->comboFileMask->setCurrentIndex(0);
+    ui->comboConnection->setMaxCount(SettingsTable::historyLimit());
+    ToolDialog::loadOwnSettings(settings);
+    loadConnections(settings);
     on_comboFileMask_currentTextChanged(ui->comboFileMask->currentText());
     updateUi();
+}
+
+SettingBindings ParseDialog::ownSettings() const
+{
+    return SettingBindings {outputSetting()} << textSettings() << databaseSettings();
+}
+
+SettingBinding ParseDialog::outputSetting() const
+{
+    return {ownKey("toDatabase"), false,
+            [this](const QVariant &value) {
+                ui->tabWidget->setCurrentWidget(value.toBool() ? ui->tabDatabase : ui->tabText);
+            },
+            [this]() { return mode == Database; }};
+}
+
+SettingBindings ParseDialog::textSettings() const
+{
+    return {WidgetBinding::choice(ui->rbSaveFiles, ui->rbNewWindows, ownKey("saveFiles"), false),
+            WidgetBinding::checked(ui->cbIncludeHeader, ownKey("includeHeader"), true),
+            // Any positive value is the second delimiter.
+            WidgetBinding::boundedIndex(ui->comboDelimiter, ownKey("delimiter")),
+            WidgetBinding::history(ui->comboFileMask, ownKey("maskHistory"), WidgetBinding::Paths,
+                                   WidgetBinding::FirstEntry, SettingsTable::historyLimit())};
 }
 
 bool ParseDialog::acceptRun()
@@ -263,7 +260,7 @@ bool ParseDialog::acceptRun()
     if (!buildTables())
         return false;
     emit postStatus(tr("Initializing output..."), 3000);
-    if (!prepareOutputs(scopeBox->currentScope())) {
+    if (!prepareOutputs()) {
         tables.clear();
         return false;
     }
@@ -354,7 +351,7 @@ int ParseDialog::escapeMode() const
     return ui->comboDbEscape->currentIndex();
 }
 
-bool ParseDialog::prepareOutputs(ScopeBox::Scope scope)
+bool ParseDialog::prepareOutputs()
 {
     documents.clear();
     files.clear();
@@ -365,7 +362,7 @@ bool ParseDialog::prepareOutputs(ScopeBox::Scope scope)
     }
     if (ui->rbSaveFiles->isChecked()) {
         mode = SavedFiles;
-        return prepareSavedFiles(scope);
+        return prepareSavedFiles();
     }
     mode = NewWindows;
     for (int i = 0; i < tables.size(); ++i)
@@ -374,7 +371,7 @@ bool ParseDialog::prepareOutputs(ScopeBox::Scope scope)
     return true;
 }
 
-bool ParseDialog::prepareSavedFiles(ScopeBox::Scope scope)
+bool ParseDialog::prepareSavedFiles()
 {
     const QString mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
     QString message;
@@ -383,7 +380,7 @@ bool ParseDialog::prepareSavedFiles(ScopeBox::Scope scope)
         return false;
     }
 
-    const QStringList inputs = scopePaths(scope);
+    const QStringList inputs = scopePaths();
     bool yesToAll = false;
     QStringList paths;
     for (const ParseTable &table : qAsConst(tables)) {
@@ -431,31 +428,15 @@ bool ParseDialog::prepareSavedFiles(ScopeBox::Scope scope)
     return true;
 }
 
-QStringList ParseDialog::scopePaths(ScopeBox::Scope scope) const
+QStringList ParseDialog::scopePaths() const
 {
-    QVector<QSharedPointer<DFile>> inputs;
-    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-    case ScopeBox::ActiveFile:
-        if (window)
-            inputs.append(window->file());
-        break;
-    case ScopeBox::AllFiles:
-        for (MdiSubWindow *open : ScopeFiles::openWindows(mdiArea))
-            inputs.append(open->file());
-        break;
-    case ScopeBox::ModelFiles:
-        inputs = ScopeFiles::modelFiles(modelFile, scopeBox->maxIncludeLevel());
-        break;
-    case ScopeBox::FolderFiles:
-    case ScopeBox::None:
-        break;
-    }
     QStringList paths;
-    for (const QSharedPointer<DFile> &file : qAsConst(inputs)) {
-        if (file && QFileInfo::exists(file->path()))
-            paths.append(diskPath(file->path()));
+    // A folder's files are listed when the run walks it, and its outputs are left out then.
+    if (scopeBox->currentScope() == ScopeBox::FolderFiles)
+        return paths;
+    for (const ScopeFiles::Entry &entry : ScopeFiles::list(*scopeBox, mdiArea, modelFile).entries) {
+        if (QFileInfo::exists(entry.file->path()))
+            paths.append(diskPath(entry.file->path()));
     }
     return paths;
 }
@@ -495,130 +476,90 @@ QString ParseDialog::modeLabel() const
 QStringList ParseDialog::headerLines(ScopeBox::Scope scope) const
 {
     const QString label = modeLabel();
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        return {tr("Actions: Parse current selection ") + label};
-    case ScopeBox::ActiveFile:
-        return {tr("Actions: Parse active file ") + label};
-    case ScopeBox::AllFiles:
-        return {tr("Actions: Parse all open files ") + label};
-    case ScopeBox::ModelFiles:
-        return {tr("Actions: Parse current model ") + label};
-    case ScopeBox::FolderFiles:
-        return {tr("Actions: Parse folder of files ") + label, folderHeaderLine()};
-    case ScopeBox::None:
-        break;
-    }
-    return {};
+    return scopeHeader(scope,
+                       {tr("Actions: Parse current selection ") + label, tr("Actions: Parse active file ") + label,
+                        tr("Actions: Parse all open files ") + label, tr("Actions: Parse current model ") + label,
+                        tr("Actions: Parse folder of files ") + label});
 }
 
-void ParseDialog::work(ScopeBox::Scope scope)
+ScopeFiles::Request ParseDialog::scopeRequest() const
 {
-    ToolProgressDialog *bar = progress();
+    // The run's own outputs and their temporary files are not inputs.
+    ScopeFiles::Request request;
+    request.leftOut = [this](const QString &path) { return isOutputPath(path); };
+    return request;
+}
+
+void ParseDialog::startWalk(const ScopeFiles::List &list)
+{
+    Q_UNUSED(list)
     emit postStatus(tr("Parsing..."), 0);
     errorString.clear();
     totalRows = 0;
     // A long text is matched with the event loop running, so that Cancel stops it.
     for (ParseTable &table : tables)
-        table.progress = [this]() {
-            QCoreApplication::processEvents();
-            return canceled();
-        };
-    const int tableCount = tables.size();
-    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    bar->setValue(0);
+        table.progress = [this]() { return pollCancel(); };
+    progress()->setValue(0);
+}
 
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        if (window) {
-            bar->setMaximum(tableCount);
-            const QSharedPointer<DFile> file = window->file();
-            const QTextCursor cursor = window->editor->editCursor();
-            emit outputCursor(file->path(), cursor, tr(" Parsing selection in file: ") + file->displayPath());
-            parseText(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
-                      tr("selection in %1").arg(file->fileInfo.fileName()));
-        }
-        break;
-    case ScopeBox::ActiveFile:
-        if (window) {
-            bar->setMaximum(tableCount);
-            parseFile(window->file(), true, window->file()->path());
-        }
-        break;
-    case ScopeBox::AllFiles: {
-        const QList<MdiSubWindow *> windows = ScopeFiles::openWindows(mdiArea);
-        bar->setMaximum(windows.size() * tableCount);
-        for (MdiSubWindow *open : windows) {
-            if (canceled())
-                break;
-            parseFile(open->file(), true, open->file()->path());
-            if (!errorString.isEmpty())
-                break;
-        }
-        break;
-    }
-    case ScopeBox::ModelFiles:
-    case ScopeBox::FolderFiles: {
-        QVector<QSharedPointer<DFile>> inputs;
-        if (scope == ScopeBox::ModelFiles) {
-            inputs = ScopeFiles::modelFiles(modelFile, scopeBox->maxIncludeLevel());
-        } else {
-            // The run's own outputs and their temporary files are not inputs.
-            QStringList paths;
-            QDirIterator it(scopeBox->directory(), scopeBox->iteratorFlags());
-            while (it.hasNext()) {
-                const QString path = it.next();
-                if (!isOutputPath(path))
-                    paths.append(path);
-            }
-            for (const QString &path : qAsConst(paths))
-                inputs.append(DFileFactory::getFile(path, false));
-        }
-        const bool fromDocument = scope == ScopeBox::ModelFiles;
-        bar->setMaximum(inputs.size() * tableCount);
-        for (const QSharedPointer<DFile> &file : qAsConst(inputs)) {
-            if (canceled())
-                break;
-            if (!file->isText) {
-                emit outputFile(file->path(),
-                                tr(" Parsing file: %1, skipped - not a text file.").arg(file->displayPath()));
-                bar->setValue(bar->value() + tableCount);
-                continue;
-            }
-            parseFile(file, fromDocument, file->displayPath());
-            if (!errorString.isEmpty())
-                break;
-        }
-        break;
-    }
-    case ScopeBox::None:
-        break;
-    }
+int ParseDialog::progressSteps() const
+{
+    return tables.size();
+}
 
-    bar->setValue(bar->maximum());
+QString ParseDialog::skipLine(const ScopeFiles::Entry &entry) const
+{
+    if (entry.skip != ScopeFiles::NotText)
+        return QString();
+    return tr(" Parsing file: %1, skipped - not a text file.").arg(entry.file->displayPath());
+}
+
+void ParseDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+{
+    const QSharedPointer<DFile> file = window->file();
+    emit outputCursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
+    parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
+              tr("selection in %1").arg(file->fileInfo.fileName()));
+}
+
+void ParseDialog::processOpenFile(MdiSubWindow *window)
+{
+    parseFile(window->file(), true, window->file()->path());
+}
+
+void ParseDialog::processFile(const QSharedPointer<DFile> &file)
+{
+    // A model's files are read from their open documents; a folder's from disk.
+    parseFile(file, scopeBox->currentScope() == ScopeBox::ModelFiles, file->displayPath());
+}
+
+void ParseDialog::endWalk()
+{
+    progress()->setValue(progress()->maximum());
     emit postStatus(tr("Finalizing outputs..."), 0);
     finishOutputs();
 }
 
-bool ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath)
+void ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath)
 {
     const QString path = file->path();
     const QString text = file->text(preferDocument);
     if (text.isEmpty() && !file->errorString.isEmpty()) {
         emit outputFile(path, tr(" Parsing file: %1, skipped - %2").arg(shownPath, file->errorString));
-        progress()->setValue(progress()->value() + tables.size());
-        return false;
+        return;
     }
     emit outputFile(path, tr(" Parsing file: ") + shownPath);
     parseText(text, file->fileInfo.fileName());
-    return true;
+    // A failed output ends the run.
+    if (!errorString.isEmpty())
+        stopWalk();
 }
 
 void ParseDialog::parseText(const QString &text, const QString &name)
 {
     for (ParseTable &table : tables)
         table.textName = name;
-    totalRows += writeTables(progress(), text, tables, output);
+    totalRows += writeTables(text, tables, output);
     // Each output carries its header row at most once.
     for (ParseTable &table : tables)
         table.includeHeader = false;
@@ -696,20 +637,16 @@ void ParseDialog::finishRun()
     pushComboHistory(ui->comboConnection, currentRecord());
 }
 
+// Only the keys of the tab that was used: the other tab's keep their stored values.
 void ParseDialog::saveOwnSettings(DSettings &settings) const
 {
-    settings.setValue(toDatabaseKey, mode == Database);
+    outputSetting().save(settings);
     if (mode == Database) {
-        saveDatabaseSettings(settings);
-        return;
+        databaseSettings().save(settings);
+        saveConnections(settings);
+    } else {
+        textSettings().save(settings);
     }
-    QStringList masks;
-    for (int i = 0; i < ui->comboFileMask->count(); ++i)
-        masks.append(QDir::fromNativeSeparators(ui->comboFileMask->itemText(i)));
-    settings.setValue(maskHistoryKey, masks);
-    settings.setValue(saveFilesKey, ui->rbSaveFiles->isChecked());
-    settings.setValue(includeHeaderKey, ui->cbIncludeHeader->isChecked());
-    settings.setValue(delimiterKey, ui->comboDelimiter->currentIndex());
 }
 
 int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)

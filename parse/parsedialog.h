@@ -15,7 +15,6 @@
 #include <vector>
 
 class QComboBox;
-class QProgressDialog;
 class QSaveFile;
 class QSqlQuery;
 class QStandardItemModel;
@@ -47,9 +46,9 @@ public:
     static bool isLegalFileName(const QString &name, bool starAllowed);
     // Moves the combo's current text to the top of its items, with the data (or the item's own).
     static void pushComboHistory(QComboBox *combo, const QVariant &data);
-    // Runs the output function over every table for one text; returns the rows written.
-    int writeTables(QProgressDialog *progress, const QString &text, QList<ParseTable> &tables,
-                    const OutputFunction &output);
+    // Runs the output function over every table for one text, a progress step each; returns the
+    // rows written.
+    int writeTables(const QString &text, QList<ParseTable> &tables, const OutputFunction &output);
 
     // Registers and opens "cvParser" from the tab's fields; a test leaves SQLite files alone.
     bool openDatabase(bool test);
@@ -75,13 +74,19 @@ public slots:
     void on_cbCreateIndexes_stateChanged(int state);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
     void loadOwnSettings(const DSettings &settings) override;
+    SettingBindings ownSettings() const override;
     bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
-    void work(ScopeBox::Scope scope) override;
+    ScopeFiles::Request scopeRequest() const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    int progressSteps() const override;
+    QString skipLine(const ScopeFiles::Entry &entry) const override;
+    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
+    void processOpenFile(MdiSubWindow *window) override;
+    void processFile(const QSharedPointer<DFile> &file) override;
+    void endWalk() override;
     QStringList totalLines() const override;
     void finishRun() override;
     void saveOwnSettings(DSettings &settings) const override;
@@ -92,8 +97,8 @@ private:
     // Stage 1: the output tables of the checked rows; false after a refusal box.
     bool buildTables();
     // Stage 2: the output state of the chosen mode; false when the run stops before it starts.
-    bool prepareOutputs(ScopeBox::Scope scope);
-    bool prepareSavedFiles(ScopeBox::Scope scope);
+    bool prepareOutputs();
+    bool prepareSavedFiles();
     // The database tables and one insert statement per output table, inside the run's transaction.
     bool prepareDatabase();
     // Rollback, or commit and the indexes; then the connection is closed.
@@ -121,14 +126,19 @@ private:
     void discardSqliteFile();
     // The installed drivers of the database tab, and its escape combo's font.
     void fillDrivers();
-    void loadDatabaseSettings(const DSettings &settings);
-    void saveDatabaseSettings(DSettings &settings) const;
+    // The settings of the output tab (true for the database), the text and database tabs, and the
+    // connection records, which are kept by hand.
+    SettingBinding outputSetting() const;
+    SettingBindings textSettings() const;
+    SettingBindings databaseSettings() const;
+    void loadConnections(const DSettings &settings);
+    void saveConnections(DSettings &settings) const;
     QStringList currentRecord() const;
     // The paths the scope would parse, as far as they are known before the run.
-    QStringList scopePaths(ScopeBox::Scope scope) const;
+    QStringList scopePaths() const;
     bool isOutputPath(const QString &path) const;
-    // Parses one file's text (or reports it skipped); false when it was skipped.
-    bool parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath);
+    // Parses one file's text (or reports it skipped); the walk stops after a failed output.
+    void parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath);
     // name: the text's name in error reports.
     void parseText(const QString &text, const QString &name);
     // Stage 4 up to the report's last lines: error box, keep question and the outputs' end.

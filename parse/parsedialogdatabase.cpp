@@ -8,6 +8,7 @@
 #include "core/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_ParseDialog.h"
 
 #include <QDir>
@@ -24,10 +25,6 @@
 
 namespace {
 
-const QString createTablesKey = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createTables"));
-const QString createIndexesKey = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createIndexes"));
-const QString createUniqueIndexKey
-    = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("createUniqueIndex"));
 const QString connectionHistoryKey
     = SettingsTable::groupKey(SettingsTable::Group::Parse, QStringLiteral("connectionHistory"));
 
@@ -84,12 +81,15 @@ void ParseDialog::fillDrivers()
     ui->comboDbEscape->setFont(FixedPitchFont::font(ui->comboDbEscape->font().pointSize()));
 }
 
-void ParseDialog::loadDatabaseSettings(const DSettings &settings)
+SettingBindings ParseDialog::databaseSettings() const
 {
-    ui->cbCreateTables->setChecked(settings.value(createTablesKey, true).toBool());
-    ui->cbCreateIndexes->setChecked(settings.value(createIndexesKey, true).toBool());
-    ui->cbUniqueIndex->setChecked(settings.value(createUniqueIndexKey, true).toBool());
+    return {WidgetBinding::checked(ui->cbCreateTables, ownKey("createTables"), true),
+            WidgetBinding::checked(ui->cbCreateIndexes, ownKey("createIndexes"), true),
+            WidgetBinding::checked(ui->cbUniqueIndex, ownKey("createUniqueIndex"), true)};
+}
 
+void ParseDialog::loadConnections(const DSettings &settings)
+{
     QVariantList records = settings.value(connectionHistoryKey).toList();
     if (records.isEmpty()) {
         records.append(QStringList {QStringLiteral("Default"), sqliteText, QStringLiteral("mydatabase.db"), QString(),
@@ -124,15 +124,12 @@ void ParseDialog::loadDatabaseSettings(const DSettings &settings)
     on_comboConnection_currentIndexChanged(ui->comboConnection->currentIndex());
 }
 
-void ParseDialog::saveDatabaseSettings(DSettings &settings) const
+void ParseDialog::saveConnections(DSettings &settings) const
 {
     QVariantList records;
     for (int i = 0; i < ui->comboConnection->count(); ++i)
         records.append(storedRecord(ui->comboConnection->itemData(i).toStringList()));
     settings.setValue(connectionHistoryKey, records);
-    settings.setValue(createTablesKey, ui->cbCreateTables->isChecked());
-    settings.setValue(createIndexesKey, ui->cbCreateIndexes->isChecked());
-    settings.setValue(createUniqueIndexKey, ui->cbUniqueIndex->isChecked());
 }
 
 QStringList ParseDialog::storedRecord(const QStringList &record)

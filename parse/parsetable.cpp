@@ -57,14 +57,17 @@ QString quoted(const QString &identifier, QChar open, QChar close)
     return open + inner + close;
 }
 
-// Puts the named groups' captures of a match after the earlier levels' values, which the
-// first prefixSize entries of values hold.
-void setRowValues(ParseTable::Values &values, int prefixSize, const ParsePattern &pattern,
+// Puts the named groups' captures of a match in the range after the earlier levels' values, which
+// the first prefixSize entries of values hold. The values refer to the text, not to the match, so
+// they outlive it.
+void setRowValues(ParseTable::Values &values, int prefixSize, const ParsePattern &pattern, const QStringRef &range,
                   const QRegularExpressionMatch &match)
 {
     values.resize(prefixSize);
-    for (const int group : pattern.namedGroups)
-        values.append(match.capturedRef(group));
+    for (const int group : pattern.namedGroups) {
+        const int start = match.capturedStart(group);
+        values.append(start < 0 ? QStringRef() : range.mid(start, match.capturedLength(group)));
+    }
 }
 
 // The part of the range the pattern's first unnamed group captured; empty when it took no part.
@@ -355,7 +358,7 @@ QString ParseTable::limitReport(const ParsePattern &pattern, const QStringRef &r
 }
 
 int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix,
-                          const RowSink &sink, QString *failure)
+                          const RowSink &sink, QString *failure, const RangeSink &descend)
 {
     const ParsePattern &pattern = chain.at(level);
     const bool inner = descends(chain, level);
@@ -367,7 +370,12 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
     while (it.hasNext() && !shouldStop()) {
         const QRegularExpressionMatch match = it.next();
         resume = match.capturedEnd();
-        setRowValues(values, prefix.size(), pattern, match);
+        setRowValues(values, prefix.size(), pattern, range, match);
+        if (inner && descend) {
+            if (!descend(innerRange(range, pattern, match), values))
+                return -1;
+            continue;
+        }
         if (inner) {
             const int innerRows = matchRows(innerRange(range, pattern, match), chain, level + 1, values, sink, failure);
             if (innerRows < 0)
@@ -379,7 +387,7 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
             return -1;
         ++rows;
     }
-    if (!stopped && DRegularExpression::reachedLimit(it)) {
+    if (!stopped && DRegularExpression::reachedLimit(it, resume, range.size())) {
         if (failure && failure->isEmpty())
             *failure = limitReport(pattern, range, resume);
         return -1;
@@ -400,23 +408,6 @@ int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, cons
             }
             stream << lineEnd;
             return true;
-        },
-        &errorString);
-}
-
-int ParseTable::matchToQuery(QSqlQuery &query, const QStringRef &range, const Chain &chain, int level,
-                             const Values &prefix)
-{
-    const QList<ParseColumnType> types = chainTypes(chain);
-    return matchRows(
-        range, chain, level, prefix,
-        [this, &query, &types](const Values &values) {
-            for (int i = 0; i < values.size(); ++i)
-                query.bindValue(i, boundValue(values.at(i), types.value(i)));
-            if (query.exec())
-                return true;
-            errorString = query.lastError().text();
-            return false;
         },
         &errorString);
 }
@@ -485,58 +476,39 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
                 continue;
             const QList<ParseColumnType> types = chainTypes(chain);
             QueuedRows entry;
-            if (!descends(chain, 0)) {
-                const int rows = matcher.matchRows(
-                    whole, chain, 0, Values(),
-                    [&](const Values &values) {
-                        entry.rows.append(values, types);
-                        return entry.rows.rowEnds.size() < TypedRowQueue::batchRows || queue.put(entry);
-                    },
-                    &entry.rows.failure);
-                if (!queue.put(entry) || rows < 0)
-                    break;
-                continue;
-            }
-            const ParsePattern &pattern = chain.first();
-            Values values;
-            QRegularExpressionMatchIterator it = pattern.expression.globalMatch(whole);
-            int resume = 0;
-            while (it.hasNext() && !queue.isCancelled()) {
-                const QRegularExpressionMatch match = it.next();
-                resume = match.capturedEnd();
-                // The values outlive the match: they refer to the text itself.
-                values.clear();
-                for (const int group : pattern.namedGroups) {
-                    const int start = match.capturedStart(group);
-                    values.append(start < 0 ? QStringRef() : whole.mid(start, match.capturedLength(group)));
-                }
-                const QStringRef range = innerRange(whole, pattern, match);
-                entry.pending = true;
-                entry.typing = QtConcurrent::run(&pool, [&matcher, &queue, &chain, types, range, values] {
-                    TypedRows rows;
-                    matcher.matchRows(
-                        range, chain, 1, values,
-                        [&](const Values &row) {
-                            if (queue.isCancelled())
-                                return false;
-                            rows.append(row, types);
-                            return true;
-                        },
-                        &rows.failure);
-                    return rows;
-                });
-                if (!queue.put(entry)) {
+            // Rows of the first level go in batches; the inner levels of each first-level match
+            // are matched on the pool, their part queued at once so that the order stays.
+            const int matched = matcher.matchRows(
+                whole, chain, 0, Values(),
+                [&](const Values &values) {
+                    entry.rows.append(values, types);
+                    return entry.rows.rowEnds.size() < TypedRowQueue::batchRows || queue.put(entry);
+                },
+                &entry.rows.failure,
+                [&](const QStringRef &range, const Values &values) {
+                    if (queue.isCancelled())
+                        return false;
+                    entry.pending = true;
+                    entry.typing = QtConcurrent::run(&pool, [&matcher, &queue, &chain, types, range, values] {
+                        TypedRows rows;
+                        matcher.matchRows(
+                            range, chain, 1, values,
+                            [&](const Values &row) {
+                                if (queue.isCancelled())
+                                    return false;
+                                rows.append(row, types);
+                                return true;
+                            },
+                            &rows.failure);
+                        return rows;
+                    });
+                    if (queue.put(entry))
+                        return true;
                     entry.typing.waitForFinished();
-                    break;
-                }
-            }
-            if (queue.isCancelled())
+                    return false;
+                });
+            if (!queue.put(entry) || matched < 0)
                 break;
-            if (DRegularExpression::reachedLimit(it)) {
-                entry.rows.failure = matcher.limitReport(pattern, whole, resume);
-                queue.put(entry);
-                break;
-            }
         }
         queue.finish();
     }));

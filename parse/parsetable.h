@@ -65,7 +65,6 @@ public:
 
     int matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
                       const Values &prefix);
-    int matchToQuery(QSqlQuery &query, const QStringRef &range, const Chain &chain, int level, const Values &prefix);
 
     int parseToStream(const QString &text, QTextStream &stream);
     int parseToFile(const QString &text, QIODevice *device);
@@ -78,12 +77,16 @@ public:
 private:
     // Takes one row; false stops the matching with -1.
     using RowSink = std::function<bool(const Values &)>;
+    // Takes the range the next level searches inside one match, with the values so far; false
+    // stops the matching with -1.
+    using RangeSink = std::function<bool(const QStringRef &, const Values &)>;
 
     // Matches the chain from the level on over the range, depth first, handing each row to the sink.
-    // -1 when the sink refused a row, or when a pattern's matching stopped at a limit of the
-    // regular-expression library, whose report then goes to failure.
+    // With descend, the matches of this level that lead to a next one go to descend instead of
+    // being matched further here. -1 when a sink refused, or when a pattern's matching stopped at
+    // a limit of the regular-expression library, whose report then goes to failure.
     int matchRows(const QStringRef &range, const Chain &chain, int level, const Values &prefix, const RowSink &sink,
-                  QString *failure);
+                  QString *failure, const RangeSink &descend = RangeSink());
     // The report of a pattern whose matching stopped at a limit at a position of the range.
     QString limitReport(const ParsePattern &pattern, const QStringRef &range, int position) const;
     bool shouldStop();

@@ -11,9 +11,11 @@
 #include "parse/tablewidget.h"
 #include "search/comboitemdelegate.h"
 #include "search/infilesreplace.h"
-#include "search/runprogress.h"
+#include "search/runquestions.h"
 #include "search/scopefiles.h"
 #include "search/search.h"
+#include "search/toolprogressdialog.h"
+#include "search/widgetbinding.h"
 #include "ui_batchsearch.h"
 
 #include <QCoreApplication>
@@ -27,14 +29,6 @@
 #include <QTableView>
 
 namespace {
-
-const QString optMatchCase = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optMatchCase"));
-const QString optMatchWholeWords
-    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optMatchWholeWords"));
-const QString optIgnoreComments
-    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optIgnoreComments"));
-const QString optRegularExpression
-    = SettingsTable::groupKey(SettingsTable::Group::BatchSearch, QStringLiteral("optRegularExpression"));
 
 // The first script part of the text ("~" to "~", "\~" escaped) that does not parse, with its error;
 // capture references stand in as a plain name, as they do when the script runs.
@@ -122,18 +116,15 @@ void BatchSearch::loadOwnSettings(const DSettings &settings)
     };
     findDelegate->setItems(offered(QStringLiteral("find")));
     replaceDelegate->setItems(offered(QStringLiteral("replace")));
-    ui->cbMatchCase->setChecked(settings.value(optMatchCase, false).toBool());
-    ui->cbMatchWholeWords->setChecked(settings.value(optMatchWholeWords, false).toBool());
-    ui->cbIgnoreComments->setChecked(settings.value(optIgnoreComments, false).toBool());
-    ui->cbRegularExpression->setChecked(settings.value(optRegularExpression, false).toBool());
+    ToolDialog::loadOwnSettings(settings);
 }
 
-void BatchSearch::saveOwnSettings(DSettings &settings) const
+SettingBindings BatchSearch::ownSettings() const
 {
-    settings.setValue(optMatchCase, ui->cbMatchCase->isChecked());
-    settings.setValue(optMatchWholeWords, ui->cbMatchWholeWords->isChecked());
-    settings.setValue(optIgnoreComments, ui->cbIgnoreComments->isChecked());
-    settings.setValue(optRegularExpression, ui->cbRegularExpression->isChecked());
+    return {WidgetBinding::checked(ui->cbMatchCase, ownKey("optMatchCase")),
+            WidgetBinding::checked(ui->cbMatchWholeWords, ownKey("optMatchWholeWords")),
+            WidgetBinding::checked(ui->cbIgnoreComments, ownKey("optIgnoreComments")),
+            WidgetBinding::checked(ui->cbRegularExpression, ownKey("optRegularExpression"))};
 }
 
 QString BatchSearch::progressLabel() const
@@ -141,15 +132,141 @@ QString BatchSearch::progressLabel() const
     return tr("Batch searching...");
 }
 
+bool BatchSearch::acceptRun()
+{
+    int options = 0;
+    if (ui->cbMatchCase->isChecked())
+        options |= Search::MatchCase;
+    if (ui->cbMatchWholeWords->isChecked())
+        options |= Search::MatchWholeWords;
+    if (ui->cbIgnoreComments->isChecked())
+        options |= Search::IgnoreComments;
+    if (ui->cbRegularExpression->isChecked())
+        options |= Search::RegularExpression;
+    if (replaceMode)
+        options |= Search::Replace;
+    search->setOptions(options);
+    if (!validateExpressions())
+        return false;
+    word = replaceMode ? tr("replaced") : tr("found");
+    verb = replaceMode ? QStringLiteral("Replaced") : QStringLiteral("Found");
+    if (confirmScope())
+        return true;
+    // A missing folder or a confirmation answered Cancel keeps the dialog open, the settings saved.
+    saveRunSettings();
+    return false;
+}
+
+bool BatchSearch::confirmScope()
+{
+    const ScopeBox::Scope scope = scopeBox->currentScope();
+    if (scope == ScopeBox::ModelFiles && replaceMode && scopeBox->inFiles())
+        return RunQuestions::confirmInFilesReplace(
+            this, ScopeFiles::list(*scopeBox, mdiArea, modelFile, scopeRequest()).entries);
+    if (scope == ScopeBox::FolderFiles)
+        return RunQuestions::folderExists(this, scopeBox->folder())
+            && (!replaceMode || RunQuestions::confirmFolderReplace(this));
+    return true;
+}
+
 QStringList BatchSearch::headerLines(ScopeBox::Scope scope) const
 {
-    Q_UNUSED(scope)
-    return {};
+    // Without a window or a model those scopes have no header.
+    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    const QString line = ScopeBox::textFor(
+        scope,
+        {window ? tr("START: batch search in current selection") : QString(),
+         window ? tr("START: batch search in active file [%1]").arg(window->file()->fileInfo.fileName()) : QString(),
+         tr("START: batch search in all open files [%1 files]").arg(ScopeFiles::openWindows(mdiArea).size()),
+         modelFile ? tr("START: batch search in active model [%1]").arg(modelFile->fileInfo.fileName()) : QString(),
+         tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
+             .arg(QDir::toNativeSeparators(QDir::cleanPath(scopeBox->folder())), scopeBox->fileFilter(),
+                  scopeBox->includeSubfolders() ? tr("yes") : tr("no"))});
+    return line.isEmpty() ? QStringList() : QStringList {line};
+}
+
+ScopeFiles::Request BatchSearch::scopeRequest() const
+{
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::EachFileOnce;
+    request.access = replaceMode ? ScopeFiles::Writing : ScopeFiles::Reading;
+    // The per-file step tells the files that are not text, in its own words.
+    request.textOnly = false;
+    return request;
+}
+
+QString BatchSearch::skipLine(const ScopeFiles::Entry &entry) const
+{
+    if (entry.skip != ScopeFiles::OutsideFolder)
+        return QString();
+    return tr(" batch searching file: '%1'").arg(entry.name) + tr(", skipped - outside the folder");
+}
+
+int BatchSearch::progressSteps() const
+{
+    return expressions->rowCount();
+}
+
+void BatchSearch::startWalk(const ScopeFiles::List &list)
+{
+    runScope = list.scope;
+    runTotal = 0;
+    progress()->setMinimumDuration(progressDelay);
+    if (list.scope == ScopeBox::FolderFiles)
+        progress()->setRange(0, 0);
+    if (list.scope == ScopeBox::CurrentSelection && !list.entries.isEmpty()) {
+        const Editor *editor = list.entries.first().window->editor;
+        const bool block = editor->blockMode && editor->editCursor().hasSelection();
+        search->setOptions(search->options() | (block ? Search::BlockSelection : Search::StreamSelection));
+    }
+}
+
+void BatchSearch::processEntry(const ScopeFiles::Entry &entry)
+{
+    if (entry.window) {
+        fileLine(entry.file, entry.name);
+        runTotal += searchEditor(progress(), entry.window->editor);
+    } else if (runScope == ScopeBox::ModelFiles) {
+        runModelFile(entry);
+    } else {
+        runFolderFile(entry);
+    }
+}
+
+// Every open file still gets its line, and after a cancel a cancel line and a total of 0.
+bool BatchSearch::stopsOnCancel() const
+{
+    return runScope != ScopeBox::AllFiles;
+}
+
+QString BatchSearch::cancelLine() const
+{
+    return QString();
 }
 
 QStringList BatchSearch::totalLines() const
 {
-    return {};
+    // The selection and active-file runs, and a model run without a model, end without one.
+    const bool total = runScope == ScopeBox::AllFiles || runScope == ScopeBox::FolderFiles
+        || (runScope == ScopeBox::ModelFiles && modelFile);
+    if (!total)
+        return {};
+    return {tr("TOTAL %1 = %L2").arg(verb).arg(runTotal)};
+}
+
+int BatchSearch::closingRowLength() const
+{
+    return 0;
+}
+
+void BatchSearch::writeLine(const QString &text)
+{
+    emit search->outputText(text);
+}
+
+void BatchSearch::writeFileLine(const QString &path, const QString &text)
+{
+    emit search->outputFile(path, text);
 }
 
 QString BatchSearch::findText(int row) const
@@ -207,8 +324,7 @@ bool BatchSearch::validateExpressions()
 bool BatchSearch::nextRow(ToolProgressDialog *progress)
 {
     progress->setValue(progress->value() + 1);
-    QCoreApplication::processEvents();
-    return progress->canceledByUser();
+    return pollCancel();
 }
 
 void BatchSearch::setRow(int row)
@@ -231,11 +347,6 @@ void BatchSearch::rowLine(int row, int count)
 void BatchSearch::fileLine(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)
 {
     emit search->outputFile(file->path(), tr(" batch searching file: '%1'").arg(name) + tail);
-}
-
-void BatchSearch::totalLine(int total)
-{
-    emit search->outputText(tr("TOTAL %1 = %L2").arg(verb).arg(total));
 }
 
 int BatchSearch::runRows(ToolProgressDialog *progress, const std::function<int()> &runRow)
@@ -316,176 +427,58 @@ int BatchSearch::rowsInFile(ToolProgressDialog *progress, InFilesReplace &step)
     return total;
 }
 
-void BatchSearch::done(int result)
+bool BatchSearch::addFile(const QSharedPointer<DFile> &file)
 {
-    if (result != QDialog::Accepted) {
-        QDialog::done(result);
-        return;
-    }
-    int options = 0;
-    if (ui->cbMatchCase->isChecked())
-        options |= Search::MatchCase;
-    if (ui->cbMatchWholeWords->isChecked())
-        options |= Search::MatchWholeWords;
-    if (ui->cbIgnoreComments->isChecked())
-        options |= Search::IgnoreComments;
-    if (ui->cbRegularExpression->isChecked())
-        options |= Search::RegularExpression;
-    if (replaceMode)
-        options |= Search::Replace;
-    search->setOptions(options);
-    if (!validateExpressions())
-        return;
-
-    word = replaceMode ? tr("replaced") : tr("found");
-    verb = replaceMode ? QStringLiteral("Replaced") : QStringLiteral("Found");
-    bool finished = true;
-    {
-        RunProgress run(this, tr("Batch searching..."), progressDelay, expressions->rowCount());
-        switch (scopeBox->currentScope()) {
-        case ScopeBox::CurrentSelection:
-            runSelection(run);
-            break;
-        case ScopeBox::ActiveFile:
-            runActiveFile(run);
-            break;
-        case ScopeBox::AllFiles:
-            runAllFiles(run);
-            break;
-        case ScopeBox::ModelFiles:
-            finished = runModel(run);
-            break;
-        case ScopeBox::FolderFiles:
-            finished = runFolder(run);
-            break;
-        case ScopeBox::None:
-            break;
-        }
-        scopeBox->saveSettings(settingsGroup);
-        DSettings settings;
-        saveOwnSettings(settings);
-    }
-    if (finished)
-        QDialog::done(QDialog::Accepted);
+    // A progress dialog not shown yet does not come up over what opening the file asks.
+    ToolProgressDialog *bar = progress();
+    const bool hold = !bar->isVisible();
+    if (hold)
+        bar->holdBack(true);
+    const bool added = mdiArea->addFile(file);
+    if (hold)
+        bar->holdBack(false);
+    return added;
 }
 
-void BatchSearch::runSelection(RunProgress &run)
+void BatchSearch::runModelFile(const ScopeFiles::Entry &entry)
 {
-    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    if (!window)
-        return;
-    Editor *editor = window->editor;
-    const bool block = editor->blockMode && editor->editCursor().hasSelection();
-    search->setOptions(search->options() | (block ? Search::BlockSelection : Search::StreamSelection));
-    emit search->outputText(tr("START: batch search in current selection"));
-    fileLine(window->file(), window->file()->fileInfo.fileName());
-    searchEditor(run.dialog(), editor);
-}
-
-void BatchSearch::runActiveFile(RunProgress &run)
-{
-    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    if (!window)
-        return;
-    const QString name = window->file()->fileInfo.fileName();
-    emit search->outputText(tr("START: batch search in active file [%1]").arg(name));
-    fileLine(window->file(), name);
-    searchEditor(run.dialog(), window->editor);
-}
-
-void BatchSearch::runAllFiles(RunProgress &run)
-{
-    const QList<MdiSubWindow *> windows = ScopeFiles::openWindows(mdiArea);
-    emit search->outputText(tr("START: batch search in all open files [%1 files]").arg(windows.size()));
-    run.dialog()->setMaximum(expressions->rowCount() * windows.size());
-    int total = 0;
-    for (MdiSubWindow *window : windows) {
-        fileLine(window->file(), window->file()->fileInfo.fileName());
-        total += searchEditor(run.dialog(), window->editor);
-    }
-    totalLine(total);
-}
-
-bool BatchSearch::runModel(RunProgress &run)
-{
+    ToolProgressDialog *bar = progress();
     const bool inFiles = scopeBox->inFiles();
-    const QVector<ScopeFiles::ModelEntry> entries = ScopeFiles::modelEntries(modelFile, scopeBox->maxIncludeLevel());
-    if (replaceMode && inFiles && !run.confirmInFilesReplace(entries))
-        return false;
-    if (!modelFile)
-        return true;
-    emit search->outputText(tr("START: batch search in active model [%1]").arg(modelFile->fileInfo.fileName()));
-    ToolProgressDialog *progress = run.dialog();
-    progress->setMaximum(expressions->rowCount() * entries.size());
-    int total = 0;
-    for (const ScopeFiles::ModelEntry &entry : entries) {
-        const QSharedPointer<DFile> &file = entry.file;
-        // Without 'In files' an open file is searched in its editor or document as it is.
-        const bool tested = inFiles || !file->loadedDocument;
-        InFilesReplace step(search, file, mdiArea, !inFiles);
-        if (tested && skippedLine(progress, step, file, entry.name))
-            continue;
-        if (tested && !fileMatches(file)) {
-            passOver(progress, file, entry.name, tr(", No occurrences found"));
-            continue;
-        }
-        if (replaceMode && !inFiles) {
-            MdiSubWindow *window = mdiArea ? mdiArea->subWindowForFile(file) : nullptr;
-            if (!window && mdiArea) {
-                if (file->type != DFile::NastranModel)
-                    file->setIsNastranModel(true);
-                if (run.addFile(mdiArea, file))
-                    window = mdiArea->subWindowForFile(file);
-            }
-            if (!window) {
-                passOver(progress, file, entry.name, tr(", skipped - cannot be opened."));
-                continue;
-            }
-            fileLine(file, entry.name);
-            total += searchEditor(progress, window->editor);
-        } else {
-            fileLine(file, entry.name);
-            total += rowsInFile(progress, step);
-        }
-        if (progress->canceledByUser())
-            break;
+    const QSharedPointer<DFile> &file = entry.file;
+    // Without 'In files' an open file is searched in its editor or document as it is.
+    const bool tested = inFiles || !file->loadedDocument;
+    InFilesReplace step(search, file, mdiArea, !inFiles);
+    if (tested && skippedLine(bar, step, file, entry.name))
+        return;
+    if (tested && !fileMatches(file)) {
+        passOver(bar, file, entry.name, tr(", No occurrences found"));
+        return;
     }
-    // The walk stopped where the INCLUDE tree was cut: the report says so.
-    if (modelFile->fileTree()->isCut())
-        emit search->outputText(QLatin1Char(' ') + DFileTree::cutReport());
-    totalLine(total);
-    return true;
+    if (replaceMode && !inFiles) {
+        MdiSubWindow *window = mdiArea ? mdiArea->subWindowForFile(file) : nullptr;
+        if (!window && mdiArea) {
+            if (file->type != DFile::NastranModel)
+                file->setIsNastranModel(true);
+            if (addFile(file))
+                window = mdiArea->subWindowForFile(file);
+        }
+        if (!window) {
+            passOver(bar, file, entry.name, tr(", skipped - cannot be opened."));
+            return;
+        }
+        fileLine(file, entry.name);
+        runTotal += searchEditor(bar, window->editor);
+    } else {
+        fileLine(file, entry.name);
+        runTotal += rowsInFile(bar, step);
+    }
 }
 
-bool BatchSearch::runFolder(RunProgress &run)
+void BatchSearch::runFolderFile(const ScopeFiles::Entry &entry)
 {
-    const QString folder = scopeBox->folder();
-    if (!run.folderExists(folder) || (replaceMode && !run.confirmFolderReplace()))
-        return false;
-    const QDir directory(folder);
-    emit search->outputText(tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
-                                .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), scopeBox->fileFilter(),
-                                     scopeBox->includeSubfolders() ? tr("yes") : tr("no")));
-    ToolProgressDialog *progress = run.dialog();
-    progress->setMaximum(0);
-    const ScopeFiles::Folder files
-        = ScopeFiles::folderFiles(*scopeBox, replaceMode ? ScopeFiles::Writing : ScopeFiles::Reading);
-    const auto nameOf = [&directory](const QSharedPointer<DFile> &file) {
-        return QDir::toNativeSeparators(directory.relativeFilePath(file->path()));
-    };
-    for (const QSharedPointer<DFile> &file : files.outside)
-        fileLine(file, nameOf(file), tr(", skipped - outside the folder"));
-    int total = 0;
-    for (const QSharedPointer<DFile> &file : files.files) {
-        if (progress->canceledByUser())
-            break;
-        InFilesReplace step(search, file, mdiArea);
-        const QString name = nameOf(file);
-        if (skippedLine(progress, step, file, name))
-            continue;
-        fileLine(file, name);
-        total += rowsInFile(progress, step);
-    }
-    totalLine(total);
-    return true;
+    InFilesReplace step(search, entry.file, mdiArea);
+    if (skippedLine(progress(), step, entry.file, entry.name))
+        return;
+    fileLine(entry.file, entry.name);
+    runTotal += rowsInFile(progress(), step);
 }

@@ -14,7 +14,6 @@ class Editor;
 class InFilesReplace;
 class QPushButton;
 class QStandardItemModel;
-class RunProgress;
 class Search;
 class ToolProgressDialog;
 
@@ -54,16 +53,24 @@ public:
     // The progress dialog shows after this many milliseconds of a run.
     const int progressDelay = 4000;
 
-public slots:
-    void done(int result) override;
-
 protected:
     void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
-    // The frame's report hooks are not used: done() writes its own report through the engine.
+    SettingBindings ownSettings() const override;
+    bool acceptRun() override;
     QString progressLabel() const override;
     QStringList headerLines(ScopeBox::Scope scope) const override;
+    ScopeFiles::Request scopeRequest() const override;
+    QString skipLine(const ScopeFiles::Entry &entry) const override;
+    int progressSteps() const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
+    bool stopsOnCancel() const override;
+    QString cancelLine() const override;
     QStringList totalLines() const override;
+    int closingRowLength() const override;
+    // Every report line goes out through the engine, to "Search Results".
+    void writeLine(const QString &text) override;
+    void writeFileLine(const QString &path, const QString &text) override;
 
 private:
     QString findText(int row) const;
@@ -76,13 +83,13 @@ private:
     void setRow(int row);
     void rowLine(int row, int count);
     void fileLine(const QSharedPointer<DFile> &file, const QString &name, const QString &tail = QString());
-    void totalLine(int total);
-    // The scope runs; false for a refusal, which keeps the dialog open.
-    void runSelection(RunProgress &run);
-    void runActiveFile(RunProgress &run);
-    void runAllFiles(RunProgress &run);
-    bool runModel(RunProgress &run);
-    bool runFolder(RunProgress &run);
+    // The confirmations of the scope before a run; false for a refusal, which keeps the dialog open.
+    bool confirmScope();
+    // One file of the model scope: an open file in its editor or document, any other tested first.
+    void runModelFile(const ScopeFiles::Entry &entry);
+    void runFolderFile(const ScopeFiles::Entry &entry);
+    // Opens the file in the document area, the progress held back meanwhile.
+    bool addFile(const QSharedPointer<DFile> &file);
     // A file's line with the tail, and the progress advanced past its rows.
     void passOver(ToolProgressDialog *progress, const QSharedPointer<DFile> &file, const QString &name,
                   const QString &tail);
@@ -98,6 +105,9 @@ private:
     Search *search;
     QString word; // "found" or "replaced"
     QString verb; // "Found" or "Replaced"
+    // The run under way: its scope and total.
+    ScopeBox::Scope runScope = ScopeBox::None;
+    int runTotal = 0;
 };
 
 #endif // BATCHSEARCH_H

@@ -2,10 +2,9 @@
 
 #include "core/dfile.h"
 #include "editor/mdiarea.h"
+#include "search/runquestions.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QStringList>
 
 #include <climits>
 
@@ -39,9 +38,7 @@ QMessageBox::StandardButton RunProgress::ask(QMessageBox::Icon icon, const QStri
                                              QMessageBox::StandardButton byDefault)
 {
     suppressed = true;
-    QMessageBox box(icon, owner->windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, owner);
-    box.setDefaultButton(byDefault);
-    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    const QMessageBox::StandardButton answer = RunQuestions::ask(owner, icon, text, byDefault);
     suppressed = false;
     return answer;
 }
@@ -66,41 +63,23 @@ FileSave::Ask RunProgress::whileAsking(const FileSave::Ask &ask)
     };
 }
 
-bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries)
+bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::Entry> &entries)
 {
-    const QString question = QCoreApplication::translate(
-        "RunProgress",
-        "With the 'In files' option set, INCLUDE files will not be opened and all occurrences will be "
-        "replaced directly in the files.\nThis is faster, BUT IT CANNOT BE UNDONE!\n\nOK to continue?");
-    if (ask(QMessageBox::Information, question, QMessageBox::Cancel) != QMessageBox::Ok)
-        return false;
-    QStringList outside;
-    for (const ScopeFiles::ModelEntry &entry : entries) {
-        if (entry.outsideRoot)
-            outside << QDir::toNativeSeparators(entry.file->path());
-    }
-    if (outside.isEmpty())
-        return true;
-    const QString text = QCoreApplication::translate(
-        "RunProgress", "These files lie outside the model's folder and would also be changed:\n%1\n\nOK to continue?");
-    return ask(QMessageBox::Information, text.arg(outside.join(QLatin1Char('\n'))), QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    suppressed = true;
+    const bool confirmed = RunQuestions::confirmInFilesReplace(owner, entries);
+    suppressed = false;
+    return confirmed;
 }
 
 bool RunProgress::folderExists(const QString &folder)
 {
-    if (!folder.isEmpty() && QDir(folder).exists())
-        return true;
-    QMessageBox::warning(owner, owner->windowTitle(),
-                         QCoreApplication::translate("RunProgress", "Specified search folder does not exist!"));
-    return false;
+    return RunQuestions::folderExists(owner, folder);
 }
 
 bool RunProgress::confirmFolderReplace()
 {
-    const QString question = QCoreApplication::translate(
-        "RunProgress",
-        "This will replace all occurrences directly in the files within the folder\nTHIS CANNOT BE "
-        "UNDONE!\n\nOK to continue?");
-    return ask(QMessageBox::Information, question, QMessageBox::Cancel) == QMessageBox::Ok;
+    suppressed = true;
+    const bool confirmed = RunQuestions::confirmFolderReplace(owner);
+    suppressed = false;
+    return confirmed;
 }

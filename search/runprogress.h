@@ -27,19 +27,14 @@ public:
     ToolProgressDialog *dialog() { return &progress; }
     bool canceled() { return progress.canceledByUser(); }
 
-    // A box with Ok and Cancel, titled with the owner's window title.
+    // The boxes of RunQuestions, with the progress held back while they are open.
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault);
     bool addFile(MdiArea *area, const QSharedPointer<DFile> &file);
     // The save questions of the run, asked with the progress held back; Cancel cancels the run.
     // The returned asker is valid while this object and the one given live.
     FileSave::Ask whileAsking(const FileSave::Ask &ask);
-    // Before a replace in a model's files with 'In files': the question whether to go on, then the
-    // files outside the model's folder and root path (a received deck's INCLUDE paths may reach
-    // anywhere), named in a second question. True to go on.
-    bool confirmInFilesReplace(const QVector<ScopeFiles::ModelEntry> &entries);
-    // The folder of a folder run: a warning when it is empty or missing; false then.
+    bool confirmInFilesReplace(const QVector<ScopeFiles::Entry> &entries);
     bool folderExists(const QString &folder);
-    // Before a replace in a folder's files: true to go on.
     bool confirmFolderReplace();
 
 private:

@@ -2,13 +2,16 @@
 
 #include "core/dsettings.h"
 #include "core/settingstable.h"
+#include "editor/returnmovesfocus.h"
+#include "search/widgetbinding.h"
 #include "ui_scopebox.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QRegExp>
 #include <QRegularExpression>
+
+#include <iterator>
 
 namespace {
 
@@ -23,6 +26,7 @@ const ScopeBox::Scope scopeOrder[] = {ScopeBox::CurrentSelection, ScopeBox::Acti
 ScopeBox::ScopeBox(QWidget *parent) : QGroupBox(parent), ui(new Ui::ScopeBox), buttons(new QButtonGroup(this))
 {
     ui->setupUi(this);
+    ReturnMovesFocus::install(this, {ui->comboFolder, ui->comboFileFilter});
     normalPalette = ui->comboFolder->palette();
     ui->rbNone->hide();
     buttons->setExclusive(true);
@@ -76,6 +80,15 @@ ScopeBox::Scopes ScopeBox::enabledScopes() const
             scopes |= scope;
     }
     return scopes;
+}
+
+QString ScopeBox::textFor(Scope scope, const QStringList &texts)
+{
+    for (int i = 0; i < int(std::size(scopeOrder)); ++i) {
+        if (scopeOrder[i] == scope)
+            return texts.value(i);
+    }
+    return QString();
 }
 
 int ScopeBox::maxIncludeLevel() const
@@ -234,24 +247,30 @@ void ScopeBox::loadSettings()
     ui->comboFileFilter->setMaxCount(historyLength);
 }
 
+SettingBindings ScopeBox::historySettings(const QString &prefix) const
+{
+    const auto key = [&prefix](const char *name) { return prefix + QLatin1String(name); };
+    SettingBindings bindings;
+    if (offered & ModelFiles) {
+        bindings << WidgetBinding::index(ui->comboIncludeLevels, key("scopeMaxLevel"));
+        if (!ui->cbInFiles->isHidden())
+            bindings << WidgetBinding::checked(ui->cbInFiles, key("scopeInFiles"));
+    }
+    if (offered & FolderFiles)
+        bindings << WidgetBinding::history(ui->comboFolder, key("scopeFolder"), WidgetBinding::Paths,
+                                           WidgetBinding::KeptTextIfAny, historyLength)
+                 << WidgetBinding::checked(ui->cbIncludeSubfolders, key("scopeIncludeSubfolders"));
+    return bindings;
+}
+
 void ScopeBox::loadHistory(const QString &prefix)
 {
     DSettings settings;
-    if (offered & ModelFiles) {
-        ui->comboIncludeLevels->setCurrentIndex(settings.value(prefix + "scopeMaxLevel", 0).toInt());
-        if (!ui->cbInFiles->isHidden())
-            ui->cbInFiles->setChecked(settings.value(prefix + "scopeInFiles", false).toBool());
-    }
+    historySettings(prefix).load(settings);
     if (!(offered & FolderFiles))
         return;
 
-    const QString folderText = ui->comboFolder->currentText();
-    ui->comboFolder->clear();
-    for (const QString &entry : settings.value(prefix + "scopeFolder").toStringList())
-        ui->comboFolder->addItem(entry);
-    if (!folderText.isEmpty())
-        ui->comboFolder->setCurrentText(folderText);
-
+    // The fixed filters come first, then the remembered ones.
     const QString models = SettingsTable::fileFilterModel(settings).join(' ');
     const QString results = SettingsTable::fileFilterResult(settings).join(' ');
     ui->comboFileFilter->clear();
@@ -263,8 +282,6 @@ void ScopeBox::loadHistory(const QString &prefix)
     const QString currentFilter = settings.value(prefix + "scopeCurrentFilter").toString();
     if (!currentFilter.isEmpty())
         ui->comboFileFilter->setCurrentText(currentFilter);
-
-    ui->cbIncludeSubfolders->setChecked(settings.value(prefix + "scopeIncludeSubfolders", false).toBool());
 }
 
 void ScopeBox::loadHistory()
@@ -275,18 +292,10 @@ void ScopeBox::loadHistory()
 void ScopeBox::saveHistory(const QString &prefix)
 {
     DSettings settings;
-    if (offered & ModelFiles) {
-        settings.setValue(prefix + "scopeMaxLevel", ui->comboIncludeLevels->currentIndex());
-        if (!ui->cbInFiles->isHidden())
-            settings.setValue(prefix + "scopeInFiles", ui->cbInFiles->isChecked());
-    }
+    historySettings(prefix).save(settings);
     if (!(offered & FolderFiles))
         return;
 
-    QStringList folders;
-    for (int i = 0; i < ui->comboFolder->count(); ++i)
-        folders << QDir::fromNativeSeparators(ui->comboFolder->itemText(i));
-    settings.setValue(prefix + "scopeFolder", folders);
     QStringList filters;
     for (int i = 0; i < ui->comboFileFilter->count(); ++i) {
         if (!ui->comboFileFilter->itemData(i).toBool())
@@ -294,7 +303,6 @@ void ScopeBox::saveHistory(const QString &prefix)
     }
     settings.setValue(prefix + "scopeFilters", filters);
     settings.setValue(prefix + "scopeCurrentFilter", ui->comboFileFilter->currentText());
-    settings.setValue(prefix + "scopeIncludeSubfolders", ui->cbIncludeSubfolders->isChecked());
 }
 
 void ScopeBox::saveHistory()
@@ -343,21 +351,6 @@ void ScopeBox::updateLabelEliding()
     for (const auto &label : labels)
         label.first->setText(
             label.first->fontMetrics().elidedText(*label.second, Qt::ElideMiddle, label.first->width()));
-}
-
-void ScopeBox::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = focusWidget();
-    const bool inHistory = focus
-        && (focus == ui->comboFolder || focus == ui->comboFileFilter || ui->comboFolder->isAncestorOf(focus)
-            || ui->comboFileFilter->isAncestorOf(focus));
-    if (enter && inHistory) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    QGroupBox::keyPressEvent(event);
 }
 
 void ScopeBox::resizeEvent(QResizeEvent *event)

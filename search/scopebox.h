@@ -6,6 +6,9 @@
 #include <QGroupBox>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
+
+#include "core/settingbindings.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -35,6 +38,9 @@ public:
     ~ScopeBox() override;
 
     ScopeBox::Scope currentScope() const;
+    // Of the texts given for the five scopes in the box's order (selection, active file, all open
+    // files, model, folder), the one of the scope; empty for None.
+    static QString textFor(Scope scope, const QStringList &texts);
     // Hidden buttons included.
     ScopeBox::Scopes enabledScopes() const;
     // 0 for all levels.
@@ -72,7 +78,6 @@ signals:
     void modelFileInFilesChanged(bool inFiles);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
@@ -88,6 +93,9 @@ public:
     static void moveToTop(QComboBox *combo);
 
 private:
+    // The keys under the prefix that fit a binding: the model scope's options, the folder history
+    // and the subfolder switch, as far as those scopes are offered.
+    SettingBindings historySettings(const QString &prefix) const;
     void setWarned(QComboBox *combo, bool warned) const;
     void setLabelText(QString *fullText, const QString &text);
     void reserveOptionRows();

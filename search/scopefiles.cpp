@@ -4,60 +4,156 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "editor/mdiarea.h"
-#include "search/scopebox.h"
+#include "editor/mdisubwindow.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+
+bool ScopeFiles::List::several() const
+{
+    return scope == ScopeBox::AllFiles || scope == ScopeBox::ModelFiles || scope == ScopeBox::FolderFiles;
+}
+
+ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile,
+                                  const Request &request)
+{
+    List list;
+    list.scope = box.currentScope();
+    switch (list.scope) {
+    case ScopeBox::CurrentSelection:
+    case ScopeBox::ActiveFile:
+        if (MdiSubWindow *window = area ? area->currentSubWindow() : nullptr)
+            addWindow(list, window);
+        break;
+    case ScopeBox::AllFiles:
+        for (MdiSubWindow *window : openWindows(area))
+            addWindow(list, window);
+        break;
+    case ScopeBox::ModelFiles:
+        if (request.model != ModelFileOnly)
+            list.model = modelFile;
+        if (modelFile)
+            addModelFiles(list, modelFile, box.maxIncludeLevel(), request);
+        break;
+    case ScopeBox::FolderFiles:
+        addFolderFiles(list, box, request);
+        break;
+    case ScopeBox::None:
+        break;
+    }
+    return list;
+}
+
+ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile)
+{
+    return list(box, area, modelFile, Request());
+}
 
 QList<MdiSubWindow *> ScopeFiles::openWindows(const MdiArea *area)
 {
     return area ? area->subWindowList() : QList<MdiSubWindow *>();
 }
 
-QVector<QSharedPointer<DFile>> ScopeFiles::modelFiles(const QSharedPointer<DFile> &modelFile, int levels)
+ScopeFiles::Folder ScopeFiles::folderFiles(const ScopeBox &box, Access access)
 {
-    return modelFile ? modelFile->fileTree()->allFiles(levels) : QVector<QSharedPointer<DFile>>();
+    List list;
+    Request request;
+    request.access = access;
+    addFolderFiles(list, box, request);
+    Folder folder;
+    for (const Entry &entry : qAsConst(list.entries))
+        (entry.skip == OutsideFolder ? folder.outside : folder.files).append(entry.file);
+    return folder;
 }
 
-QVector<ScopeFiles::ModelEntry> ScopeFiles::modelEntries(const QSharedPointer<DFile> &modelFile, int levels)
+void ScopeFiles::addWindow(List &list, MdiSubWindow *window)
 {
-    QVector<ModelEntry> entries;
-    if (!modelFile)
-        return entries;
+    Entry entry;
+    entry.file = window->file();
+    entry.window = window;
+    entry.selection = list.scope == ScopeBox::CurrentSelection;
+    entry.path = entry.file->path();
+    entry.name = entry.file->fileInfo.fileName();
+    list.entries.append(entry);
+}
+
+void ScopeFiles::addModelFiles(List &list, const QSharedPointer<DFile> &modelFile, int levels, const Request &request)
+{
+    const ModelPart part = request.model;
+    const auto add = [&list, &request](const QSharedPointer<DFile> &file, const QString &name, bool outsideRoot) {
+        Entry entry;
+        entry.file = file;
+        entry.path = file->path();
+        entry.name = name;
+        entry.skip = file->isText || !request.textOnly ? Visit : NotText;
+        entry.outsideRoot = outsideRoot;
+        list.entries.append(entry);
+    };
+    if (part == WholeModel || part == ModelFileOnly) {
+        add(modelFile, modelFile->fileInfo.fileName(), false);
+        return;
+    }
     DFileTree *tree = modelFile->fileTree();
     const QModelIndex top = tree->index(0, 0);
+    if (!top.isValid())
+        return;
+    // The tree's own walk decides which files hold bulk data; each is named by its first entry.
+    QSet<const DFile *> bulkData;
+    if (part == BulkDataFiles) {
+        for (const QSharedPointer<DFile> &file : tree->bulkDataFiles(levels))
+            bulkData.insert(file.data());
+    }
     QSet<const DFile *> seen;
     for (QModelIndex index = top; index.isValid();) {
-        const QSharedPointer<DFile> file = tree->fileAt(index);
-        if (file && !seen.contains(file.data())) {
-            seen.insert(file.data());
-            entries.append({file, tree->data(index).toString(), tree->isOutsideRoot(tree->itemFromIndex(index))});
+        const DFileTreeItem *item = tree->itemFromIndex(index);
+        const QSharedPointer<DFile> file = item->file();
+        if (file && (part != BulkDataFiles || bulkData.contains(file.data()))
+            && (part == EveryFile || !seen.contains(file.data()))) {
+            add(file, tree->data(index).toString(), tree->isOutsideRoot(item));
         }
+        if (file)
+            seen.insert(file.data());
         index = tree->nextFileIndex(index, levels);
         if (index == top)
             break;
     }
-    return entries;
 }
 
-ScopeFiles::Folder ScopeFiles::folderFiles(const ScopeBox &box, Access access)
+void ScopeFiles::addFolderFiles(List &list, const ScopeBox &box, const Request &request)
 {
     QStringList paths;
     QDirIterator it(box.directory(), box.iteratorFlags());
-    while (it.hasNext())
-        paths << it.next();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!request.leftOut || !request.leftOut(path))
+            paths << path;
+    }
 
     QString root = QDir(box.directory().path()).canonicalPath();
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    Folder folder;
-    for (const QString &path : paths) {
-        QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+    const QDir folder(box.folder());
+    QVector<Entry> outside;
+    for (const QString &path : qAsConst(paths)) {
+        Entry entry;
+        if (!request.pathsOnly)
+            entry.file = DFileFactory::getFile(path, false);
+        entry.path = entry.file ? entry.file->path() : path;
+        entry.name = QDir::toNativeSeparators(folder.relativeFilePath(entry.path));
         const QString canonical = QFileInfo(path).canonicalFilePath();
         const bool inside = !canonical.isEmpty() && canonical.startsWith(root);
-        (access == Writing && !inside ? folder.outside : folder.files).append(file);
+        if (request.access == Writing && !inside) {
+            entry.skip = OutsideFolder;
+            outside.append(entry);
+            continue;
+        }
+        if (request.textOnly && entry.file && !entry.file->isText)
+            entry.skip = NotText;
+        list.entries.append(entry);
     }
-    return folder;
+    // The files left alone are reported before the walk.
+    list.entries = outside + list.entries;
 }

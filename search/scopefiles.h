@@ -1,17 +1,21 @@
 #ifndef SCOPEFILES_H
 #define SCOPEFILES_H
 
+#include "search/scopebox.h"
+
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class DFile;
 class MdiArea;
 class MdiSubWindow;
-class ScopeBox;
 
-// The files of the scopes with several files, in the order the tools visit them.
+// The files a run visits in the scope chosen in a scope box, in the order the tools visit them:
+// the one place that knows what each scope holds.
 class ScopeFiles
 {
 public:
@@ -19,27 +23,77 @@ public:
     // files gives the files reached through a link out of the folder back apart, to be skipped.
     enum Access { Reading, Writing };
 
+    // What the model scope holds of the model's INCLUDE tree, to the chosen depth, depth first.
+    enum ModelPart {
+        EveryFile, // each file as often as the tree names it
+        EachFileOnce, // a file included again is left out
+        BulkDataFiles, // EveryFile without the files included before the model's "BEGIN BULK"
+        WholeModel, // the model file as one entry: a tool that walks the model's tree itself
+        ModelFileOnly, // the model file alone, its INCLUDE files not read
+    };
+
+    // Why a tool may leave an entry alone: a file whose text it cannot read, or a file that a
+    // writing tool reaches through a link out of the folder.
+    enum Skip { Visit, NotText, OutsideFolder };
+
+    struct Entry
+    {
+        QSharedPointer<DFile> file; // null for a folder path listed without a file object
+        MdiSubWindow *window = nullptr; // the sub-window of the selection, active and open files
+        bool selection = false; // the window's selection rather than its whole file
+        QString path; // the file's path, or the folder path as the walk found it
+        // As the scope names the file: its file name, the entry of the INCLUDE tree (the model
+        // file's name or the INCLUDE path as written), or the path relative to the folder.
+        QString name;
+        Skip skip = Visit;
+        bool outsideRoot = false; // a model file outside the model's folder and root path
+    };
+
+    struct Request
+    {
+        ModelPart model = EveryFile;
+        Access access = Reading;
+        // Folder files as paths only, for tools that read them from disk themselves or only pass
+        // the paths on.
+        bool pathsOnly = false;
+        // Files that are not text are marked NotText; a tool that reads or passes on every file
+        // clears it and is given them to visit.
+        bool textOnly = true;
+        // Folder paths that are not inputs of the run (such as its own outputs); left out silently.
+        std::function<bool(const QString &path)> leftOut;
+    };
+
+    struct List
+    {
+        ScopeBox::Scope scope = ScopeBox::None;
+        QVector<Entry> entries;
+        // The model whose INCLUDE tree the run walks, for the report of a cut tree.
+        QSharedPointer<DFile> model;
+        // A scope of several files (all open files, the model, the folder): its progress counts them.
+        bool several() const;
+    };
+
+    // The entries of the box's current scope. All paths of a folder are collected before the first
+    // file object is made.
+    static List list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile,
+                     const Request &request);
+    static List list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile);
+
+    // All open files: the sub-windows in creation order (none without a document area).
+    static QList<MdiSubWindow *> openWindows(const MdiArea *area);
+
     struct Folder
     {
         QVector<QSharedPointer<DFile>> files;
         QVector<QSharedPointer<DFile>> outside; // Writing only
     };
-
-    // All open files: the sub-windows in creation order (none without a document area).
-    static QList<MdiSubWindow *> openWindows(const MdiArea *area);
-    // The model file and its INCLUDE files to the depth (0 = all levels), depth first.
-    static QVector<QSharedPointer<DFile>> modelFiles(const QSharedPointer<DFile> &modelFile, int levels);
-
-    struct ModelEntry
-    {
-        QSharedPointer<DFile> file;
-        QString name; // the entry's text in the tree: the model file's name or the INCLUDE path as written
-        bool outsideRoot = false; // outside the model's folder and root path
-    };
-    // The same walk, each file once: a file included again is left out.
-    static QVector<ModelEntry> modelEntries(const QSharedPointer<DFile> &modelFile, int levels);
-    // The files under the box's folder that match its filters; all paths are collected first.
+    // The files under the box's folder that match its filters.
     static Folder folderFiles(const ScopeBox &box, Access access);
+
+private:
+    static void addWindow(List &list, MdiSubWindow *window);
+    static void addModelFiles(List &list, const QSharedPointer<DFile> &modelFile, int levels, const Request &request);
+    static void addFolderFiles(List &list, const ScopeBox &box, const Request &request);
 };
 
 #endif // SCOPEFILES_H

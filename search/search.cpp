@@ -181,7 +181,7 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
             resume = plain.next().capturedEnd();
             ++count;
         }
-        if (!stopped && DRegularExpression::reachedLimit(plain))
+        if (!stopped && DRegularExpression::reachedLimit(plain, resume, text.size()))
             recordLimit(file, text, resume);
         return count;
     }
@@ -328,7 +328,7 @@ template<typename Visit> void Search::forEachMatch(Editor *editor, Visit visit)
             going = consider(match);
             resume = match.capturedEnd();
         }
-        if (going && DRegularExpression::reachedLimit(it))
+        if (going && DRegularExpression::reachedLimit(it, resume, text.size()))
             recordLimit(editor->file, text, resume);
     } else {
         DRegularExpressionMatchIterator it = regularExpression.globalMatch(text, start);

@@ -14,6 +14,7 @@
 #include "search/dstatusbar.h"
 #include "search/highlightall.h"
 #include "search/search.h"
+#include "search/widgetbinding.h"
 #include "ui_searchdialog.h"
 
 #include <QApplication>
@@ -35,24 +36,6 @@ bool SearchDialog::rememberedOutputResults = false;
 namespace {
 
 const int defaultMaxLength = 2047;
-
-// The persisted option boxes and their keys.
-struct PersistedOption
-{
-    QCheckBox *Ui::SearchDialog::*box;
-    SettingsTable::Key key;
-};
-
-const PersistedOption persistedOptions[] = {
-    {&Ui::SearchDialog::cbMatchCase, SettingsTable::Key::MatchCase},
-    {&Ui::SearchDialog::cbMatchWholeWords, SettingsTable::Key::MatchWholeWords},
-    {&Ui::SearchDialog::cbIgnoreComments, SettingsTable::Key::IgnoreComments},
-    {&Ui::SearchDialog::cbRegularExpression, SettingsTable::Key::RegularExpression},
-    {&Ui::SearchDialog::cbReverseDirection, SettingsTable::Key::ReverseDirection},
-    {&Ui::SearchDialog::cbWrapSearch, SettingsTable::Key::WrapSearch},
-    {&Ui::SearchDialog::cbExtendSelection, SettingsTable::Key::ExtendSelection},
-    {&Ui::SearchDialog::cbOutputResults, SettingsTable::Key::OutputResults},
-};
 
 } // namespace
 
@@ -136,10 +119,9 @@ SearchDialog::SearchDialog(MdiArea *mdiArea, QWidget *parent)
 
 SearchDialog::~SearchDialog()
 {
-    DSettings settings;
     if (SettingsTable::persistOptions()) {
-        for (const PersistedOption &option : persistedOptions)
-            settings.setValue(SettingsTable::key(option.key), (ui->*option.box)->isChecked());
+        DSettings settings;
+        persistedOptions().save(settings);
     }
     delete ui;
 }
@@ -469,10 +451,22 @@ void SearchDialog::loadSettings(bool initOptions)
     ui->comboFind->lineEdit()->setMaxLength(maxTextLength);
     ui->comboReplace->lineEdit()->setMaxLength(maxTextLength);
 
-    if (initOptions && SettingsTable::persistOptions()) {
-        for (const PersistedOption &option : persistedOptions)
-            (ui->*option.box)->setChecked(settings.value(SettingsTable::key(option.key), false).toBool());
-    }
+    if (initOptions && SettingsTable::persistOptions())
+        persistedOptions().load(settings);
+}
+
+SettingBindings SearchDialog::persistedOptions() const
+{
+    const auto key = [](SettingsTable::Key key) { return SettingsTable::key(key); };
+    using K = SettingsTable::Key;
+    return {WidgetBinding::checked(ui->cbMatchCase, key(K::MatchCase)),
+            WidgetBinding::checked(ui->cbMatchWholeWords, key(K::MatchWholeWords)),
+            WidgetBinding::checked(ui->cbIgnoreComments, key(K::IgnoreComments)),
+            WidgetBinding::checked(ui->cbRegularExpression, key(K::RegularExpression)),
+            WidgetBinding::checked(ui->cbReverseDirection, key(K::ReverseDirection)),
+            WidgetBinding::checked(ui->cbWrapSearch, key(K::WrapSearch)),
+            WidgetBinding::checked(ui->cbExtendSelection, key(K::ExtendSelection)),
+            WidgetBinding::checked(ui->cbOutputResults, key(K::OutputResults))};
 }
 
 int SearchDialog::storedMaxTextLength()

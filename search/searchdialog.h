@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include "core/filesave.h"
+#include "core/settingbindings.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"
 
@@ -169,6 +170,8 @@ private:
     // library; the first one of a run replaces the run's status at its end.
     void noteLimit();
 
+    // The option boxes kept between sessions while "search/persistOptions" is set.
+    SettingBindings persistedOptions() const;
     // The controls of the "Search Cards" tab.
     CardSearchPattern::Input cardInput() const;
     void buildMenus();

@@ -423,15 +423,14 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
     if (output)
         search->outputHeader(tr("search all in all open files"), false);
     int total = 0;
-    const QList<MdiSubWindow *> windows = mdiArea->subWindowList();
-    for (MdiSubWindow *window : windows) {
-        showStatus(tr("Searching: %1").arg(fileName(window->file())), 0);
+    for (const ScopeFiles::Entry &entry : ScopeFiles::list(*ui->scopeBox, mdiArea, modelFile).entries) {
+        showStatus(tr("Searching: %1").arg(entry.name), 0);
         runEvents(2);
         if (run.canceled())
             break;
         if (output)
-            emit search->outputFile(window->file()->path(), tr(" file: '%1'").arg(fileName(window->file())));
-        total += search->searchAllInEditor(window->editor, false, false);
+            emit search->outputFile(entry.path, tr(" file: '%1'").arg(entry.name));
+        total += search->searchAllInEditor(entry.window->editor, false, false);
         noteLimit();
     }
     if (output) {
@@ -489,8 +488,9 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     const bool replace = options & Search::Replace;
     if (!modelFile)
         return false;
-    const QVector<ScopeFiles::ModelEntry> entries
-        = ScopeFiles::modelEntries(modelFile, ui->scopeBox->maxIncludeLevel());
+    ScopeFiles::Request request;
+    request.model = ScopeFiles::EachFileOnce;
+    const QVector<ScopeFiles::Entry> entries = ScopeFiles::list(*ui->scopeBox, mdiArea, modelFile, request).entries;
     if (inFiles && replace && !run.confirmInFilesReplace(entries))
         return false;
     const bool output = options & Search::OutputResults;
@@ -499,7 +499,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
-    for (const ScopeFiles::ModelEntry &entry : entries) {
+    for (const ScopeFiles::Entry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
         showStatus(tr("Searching: ") + entry.name, 0);
         runEvents(1);
@@ -551,25 +551,26 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
                              .arg(QDir::toNativeSeparators(directory.absolutePath()), ui->scopeBox->fileFilter(),
                                   ui->scopeBox->includeSubfolders() ? tr("yes") : tr("no")),
                          false);
-    const ScopeFiles::Folder files
-        = ScopeFiles::folderFiles(*ui->scopeBox, replace ? ScopeFiles::Writing : ScopeFiles::Reading);
-    const auto nameOf = [&directory](const QSharedPointer<DFile> &file) {
-        return QDir::toNativeSeparators(directory.relativeFilePath(file->path()));
-    };
-    for (const QSharedPointer<DFile> &file : files.outside)
-        emit search->outputFile(file->path(), tr(" file: '%1', skipped - outside the folder").arg(nameOf(file)));
+    ScopeFiles::Request request;
+    request.access = replace ? ScopeFiles::Writing : ScopeFiles::Reading;
+    const QVector<ScopeFiles::Entry> entries = ScopeFiles::list(*ui->scopeBox, mdiArea, modelFile, request).entries;
+    // The files reached through a link out of the folder come first.
+    int first = 0;
+    for (; first < entries.size() && entries.at(first).skip == ScopeFiles::OutsideFolder; ++first) {
+        const ScopeFiles::Entry &entry = entries.at(first);
+        emit search->outputFile(entry.path, tr(" file: '%1', skipped - outside the folder").arg(entry.name));
+    }
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
-    for (const QSharedPointer<DFile> &file : files.files) {
-        const QString name = nameOf(file);
-        showStatus(tr("Searching: ") + name, 0);
+    for (const ScopeFiles::Entry &entry : entries.mid(first)) {
+        showStatus(tr("Searching: ") + entry.name, 0);
         runEvents(1);
         if (run.canceled()) {
             emit search->outputText(tr(" *** STOPPED by user ***"));
             break;
         }
-        total += inFilesStep(file, name, verb, true, ask);
+        total += inFilesStep(entry.file, entry.name, verb, true, ask);
     }
     emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),

@@ -9,9 +9,12 @@
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <memory>
 
 ToolDialog::ToolDialog(MdiArea *mdiArea, const QString &settingsGroup, QWidget *parent)
     : QDialog(parent), mdiArea(mdiArea), settingsGroup(settingsGroup)
@@ -81,29 +84,31 @@ void ToolDialog::done(int result)
         return;
 
     setEnabled(false);
-    ToolProgressDialog progressDialog(progressLabel(), this);
-    runProgress = &progressDialog;
+    const QString label = progressLabel();
+    std::unique_ptr<ToolProgressDialog> progressDialog;
+    if (!label.isEmpty())
+        progressDialog = std::make_unique<ToolProgressDialog>(label, this);
+    runProgress = progressDialog.get();
     const ScopeBox::Scope scope = scopeBox ? scopeBox->currentScope() : ScopeBox::None;
     for (const QString &line : headerLines(scope))
-        emit outputText(line);
+        writeLine(line);
+    walkedModel.clear();
     work(scope);
     // A model walk stopped where the INCLUDE tree was cut: the report says so.
-    if (scope == ScopeBox::ModelFiles && modelFile && modelFile->fileTree()->isCut())
-        emit outputText(QLatin1Char(' ') + DFileTree::cutReport());
-    if (progressDialog.canceledByUser())
-        emit outputText(cancelLine());
+    if (walkedModel && walkedModel->fileTree()->isCut())
+        writeLine(QLatin1Char(' ') + DFileTree::cutReport());
+    const QString cancelled = canceled() ? cancelLine() : QString();
+    if (!cancelled.isEmpty())
+        writeLine(cancelled);
     for (const QString &line : totalLines())
-        emit outputText(line);
-    emit outputText(QString(closingRowLength(), QLatin1Char('~')));
+        writeLine(line);
+    if (closingRowLength() > 0)
+        writeLine(QString(closingRowLength(), QLatin1Char('~')));
     finishRun();
     runProgress = nullptr;
+    walkedModel.clear();
 
-    if (scopeBox)
-        scopeBox->saveSettings(settingsGroup);
-    {
-        DSettings settings;
-        saveOwnSettings(settings);
-    }
+    saveRunSettings();
     setEnabled(true);
     QDialog::done(QDialog::Accepted);
 }
@@ -126,7 +131,17 @@ bool ToolDialog::canRun() const
 
 void ToolDialog::loadOwnSettings(const DSettings &settings)
 {
-    Q_UNUSED(settings)
+    ownSettings().load(settings);
+}
+
+SettingBindings ToolDialog::ownSettings() const
+{
+    return {};
+}
+
+QString ToolDialog::ownKey(const char *name) const
+{
+    return settingsGroup + QLatin1String(name);
 }
 
 bool ToolDialog::acceptRun()
@@ -136,40 +151,62 @@ bool ToolDialog::acceptRun()
 
 void ToolDialog::work(ScopeBox::Scope scope)
 {
-    MdiSubWindow *window = currentWindow();
-    switch (scope) {
-    case ScopeBox::CurrentSelection:
-        if (window) {
-            runProgress->setValue(0);
-            processSelection(window, window->editor->editCursor());
-        }
-        break;
-    case ScopeBox::ActiveFile:
-        if (window) {
-            runProgress->setValue(0);
-            processOpenFile(window);
-        }
-        break;
-    case ScopeBox::AllFiles:
-        runWindows(ScopeFiles::openWindows(mdiArea));
-        break;
-    case ScopeBox::ModelFiles:
-        runFiles(modelScopeFiles(scopeBox->maxIncludeLevel()), {});
-        break;
-    case ScopeBox::FolderFiles: {
-        const ScopeFiles::Folder folder
-            = ScopeFiles::folderFiles(*scopeBox, writesFiles() ? ScopeFiles::Writing : ScopeFiles::Reading);
-        runFiles(folder.files, folder.outside);
-        break;
-    }
-    case ScopeBox::None:
-        break;
-    }
+    Q_UNUSED(scope)
+    if (!scopeBox)
+        return;
+    const ScopeFiles::List list = ScopeFiles::list(*scopeBox, mdiArea, modelFile, scopeRequest());
+    walkedModel = list.model;
+    const int steps = progressSteps();
+    if (runProgress && (list.several() || steps > 0))
+        runProgress->setMaximum((list.several() ? list.entries.size() : 1) * qMax(1, steps));
+    startWalk(list);
+    walk(list, steps);
+    endWalk();
 }
 
-QVector<QSharedPointer<DFile>> ToolDialog::modelScopeFiles(int levels) const
+ScopeFiles::Request ToolDialog::scopeRequest() const
 {
-    return ScopeFiles::modelFiles(modelFile, levels);
+    ScopeFiles::Request request;
+    request.access = writesFiles() ? ScopeFiles::Writing : ScopeFiles::Reading;
+    return request;
+}
+
+bool ToolDialog::writesFiles() const
+{
+    return false;
+}
+
+void ToolDialog::startWalk(const ScopeFiles::List &list)
+{
+    Q_UNUSED(list)
+}
+
+int ToolDialog::progressSteps() const
+{
+    return 0;
+}
+
+QString ToolDialog::skipLine(const ScopeFiles::Entry &entry) const
+{
+    switch (entry.skip) {
+    case ScopeFiles::NotText:
+        return tr(" Checking file: %1, skipped - not a text file.").arg(entry.path);
+    case ScopeFiles::OutsideFolder:
+        return tr(" Checking file: %1, skipped - linked from outside the folder.").arg(entry.path);
+    case ScopeFiles::Visit:
+        break;
+    }
+    return QString();
+}
+
+void ToolDialog::processEntry(const ScopeFiles::Entry &entry)
+{
+    if (!entry.window)
+        processFile(entry.file);
+    else if (entry.selection)
+        processSelection(entry.window, entry.window->editor->editCursor());
+    else
+        processOpenFile(entry.window);
 }
 
 void ToolDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
@@ -188,19 +225,11 @@ void ToolDialog::processFile(const QSharedPointer<DFile> &file)
     Q_UNUSED(file)
 }
 
-QString ToolDialog::notTextLine() const
-{
-    return tr(" Checking file: %1, skipped - not a text file.");
-}
+void ToolDialog::endWalk() { }
 
-bool ToolDialog::writesFiles() const
+bool ToolDialog::stopsOnCancel() const
 {
-    return false;
-}
-
-QString ToolDialog::outsideFolderLine() const
-{
-    return tr(" Checking file: %1, skipped - linked from outside the folder.");
+    return true;
 }
 
 QString ToolDialog::cancelLine() const
@@ -217,7 +246,25 @@ void ToolDialog::finishRun() { }
 
 void ToolDialog::saveOwnSettings(DSettings &settings) const
 {
-    Q_UNUSED(settings)
+    ownSettings().save(settings);
+}
+
+void ToolDialog::writeLine(const QString &text)
+{
+    emit outputText(text);
+}
+
+void ToolDialog::writeFileLine(const QString &path, const QString &text)
+{
+    emit outputFile(path, text);
+}
+
+void ToolDialog::saveRunSettings() const
+{
+    if (scopeBox)
+        scopeBox->saveSettings(settingsGroup);
+    DSettings settings;
+    saveOwnSettings(settings);
 }
 
 QString ToolDialog::folderHeaderLine() const
@@ -225,6 +272,16 @@ QString ToolDialog::folderHeaderLine() const
     return QStringLiteral("        (path=%1; filter=%2; subfolders=%3)")
         .arg(scopeBox->folder(), scopeBox->fileFilter(),
              scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const
+{
+    const QString line = ScopeBox::textFor(scope, texts);
+    if (line.isEmpty())
+        return {};
+    if (scope == ScopeBox::FolderFiles)
+        return {line, folderHeaderLine()};
+    return {line};
 }
 
 ToolProgressDialog *ToolDialog::progress() const
@@ -235,6 +292,17 @@ ToolProgressDialog *ToolDialog::progress() const
 bool ToolDialog::canceled() const
 {
     return runProgress && runProgress->canceledByUser();
+}
+
+bool ToolDialog::pollCancel()
+{
+    QCoreApplication::processEvents();
+    return canceled();
+}
+
+void ToolDialog::stopWalk()
+{
+    walkStopped = true;
 }
 
 MdiSubWindow *ToolDialog::currentWindow() const
@@ -260,33 +328,25 @@ void ToolDialog::enableScopes()
     scopeBox->setScopesEnabled(managed & ~usable, false);
 }
 
-void ToolDialog::runWindows(const QList<MdiSubWindow *> &windows)
+// Between entries the event loop runs and the run's cancellation is asked. The value shows the
+// entry under way, or where the steps of a tool that moves it itself begin.
+void ToolDialog::walk(const ScopeFiles::List &list, int steps)
 {
-    runProgress->setMaximum(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        if (runProgress->canceledByUser())
+    const int count = list.entries.size();
+    const bool several = list.several();
+    walkStopped = false;
+    for (int i = 0; i < count && !walkStopped; ++i) {
+        if (pollCancel() && stopsOnCancel())
             break;
-        runProgress->setValue(i + 1);
-        processOpenFile(windows.at(i));
-    }
-    runProgress->setValue(runProgress->maximum());
-}
-
-void ToolDialog::runFiles(const QVector<QSharedPointer<DFile>> &files, const QVector<QSharedPointer<DFile>> &outside)
-{
-    for (const QSharedPointer<DFile> &file : outside)
-        emit outputFile(file->path(), outsideFolderLine().arg(file->path()));
-    const QString skipped = notTextLine();
-    runProgress->setMaximum(files.size());
-    for (int i = 0; i < files.size(); ++i) {
-        if (runProgress->canceledByUser())
-            break;
-        runProgress->setValue(i + 1);
-        const QSharedPointer<DFile> &file = files.at(i);
-        if (!file->isText && !skipped.isEmpty())
-            emit outputFile(file->path(), skipped.arg(file->path()));
+        if (runProgress)
+            runProgress->setValue(!several ? 0 : steps > 0 ? i * steps : i + 1);
+        const ScopeFiles::Entry &entry = list.entries.at(i);
+        const QString skipped = entry.skip == ScopeFiles::Visit ? QString() : skipLine(entry);
+        if (skipped.isEmpty())
+            processEntry(entry);
         else
-            processFile(file);
+            writeFileLine(entry.path, skipped);
     }
-    runProgress->setValue(runProgress->maximum());
+    if (runProgress && several)
+        runProgress->setValue(runProgress->maximum());
 }

@@ -1,13 +1,27 @@
 #include "app/mainwindow.h"
 #include "app/optionsdialog.h"
+#include "checks/crossreferencedialog.h"
+#include "checks/debugdialog.h"
+#include "checks/syntaxdialog.h"
 #include "editor/cardhelper.h"
 #include "editor/filebrowser.h"
 #include "editor/filelist.h"
+#include "editor/mdiarea.h"
+#include "filetools/consolidatedialog.h"
+#include "filetools/modifydialog.h"
+#include "filetools/processdialog.h"
+#include "filetools/templatedialog.h"
+#include "parse/parsedialog.h"
 #include "parse/tablewidget.h"
+#include "search/batchsearch.h"
+#include "search/search.h"
+#include "search/searchdialog.h"
 #include "tests/app/mainwindowfixture.h"
 
+#include <QHash>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +76,10 @@ private slots:
         QTest::newRow("FileBrowser") << none;
         QTest::newRow("FileList") << none;
         QTest::newRow("TableWidget") << none;
+        for (const char *dialog :
+             {"SearchDialog", "BatchSearch", "SyntaxDialog", "CrossReferenceDialog", "DebugDialog", "ModifyDialog",
+              "ConsolidateDialog", "TemplateDialog", "ProcessDialog", "ParseDialog"})
+            QTest::newRow(dialog) << none;
         QTest::newRow("capture works") << QStringList {QStringLiteral("on_missingButton_clicked()")};
     }
 
@@ -69,23 +87,34 @@ private slots:
     {
         QFETCH(QStringList, expected);
         const QString name = QString::fromLatin1(QTest::currentDataTag());
+        // What the dialogs are built on, made before the message handler collects.
+        MdiArea area;
+        Search search;
+        std::unique_ptr<CrossReferenceDialog> crossReference;
+        if (name == QLatin1String("DebugDialog"))
+            crossReference = std::make_unique<CrossReferenceDialog>();
         unmatchedSlots.clear();
         previousHandler = qInstallMessageHandler(collectUnmatched);
-        std::unique_ptr<QWidget> widget;
-        if (name == QLatin1String("MainWindow"))
-            widget = std::make_unique<MainWindow>();
-        else if (name == QLatin1String("OptionsDialog"))
-            widget = std::make_unique<OptionsDialog>();
-        else if (name == QLatin1String("CardHelper"))
-            widget = std::make_unique<CardHelper>();
-        else if (name == QLatin1String("FileBrowser"))
-            widget = std::make_unique<FileBrowser>();
-        else if (name == QLatin1String("FileList"))
-            widget = std::make_unique<FileList>();
-        else if (name == QLatin1String("TableWidget"))
-            widget = std::make_unique<TableWidget>();
-        else
-            widget = std::make_unique<MissingButtonWidget>();
+        const QHash<QString, std::function<QWidget *()>> makers {
+            {"MainWindow", [] { return new MainWindow; }},
+            {"OptionsDialog", [] { return new OptionsDialog; }},
+            {"CardHelper", [] { return new CardHelper; }},
+            {"FileBrowser", [] { return new FileBrowser; }},
+            {"FileList", [] { return new FileList; }},
+            {"TableWidget", [] { return new TableWidget; }},
+            {"SearchDialog", [&area] { return new SearchDialog(&area); }},
+            {"BatchSearch", [&area, &search] { return new BatchSearch(&area, &search); }},
+            {"SyntaxDialog", [&area] { return new SyntaxDialog(&area); }},
+            {"CrossReferenceDialog", [] { return new CrossReferenceDialog; }},
+            {"DebugDialog", [&area, &crossReference] { return new DebugDialog(&area, crossReference.get()); }},
+            {"ModifyDialog", [&area] { return new ModifyDialog(&area); }},
+            {"ConsolidateDialog", [&area] { return new ConsolidateDialog(&area); }},
+            {"TemplateDialog", [&area] { return new TemplateDialog(&area); }},
+            {"ProcessDialog", [&area] { return new ProcessDialog(&area); }},
+            {"ParseDialog", [&area] { return new ParseDialog(&area); }},
+        };
+        const auto maker = makers.constFind(name);
+        std::unique_ptr<QWidget> widget(maker != makers.cend() ? (*maker)() : new MissingButtonWidget);
         widget.reset();
         qInstallMessageHandler(previousHandler);
         QCOMPARE(unmatchedSlots, expected);

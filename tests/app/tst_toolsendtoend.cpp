@@ -73,22 +73,14 @@ void clickOk(QWidget *dialog)
 
 } // namespace
 
-// Stops the run at the first tool that failed.
-#define RUN(...)                                                                                                       \
-    do {                                                                                                               \
-        run(__VA_ARGS__);                                                                                              \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
-
-// Every tool from its Tools command over a scratch copy of the examples, as a user runs them: the
-// dialog filled, its help asked for, Ok pressed and its questions answered; then its report and the
-// files it wrote.
+// Every tool from its Tools command over a fresh scratch copy of the examples in a fresh main
+// window, one row a run, as a user runs them: the dialog filled, its help asked for, Ok pressed
+// and its questions answered; then its report and the files it wrote.
 class TestToolsEndToEnd : public QObject
 {
     Q_OBJECT
 
-    MainWindowFixture fixture;
+    std::unique_ptr<MainWindowFixture> fixture;
 
     // One tool: the Tools action, its dialog with the help topic F1 shows, how the dialog is filled
     // before Ok (and how it is pressed), the answers to the tool's own questions, and the report.
@@ -105,11 +97,38 @@ class TestToolsEndToEnd : public QObject
         std::function<void()> checkFiles;
     };
 
-    QString path(const QString &name) const { return fixture.folder.filePath(name); }
+    using Scenario = void (TestToolsEndToEnd::*)();
+    struct NamedScenario
+    {
+        const char *name;
+        Scenario scenario;
+    };
+    static const QVector<NamedScenario> &scenarios()
+    {
+        static const QVector<NamedScenario> all {
+            {"modify", &TestToolsEndToEnd::modify},
+            {"consolidate", &TestToolsEndToEnd::consolidate},
+            {"files from a template", &TestToolsEndToEnd::filesFromTemplate},
+            {"process, run", &TestToolsEndToEnd::processRun},
+            {"process, batch", &TestToolsEndToEnd::processBatch},
+            {"parse to files", &TestToolsEndToEnd::parseToFiles},
+            {"parse to a database", &TestToolsEndToEnd::parseToDatabase},
+            {"check syntax", &TestToolsEndToEnd::checkSyntax},
+            {"cross reference", &TestToolsEndToEnd::crossReference},
+            {"debug run", &TestToolsEndToEnd::debugRun},
+            {"batch search", &TestToolsEndToEnd::batchSearch},
+        };
+        return all;
+    }
+
+    const QString twenty = QString(20, QLatin1Char('~'));
+    const QString eight = QString(8, QLatin1Char('~'));
+
+    QString path(const QString &name) const { return fixture->folder.filePath(name); }
 
     void activate(const QString &name)
     {
-        MdiArea *area = fixture.window->mdiArea;
+        MdiArea *area = fixture->window->mdiArea;
         for (MdiSubWindow *window : area->subWindowList()) {
             if (window->file()->fileInfo.fileName() == name)
                 area->setActiveSubWindow(window);
@@ -119,7 +138,7 @@ class TestToolsEndToEnd : public QObject
 
     void run(const ToolRun &tool)
     {
-        MainWindow &window = *fixture.window;
+        MainWindow &window = *fixture->window;
         Output *output = tool.searchResults ? window.searchResults : window.toolOutput;
         window.toolOutput->clear();
         window.searchResults->clear();
@@ -131,7 +150,7 @@ class TestToolsEndToEnd : public QObject
         });
         for (QMessageBox::StandardButton answer : tool.answers)
             answerer.press(answer);
-        fixture.action(tool.action)->trigger();
+        fixture->action(tool.action)->trigger();
         QVERIFY_ANSWERED(answerer);
 
         QTRY_COMPARE(window.help->findChild<HelpBrowser *>()->documentTitle(), tool.helpTitle);
@@ -146,35 +165,49 @@ class TestToolsEndToEnd : public QObject
         tool.checkFiles();
     }
 
-private slots:
-    void initTestCase()
+    // The examples in the scratch folder, the model opened in the model tree and its results beside it.
+    void openExamples()
     {
-        qRegisterMetaType<QTextCursor>();
-        MainWindowFixture::nameApplication();
-        MainWindowFixture::resetSettings();
-    }
-
-    void everyTool()
-    {
-        copyExamples(fixture.folder.path());
-        MainWindow &window = fixture.show();
+        copyExamples(fixture->folder.path());
+        MainWindow &window = fixture->show();
         {
             ModalAnswerer answerer;
             answerer.acceptFile(path("plate.dat"));
-            fixture.action("actionFileOpenModel")->trigger();
+            fixture->action("actionFileOpenModel")->trigger();
             QVERIFY_ANSWERED(answerer);
         }
         QVERIFY(window.modelTree->currentModelFile());
         QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
         window.addFiles({path("plate.f06")});
         QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
-        const QString twenty(20, QLatin1Char('~'));
-        const QString eight(8, QLatin1Char('~'));
+    }
 
-        // Modify, in the model's files: the free-field loads become small field.
+    // The files of the scratch folder, sorted.
+    QStringList files() const
+    {
+        QStringList list;
+        for (QDirIterator it(fixture->folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            list << it.next();
+        list.sort();
+        return list;
+    }
+
+    // The checks and the search run on the active model and write no file.
+    void runOnModel(ToolRun tool)
+    {
+        activate("plate.dat");
+        QCOMPARE(fixture->window->modelTree->currentModelFile()->path(), path("plate.dat"));
+        const QStringList written = files();
+        tool.checkFiles = [this, written]() { QCOMPARE(files(), written); };
+        run(tool);
+    }
+
+    // Modify, in the model's files: the free-field loads become small field.
+    void modify()
+    {
         const QString loads = readFile(path("plate_loads.bdf"));
         const QString mesh = readFile(path("plate_mesh.bdf"));
-        RUN({"actionToolsModifyFiles",
+        run({"actionToolsModifyFiles",
              "ModifyDialog",
              "Modify Files",
              [](QDialog *d) {
@@ -196,9 +229,12 @@ private slots:
                  QVERIFY(converted != loads);
                  QCOMPARE(readFile(path("plate_mesh.bdf")), mesh);
              }});
+    }
 
-        // Consolidate the model into one file, with the marker lines.
-        RUN({"actionToolsConsolidateFiles",
+    // Consolidate the model into one file, with the marker lines.
+    void consolidate()
+    {
+        run({"actionToolsConsolidateFiles",
              "ConsolidateDialog",
              "Consolidate Files",
              [this](QDialog *d) {
@@ -219,12 +255,15 @@ private slots:
                  QVERIFY(text.contains("MAT1*"));
                  QVERIFY(!text.contains(QRegularExpression("^INCLUDE", QRegularExpression::MultilineOption)));
              }});
+    }
 
-        // Files from a template: the active file is the template, the CSV names the files.
-        window.addFiles({fixture.folder.write("template.txt", "PSHELL,1,1,THICK\n")});
-        const QString csv = fixture.folder.write("thicknesses.csv", "name,THICK\nthin.bdf,1.0\nthick.bdf,5.0\n");
-        QDir(fixture.folder.path()).mkpath("generated");
-        RUN({"actionToolsTemplate",
+    // Files from a template: the active file is the template, the CSV names the files.
+    void filesFromTemplate()
+    {
+        fixture->window->addFiles({fixture->folder.write("template.txt", "PSHELL,1,1,THICK\n")});
+        const QString csv = fixture->folder.write("thicknesses.csv", "name,THICK\nthin.bdf,1.0\nthick.bdf,5.0\n");
+        QDir(fixture->folder.path()).mkpath("generated");
+        run({"actionToolsTemplate",
              "TemplateDialog",
              "Files from a Template",
              [this, csv](QDialog *d) {
@@ -240,44 +279,48 @@ private slots:
                  QCOMPARE(readFile(path("generated/thin.bdf")), QString("PSHELL,1,1,1.0\n"));
                  QCOMPARE(readFile(path("generated/thick.bdf")), QString("PSHELL,1,1,5.0\n"));
              }});
+    }
 
-        // Process, run mode: a script records the arguments of each call, without a terminal on the
-        // path, so it runs without a window.
-        const QString recorder = fixture.folder.write("record.sh",
-                                                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                                                          + path("record.log").toUtf8() + "'; done\n");
+    // Process, run mode: a script records the arguments of each call, without a terminal on the
+    // path, so it runs without a window.
+    void processRun()
+    {
+        const QString recorder = fixture->folder.write("record.sh",
+                                                       "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                                                           + path("record.log").toUtf8() + "'; done\n");
         QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QDir(fixture.folder.path()).mkpath("emptybin");
-        {
-            const QByteArray oldPath = qgetenv("PATH");
-            const auto restorePath = qScopeGuard([oldPath]() { qputenv("PATH", oldPath); });
-            qputenv("PATH", path("emptybin").toLocal8Bit());
-            RUN({"actionToolsProcess",
-                 "ProcessDialog",
-                 "Process Files",
-                 [recorder](QDialog *d) {
-                     child<QComboBox>(d, "comboExePath")->setCurrentText(recorder);
-                     child<QComboBox>(d, "comboArgs")->setCurrentText("-v");
-                     setChecked(d, "rbRun", true);
-                     chooseScope(d, ScopeBox::ModelFiles);
-                     clickOk(d);
-                 },
-                 {},
-                 false,
-                 "Actions: Process current model file [exe path=" + recorder + "; args=-v]",
-                 twenty,
-                 [this]() { QTRY_COMPARE(readFile(path("record.log")), path("plate.dat") + "\n-v\n"); }});
-        }
+        QDir(fixture->folder.path()).mkpath("emptybin");
+        const QByteArray oldPath = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([oldPath]() { qputenv("PATH", oldPath); });
+        qputenv("PATH", path("emptybin").toLocal8Bit());
+        run({"actionToolsProcess",
+             "ProcessDialog",
+             "Process Files",
+             [recorder](QDialog *d) {
+                 child<QComboBox>(d, "comboExePath")->setCurrentText(recorder);
+                 child<QComboBox>(d, "comboArgs")->setCurrentText("-v");
+                 setChecked(d, "rbRun", true);
+                 chooseScope(d, ScopeBox::ModelFiles);
+                 clickOk(d);
+             },
+             {},
+             false,
+             "Actions: Process current model file [exe path=" + recorder + "; args=-v]",
+             twenty,
+             [this]() { QTRY_COMPARE(readFile(path("record.log")), path("plate.dat") + "\n-v\n"); }});
+    }
 
-        // Process the model's INCLUDE files into a batch document, which is not saved.
-        RUN({"actionToolsProcess",
+    // Process the model's INCLUDE files into a batch document, which is not saved.
+    void processBatch()
+    {
+        run({"actionToolsProcess",
              "ProcessDialog",
              "Process Files",
              [this](QDialog *d) {
                  child<QComboBox>(d, "comboExePath")->setCurrentText("/opt/solver/nastran");
                  child<QComboBox>(d, "comboArgs")->setCurrentText("scr=yes");
                  chooseScope(d, ScopeBox::FolderFiles);
-                 child<QComboBox>(d, "comboFolder")->setCurrentText(fixture.folder.path());
+                 child<QComboBox>(d, "comboFolder")->setCurrentText(fixture->folder.path());
                  child<QComboBox>(d, "comboFileFilter")->setCurrentText("plate_*.bdf");
                  setChecked(d, "rbBatch", true);
                  clickOk(d);
@@ -286,8 +329,8 @@ private slots:
              false,
              "Actions: Process folder of files",
              twenty,
-             [this, &window]() {
-                 const QSharedPointer<DFile> batch = window.mdiArea->currentSubWindow()->file();
+             [this]() {
+                 const QSharedPointer<DFile> batch = fixture->window->mdiArea->currentSubWindow()->file();
                  QCOMPARE(batch->fileInfo.fileName(), QString("batch"));
                  QStringList lines = batch->document()->toPlainText().split('\n', Qt::SkipEmptyParts);
                  lines.sort();
@@ -297,11 +340,14 @@ private slots:
                                         "/opt/solver/nastran " + path("plate_props.bdf") + " scr=yes"}));
                  QVERIFY(!QFileInfo::exists(path("batch")));
              }});
+    }
 
-        // Parse the displacements of the results into CSV files.
+    // Parse the displacements of the results into CSV files.
+    void parseToFiles()
+    {
         activate("plate.f06");
-        QDir(fixture.folder.path()).mkpath("parsed");
-        RUN({"actionToolsParse",
+        QDir(fixture->folder.path()).mkpath("parsed");
+        run({"actionToolsParse",
              "ParseDialog",
              "Parse Data from Files",
              [this](QDialog *d) {
@@ -322,9 +368,13 @@ private slots:
                  QVERIFY2(rows.size() == 31, qPrintable(text));
                  QVERIFY2(rows.first().contains("GRID"), qPrintable(text));
              }});
+    }
 
-        // The same tables into a new SQLite file; the tool asks before it creates the table.
-        RUN({"actionToolsParse",
+    // The same tables into a new SQLite file; the tool asks before it creates the table.
+    void parseToDatabase()
+    {
+        activate("plate.f06");
+        run({"actionToolsParse",
              "ParseDialog",
              "Parse Data from Files",
              [this](QDialog *d) {
@@ -365,74 +415,109 @@ private slots:
                  database.close();
              }});
         QSqlDatabase::removeDatabase("endtoend");
+    }
 
-        activate("plate.dat");
-        QCOMPARE(window.modelTree->currentModelFile()->path(), path("plate.dat"));
-        // The checks and the search write no file.
-        const auto files = [this]() {
-            QStringList list;
-            for (QDirIterator it(fixture.folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-                list << it.next();
-            list.sort();
-            return list;
-        };
-        const QStringList written = files();
-        const auto nothingWritten = [&files, written]() { QCOMPARE(files(), written); };
+    void checkSyntax()
+    {
+        runOnModel({"actionToolsCheckSyntax",
+                    "SyntaxDialog",
+                    "Check Syntax",
+                    [](QDialog *d) {
+                        chooseScope(d, ScopeBox::ModelFiles);
+                        clickOk(d);
+                    },
+                    {},
+                    false,
+                    "Actions: Check card syntax in current model",
+                    twenty,
+                    {}});
+    }
 
-        RUN({"actionToolsCheckSyntax",
-             "SyntaxDialog",
-             "Check Syntax",
-             [](QDialog *d) {
-                 chooseScope(d, ScopeBox::ModelFiles);
-                 clickOk(d);
-             },
-             {},
-             false,
-             "Actions: Check card syntax in current model",
-             twenty,
-             nothingWritten});
+    void crossReference()
+    {
+        runOnModel({"actionToolsCrossreference",
+                    "CrossReferenceDialog",
+                    "Cross-reference Model",
+                    clickOk,
+                    {},
+                    false,
+                    "Actions: Cross-reference current model '" + path("plate.dat") + "'",
+                    twenty,
+                    {}});
+    }
 
-        RUN({"actionToolsCrossreference",
-             "CrossReferenceDialog",
-             "Cross-reference Model",
-             clickOk,
-             {},
-             false,
-             "Actions: Cross-reference current model '" + path("plate.dat") + "'",
-             twenty,
-             nothingWritten});
+    void debugRun()
+    {
+        runOnModel({"actionToolsDebug",
+                    "DebugDialog",
+                    "Debug Model Files",
+                    [](QDialog *d) {
+                        child<QComboBox>(d, "comboSteps")->setCurrentIndex(0);
+                        chooseScope(d, ScopeBox::ModelFiles);
+                        clickOk(d);
+                    },
+                    {},
+                    false,
+                    "Actions: Run model debug checks for Active Model",
+                    eight,
+                    {}});
+    }
 
-        RUN({"actionToolsDebug",
-             "DebugDialog",
-             "Debug Model Files",
-             [](QDialog *d) {
-                 child<QComboBox>(d, "comboSteps")->setCurrentIndex(0);
-                 chooseScope(d, ScopeBox::ModelFiles);
-                 clickOk(d);
-             },
-             {},
-             false,
-             "Actions: Run model debug checks for Active Model",
-             eight,
-             nothingWritten});
+    // Batch search finds in the model's files; its report is in "Search Results".
+    void batchSearch()
+    {
+        runOnModel({"actionToolsBatchSearch",
+                    "BatchSearch",
+                    "Batch Search",
+                    [](QDialog *d) {
+                        auto *table = child<TableWidget>(d, "tableBatch");
+                        auto *model = qobject_cast<QStandardItemModel *>(table->tableView()->model());
+                        model->appendRow({new QStandardItem("GRID"), new QStandardItem()});
+                        model->appendRow({new QStandardItem("FORCE"), new QStandardItem()});
+                        chooseScope(d, ScopeBox::ModelFiles);
+                        static_cast<BatchSearch *>(d)->findAllButton->click();
+                    },
+                    {},
+                    true,
+                    "START: batch search in active model [plate.dat]",
+                    "TOTAL Found = 25",
+                    {}});
+    }
 
-        // Batch search finds in the model's files; its report is in "Search Results".
-        RUN({"actionToolsBatchSearch",
-             "BatchSearch",
-             "Batch Search",
-             [](QDialog *d) {
-                 auto *table = child<TableWidget>(d, "tableBatch");
-                 auto *model = qobject_cast<QStandardItemModel *>(table->tableView()->model());
-                 model->appendRow({new QStandardItem("GRID"), new QStandardItem()});
-                 model->appendRow({new QStandardItem("FORCE"), new QStandardItem()});
-                 chooseScope(d, ScopeBox::ModelFiles);
-                 static_cast<BatchSearch *>(d)->findAllButton->click();
-             },
-             {},
-             true,
-             "START: batch search in active model [plate.dat]",
-             "TOTAL Found = 25",
-             nothingWritten});
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QTextCursor>();
+        MainWindowFixture::nameApplication();
+    }
+
+    // Each run starts from the settings of a first start.
+    void init()
+    {
+        MainWindowFixture::resetSettings();
+        fixture = std::make_unique<MainWindowFixture>();
+    }
+
+    void cleanup()
+    {
+        fixture->close();
+        fixture.reset();
+    }
+
+    void everyTool_data()
+    {
+        QTest::addColumn<int>("scenario");
+        for (int i = 0; i < scenarios().size(); ++i)
+            QTest::newRow(scenarios().at(i).name) << i;
+    }
+
+    void everyTool()
+    {
+        QFETCH(int, scenario);
+        openExamples();
+        if (QTest::currentTestFailed())
+            return;
+        (this->*scenarios().at(scenario).scenario)();
     }
 };
 

@@ -5,76 +5,28 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "modeltree/dmodel.h"
+#include "tests/support/testcardlibrary.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
-
-namespace {
-
-enum ValueType { Int = 1, Real = 2 };
-
-QJsonObject key(int index, const char *name, const char *kind = "isPrimaryKey", bool required = true)
-{
-    return {{"index", index}, {"name", name}, {"valueType", Int}, {"isRequired", required}, {kind, true}};
-}
-
-QJsonObject reference(int index, const char *name, int family, const QStringList &cards = {})
-{
-    QJsonObject field {{"index", index}, {"name", name}, {"valueType", Int}, {"isForeignKey", true}};
-    if (family)
-        field.insert("foreignFamily", family);
-    if (!cards.isEmpty())
-        field.insert("foreignCards", QJsonArray::fromStringList(cards));
-    return field;
-}
-
-QJsonObject real(int index, const char *name)
-{
-    return {{"index", index}, {"name", name}, {"valueType", Real}};
-}
-
-QJsonObject card(const char *name, int family, const QJsonArray &fields, const QStringList &cards = {})
-{
-    QJsonObject object {{"name", name}, {"family", family}, {"fields", fields}};
-    if (!cards.isEmpty())
-        object.insert("cards", QJsonArray::fromStringList(cards));
-    return object;
-}
-
-} // namespace
 
 void ChecksFixture::loadLibrary(const ScratchFolder &folder)
 {
-    // Families: 1 Singleton, 2 Coord, 3 Node, 4 Element, 5 Material, 6 Property, 7 Load, 8 Other.
-    const QJsonArray bulk {
-        card("GRID", 3, {key(2, "ID"), reference(3, "CP", 2), real(4, "X1"), real(5, "X2"), real(6, "X3")}),
-        card("CORD2R", 2, {key(2, "CID")}),
-        card("MAT1", 5, {key(2, "MID"), real(3, "E")}),
-        card("PSHELL", 6, {key(2, "PID"), reference(3, "MID", 5)}),
-        card("PBAR", 6, {key(2, "PID"), reference(3, "MID", 5)}),
-        card("CQUAD4", 4,
-             {key(2, "EID"), reference(3, "PID", 6), reference(4, "G1", 3), reference(5, "G2", 3),
-              reference(6, "G3", 3), reference(7, "G4", 3)}),
-        card("CBAR", 4, {key(2, "EID"), reference(3, "PID", 6, {"PBAR"}), reference(4, "GA", 3), reference(5, "GB", 3)},
-             {"CBAR", "CBEAM"}),
-        card("CBEAM", 4, {key(2, "EID"), reference(3, "PID", 6), reference(4, "GA", 3), reference(5, "GB", 3)},
-             {"CBEAM"}),
-        card("FORCE", 7, {key(2, "SID", "isSecondaryKey"), reference(3, "G", 3), real(4, "F")}),
-        card("MDLPRM", 1, {key(2, "ID", "isPrimaryKey", false), real(3, "V")}),
-        card("INCLUDE", 8, {QJsonObject {{"index", 2}, {"name", "FILENAME"}, {"isRepeated", true}}}),
-    };
-    const QByteArray json
-        = QJsonDocument(QJsonObject {{"version", 1}, {"revision", 3}, {"bulk", bulk}}).toJson(QJsonDocument::Compact);
-    const QString path = folder.write(QStringLiteral("libraries/Checks_Lib.cvl"), qCompress(json));
-    {
-        DSettings settings;
-        settings.setValue("rezave/libraryPath", QFileInfo(path).absolutePath());
-        settings.setValue("rezave/nastranVersion", "Checks Lib");
-    }
-    CardLibrary::rescanFolder();
-    QVERIFY(CardLibrary::load());
+    using L = TestCardLibrary;
+    QJsonArray bulk = L::structuralCards();
+    for (const QJsonObject &card : {
+             L::card("CBAR", 4,
+                     {L::key(2, "EID"), L::reference(3, "PID", 6, {"PBAR"}), L::reference(4, "GA", 3),
+                      L::reference(5, "GB", 3)},
+                     {"CBAR", "CBEAM"}),
+             L::card("CBEAM", 4,
+                     {L::key(2, "EID"), L::reference(3, "PID", 6), L::reference(4, "GA", 3), L::reference(5, "GB", 3)},
+                     {"CBEAM"}),
+             L::card("FORCE", 7, {L::key(2, "SID", "isSecondaryKey"), L::reference(3, "G", 3), L::real(4, "F")}),
+             L::card("MDLPRM", 1, {L::key(2, "ID", "isPrimaryKey", false), L::real(3, "V")}),
+             L::includeCard(),
+         })
+        bulk.append(card);
+    L::install(folder, QStringLiteral("Checks Lib"), 3, bulk);
     QVERIFY(CardLibrary::hasCardDefinition(QStringLiteral("MDLPRM")));
 }
 

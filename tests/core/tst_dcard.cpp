@@ -1050,8 +1050,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, format);
         DCard card;
-        if (!card.parse(&text))
-            QSKIP("not a valid card of the library");
+        CardProblem parseProblem;
+        if (!card.parse(&text, &parseProblem))
+            QFAIL(qPrintable("a valid card does not parse: " + text + '\n' + parseProblem.errorText()));
         const QString written = card.toText(format);
         QVERIFY(!written.isEmpty());
         DCard again;

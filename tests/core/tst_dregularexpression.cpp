@@ -170,6 +170,50 @@ private slots:
         QVERIFY(!it.hasNext());
     }
 
+    // The matching ends at the subject's end after an empty match there, and at a limit of the
+    // library when a pattern backtracks too much; a subject given as a part of a text counts from
+    // the part's start.
+    void limitReached_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("limit");
+        const QString backtracking = QString(40, QLatin1Char('a')) + QStringLiteral("b\n");
+        QTest::newRow("empty match at the end") << "x*"
+                                                << "ab" << false;
+        QTest::newRow("line ends") << "(?m)$"
+                                   << "a\nb\n"
+                                   << false;
+        QTest::newRow("empty subject") << "^"
+                                       << "" << false;
+        QTest::newRow("no match") << "c"
+                                  << "ab" << false;
+        QTest::newRow("backtracking") << "^x$|(a+)+$"
+                                      << "x\n" + backtracking << true;
+        QTest::newRow("backtracking, then the end") << "(?m)^x$|(a+)+$|$"
+                                                    << "x\n" + backtracking << true;
+    }
+
+    void limitReached()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, subject);
+        QFETCH(bool, limit);
+        const DRegularExpression expression(pattern);
+        const QString text = "<" + subject + ">";
+        for (const QStringRef &part : {QStringRef(&subject), text.midRef(1, subject.size())}) {
+            QRegularExpressionMatchIterator plain = expression.QRegularExpression::globalMatch(part);
+            int resume = 0;
+            while (plain.hasNext())
+                resume = plain.next().capturedEnd();
+            QCOMPARE(DRegularExpression::reachedLimit(plain, resume, part.size()), limit);
+            DRegularExpressionMatchIterator it = expression.globalMatch(part);
+            while (it.hasNext())
+                it.next();
+            QCOMPARE(it.limitReached(), limit);
+        }
+    }
+
     void matchFromOffset()
     {
         const DRegularExpression expression(QStringLiteral("(\\d+)~\\1>5~"));

@@ -76,18 +76,147 @@ private slots:
     }
 
     // Every group's keys belong to a group entry of that name.
+    void groupKeys_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("name");
+        const QStringList groups {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",   "syntax",
+                                  "consolidate",    "modify",           "templates",   "modelTree", "process", "parse"};
+        QCOMPARE(groups.size(), SettingsTable::groupCount);
+        for (int g = 0; g < groups.size(); ++g)
+            QTest::newRow(qPrintable(groups.at(g))) << g << groups.at(g);
+    }
+
     void groupKeys()
     {
-        const QStringList groups {"search/history", "search/favorites", "batchSearch", "crossref",  "debug",
-                                  "syntax",         "consolidate",      "modify",      "templates", "modelTree"};
-        for (int g = 0; g < groups.size(); ++g) {
-            const auto group = SettingsTable::Group(g);
-            QCOMPARE(SettingsTable::groupPrefix(group), groups.at(g) + '/');
-            const QString key = SettingsTable::groupKey(group, "someName");
-            QCOMPARE(key, groups.at(g) + "/someName");
-            const std::optional<SettingsTable::Entry> entry = SettingsTable::entry(key);
-            QVERIFY2(entry && entry->group && entry->key == groups.at(g), qPrintable(key));
+        QFETCH(int, group);
+        QFETCH(QString, name);
+        const auto g = SettingsTable::Group(group);
+        QCOMPARE(SettingsTable::groupPrefix(g), name + '/');
+        const QString key = SettingsTable::groupKey(g, "someName");
+        QCOMPARE(key, name + "/someName");
+        const std::optional<SettingsTable::Entry> entry = SettingsTable::entry(key);
+        QVERIFY2(entry && entry->group && entry->key == name, qPrintable(key));
+        // Deeper keys belong to the group too; the group's name alone is its entry.
+        QCOMPARE(SettingsTable::entry(key + "/deeper")->key, name);
+        QCOMPARE(SettingsTable::entry(name)->key, name);
+        QVERIFY(!SettingsTable::entry(name + "X/someName"));
+    }
+
+    // Every key names its own row, whatever the row's position.
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("name");
+        const QStringList keys {
+            "rezave/nastranVersion",
+            "rezave/libraryPath",
+            "rezave/fileFilterModel",
+            "rezave/fileFilterResult",
+            "rezave/recentFileCount",
+            "rezave/tagStr",
+            "rezave/theme",
+            "rezave/checkUpdate",
+            "file/saveMode",
+            "file/lineEndings",
+            "file/encoding",
+            "file/unicodeBom",
+            "file/cleanWhitespace",
+            "file/ensureNewlineAtEnd",
+            "editor/tabBehavior",
+            "editor/tabStop",
+            "view/syntaxHighlightDefault",
+            "view/lineNumbersDefault",
+            "view/gridLinesDefault",
+            "view/formatMarksDefault",
+            "view/currentLineHighlightDefault",
+            "view/lineWrapDefault",
+            "view/currentLineShading",
+            "search/findColor",
+            "search/replaceColor",
+            "search/historyCount",
+            "search/persistOptions",
+            "search/maxLength",
+            "search/resultsBuffer",
+            "contents/profiles",
+            "view/syntaxHighlight",
+            "view/gridLines",
+            "view/currentLineHighlight",
+            "view/lineNumbers",
+            "view/formatMarks",
+            "view/lineWrap",
+            "recentFileList",
+            "fileBrowserDirectory",
+            "mainWindowReset",
+            "mainWindowGeometry",
+            "mainWindowState",
+            "helpWindowGeometry",
+            "helpWindowState",
+            "pasteCardsFormat",
+            "pasteCardsStrict",
+            "search/optQuickFindAll",
+            "search/history",
+            "search/favorites",
+            "update",
+            "search/optMatchCase",
+            "search/optMatchWholeWords",
+            "search/optIgnoreComments",
+            "search/optRegularExpression",
+            "search/optReverseDirection",
+            "search/optWrapSearch",
+            "search/optExtendSelection",
+            "search/optOutputResults",
+            "syntax/optIgnoreWarnings",
+        };
+        QCOMPARE(keys.size(), SettingsTable::keyCount);
+        for (int k = 0; k < keys.size(); ++k)
+            QTest::newRow(qPrintable(keys.at(k))) << k << keys.at(k);
+    }
+
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, name);
+        QCOMPARE(SettingsTable::key(SettingsTable::Key(key)), name);
+        const std::optional<SettingsTable::Entry> entry = SettingsTable::entry(name);
+        QVERIFY(entry);
+        QCOMPARE(entry->key, name);
+        QVERIFY(entry->type != QMetaType::UnknownType);
+        // Only the history, favourites and update groups hold keys below their own.
+        const QStringList groups {"search/history", "search/favorites", "update"};
+        QCOMPARE(entry->group, groups.contains(name));
+    }
+
+    // Every row is named by a key or a group, once.
+    void everyRowIsNamed()
+    {
+        QSet<QString> named;
+        for (int k = 0; k < SettingsTable::keyCount; ++k)
+            named.insert(SettingsTable::key(SettingsTable::Key(k)));
+        QCOMPARE(named.size(), SettingsTable::keyCount);
+        QSet<QString> groups;
+        for (int g = 0; g < SettingsTable::groupCount; ++g)
+            groups.insert(SettingsTable::groupPrefix(SettingsTable::Group(g)).chopped(1));
+        QCOMPARE(groups.size(), SettingsTable::groupCount);
+        named += groups;
+        QSet<QString> rows;
+        for (const SettingsTable::Entry &entry : SettingsTable::entries())
+            rows.insert(entry.key);
+        QCOMPARE(rows, named);
+        QCOMPARE(SettingsTable::entries().size(), rows.size());
+        // A key under a group with an entry of its own is that entry.
+        QCOMPARE(SettingsTable::entry("syntax/optIgnoreWarnings")->type, QMetaType::Bool);
+        QCOMPARE(SettingsTable::entry("syntax/scopeMaxLevel")->key, QString("syntax"));
+    }
+
+    void viewToggles()
+    {
+        for (int t = SettingsTable::SyntaxHighlight; t <= SettingsTable::LineWrap; ++t) {
+            const auto toggle = SettingsTable::ViewToggle(t);
+            QCOMPARE(SettingsTable::viewDefaultKey(toggle), SettingsTable::viewToggleKey(toggle) + "Default");
+            QVERIFY(SettingsTable::entry(SettingsTable::viewToggleKey(toggle)));
         }
+        QCOMPARE(SettingsTable::viewToggleKey(SettingsTable::FormatMarks), QString("view/formatMarks"));
     }
 
     void darkTheme_data()

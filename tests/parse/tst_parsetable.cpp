@@ -260,6 +260,9 @@ void TestParseTable::matchToStream_data()
     QTest::newRow("no fields") << Chains {{"x"}} << "," << false << "xx"
                                << "\n\n"
                                << 2;
+    QTest::newRow("empty match at a range's end") << Chains {{"B([^E]*)E", "(?<v>x*)"}} << "," << false << "BxxE BE"
+                                                  << "xx\n\n\n"
+                                                  << 3;
 }
 
 void TestParseTable::matchToStream()
@@ -486,6 +489,8 @@ void TestParseTable::matchLimit_data()
     const QString backtracking = QString(40, QLatin1Char('a')) + QStringLiteral("b\n");
     QTest::newRow("first level") << Chains {{row}} << "x\n" + backtracking + "x\n" << row;
     QTest::newRow("inside a block") << Chains {{"B([^E]*)E", row}} << "Bx\n" + backtracking + "x\nE\n" << row;
+    const QString blocks = QStringLiteral("^(?<a>x)()$|(a+)+$");
+    QTest::newRow("first level of a chain") << Chains {{blocks, "^"}} << "x\n" + backtracking + "x\n" << blocks;
 }
 
 void TestParseTable::matchLimit()

@@ -219,6 +219,33 @@ private slots:
         QCOMPARE(search.expression().patternErrorOffset(), 1);
     }
 
+    // An expression whose last match is empty at the text's end ends its matching there: no limit.
+    void emptyMatchAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("count");
+        QTest::newRow("line ends") << "$" << 3;
+        QTest::newRow("runs") << "a*" << 5;
+        QTest::newRow("with a condition") << "$~true~" << 3;
+    }
+
+    void emptyMatchAtTheEnd()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, count);
+        const QString text = QStringLiteral("a\nb\n");
+        Search search;
+        OutputLog log(search);
+        search.setFindText(expression);
+        search.setOptions(Search::RegularExpression | Search::OutputResults);
+        QCOMPARE(search.replaceAllInText(fileWith(text), false), count);
+        QCOMPARE(search.limitReport(), QString());
+        std::unique_ptr<Editor> editor(makeEditor(text));
+        QCOMPARE(search.searchAllInEditor(editor.get()), count);
+        QCOMPARE(search.limitReport(), QString());
+        QVERIFY2(!log.lines.join('\n').contains("ERROR"), qPrintable(log.lines.join('\n')));
+    }
+
     // Matching that stops at the regular-expression library's backtracking limit is reported with
     // the file and line, never as "no match"; a replace that meets it changes nothing.
     void matchLimit_data()
