@@ -216,7 +216,7 @@ QTextCursor DDocument::cursorFor(const Span &span) const
 QString DDocument::spanText(const Span &span) const
 {
     QString text;
-    if (!span.isValid())
+    if (!span.isValid() || span.end <= span.start)
         return text;
     // Line by line: no cursor, so no line is laid out.
     for (QTextBlock block = findBlock(span.start); block.isValid() && block.position() < span.end;
