@@ -320,11 +320,13 @@ private slots:
     {
         QFETCH(bool, replace);
         QString text;
-        for (int i = 0; i < 200000; ++i)
+        // Long enough for two of the callback's intervals however fast the machine.
+        const int lines = 500000;
+        for (int i = 0; i < lines; ++i)
             text += QStringLiteral("GRID    %1\n").arg(i);
         std::unique_ptr<Editor> editor(makeEditor(text));
         Search search;
-        // Slow enough for the callback's interval: a condition on every match.
+        // Slower still: a condition on every match.
         search.setFindText(QStringLiteral("GRID~true~"));
         search.setReplaceText(QStringLiteral("NODE"));
         search.setOptions(Search::RegularExpression | (replace ? int(Search::Replace) : 0));
@@ -342,12 +344,12 @@ private slots:
             QCOMPARE(count, 0);
             QCOMPARE(editor->document()->toPlainText(), text);
         } else {
-            QVERIFY(count > 0 && count < 200000);
+            QVERIFY(count > 0 && count < lines);
             QCOMPARE(editor->selections.size(), count);
         }
         search.setProgress({});
         search.setOptions(search.options() & ~Search::Replace);
-        QCOMPARE(search.searchAllInEditor(editor.get(), true), 200000);
+        QCOMPARE(search.searchAllInEditor(editor.get(), true), lines);
         QVERIFY(!search.wasStopped());
     }
 
