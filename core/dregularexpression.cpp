@@ -537,13 +537,31 @@ int DRegularExpression::limitLine(QStringView text, int position)
     return int(std::count(before.begin(), before.end(), QLatin1Char('\n'))) + 1;
 }
 
-DRegularExpressionMatch DRegularExpression::match(const QString &subject, int offset, MatchType matchType,
-                                                  MatchOptions matchOptions) const
+namespace {
+
+// The match and global match of a whole string and of a part of one alike.
+template<typename Subject>
+DRegularExpressionMatchIterator globalMatchIn(const DRegularExpression &expression, const Subject &subject, int offset,
+                                              QRegularExpression::MatchType matchType,
+                                              QRegularExpression::MatchOptions matchOptions)
+{
+    if (expression.enhanced && expression.pattern().isEmpty())
+        return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), expression);
+    return DRegularExpressionMatchIterator(
+        expression.QRegularExpression::globalMatch(subject, offset, matchType, matchOptions), expression,
+        offset < 0 ? qMax(0, offset + subject.size()) : offset, subject.size());
+}
+
+} // namespace
+
+template<typename Subject>
+DRegularExpressionMatch DRegularExpression::matchIn(const Subject &subject, int offset, MatchType matchType,
+                                                    MatchOptions matchOptions) const
 {
     if (enhanced && pattern().isEmpty())
         return DRegularExpressionMatch();
     if (!conditions.isEmpty()) {
-        DRegularExpressionMatchIterator it = globalMatch(subject, offset, matchType, matchOptions);
+        DRegularExpressionMatchIterator it = globalMatchIn(*this, subject, offset, matchType, matchOptions);
         if (it.hasNext())
             return it.next();
         DRegularExpressionMatch none(QRegularExpression::match(subject, offset, matchType, matchOptions), *this, false);
@@ -556,44 +574,28 @@ DRegularExpressionMatch DRegularExpression::match(const QString &subject, int of
     return found;
 }
 
+DRegularExpressionMatch DRegularExpression::match(const QString &subject, int offset, MatchType matchType,
+                                                  MatchOptions matchOptions) const
+{
+    return matchIn(subject, offset, matchType, matchOptions);
+}
+
 DRegularExpressionMatch DRegularExpression::match(const QStringRef &subjectRef, int offset, MatchType matchType,
                                                   MatchOptions matchOptions) const
 {
-    if (enhanced && pattern().isEmpty())
-        return DRegularExpressionMatch();
-    if (!conditions.isEmpty()) {
-        DRegularExpressionMatchIterator it = globalMatch(subjectRef, offset, matchType, matchOptions);
-        if (it.hasNext())
-            return it.next();
-        DRegularExpressionMatch none(QRegularExpression::match(subjectRef, offset, matchType, matchOptions), *this,
-                                     false);
-        none.limitOffset = it.limitOffset;
-        return none;
-    }
-    DRegularExpressionMatch found(QRegularExpression::match(subjectRef, offset, matchType, matchOptions), *this);
-    if (reachedLimit(found))
-        found.limitOffset = qMax(0, offset < 0 ? offset + subjectRef.size() : offset);
-    return found;
+    return matchIn(subjectRef, offset, matchType, matchOptions);
 }
 
 DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QString &subject, int offset, MatchType matchType,
                                                                 MatchOptions matchOptions) const
 {
-    if (enhanced && pattern().isEmpty())
-        return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), *this);
-    return DRegularExpressionMatchIterator(QRegularExpression::globalMatch(subject, offset, matchType, matchOptions),
-                                           *this, offset < 0 ? qMax(0, offset + subject.size()) : offset,
-                                           subject.size());
+    return globalMatchIn(*this, subject, offset, matchType, matchOptions);
 }
 
 DRegularExpressionMatchIterator DRegularExpression::globalMatch(const QStringRef &subjectRef, int offset,
                                                                 MatchType matchType, MatchOptions matchOptions) const
 {
-    if (enhanced && pattern().isEmpty())
-        return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), *this);
-    return DRegularExpressionMatchIterator(QRegularExpression::globalMatch(subjectRef, offset, matchType, matchOptions),
-                                           *this, offset < 0 ? qMax(0, offset + subjectRef.size()) : offset,
-                                           subjectRef.size());
+    return globalMatchIn(*this, subjectRef, offset, matchType, matchOptions);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -124,6 +124,10 @@ public:
     QVector<ScriptCondition> conditions;
 
 private:
+    // match() of a whole string and of a part of one alike.
+    template<typename Subject>
+    DRegularExpressionMatch matchIn(const Subject &subject, int offset, MatchType matchType,
+                                    MatchOptions matchOptions) const;
     // The scripts of the conditions, shared between copies.
     QSharedPointer<const QVector<CaptureScript>> scripts;
 };
