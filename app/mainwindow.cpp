@@ -2,6 +2,7 @@
 
 #include "app/capslock.h"
 #include "app/clicklabel.h"
+#include "app/contextmenukey.h"
 #include "app/dweb.h"
 #include "app/help.h"
 #include "app/optionsdialog.h"
@@ -73,6 +74,7 @@ MainWindow::~MainWindow()
 void MainWindow::buildWindow()
 {
     ui->setupUi(this);
+    qApp->installEventFilter(new ContextMenuKey(this));
 
     // What's This for window managers that draw no context-help button: the topic of the
     // active window (see event()), from any window of the program. Qt's action, with its icon and

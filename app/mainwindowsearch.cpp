@@ -222,6 +222,8 @@ void MainWindow::on_actionSearchFind_toggled(bool on)
     QComboBox *box = ui->comboSearchQuickFind;
     if (on) {
         searchDialog->show();
+        searchDialog->raise();
+        searchDialog->activateWindow();
         disconnect(quickFindStatusConnection);
         box->setPalette(QPalette());
         box->setEnabled(false);

@@ -7,6 +7,7 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
+#include "editor/firstfield.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -404,6 +405,7 @@ void SearchDialog::showEvent(QShowEvent *event)
         ui->scopeBox->setCurrentScope(scopeAtClose);
     }
     updateUi();
+    FirstField::focus(this);
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
+#include "editor/firstfield.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "search/scopefiles.h"
@@ -71,6 +72,7 @@ int ToolDialog::exec()
         const DSettings settings;
         loadOwnSettings(settings);
     }
+    FirstField::focus(this);
     return QDialog::exec();
 }
 
