@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -72,6 +73,18 @@ Help::Help(QWidget *parent) : QMainWindow(parent), ui(new Ui::Help)
     splitter->restoreState(SettingsTable::helpWindowState());
 
     setShortcuts();
+    // Closed as the other windows of a desktop that only show something are.
+    QList<QKeySequence> closingKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    closingKeys << QKeySequence(Qt::Key_Escape);
+    for (const QKeySequence &keys : closingKeys) {
+        auto *closing = new QShortcut(keys, this);
+        connect(closing, &QShortcut::activated, this, &QWidget::close);
+    }
+    // A tab taken to the front takes the keys, so that typing there searches its entries.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (QWidget *page = tabs->widget(tab))
+            page->setFocus(Qt::TabFocusReason);
+    });
 }
 
 Help::~Help()
@@ -271,6 +284,9 @@ void Help::showEvent(QShowEvent *event)
 
 void Help::closeEvent(QCloseEvent *event)
 {
-    SettingsTable::setHelpWindowLayout(saveGeometry(), splitter->saveState());
+    // The main window closes this window at its end also when it was never shown: a window never
+    // placed on the screen has no layout to keep.
+    if (isVisible())
+        SettingsTable::setHelpWindowLayout(saveGeometry(), splitter->saveState());
     event->accept();
 }
