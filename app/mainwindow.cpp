@@ -391,12 +391,22 @@ void MainWindow::fitFirstStartGeometry()
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
 }
 
-// The side docks a fifth of the window each, but wide enough for the titles of their tabs, and
-// the output docks a fifth of its height: the editor keeps the rest.
+// The side docks a fifth of the window each, but wide enough for the titles of their tabs and for
+// their tool bars, and the output docks a fifth of its height: the editor keeps the rest.
 void MainWindow::fitFirstStartDocks()
 {
     const int side = qMax(width() / 5, fontMetrics().averageCharWidth() * 44);
-    resizeDocks({dockFileBrowser, dockCardHelper}, {side, side}, Qt::Horizontal);
+    // Each side also wide enough for its docks' tool bars, so that none hides commands behind its
+    // extension button.
+    int left = side;
+    int right = side;
+    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        int &width = area == Qt::LeftDockWidgetArea ? left : right;
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+            width = qMax(width, dock->sizeHint().width());
+    }
+    resizeDocks({dockFileBrowser, dockCardHelper}, {left, right}, Qt::Horizontal);
     resizeDocks({dockToolOutput}, {height() / 5}, Qt::Vertical);
 }
 
