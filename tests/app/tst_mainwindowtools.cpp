@@ -275,6 +275,48 @@ private slots:
         QVERIFY(window.parseDialog);
     }
 
+    void layoutsKeepTheirRows_data() { launchTable_data(); }
+
+    // Every control of a tool dialog gets the height it needs, also once the folder scope shows its
+    // rows; a description is not stretched (an empty band above its text), also at a later opening.
+    void layoutsKeepTheirRows()
+    {
+        QFETCH(int, row);
+        const LaunchRow &r = launchRows[row];
+        fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        for (int opening = 0; opening < 2; ++opening) {
+            QStringList squashed;
+            triggerAnswering(fixture.action(r.action), r.dialogClass, [&squashed](QDialog *dialog) {
+                const auto check = [dialog, &squashed](const QString &when) {
+                    QCoreApplication::processEvents();
+                    for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+                        if (!widget->isVisible() || !widget->parentWidget()->layout())
+                            continue;
+                        const auto *label = qobject_cast<QLabel *>(widget);
+                        const bool wrapped = label && label->wordWrap() && !label->text().isEmpty();
+                        const int needed
+                            = wrapped ? label->heightForWidth(label->width()) : widget->minimumSizeHint().height();
+                        if (widget->height() < needed || (wrapped && widget->height() > needed + 4))
+                            squashed << QStringLiteral("%1 %2: %3 for %4")
+                                            .arg(when, widget->objectName())
+                                            .arg(widget->height())
+                                            .arg(needed);
+                    }
+                };
+                check("opened");
+                if (auto *folder = dialog->findChild<QAbstractButton *>("rbFolderFiles");
+                    folder && folder->isEnabled()) {
+                    folder->click();
+                    check("folder");
+                    dialog->findChild<QAbstractButton *>("rbAllFiles")->click();
+                }
+                dialog->reject();
+            });
+            QCOMPARE(squashed.join(" | "), QString());
+        }
+    }
+
     void checkSyntaxBuildsItsDialogOnce()
     {
         MainWindow &window = fixture.show();
