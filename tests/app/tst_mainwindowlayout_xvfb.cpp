@@ -4,6 +4,7 @@
 
 #include <QDockWidget>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextLayout>
@@ -55,6 +56,24 @@ private slots:
                 QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
             }
         }
+    }
+
+    // Each zoom step of the tool bar's box draws the columns of its own width: the fonts of a real
+    // display round widths to whole pixels, and 9 points drew like 10.
+    void zoomStepsDrawTheirOwnWidths()
+    {
+        MainWindow &window = fixture.show();
+        Editor *editor = fixture.open("a.bdf", "GRID    1\n")->editor;
+        QSpinBox *zoom = window.findChild<QSpinBox *>("spinBoxViewZoom");
+        QMap<int, int> widths;
+        for (int percent : {80, 90, 100, 110, 120}) {
+            zoom->setValue(percent);
+            QCOMPARE(editor->zoom, percent);
+            widths.insert(percent, editor->charWidth);
+        }
+        QVERIFY2(widths[90] < widths[100] && widths[100] < widths[110] && widths[110] < widths[120],
+                 qPrintable(QString("%1 %2 %3 %4").arg(widths[90]).arg(widths[100]).arg(widths[110]).arg(widths[120])));
+        QVERIFY(widths[80] <= widths[90]);
     }
 };
 
