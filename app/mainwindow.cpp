@@ -243,6 +243,9 @@ void MainWindow::buildStatusBar()
     lineLabel->setToolTip(tr("Cursor line number"));
     columnLabel = new QLabel(QStringLiteral("    0"));
     columnLabel->setToolTip(tr("Cursor column number"));
+    // A number longer than its five-character field would touch the label before it.
+    for (QLabel *number : {lineLabel, columnLabel})
+        number->setContentsMargins(number->fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0, 0, 0);
     readOnlyLabel = new ClickLabel(QStringLiteral(" READ  "), true);
     readOnlyLabel->setToolTip(tr("Active file read-only mode - double-click or press '%1' to toggle")
                                   .arg(ui->actionConfigureReadOnly->shortcut().toString(QKeySequence::PortableText)));

@@ -552,7 +552,7 @@ void SearchDialog::quickFindAll(bool checkFirst)
         showStatus(search->limitReport(), statusTimeout);
     else
         showStatus(count ? tr("Found %2 occurrence(s) in active file").arg(count) : search->notFoundText(),
-                   statusTimeout);
+                   resultTimeout);
     if (appendHistory(false))
         saveHistory();
 }

@@ -78,6 +78,9 @@ public:
     int historyLimit = 1;
     int maxTextLength = 2047;
     const int statusTimeout = 3000;
+    // The outcome of a find-all run, its count, stays until the next message: it is what the user
+    // turns to read after the run.
+    const int resultTimeout = 0;
     // A run shows its progress dialog after this many milliseconds.
     int progressDelay = 2000;
     const int menuTextWidth = 500;

@@ -398,7 +398,7 @@ bool SearchDialog::allInSelection(int options, const QString &verb)
     if (search->wasStopped() && (options & Search::OutputResults))
         emit search->outputText(tr(" *** STOPPED by user ***"));
     showStatus(count > 0 ? tr("%1 %2 occurrence(s) in current selection").arg(verb).arg(count) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
     return true;
 }
 
@@ -414,7 +414,7 @@ void SearchDialog::allInActiveFile(int options, const QString &verb)
     if (search->wasStopped() && (options & Search::OutputResults))
         emit search->outputText(tr(" *** STOPPED by user ***"));
     showStatus(count > 0 ? tr("%1 %2 occurrence(s) in active file").arg(verb).arg(count) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
 }
 
 void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &verb)
@@ -439,7 +439,7 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
         emit search->outputText(tr("TOTAL found = %1").arg(total));
     }
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in all open files").arg(verb).arg(total) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
 }
 
 int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
@@ -536,7 +536,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     showStatus(modelStatus(total > 0 ? tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total)
                                      : search->notFoundText(),
                            cut),
-               statusTimeout);
+               resultTimeout);
     return true;
 }
 
@@ -574,6 +574,6 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
     }
     emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
     return true;
 }

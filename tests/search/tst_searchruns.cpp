@@ -455,6 +455,9 @@ private slots:
         QCOMPARE(f.status(), QString("Found 5 occurrence(s) in all open files"));
         QCOMPARE(f.lines.filter("file:"), QStringList({" file: 'root.bdf'", " file: 'a.bdf'"}));
         QCOMPARE(f.lines.last(), QString("TOTAL found = 5"));
+        // The count stays for the user to read, past the time of the passing messages.
+        QTest::qWait(f.dialog->statusTimeout + 500);
+        QVERIFY(f.dialog->statusBar->currentMessage().startsWith("Found 5"));
     }
 
     void modelFindAll()
