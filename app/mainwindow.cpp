@@ -366,6 +366,8 @@ void MainWindow::buildDocks()
     rules->addRule(QStringLiteral("^\\s*SECONDARY DUPLICATE.+"), QColor(0x00, 0x80, 0x80), false);
     rules->addRule(QStringLiteral("^\\s*No .+ found\\."), disabledText, false);
     rules->addRule(QStringLiteral("^\\s*\\*\\*\\*.+"), QColor(255, 140, 0), false);
+    // The files a tool could not make are skipped too, but failures, not files with nothing to do.
+    rules->addRule(QStringLiteral("^\\s*Skipped: (Cannot|Invalid|Error).+"), red, false);
     connect(toolOutput, &Output::goToLineRequested, mdiArea,
             QOverload<const QString &, int, int, int>::of(&MdiArea::goToLine));
     connect(toolOutput, &Output::goToFileRequested, mdiArea, QOverload<const QString &>::of(&MdiArea::addFile));

@@ -166,7 +166,7 @@ private:
                     const FileSave::Ask &ask);
     QString notFoundStatus(bool replaced, bool tag) const;
     // With cut set, the status adds the cut report of the model's INCLUDE tree.
-    void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false);
+    void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false, bool wrapped = false);
     // The repeat guard: nothing changed since a find-next in this scope found nothing.
     bool repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const;
     // Keeps the engine's report when its last call stopped at a limit of the regular-expression

@@ -668,6 +668,29 @@ private slots:
         QTest::newRow("cancel") << " *** CANCELED BY USER (2 model file(s) checked" << QColor(255, 140, 0);
     }
 
+    void skippedFailuresAreRed_data()
+    {
+        const QPalette palette = QApplication::palette();
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QColor>("colour");
+        const QColor red(0xff, 0, 0);
+        QTest::newRow("no directory") << "  Skipped: Cannot create directory: /out/sub" << red;
+        QTest::newRow("invalid name") << "  Skipped: Invalid file name: /out/model" << red;
+        QTest::newRow("save failed") << "  Skipped: Error saving file 'a.dat': Disk full" << red;
+        QTest::newRow("nothing to do") << "  Skipped: No problems found (3 card(s) checked)"
+                                       << palette.color(QPalette::Disabled, QPalette::Text);
+    }
+
+    // A file that a tool could not make reads as a failure, not as one that needed nothing.
+    void skippedFailuresAreRed()
+    {
+        QFETCH(QString, line);
+        QFETCH(QColor, colour);
+        MainWindow &window = fixture.show();
+        window.toolOutput->appendText(line);
+        QCOMPARE(lineColour(window.toolOutput, line), colour);
+    }
+
     // All open files: an INCLUDE error, two syntax warnings with the buffer at 1, and a cancel at the third.
     void debugLinesAreColoured()
     {
