@@ -17,9 +17,11 @@
 #include <QMap>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 
 namespace {
@@ -69,7 +71,7 @@ Help::Help(QWidget *parent) : QMainWindow(parent), ui(new Ui::Help)
         ui->actionNext->setEnabled(false);
     }
 
-    restoreGeometry(SettingsTable::helpWindowGeometry());
+    placed = restoreGeometry(SettingsTable::helpWindowGeometry());
     splitter->restoreState(SettingsTable::helpWindowState());
 
     setShortcuts();
@@ -276,6 +278,15 @@ void Help::on_actionPrint_triggered()
 
 void Help::showEvent(QShowEvent *event)
 {
+    // Without a stored layout the first opening takes three fifths of the screen, centred, as the
+    // main window's first start does: the form's 640 x 480 wherever the window manager puts it is
+    // too small to read.
+    if (!placed && screen()) {
+        const QRect free = screen()->availableGeometry();
+        const QSize size = QSize(free.width() * 3 / 5, free.height() * 3 / 5).expandedTo(this->size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
+        placed = true;
+    }
     QMainWindow::showEvent(event);
     event->accept();
     if (available)

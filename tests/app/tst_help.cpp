@@ -9,6 +9,7 @@
 #include <QHelpContentWidget>
 #include <QHelpIndexWidget>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -360,6 +361,16 @@ private slots:
         help->close();
         QVERIFY(!DSettings().contains("helpWindowGeometry"));
         QVERIFY(!DSettings().contains("helpWindowState"));
+    }
+
+    // Without a stored layout the first opening is centred on the screen, at least the form's size.
+    void firstOpeningIsCentred()
+    {
+        QVERIFY(showHelp());
+        const QRect free = help->screen()->availableGeometry();
+        QVERIFY(help->width() >= free.width() * 3 / 5 && help->height() >= free.height() * 3 / 5);
+        QVERIFY(help->width() >= 640 && help->height() >= 480);
+        QVERIFY(qAbs(help->geometry().center().x() - free.center().x()) <= 1);
     }
 
     void keysClose_data()
