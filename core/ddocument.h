@@ -100,6 +100,10 @@ private:
     Span nextCardInBlocks(int position, bool atBoundary) const;
     bool textIsCurrent() const;
     void takeText() const;
+    // Qt gives the lines of an edit it redoes back the revisions they had before the edit, as for
+    // one it undoes: a redo gives them the document's revision again, so that they read as changed
+    // (the editor's change bars) as after the edit itself.
+    void markRedoneLines(int position, int charsAdded);
 
     mutable QString cachedText;
     mutable int cachedRevision = -1;
@@ -108,6 +112,11 @@ private:
     // Where the last card found by nextCardSpan ended, at which revision.
     mutable int walkEnd = -1;
     mutable int walkRevision = -1;
+
+    // For markRedoneLines: the undo steps after the last change, and whether an edit (not a redo)
+    // added a step since.
+    int undoSteps = 0;
+    bool stepAdded = false;
 
     // Guards the published snapshot that other threads read.
     mutable QMutex snapshotMutex;

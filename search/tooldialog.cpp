@@ -4,6 +4,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
+#include "editor/firstfield.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "search/scopefiles.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -71,7 +73,22 @@ int ToolDialog::exec()
         const DSettings settings;
         loadOwnSettings(settings);
     }
+    fitHeight();
+    FirstField::focus(this);
     return QDialog::exec();
+}
+
+// A window's minimum height does not count the height that its word-wrapped texts need at its
+// width, so that the rows below them were squeezed (the folder scope's rows to a few pixels).
+void ToolDialog::fitHeight()
+{
+    if (!layout())
+        return;
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : layout()->totalMinimumSize().height();
+    // A form of fixed height is exactly as high as it needs: more would stretch its description.
+    const bool fixed = sizePolicy().verticalPolicy() == QSizePolicy::Fixed;
+    if (height() < needed || (fixed && height() != needed))
+        resize(width(), needed);
 }
 
 void ToolDialog::done(int result)

@@ -142,6 +142,7 @@ protected:
 
 private:
     MdiSubWindow *currentWindow() const;
+    void fitHeight();
     void enableScopes();
     void walk(const ScopeFiles::List &list, int steps);
 

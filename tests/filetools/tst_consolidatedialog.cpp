@@ -357,15 +357,18 @@ void TestConsolidateDialog::outputThatIsAnInputIsRefused_data()
     QTest::addColumn<int>("scope");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason"); // the box's informative text
 
     const QString clash = "The output file is one of the files to consolidate:\n%1";
-    QTest::newRow("an included file") << int(ScopeBox::ModelFiles) << "a.dat" << clash;
-    QTest::newRow("the model file") << int(ScopeBox::ModelFiles) << "m.dat" << clash;
-    QTest::newRow("an open file") << int(ScopeBox::AllFiles) << "m.dat" << clash;
+    QTest::newRow("an included file") << int(ScopeBox::ModelFiles) << "a.dat" << clash << "";
+    QTest::newRow("the model file") << int(ScopeBox::ModelFiles) << "m.dat" << clash << "";
+    QTest::newRow("an open file") << int(ScopeBox::AllFiles) << "m.dat" << clash << "";
     QTest::newRow("a folder") << int(ScopeBox::ModelFiles) << "sub"
-                              << "Cannot write to file:\n%1";
+                              << "Cannot write to file:\n%1"
+                              << "It is a folder.";
     QTest::newRow("a missing folder") << int(ScopeBox::ModelFiles) << "nowhere/out.dat"
-                                      << "Cannot write to file:\n%1";
+                                      << "Cannot write to file:\n%1"
+                                      << "Its folder does not exist.";
 }
 
 void TestConsolidateDialog::outputThatIsAnInputIsRefused()
@@ -373,6 +376,7 @@ void TestConsolidateDialog::outputThatIsAnInputIsRefused()
     QFETCH(int, scope);
     QFETCH(QString, output);
     QFETCH(QString, text);
+    QFETCH(QString, reason);
 
     folder->write("sub/b.dat", "Z\n");
     folder->write("a.dat", "X\n");
@@ -397,6 +401,7 @@ void TestConsolidateDialog::outputThatIsAnInputIsRefused()
     QVERIFY_ANSWERED(answerer);
     QCOMPARE(answerer.boxes().at(1).title, QString("Consolidate Files"));
     QCOMPARE(answerer.boxes().at(1).text, text.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(answerer.boxes().at(1).informativeText, reason);
     QVERIFY(stillOpen);
     QVERIFY(recorder.lines.isEmpty());
     QCOMPARE(readAll(folder->filePath("a.dat")), QByteArray("X\n"));

@@ -311,13 +311,14 @@ private slots:
 
         QTest::newRow("active file deeper than the level, nowhere") << "deep.bdf" << 1 << "PSHELL"
                                                                     << "Not Found!" << QStringList {"deep.bdf"};
+        // Found again from the model's top: the status says so.
+        const QString wrapped = "Found next (wrapped to the top of the model).";
         QTest::newRow("active file deeper than the level, found above")
-            << "deep.bdf" << 1 << "GRID"
-            << "Found next." << QStringList {"deep.bdf", "root.bdf"};
+            << "deep.bdf" << 1 << "GRID" << wrapped << QStringList {"deep.bdf", "root.bdf"};
         QTest::newRow("file of a commented-out INCLUDE, nowhere") << "c.bdf" << 0 << "PSHELL"
                                                                   << "Not Found!" << QStringList {"c.bdf"};
-        QTest::newRow("file of a commented-out INCLUDE, found") << "c.bdf" << 0 << "CBAR"
-                                                                << "Found next." << QStringList {"c.bdf", "a.bdf"};
+        QTest::newRow("file of a commented-out INCLUDE, found")
+            << "c.bdf" << 0 << "CBAR" << wrapped << QStringList {"c.bdf", "a.bdf"};
         QTest::newRow("active file reachable, nowhere") << "a.bdf" << 0 << "PSHELL"
                                                         << "Not Found!" << QStringList {"a.bdf"};
         QTest::newRow("active file reachable, found") << "a.bdf" << 0 << "FINDME"
@@ -390,7 +391,7 @@ private slots:
         f.find("INCLUDE 'a");
         f.area.currentSubWindow()->editor->moveCursor(QTextCursor::End);
         f.dialog->searchNext(false, false);
-        QCOMPARE(f.status(), QString("Found next."));
+        QCOMPARE(f.status(), QString("Found next (wrapped to the top of the model)."));
         QCOMPARE(f.area.currentSubWindow()->editor->textCursor().selectionStart(), 0);
     }
 
@@ -455,6 +456,9 @@ private slots:
         QCOMPARE(f.status(), QString("Found 5 occurrence(s) in all open files"));
         QCOMPARE(f.lines.filter("file:"), QStringList({" file: 'root.bdf'", " file: 'a.bdf'"}));
         QCOMPARE(f.lines.last(), QString("TOTAL found = 5"));
+        // The count stays for the user to read, past the time of the passing messages.
+        QTest::qWait(f.dialog->statusTimeout + 500);
+        QVERIFY(f.dialog->statusBar->currentMessage().startsWith("Found 5"));
     }
 
     void modelFindAll()
@@ -723,7 +727,24 @@ private slots:
         QVERIFY_ANSWERED(answerer);
         QCOMPARE(answerer.boxes().at(0).text, QString("Specified search folder does not exist!"));
 
+        // An empty field says what to do; a folder without files of the filter says so.
+        folderBox->setCurrentText(QString());
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).text, QString("Specified search folder does not exist!"));
+        QCOMPARE(answerer.boxes().at(1).informativeText,
+                 QString("No folder is given: choose one in the scope's Folder field."));
+        folderBox->setCurrentText(f.folder.filePath("sub"));
+        auto *filterBox = f.dialog->findChild<QComboBox *>("comboFileFilter");
+        const QString filter = filterBox->currentText();
+        filterBox->setCurrentText("*.txt");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.lines.mid(f.lines.size() - 2),
+                 QStringList({" No files of the filter '*.txt' in the folder.", "TOTAL Found = 0"}));
+
         folderBox->setCurrentText(f.folder.filePath("data"));
+        filterBox->setCurrentText(filter);
         answerer.press(QMessageBox::Cancel);
         f.dialog->searchAll(false, true);
         QVERIFY_ANSWERED(answerer);
