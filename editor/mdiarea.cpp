@@ -822,8 +822,9 @@ void MdiArea::keyPressEvent(QKeyEvent *event)
 void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
 {
     auto *sub = qobject_cast<MdiSubWindow *>(window);
-    // A window whose file is still opening is published when its document is complete.
-    if (sub && filesOpening.contains(sub->file().data())) {
+    // A window whose document is still being built is published when it is complete; an open of a
+    // file that is open already only activates its window, which is published at once.
+    if (sub && filesOpening.contains(sub->file().data()) && !fileList.contains(sub->file())) {
         activatedWhileOpening = sub;
         return;
     }

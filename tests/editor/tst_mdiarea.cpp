@@ -673,6 +673,22 @@ private slots:
         QCOMPARE(activated.count(), 1);
     }
 
+    // Opening a file that is already open publishes it as the active file, so that the docks and the
+    // tools follow the tab that became active.
+    void reopenedFilePublishesItsActivation()
+    {
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> a = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(a));
+        QVERIFY(area.addFile(fixture("b")));
+        QSignalSpy activated(&area, &MdiArea::subWindowFileActivated);
+        QVERIFY(area.addFile(a));
+        QCOMPARE(area.currentSubWindow()->file(), a);
+        QVERIFY(!activated.isEmpty());
+        QCOMPARE(activated.last().at(0).value<QSharedPointer<DFile>>(), a);
+    }
+
     void unsavedQuestion_data()
     {
         QTest::addColumn<int>("modified");
