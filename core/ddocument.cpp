@@ -17,6 +17,7 @@ DDocument::DDocument(QObject *parent) : QTextDocument(parent)
     setDocumentLayout(new QPlainTextDocumentLayout(this));
     // Clearing and replacing the contents may restart the revision count; any change retakes the text.
     connect(this, &QTextDocument::contentsChanged, this, [this] { cachedRevision = -1; });
+    connect(this, &QTextDocument::contentsChange, this, [this] { snapshotCurrent = false; });
 }
 
 QString DDocument::text() const
@@ -95,6 +96,7 @@ void DDocument::takeText() const
     cachedRevision = revision();
     cachedLineSeparators = separators;
     snapshot = cachedText;
+    snapshotCurrent = true;
 }
 
 void DDocument::cacheText(const QString &text)
@@ -113,6 +115,7 @@ void DDocument::cacheText(const QString &text)
     cachedLineSeparators = false;
     QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
+    snapshotCurrent = true;
 }
 
 void DDocument::clear()

@@ -687,7 +687,9 @@ QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)
                 return index;
         }
         // Cleared before the text is taken: a change during the build leaves the new index dirty.
-        cardsDirty = false;
+        // Off the GUI thread an open document gives its last published text, which may predate
+        // the latest edit: an index of that text is not kept as the current one.
+        cardsDirty = loadedDocument && !onOwnThread() && !loadedDocument->snapshotIsCurrent();
         current = text(true);
     }
     const QSharedPointer<QVector<DFileCard>> index

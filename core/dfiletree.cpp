@@ -394,6 +394,11 @@ QVector<QSharedPointer<DFile>> DFileTree::bulkDataFiles(int levels)
             continue;
         files.append(item->file());
     }
+    // Their cards are read on the pool: open documents publish their current text for it.
+    for (const QSharedPointer<DFile> &file : qAsConst(files)) {
+        if (file && file->documentLoaded)
+            file->text(true);
+    }
     return files;
 }
 
