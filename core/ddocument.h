@@ -85,6 +85,9 @@ public:
 
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;
+    // Set while a loading view puts the file's own text into the document piece by piece
+    // (DocumentFill): those insertions are no change of the file's text.
+    bool filling = false;
 
 public slots:
     void setText(const QString &text);

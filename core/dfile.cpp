@@ -335,7 +335,10 @@ void DFile::attach(DDocument *document)
         Lock lock(this);
         documentModifiedFlag = modified;
     });
-    connect(document, &QTextDocument::contentsChange, this, &DFile::contentsChangeHandler);
+    connect(document, &QTextDocument::contentsChange, this, [this, document] {
+        if (!document->filling)
+            contentsChangeHandler();
+    });
 }
 
 void DFile::unloadDocument()
