@@ -308,11 +308,15 @@ bool DFile::loadDocument(bool force, QString *text, bool fill)
         return false;
     }
 
+    // A reload replaces the text that the file's readers (its INCLUDE trees) last saw.
+    const bool reloaded = loadedDocument != nullptr;
     unloadDocument();
     attach(newDocument);
     clearStream();
     setDocumentModified(false);
     setDocumentSaved(false);
+    if (reloaded)
+        contentsChangeHandler();
     return true;
 }
 

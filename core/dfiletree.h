@@ -126,7 +126,8 @@ public:
 
     void reset();
     // Runs a pending refresh at once and waits until its results are in the tree (GUI thread), so
-    // that the statements' positions are those of the files' current texts.
+    // that the statements' positions are those of the files' current texts. A file without a
+    // document that changed on disk counts as changed, also before its notification arrived.
     void refreshNow();
     void setRootPath(const QString &path);
     void refreshCards();

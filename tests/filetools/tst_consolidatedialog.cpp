@@ -48,6 +48,7 @@ private slots:
     void model_data();
     void model();
     void statementMovedByAnEdit();
+    void statementMovedOnDisk();
     void files_data();
     void files();
     void folderLeavesOutTheOutputFile();
@@ -197,6 +198,37 @@ void TestConsolidateDialog::statementMovedByAnEdit()
     QTextStream out(&text);
     dialog.consolidateModel(model, out, 0, false);
     QCOMPARE(text, QString("NEW LINE\nA\nX\n\nB\n"));
+}
+
+// A model rewritten on disk (by a tool, or by another program) and reloaded into its open window:
+// the tree follows the reloaded text before the walk.
+void TestConsolidateDialog::statementMovedOnDisk()
+{
+    folder->write("a.dat", "X\n");
+    const QString path = folder->write("m.dat", "A\nINCLUDE 'a.dat'\nB\n");
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    MdiSubWindow *window = area.currentSubWindow();
+    QSharedPointer<DFile> model = window->file();
+    QCOMPARE(model->fileTree()->allFiles(0).size(), 2);
+    folder->write("m.dat", "NEW LINE\nA\nINCLUDE 'a.dat'\nB\n");
+    QVERIFY(window->revert());
+    ConsolidateDialog dialog(&area);
+    Recorder recorder(&dialog);
+    QString text;
+    QTextStream out(&text);
+    dialog.consolidateModel(model, out, 0, false);
+    QCOMPARE(text, QString("NEW LINE\nA\nX\n\nB\n"));
+    QCOMPARE(recorder.lines.filter("ERROR"), QStringList());
+
+    // Changed on disk again, its notification not delivered yet: the walk reads it anew.
+    folder->write("m.dat", "A\nINCLUDE 'a.dat'\nB\n");
+    folder->write("a.dat", "X\nY\n");
+    area.closeAllSubWindows();
+    QString again;
+    QTextStream second(&again);
+    dialog.consolidateModel(model, second, 0, false);
+    QCOMPARE(again, QString("A\nX\nY\n\nB\n"));
 }
 
 void TestConsolidateDialog::files_data()
