@@ -150,6 +150,19 @@ QString stepDifference(const QString &beforeText, const DFileCard &before, const
     return QString();
 }
 
+// The card's fields as a reader reads them that skips blank lines, as the solver does.
+QString solverFields(const QString &cardText)
+{
+    QStringList lines = cardText.split('\n');
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed().isEmpty(); }),
+        lines.end());
+    DCard card;
+    const QString text = lines.join('\n') + '\n';
+    card.parse(&text);
+    return card.fieldsText(',');
+}
+
 } // namespace
 
 class TestCardConversion : public QObject
@@ -259,6 +272,35 @@ private slots:
         const QString freeDocument = convertedDocument(largeDocument, CardFormat::FreeField);
         QCOMPARE(freeDocument, withoutTags(freeText));
         QCOMPARE(convertedDocument(freeDocument, CardFormat::SmallField), withoutTags(smallText));
+    }
+
+    void noBlankLineInsideACard_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("format");
+        const QString beam = "CBEAM   101     1       1       2       0.      1.      0.              +B1\n"
+                             "+B1                                                                     +B2\n"
+                             "+B2     11      12\n";
+        const QString steps = "TSTEPNL,1,100,.01,1,ADAPT,2,10,PW\n,\n,5,5,0,0.75,16.0,0.1,20.0\n";
+        for (int format : {int(CardFormat::SmallField), int(CardFormat::LargeField), int(CardFormat::FreeField)}) {
+            QTest::addRow("CBEAM, empty second line, format %d", format) << beam << format;
+            QTest::addRow("free TSTEPNL, empty middle line, format %d", format) << steps << format;
+        }
+    }
+
+    // A card line that holds no value is written with its continuation mark: a reader that skips
+    // blank lines reads the same fields.
+    void noBlankLineInsideACard()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, format);
+        QString text = "BEGIN BULK\n" + card;
+        QCOMPARE(DUtilities::convertCards(text, format, true, false), 1);
+        const QString converted = text.mid(11);
+        for (const QString &line : converted.split('\n').mid(0, converted.count('\n')))
+            QVERIFY2(!line.trimmed().isEmpty(), qPrintable(converted));
+        QCOMPARE(solverFields(converted), solverFields(card));
+        QCOMPARE(values(*DFileCard::index(converted, nullptr)), values(*DFileCard::index(card, nullptr)));
     }
 
     void roundTrip_data()
