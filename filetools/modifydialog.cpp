@@ -72,18 +72,21 @@ bool ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
 {
     changes.clear();
     errorText.clear();
+    keptCards.clear();
     if (editor->isReadOnly()) {
         errorText = QStringLiteral("Read-only mode is active");
         return false;
     }
     const QTextCursor selection = editor->editCursor();
-    changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options());
+    changes
+        = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options(), &keptCards);
     return !changes.isEmpty();
 }
 
 bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
 {
     errorText.clear();
+    keptCards.clear();
     if (!file->streamLoaded && !file->stream()) {
         errorText = file->errorString;
         return false;
@@ -96,7 +99,7 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         return false;
     }
     const QString before = text;
-    changes = TextModifier::modifyText(text, options(), checkOnly);
+    changes = TextModifier::modifyText(text, options(), checkOnly, &keptCards);
     if (checkOnly)
         return !changes.isEmpty();
     // Operations that left the text as it was change nothing on disk.
@@ -229,6 +232,14 @@ void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
     else
         line = tr("Skipped: '%1'").arg(fileName(file));
     emit outputFile(file->path(), line);
+    if (!keptCards.isEmpty()) {
+        QStringList names = keptCards;
+        names.removeDuplicates();
+        emit outputFile(file->path(),
+                        tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
+                            .arg(keptCards.size())
+                            .arg(names.join(QStringLiteral(", "))));
+    }
 }
 
 void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly)
@@ -293,6 +304,7 @@ void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)
     MdiSubWindow *window = mdiArea->subWindowForFile(file);
     if (!window) {
         changes.clear();
+        keptCards.clear();
         errorText = tr("could not be opened in a window");
         reportFile(file, false);
         return;

@@ -43,9 +43,11 @@ public:
     // text says why) or when nothing changed.
     bool modifyText(QSharedPointer<DFile> file, bool checkOnly);
 
-    // The change list and the error text of the file last worked on.
+    // The change list, the error text and the names of the cards left as written (read by the
+    // solver in small field only) of the file last worked on.
     QStringList changes;
     QString errorText;
+    QStringList keptCards;
 
 public slots:
     void updateUi();

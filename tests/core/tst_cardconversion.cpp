@@ -188,12 +188,17 @@ private slots:
 
         const QString grid1 = "GRID@50+43:- GRID,1,,0,0,0";
         QTest::newRow("cannot be written")
-            << "DEQATN  7       G(X,Y)=X*Y\n"
-            << QStringList {grid1, "DEQATN@104+27:- DEQATN,7,G(X,Y)=X,*Y", "GRID@131+43:- GRID,2,,1,0,0"}
-            << "DEQATN* 7               G(X,Y)=X        *Y              \n"
-            << "$#cvWARNING: the card cannot be written in free field\n"
-               "DEQATN* 7               G(X,Y)=X        *Y              \n"
-            << "$#cvWARNING: the card cannot be written in free field\nDEQATN  7       G(X,Y)=X*Y      \n";
+            << "EIGRL   1\n+       A=1,2\n"
+            << QStringList {grid1, "EIGRL@104+24:- EIGRL,1,,,,,,,,,,A=1,2", "GRID@128+43:- GRID,2,,1,0,0"}
+            << "EIGRL*  1" + QString(63, ' ') + "*\n*" + QString(71, ' ') + "*\n*       A=1,2           \n"
+            << "$#cvWARNING: the card cannot be written in free field\nEIGRL*  1" + QString(63, ' ') + "*\n*"
+                + QString(71, ' ') + "*\n*       A=1,2           \n"
+            << "$#cvWARNING: the card cannot be written in free field\nEIGRL   1" + QString(63, ' ')
+                + "\n        A=1,2   \n";
+        const QString equation = "DEQATN  7       G(X,Y)=X*Y\n";
+        QTest::newRow("read in small field only")
+            << equation << QStringList {grid1, "DEQATN@104+27:- DEQATN,7,G(X,Y)=X,*Y", "GRID@131+43:- GRID,2,,1,0,0"}
+            << equation << equation << equation;
         const QString include = "INCLUDE 'geometry/upper_wing_panel_skin.bdf'\n";
         QTest::newRow("INCLUDE statement")
             << include << QStringList {grid1, "GRID@149+43:- GRID,2,,1,0,0"} << include << include << include;

@@ -40,6 +40,12 @@ void FileToolsFixture::loadLibrary(const ScratchFolder &folder)
                      {"fields",
                       QJsonArray {field(2, "EID", Int, true), field(3, "PID", Int), field(4, "G1", Int),
                                   field(5, "G2", Int), field(6, "G3", Int), field(7, "G4", Int)}}},
+        QJsonObject {{"name", "DEQATN"},
+                     {"family", 8},
+                     {"smallFieldOnly", true},
+                     {"fields",
+                      QJsonArray {field(2, "EQID", Int, true),
+                                  QJsonObject {{"index", 3}, {"name", "EQUATION"}, {"isRepeated", true}}}}},
     };
     const QByteArray json
         = QJsonDocument(QJsonObject {{"version", 1}, {"revision", 1}, {"bulk", bulk}}).toJson(QJsonDocument::Compact);

@@ -10,8 +10,9 @@
 
 class ToolDialog;
 
-// A small card library for the file tools' tests: GRID (ID, CP, X1..X3, CD) and
-// CQUAD4 (EID, PID, G1..G4); and helpers for their decks.
+// A small card library for the file tools' tests: GRID (ID, CP, X1..X3, CD), CQUAD4 (EID, PID,
+// G1..G4) and DEQATN (EQID, equation texts; read in small field only); and helpers for their
+// decks.
 class FileToolsFixture
 {
 public:

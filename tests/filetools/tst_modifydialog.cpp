@@ -153,6 +153,16 @@ void TestModifyDialog::reportLines_data()
         << QStringList {"Actions: 'Ensure newline at end of file'",
                         "ERROR: 'File is a non-text file and current setting does not allow for it.' (f.txt) [file]",
                         end};
+    const QByteArray equation = "BEGIN BULK\nDEQATN  7       G(X,Y)=X*Y\nGRID    1\n";
+    const QString kept = "   Warning: 1 cards left as written, read by the solver in small field only (DEQATN) [file]";
+    QTest::newRow("card read in small field only, open file")
+        << int(ScopeBox::ActiveFile) << int(Cards) << false << equation
+        << QStringList {"Actions: 'Convert Nastran card format'", "Changed: 'f.txt' (1 cards converted) [file]", kept,
+                        end};
+    QTest::newRow("card read in small field only, folder")
+        << int(ScopeBox::FolderFiles) << int(Cards) << false << equation
+        << QStringList {"Actions: 'Convert Nastran card format'", "Changed: 'f.txt' (1 cards converted) [file]", kept,
+                        end};
     QTest::newRow("model, check found nothing")
         << int(ScopeBox::ModelFiles) << int(Trim) << false << QByteArray("a\n")
         << QStringList {"Actions: 'Trim trailing spaces'", "Skipped: f.txt [file]", end};
