@@ -75,6 +75,22 @@ MdiArea::MdiArea(QWidget *parent) : QMdiArea(parent)
 
 MdiArea::~MdiArea() = default;
 
+void MdiArea::holdFileQuestions(bool hold)
+{
+    if (hold) {
+        ++questionHolds;
+        return;
+    }
+    if (questionHolds == 0 || --questionHolds > 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (fileQuestionsHeld())
+            return;
+        for (MdiSubWindow *window : subWindowList())
+            window->askHeldQuestion();
+    });
+}
+
 MdiSubWindow *MdiArea::activeSubWindow() const
 {
     return qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());

@@ -9,6 +9,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/savequestions.h"
+#include "editor/toolwrites.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ModifyDialog.h"
@@ -87,7 +88,9 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
 {
     errorText.clear();
     keptCards.clear();
-    if (!file->streamLoaded && !file->stream()) {
+    // An open document without unsaved changes shows what is on disk: it is read again first when
+    // the file changed there.
+    if (!ToolWrites::refreshClean(mdiArea, file) || (!file->streamLoaded && !file->stream())) {
         errorText = file->errorString;
         return false;
     }
@@ -107,17 +110,17 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         changes.clear();
         return false;
     }
-    file->setText(text, false);
-    FileSave saving(file, FileSave::Stream, saveQuestions);
-    const FileSave::Outcome saved = saving.save();
-    if (saved != FileSave::Saved) {
-        errorText = saving.error();
-        file->clearStream();
-        if (saved == FileSave::Canceled)
-            progress()->cancel();
-        return false;
+    // Outside a run the write goes through the open documents as well.
+    std::unique_ptr<ToolWrites> ownWrites;
+    const ToolWrites *writes = toolWrites();
+    if (!writes) {
+        ownWrites = std::make_unique<ToolWrites>(mdiArea, windowTitle());
+        writes = ownWrites.get();
     }
-    return true;
+    const FileSave::Outcome saved = writes->write(file, text, saveQuestions, &errorText);
+    if (saved == FileSave::Canceled && progress())
+        progress()->cancel();
+    return saved == FileSave::Saved;
 }
 
 void ModifyDialog::updateUi()

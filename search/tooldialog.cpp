@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/toolwrites.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
@@ -84,6 +85,8 @@ void ToolDialog::done(int result)
         return;
 
     setEnabled(false);
+    const ToolWrites writes(mdiArea, windowTitle());
+    runWrites = &writes;
     const QString label = progressLabel();
     std::unique_ptr<ToolProgressDialog> progressDialog;
     if (!label.isEmpty())
@@ -106,6 +109,7 @@ void ToolDialog::done(int result)
         writeLine(QString(closingRowLength(), QLatin1Char('~')));
     finishRun();
     runProgress = nullptr;
+    runWrites = nullptr;
     walkedModel.clear();
 
     saveRunSettings();
@@ -287,6 +291,11 @@ QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &te
 ToolProgressDialog *ToolDialog::progress() const
 {
     return runProgress;
+}
+
+const ToolWrites *ToolDialog::toolWrites() const
+{
+    return runWrites;
 }
 
 bool ToolDialog::canceled() const

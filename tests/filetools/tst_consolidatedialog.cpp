@@ -53,6 +53,8 @@ private slots:
     void files();
     void folderLeavesOutTheOutputFile();
     void fileWrittenWhenTheRunEnds();
+    void outputOpenInATab_data();
+    void outputOpenInATab();
     void failedWriteKeepsTheOldBytes();
     void undecodableSourceAsks_data();
     void undecodableSourceAsks();
@@ -314,6 +316,46 @@ void TestConsolidateDialog::fileWrittenWhenTheRunEnds()
     QCOMPARE(readAll(output), QByteArray("X\n\n"));
     QCOMPARE(DSettings().value("consolidate/saveToFile").toBool(), true);
     QCOMPARE(DSettings().value("consolidate/saveFilePath").toString(), output);
+}
+
+void TestConsolidateDialog::outputOpenInATab_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("clean tab") << false;
+    QTest::newRow("unsaved changes") << true;
+}
+
+// The output file open in the tab in front: a clean tab shows the written text without a
+// question; one with unsaved changes keeps them and is asked about the tool's write after the run.
+void TestConsolidateDialog::outputOpenInATab()
+{
+    QFETCH(bool, unsaved);
+    folder->write("a.dat", "X\n");
+    const QString model = folder->write("m.dat", "INCLUDE 'a.dat'\n");
+    const QString output = folder->write("out.dat", "old\n");
+    MdiArea area;
+    area.show();
+    QVERIFY(area.addFile(output));
+    QApplication::setActiveWindow(&area);
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    MdiSubWindow *window = area.currentSubWindow();
+    if (unsaved)
+        QTextCursor(window->editor->document()).insertText("mine\n");
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, output,
+        [](ConsolidateDialog &d) { d.findChild<QCheckBox *>("cbAddTags")->setChecked(false); });
+    if (unsaved)
+        answerer.press(QMessageBox::No);
+    dialog.exec();
+    QTest::qWait(800);
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(output), QByteArray("X\n\n"));
+    QCOMPARE(window->editor->document()->toPlainText(), unsaved ? QString("mine\nold\n") : QString("X\n\n"));
+    QCOMPARE(window->file()->isDocumentModified(), unsaved);
+    if (unsaved)
+        QVERIFY(answerer.boxes().last().text.startsWith("Consolidate Files changed this file on disk"));
 }
 
 void TestConsolidateDialog::failedWriteKeepsTheOldBytes()
