@@ -160,6 +160,8 @@ QString solverFields(const QString &cardText)
     DCard card;
     const QString text = lines.join('\n') + '\n';
     card.parse(&text);
+    if ((card.flags & DCard::Resolved) && card.definition->smallFieldOnly && card.fieldFormat() != 0)
+        return "unreadable " + card.name();
     return card.fieldsText(',');
 }
 
@@ -306,6 +308,47 @@ private slots:
             QVERIFY2(!line.trimmed().isEmpty(), qPrintable(converted));
         QCOMPARE(solverFields(converted), solverFields(card));
         QCOMPARE(values(*DFileCard::index(converted, nullptr)), values(*DFileCard::index(card, nullptr)));
+    }
+
+    void solverReadsTheSameCards_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir source(CORVALE_SOURCE_DIR);
+        for (const char *folder : {"examples", "tests"}) {
+            QDirIterator decks(source.filePath(folder), {"*.dat", "*.bdf", "*.nas"}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (decks.hasNext()) {
+                const QString path = source.relativeFilePath(decks.next());
+                QTest::addRow("%s", qPrintable(path)) << path;
+            }
+        }
+    }
+
+    // Small, large, free and small field again: every card of the deck reads as it did, for a
+    // reader that skips blank lines as the solver does.
+    void solverReadsTheSameCards()
+    {
+        QFETCH(QString, path);
+        QFile file(QString(CORVALE_SOURCE_DIR) + '/' + path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString deck = QString::fromLatin1(file.readAll());
+        QString text = deck;
+        const QVector<DFileCard> before = cardsOf(deck);
+        for (int format : {int(CardFormat::LargeField), int(CardFormat::FreeField), int(CardFormat::SmallField)}) {
+            DUtilities::convertCards(text, format, false, false);
+            const QVector<DFileCard> after = cardsOf(text);
+            QCOMPARE(after.size(), before.size());
+            QStringList differing;
+            for (int i = 0; i < before.size(); ++i) {
+                const QString was = solverFields(deck.mid(before.at(i).position, before.at(i).length));
+                const QString is = solverFields(text.mid(after.at(i).position, after.at(i).length));
+                if (was != is)
+                    differing << was + " -> " + is;
+            }
+            qInfo("%s, format %d: %d cards, %d differing", qPrintable(path), format, int(before.size()),
+                  int(differing.size()));
+            QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
+        }
     }
 
     void roundTrip_data()
