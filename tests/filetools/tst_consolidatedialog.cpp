@@ -334,13 +334,8 @@ void TestConsolidateDialog::outputOpenInATab()
     const QString model = folder->write("m.dat", "INCLUDE 'a.dat'\n");
     const QString output = folder->write("out.dat", "old\n");
     MdiArea area;
-    area.show();
-    QVERIFY(area.addFile(output));
-    QApplication::setActiveWindow(&area);
-    QVERIFY(QTest::qWaitForWindowActive(&area));
-    MdiSubWindow *window = area.currentSubWindow();
-    if (unsaved)
-        QTextCursor(window->editor->document()).insertText("mine\n");
+    MdiSubWindow *window = FileToolsFixture::openInFront(area, output, unsaved);
+    QVERIFY(window);
     ConsolidateDialog dialog(&area);
     dialog.setModelFile(DFileFactory::getFile(model, false));
     ModalAnswerer answerer;
@@ -352,7 +347,7 @@ void TestConsolidateDialog::outputOpenInATab()
     QTest::qWait(800);
     QVERIFY_ANSWERED(answerer);
     QCOMPARE(readAll(output), QByteArray("X\n\n"));
-    QCOMPARE(window->editor->document()->toPlainText(), unsaved ? QString("mine\nold\n") : QString("X\n\n"));
+    QCOMPARE(window->editor->document()->toPlainText(), unsaved ? QString("$ mine\nold\n") : QString("X\n\n"));
     QCOMPARE(window->file()->isDocumentModified(), unsaved);
     if (unsaved)
         QVERIFY(answerer.boxes().last().text.startsWith("Consolidate Files changed this file on disk"));

@@ -274,14 +274,9 @@ void TestModifyDialog::inFilesUpdatesOpenFiles()
     QFETCH(bool, unsaved);
     const QString path = model();
     MdiArea area;
-    area.show();
-    QVERIFY(area.addFile(path));
-    QApplication::setActiveWindow(&area);
-    QVERIFY(QTest::qWaitForWindowActive(&area));
-    MdiSubWindow *window = area.currentSubWindow();
+    MdiSubWindow *window = FileToolsFixture::openInFront(area, path, unsaved);
+    QVERIFY(window);
     QSharedPointer<DFile> file = window->file();
-    if (unsaved)
-        QTextCursor(file->document()).insertText("$ mine\n");
     ModifyDialog dialog(&area);
     dialog.setModelFile(file);
     Recorder recorder(&dialog);

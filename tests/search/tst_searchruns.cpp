@@ -111,6 +111,20 @@ class TestSearchRuns : public QObject
                 names << window->file()->fileInfo.fileName();
             return names;
         }
+        // Replace All of "alpha" by "beta" in a subfolder, the confirmation answered with OK; the
+        // answerer's failure, or empty when every box was answered.
+        QString replaceAlphaInFolder(const QString &name)
+        {
+            show();
+            scope("rbFolderFiles");
+            dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(folder.filePath(name));
+            find("alpha", "beta");
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            dialog->searchAll(false, true);
+            QTest::qWait(100); // a question asked after the run shows meanwhile
+            return answerer.finish() ? QString() : answerer.failure();
+        }
         QString status() const { return dialog->statusBar->fullMessage(); }
         QByteArray disk(const QString &name) const
         {
@@ -760,15 +774,7 @@ private slots:
         appended.close();
         if (reported)
             QTRY_VERIFY(one->isExternallyChanged);
-        f.show();
-        f.scope("rbFolderFiles");
-        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
-        f.find("alpha", "beta");
-        ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
-        f.dialog->searchAll(false, true);
-        QTest::qWait(800);
-        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.replaceAlphaInFolder("data"), QString());
         QCOMPARE(f.disk("data/one.txt"), QByteArray("beta\nbeta again\n"));
         QCOMPARE(background->editor->document()->toPlainText(), QString("beta\nbeta again\n"));
         QVERIFY(!one->isDocumentModified());
@@ -782,14 +788,7 @@ private slots:
         const QString target = elsewhere.write("far.txt", "alpha\n");
         f.folder.write("data/one.txt", "alpha\n");
         QVERIFY(QFile::link(target, f.folder.filePath("data/link.txt")));
-        f.show();
-        f.scope("rbFolderFiles");
-        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
-        f.find("alpha", "beta");
-        ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
-        f.dialog->searchAll(false, true);
-        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.replaceAlphaInFolder("data"), QString());
         QVERIFY(f.lines.contains(" file: 'link.txt', skipped - outside the folder"));
         QFile far(target);
         QVERIFY(far.open(QIODevice::ReadOnly));
