@@ -18,8 +18,10 @@ DDocument::DDocument(QObject *parent) : QTextDocument(parent)
     // Clearing and replacing the contents may restart the revision count; any change retakes the text.
     connect(this, &QTextDocument::contentsChanged, this, [this] { cachedRevision = -1; });
     connect(this, &QTextDocument::undoCommandAdded, this, [this] { stepAdded = true; });
-    connect(this, &QTextDocument::contentsChange, this,
-            [this](int position, int, int charsAdded) { markRedoneLines(position, charsAdded); });
+    connect(this, &QTextDocument::contentsChange, this, [this](int position, int, int charsAdded) {
+        snapshotCurrent = false;
+        markRedoneLines(position, charsAdded);
+    });
 }
 
 void DDocument::markRedoneLines(int position, int charsAdded)
@@ -112,6 +114,7 @@ void DDocument::takeText() const
     cachedRevision = revision();
     cachedLineSeparators = separators;
     snapshot = cachedText;
+    snapshotCurrent = true;
 }
 
 void DDocument::cacheText(const QString &text)
@@ -130,6 +133,7 @@ void DDocument::cacheText(const QString &text)
     cachedLineSeparators = false;
     QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
+    snapshotCurrent = true;
 }
 
 void DDocument::clear()

@@ -109,6 +109,7 @@ bool MdiSubWindow::save()
         return false;
     }
     externalChangeDeclined = false;
+    writingTool.clear();
     emit fileSaved();
     return true;
 }
@@ -163,6 +164,7 @@ bool MdiSubWindow::saveAs()
     target->updateType();
     onFileTypeChanged(target->type);
     externalChangeDeclined = false;
+    writingTool.clear();
     emit fileSavedAs();
     return true;
 }
@@ -180,18 +182,27 @@ bool MdiSubWindow::revert()
     }
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!f->load(true)) {
-        QGuiApplication::restoreOverrideCursor();
+    const bool reloaded = reload();
+    QGuiApplication::restoreOverrideCursor();
+    if (!reloaded) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Revert File")),
                         tr("Error reverting file '%1':\n%2").arg(fileNameOf(f), f->errorString), QMessageBox::Ok, this);
         box.exec();
-        return false;
     }
+    return reloaded;
+}
+
+bool MdiSubWindow::reload()
+{
+    const QSharedPointer<DFile> f = file();
+    DDocument *shown = editor->document();
+    if (!f->load(true))
+        return false;
     editor->setFile(f);
     if (shown && shown != editor->document())
         shown->deleteLater();
-    QGuiApplication::restoreOverrideCursor();
     externalChangeDeclined = false;
+    writingTool.clear();
     return true;
 }
 
@@ -226,8 +237,12 @@ void MdiSubWindow::changedExternally(bool changed)
 {
     if (!changed || externalChangeDeclined || saving)
         return;
-    // Asked at once only while this window is in front; else when the user comes back to it.
     auto *area = qobject_cast<MdiArea *>(mdiArea());
+    if (area && area->fileQuestionsHeld()) {
+        questionHeld = true;
+        return;
+    }
+    // Asked at once only while this window is in front; else when the user comes back to it.
     if (area && area->activeSubWindow() == this) {
         notifyExternallyChanged();
         return;
@@ -247,17 +262,42 @@ void MdiSubWindow::onAboutToActivate()
     });
 }
 
+void MdiSubWindow::askHeldQuestion()
+{
+    if (!questionHeld)
+        return;
+    questionHeld = false;
+    if (file()->isExternallyChanged)
+        changedExternally(true);
+}
+
+void MdiSubWindow::noteToolWrite(const QString &tool)
+{
+    writingTool = tool;
+}
+
 void MdiSubWindow::notifyExternallyChanged()
 {
     if (deferredQuestion) {
         disconnect(deferredQuestion);
         deferredQuestion = QMetaObject::Connection();
     }
-    QMessageBox box(QMessageBox::Question, boxTitle(tr(" - External Change")),
-                    tr("This file has been changed externally.\n%1\n\nDo you want to reload the file now?\n(choose "
-                       "'File->Revert' to reload file at another time)")
-                        .arg(file()->displayPath()),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    auto *area = qobject_cast<MdiArea *>(mdiArea());
+    if (area && area->fileQuestionsHeld()) {
+        questionHeld = true;
+        return;
+    }
+    const QString tool = writingTool;
+    writingTool.clear();
+    const QString text = tool.isEmpty()
+        ? tr("This file has been changed externally.\n%1\n\nDo you want to reload the file now?\n(choose "
+             "'File->Revert' to reload file at another time)")
+              .arg(file()->displayPath())
+        : tr("%1 changed this file on disk while it holds unsaved changes here.\n%2\n\nDo you want to reload the "
+             "file now (the unsaved changes are lost)?\n(choose 'File->Revert' to reload file at another time)")
+              .arg(tool, file()->displayPath());
+    QMessageBox box(QMessageBox::Question, boxTitle(tr(" - External Change")), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
     if (box.exec() == QMessageBox::Yes)
         externalChangeDeclined = !revert();
     else

@@ -29,6 +29,15 @@ public:
     bool save();
     bool saveAs();
     bool revert();
+    // The revert without its questions and boxes: false when the file could not be read (its
+    // errorString says why), the window then keeping its document.
+    bool reload();
+
+    // The question about a change on disk that came while the document area held its questions.
+    void askHeldQuestion();
+    // A tool run wrote the file on disk while this window holds unsaved changes of it: the question
+    // about the change says so, naming the tool.
+    void noteToolWrite(const QString &tool);
 
     Editor *editor;
     QString saveFilter;
@@ -59,6 +68,10 @@ private:
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.
     bool saving = false;
+    // A change on disk came while the document area held its questions.
+    bool questionHeld = false;
+    // The tool whose run wrote the file on disk, until the question about it is asked.
+    QString writingTool;
 
     QMetaObject::Connection deferredQuestion;
 };

@@ -12,6 +12,7 @@
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
+#include "editor/toolwrites.h"
 #include "editor/warnedtext.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -247,11 +248,14 @@ void ConsolidateDialog::writeOutput(const QString &text)
     const bool model = lineScope == ScopeBox::ModelFiles && modelFile;
     if (ui->rbSaveFile->isChecked()) {
         SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-        FileSave saving(DFileFactory::getFile(outputPath(), false), FileSave::Given, questions.asker());
+        const QSharedPointer<DFile> output = DFileFactory::getFile(outputPath(), false);
+        FileSave saving(output, FileSave::Given, questions.asker());
         for (const ReplacedSource &source : qAsConst(replacedSources))
             saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
         if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != FileSave::Saved)
             emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
+        else if (toolWrites())
+            toolWrites()->fileWritten(output);
     } else if (mdiArea) {
         progress()->setLabelText(tr("Loading consolidated file..."));
         progress()->setValue(progress()->value() + 1);

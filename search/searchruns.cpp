@@ -7,6 +7,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/savequestions.h"
+#include "editor/toolwrites.h"
 #include "search/dstatusbar.h"
 #include "search/infilesreplace.h"
 #include "search/runprogress.h"
@@ -102,6 +103,7 @@ void SearchDialog::searchNext(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching next..."), progressDelay);
+    const ToolWrites writes(mdiArea, windowTitle());
     runLimit.clear();
     Editor *last = window->editor;
     {
@@ -354,6 +356,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching all..."), progressDelay);
+    const ToolWrites writes(mdiArea, windowTitle());
     EngineProgress engineProgress(search, run);
     runLimit.clear();
     search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
@@ -477,6 +480,9 @@ int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &
         emit search->outputFile(path,
                                 folder ? tr(" file: '%1',  No occurrences found").arg(name)
                                        : tr(" file: '%1', No occurrences found").arg(name));
+    } else if (result.saveFailed) {
+        // Replacements that were not saved are none: the error line below says why.
+        emit search->outputFile(path, tr(" file: '%1'").arg(name));
     } else {
         emit search->outputFile(path, tr(" file: '%1',  %2 %3 occurrences").arg(name, verb).arg(result.count));
     }

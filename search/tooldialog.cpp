@@ -7,6 +7,7 @@
 #include "editor/firstfield.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/toolwrites.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
@@ -101,6 +102,8 @@ void ToolDialog::done(int result)
         return;
 
     setEnabled(false);
+    const ToolWrites writes(mdiArea, windowTitle());
+    runWrites = &writes;
     const QString label = progressLabel();
     std::unique_ptr<ToolProgressDialog> progressDialog;
     if (!label.isEmpty())
@@ -123,6 +126,7 @@ void ToolDialog::done(int result)
         writeLine(QString(closingRowLength(), QLatin1Char('~')));
     finishRun();
     runProgress = nullptr;
+    runWrites = nullptr;
     walkedModel.clear();
 
     saveRunSettings();
@@ -304,6 +308,11 @@ QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &te
 ToolProgressDialog *ToolDialog::progress() const
 {
     return runProgress;
+}
+
+const ToolWrites *ToolDialog::toolWrites() const
+{
+    return runWrites;
 }
 
 bool ToolDialog::canceled() const
