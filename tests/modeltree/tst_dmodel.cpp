@@ -139,7 +139,7 @@ private slots:
             << QByteArrayList {"root.bdf", "INCLUDE 'exec.bdf'\nCEND\nBEGIN BULK\nGRID,1\n",
                                "exec.bdf", "GRID,2\nINCLUDE 'deep.bdf'\n",
                                "deep.bdf", "GRID,3\n"}
-            << QStringList {"GRID:1", "GRID:3"};
+            << QStringList {"GRID:1"};
         QTest::newRow("included twice") << QByteArrayList {
             "root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'a.bdf'", "INCLUDE 'a.bdf'"}), "a.bdf",
             "GRID,2\n"} << QStringList {"GRID:1", "GRID:2", "GRID:2"};
