@@ -352,8 +352,10 @@ void ParseTable::startCall()
 
 QString ParseTable::limitReport(const ParsePattern &pattern, const QStringRef &range, int position) const
 {
+    // The line whose text exhausts the limit, not where the attempt began.
+    const int stuck = DRegularExpression::locateLimit(pattern.expression, range, position).start;
     const QString *whole = range.string();
-    const int line = whole ? DRegularExpression::limitLine(*whole, range.position() + position) : 1;
+    const int line = whole ? DRegularExpression::limitLine(*whole, range.position() + stuck) : 1;
     return DRegularExpression::limitReport(textName, line, pattern.expression.pattern());
 }
 
