@@ -733,8 +733,14 @@ int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, cons
 {
     const int buffer = outputBuffer();
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
-    QHash<SecondaryKey, const DFileCard *> firsts;
-    QVector<const DFileCard *> named;
+    // The first card of each key, and the card that met the key last: a card that names one card
+    // twice (FORCE1 with G = G2) meets its key once.
+    struct Holders
+    {
+        const DFileCard *first;
+        const DFileCard *last;
+    };
+    QHash<SecondaryKey, Holders> firsts;
     Participation inLeft(left);
     Participation inRight(right);
     int n = 0;
@@ -742,24 +748,22 @@ int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, cons
         const DFileCard *card = item->card;
         if (!item->isExpandable() || !(card->card.flags & DCard::SecondaryKeyId) || !inLeft(card))
             continue;
-        // A card that names one card twice (FORCE1 with G = G2) counts it once.
-        named.clear();
         for (const DModelItem *child : item->children) {
             const DFileCard *referenced = child->card;
-            if (!inRight(referenced) || named.contains(referenced))
+            if (!inRight(referenced))
                 continue;
-            named.append(referenced);
             const SecondaryKey key {card->card.id, card->card.definition, referenced};
             auto found = firsts.find(key);
             if (found == firsts.end()) {
-                firsts.insert(key, card);
+                firsts.insert(key, {card, card});
                 continue;
             }
-            if (sameCard(*found, card))
+            if (found->last == card || sameCard(found->first, card))
                 continue;
+            found->last = card;
             if (n++ >= buffer)
                 continue;
-            const DFileCard *first = *found;
+            const DFileCard *first = found->first;
             emit outputText(indent
                             + tr("SECONDARY DUPLICATE id '%1' and reference card '%2' with id '%3' found in:")
                                   .arg(card->card.id)
