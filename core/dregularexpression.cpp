@@ -693,7 +693,7 @@ DRegularExpressionMatchIterator globalMatchIn(const DRegularExpression &expressi
         return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), expression);
     DRegularExpressionMatchIterator iterator(
         expression.QRegularExpression::globalMatch(subject, offset, matchType, matchOptions), expression,
-        offset < 0 ? qMax(0, offset + subject.size()) : offset, subject.size());
+        offset < 0 ? qMax(0, offset + subject.size()) : offset);
     keepSubject(iterator, subject);
     return iterator;
 }
@@ -784,9 +784,8 @@ DRegularExpressionMatch::DRegularExpressionMatch(const QRegularExpressionMatch &
 // ---------------------------------------------------------------------------------------------
 
 DRegularExpressionMatchIterator::DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                                                 const DRegularExpression &expression, int offset,
-                                                                 int end)
-    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset), subjectEnd(end)
+                                                                 const DRegularExpression &expression, int offset)
+    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset)
 {
 }
 

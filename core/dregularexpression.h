@@ -200,9 +200,9 @@ private:
 class DRegularExpressionMatchIterator : public QRegularExpressionMatchIterator
 {
 public:
-    // offset: where the iterator's matching begins in the subject; end: the subject's length.
+    // offset: where the iterator's matching begins in the subject.
     DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                    const DRegularExpression &expression, int offset = 0, int end = 0);
+                                    const DRegularExpression &expression, int offset = 0);
 
     bool hasNext();
     DRegularExpressionMatch next();
@@ -217,7 +217,6 @@ public:
     int resumeOffset = 0;
     // The start of the first line passed over at a limit; -1 while none was.
     int limitOffset = -1;
-    int subjectEnd = 0;
     DRegularExpression::LimitState limits;
     // The subject, to match again after a line passed over: a whole string, or a part of one.
     QString subjectText;
