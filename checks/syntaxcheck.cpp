@@ -62,7 +62,8 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
             return true;
         // ENDDATA closes the bulk data, the walk ends with it: no card, as in the card table.
         const QStringRef cardText(&text, span.start, span.end - span.start);
-        if (CardRule::isEndData(cardText))
+        const ushort first = text.at(span.start).unicode();
+        if ((first == 'E' || first == 'e') && CardRule::isEndData(cardText))
             return false;
         ++counts.cards;
         problem = CardProblem();
