@@ -376,22 +376,27 @@ QTextCursor DDocument::find(const DRegularExpression &expression, int from, bool
         QRegularExpressionMatchIterator it = expression.QRegularExpression::globalMatch(plain);
         int resume = 0;
         bool passed = false;
-        while (it.hasNext()) {
-            const QRegularExpressionMatch candidate = it.next();
-            if (candidate.capturedStart() > from) {
-                passed = true;
-                break;
+        DRegularExpression::LimitState limits;
+        // Lines where the matching stops at a limit are passed over.
+        do {
+            while (it.hasNext()) {
+                const QRegularExpressionMatch candidate = it.next();
+                if (candidate.capturedStart() > from) {
+                    passed = true;
+                    break;
+                }
+                if (expression.conditions.isEmpty())
+                    candidates.clear();
+                candidates.append(candidate);
+                resume = candidate.capturedEnd();
             }
-            if (expression.conditions.isEmpty())
-                candidates.clear();
-            candidates.append(candidate);
-            resume = candidate.capturedEnd();
-        }
-        // Matching that stopped at a limit before the position may have missed the nearest match.
-        if (!passed && resume <= from && DRegularExpression::reachedLimit(it, resume, plain.size()))
-            found.limitOffset = resume;
-        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch() && !found.limitReached(); --i)
+        } while (!passed && resume <= from && DRegularExpression::resumeAfterLimit(it, plain, resume, limits));
+        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch(); --i)
             found = DRegularExpressionMatch(candidates.at(i), expression);
+        if (limits.reached() && limits.firstLine <= from) {
+            found.limitOffset = limits.firstLine;
+            found.limitStopped = limits.stopped;
+        }
     }
     if (!found.hasMatch()) {
         // A limit met on the way is handed on with the empty result.

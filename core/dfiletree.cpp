@@ -389,10 +389,13 @@ QVector<QSharedPointer<DFile>> DFileTree::bulkDataFiles(int levels)
     files.append(modelItem->file());
     for (QModelIndex next = nextFileIndex(top, levels); next.isValid() && next != top;
          next = nextFileIndex(next, levels)) {
-        const DFileTreeItem *item = itemFromIndex(next);
-        if (item->parentItem == modelItem && item->matchStart < bulkStart)
+        // The statement in the model file that the item stands under decides.
+        const DFileTreeItem *branch = itemFromIndex(next);
+        while (branch->parentItem && branch->parentItem != modelItem)
+            branch = branch->parentItem;
+        if (branch->parentItem == modelItem && branch->matchStart < bulkStart)
             continue;
-        files.append(item->file());
+        files.append(itemFromIndex(next)->file());
     }
     // Their cards are read on the pool: open documents publish their current text for it.
     for (const QSharedPointer<DFile> &file : qAsConst(files)) {

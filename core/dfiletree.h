@@ -103,8 +103,9 @@ public:
     QModelIndex nextFileIndex(const QModelIndex &index, int maxDepth);
     QVector<QSharedPointer<DFile>> allFiles(int levels);
     // The files of allFiles that can hold bulk data: those that the model file includes before
-    // its "BEGIN BULK" line (executive and case control, DMAP) are left out. The card table
-    // loads these files on the pool: open documents among them publish their current text.
+    // its "BEGIN BULK" line (executive and case control, DMAP), and the files that they include,
+    // are left out. The card table loads these files on the pool: open documents among them
+    // publish their current text.
     QVector<QSharedPointer<DFile>> bulkDataFiles(int levels);
     QSharedPointer<DFile> fileAt(const QModelIndex &index) const;
     QModelIndex indexOf(DFile *file) const;

@@ -14,14 +14,13 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// A field that names another card: a foreign-key value of an integer type above 0.
 bool isReference(const FieldValue &value)
 {
     return (value.flags & FieldValue::ForeignRef) && (value.flags & (FieldValue::IntValue | FieldValue::IntDofValue))
         && value.intValue > 0;
 }
+
+namespace {
 
 // The family number 1 to 8 of a family code, 0 for none.
 int familyNumber(quint8 family)
@@ -97,18 +96,6 @@ int DModelItem::referencedId(const DModelItem *child) const
     return 0;
 }
 
-int DModelItem::referencedField(const DModelItem *child) const
-{
-    if (!card || !child || child->parent != this)
-        return 0;
-    int n = child->row;
-    for (auto value = card->card.values.cbegin(); value != card->card.values.cend(); ++value) {
-        if (isReference(*value) && n-- == 0)
-            return value.key();
-    }
-    return 0;
-}
-
 // ---- free functions
 
 QStringList cardTypeNames()
@@ -160,6 +147,7 @@ DModel::~DModel()
 
 void DModel::releaseRows()
 {
+    implicitPoints.clear();
     // The top-level rows live in their blocks, not in the root item's ownership.
     root->children.clear();
     delete root;
@@ -384,6 +372,12 @@ void DModel::fetchItem(DModelItem *item) const
                 found = it.value();
                 break;
             }
+        }
+        // A scalar point that an element defines without an SPOINT.
+        if (!found && ImplicitScalarPoints::mayReferTo(field)) {
+            const DFileCard *point = implicitPoints.point(value.intValue, root->children, completedLibrary);
+            if (point && accepts(field, point))
+                found = point;
         }
         item->appendChild(new DModelItem(found, item));
     }

@@ -3,6 +3,7 @@
 
 #include "core/cardlibrary.h"
 #include "core/dfilecard.h"
+#include "modeltree/implicitscalarpoints.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -41,14 +42,14 @@ public:
     bool isExpandable() const;
     // The ID held by the reference field for which child was made; 0 when there is none.
     int referencedId(const DModelItem *child) const;
-    // The field number of that reference field; 0 when there is none.
-    int referencedField(const DModelItem *child) const;
 };
 
 using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
 
 // The nine card type names by family number, index 0 for a card without family.
 QStringList cardTypeNames();
+// Whether a card's value names another card: a foreign-key value of an integer type above 0.
+bool isReference(const FieldValue &value);
 QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file);
 void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFileCard>> &cards);
 
@@ -207,6 +208,8 @@ private:
     QStringList typeNames;
     mutable QHash<const DFile *, QString> fileNames;
     mutable QHash<const CardDefinition *, QString> definitionNames;
+    // Collected from the rows on the first reference that no card satisfies.
+    mutable ImplicitScalarPoints implicitPoints;
 };
 
 #endif // DMODEL_H

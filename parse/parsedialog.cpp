@@ -151,10 +151,21 @@ int ParseDialog::writeTables(const QString &text, QList<ParseTable> &tables, con
         if (tableRows < 0) {
             errorString
                 = mode == Database ? tr("Table '%1': %2").arg(table.name, table.errorString) : table.errorString;
+            outputWriteFailed = table.writeFailed;
             emit outputText(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
             return rows;
         }
-        emit outputText(tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name));
+        QString line = tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name);
+        // Which pattern found nothing, when nothing was stopped.
+        int parts = 0;
+        const int unmatched = tableRows == 0 && !table.wasStopped() ? table.firstUnmatchedPattern(text, &parts) : 0;
+        if (unmatched == 1)
+            line += tr(" (pattern 1 matched nothing)");
+        else if (unmatched > 1)
+            line += tr(" (pattern %1 matched nothing in the %Ln part(s) that pattern %2 found)", nullptr, parts)
+                        .arg(unmatched)
+                        .arg(unmatched - 1);
+        emit outputText(line);
         rows += tableRows;
     }
     return rows;
@@ -495,6 +506,7 @@ void ParseDialog::startWalk(const ScopeFiles::List &list)
     Q_UNUSED(list)
     emit postStatus(tr("Parsing..."), 0);
     errorString.clear();
+    outputWriteFailed = false;
     totalRows = 0;
     // A long text is matched with the event loop running, so that Cancel stops it.
     for (ParseTable &table : tables)
@@ -568,11 +580,14 @@ void ParseDialog::parseText(const QString &text, const QString &name)
 void ParseDialog::finishOutputs()
 {
     const bool stopped = canceled();
-    if (!errorString.isEmpty())
-        warning(tr("There was an error parsing the data to %1:\n%2\n\nPerhaps check for any file space issues and try "
-                   "again.")
-                    .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString),
-                QMessageBox::Ok);
+    if (!errorString.isEmpty()) {
+        // The advice fits an output that could not be written, not an expression or a database error.
+        QString text = tr("There was an error parsing the data to %1:\n%2")
+                           .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString);
+        if (outputWriteFailed)
+            text += tr("\n\nPerhaps check for any file space issues and try again.");
+        warning(text, QMessageBox::Ok);
+    }
     bool discard = false;
     const bool asked = stopped || !errorString.isEmpty();
     if (asked) {

@@ -152,6 +152,8 @@ private:
     QStandardItemModel *parserModel;
     bool loadingParser = false;
     QString errorString;
+    // The run's error is an output that could not be written.
+    bool outputWriteFailed = false;
     QSqlDatabase database;
     // An overwritten SQLite file: the new database is built in sqliteBuildPath, beside it or, in a
     // folder that takes no new file, in the temporary folder.

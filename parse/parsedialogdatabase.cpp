@@ -637,13 +637,18 @@ void ParseDialog::buildIndexes()
                                                QSqlDriver::TableName),
                            escapedName, escapeSqlIdentifier(table, column));
             int answer = QMessageBox::Ignore;
+            QString error;
             const bool built = executeStatement(
                 statement,
-                [&table, &column, &failed](const QSqlQuery &query) {
+                [&table, &column, &failed, &error](const QSqlQuery &query) {
+                    error = query.lastError().text();
                     return failed(tr("Error adding index to table '%1', field '%2' with SQL query:\n%3\n\n%4")
-                                      .arg(table.name, column, query.lastQuery(), query.lastError().text()));
+                                      .arg(table.name, column, query.lastQuery(), error));
                 },
                 &answer);
+            if (!built)
+                emit outputText(
+                    tr("  Warning: no index on field '%1' of table '%2': %3").arg(column, table.name, error));
             if (!built && answer == QMessageBox::Abort) {
                 abort = true;
                 break;
@@ -660,14 +665,20 @@ void ParseDialog::buildIndexes()
                                           .arg(escapeSqlIdentifier(table, key, QSqlDriver::TableName), escapedName,
                                                escapedIds.join(QLatin1Char(',')));
             int answer = QMessageBox::Ignore;
+            QString error;
             const bool built = executeStatement(
                 statement,
-                [&table, &failed](const QSqlQuery &query) {
+                [&table, &failed, &error](const QSqlQuery &query) {
+                    error = query.lastError().text();
                     return failed(tr("Error adding unique key to table '%1' with SQL query:\n%3\n\n%4")
                                       .arg(table.name)
-                                      .arg(query.lastQuery(), query.lastError().text()));
+                                      .arg(query.lastQuery(), error));
                 },
                 &answer);
+            // The rows stay; the report says that their IDs are not kept unique.
+            if (!built)
+                emit outputText(tr("  Warning: no unique key on the ID fields (%1) of table '%2': %3")
+                                    .arg(ids.join(QStringLiteral(", ")), table.name, error));
             if (!built && answer == QMessageBox::Abort)
                 break;
         }

@@ -7,6 +7,7 @@
 #include "core/dsettings.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
+#include "tests/support/testcardlibrary.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -139,7 +140,7 @@ private slots:
             << QByteArrayList {"root.bdf", "INCLUDE 'exec.bdf'\nCEND\nBEGIN BULK\nGRID,1\n",
                                "exec.bdf", "GRID,2\nINCLUDE 'deep.bdf'\n",
                                "deep.bdf", "GRID,3\n"}
-            << QStringList {"GRID:1", "GRID:3"};
+            << QStringList {"GRID:1"};
         QTest::newRow("included twice") << QByteArrayList {
             "root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'a.bdf'", "INCLUDE 'a.bdf'"}), "a.bdf",
             "GRID,2\n"} << QStringList {"GRID:1", "GRID:2", "GRID:2"};
@@ -289,6 +290,39 @@ private slots:
             QVERIFY(!model->hasChildren(child));
             QVERIFY(!model->canFetchMore(child));
         }
+    }
+
+    // A scalar point that an element names and no SPOINT lists is held, as an SPOINT row at the
+    // element's text, by every reference that takes scalar points; an explicit card comes first.
+    void implicitScalarPoints()
+    {
+        using L = TestCardLibrary;
+        QJsonArray bulk = L::structuralCards();
+        bulk.append(L::card("SPOINT", 3, {L::key(2, "ID")}));
+        bulk.append(L::card("CELAS4", 4,
+                            {L::key(2, "EID"), L::real(3, "K"), L::reference(4, "S1", 3, {"SPOINT"}),
+                             L::reference(5, "S2", 3, {"SPOINT"})}));
+        bulk.append(L::card(
+            "SLOAD", 7,
+            {L::key(2, "SID", "isSecondaryKey"), L::reference(3, "S", 3, {"GRID", "SPOINT"}), L::real(4, "F")}));
+        ScratchFolder folder;
+        L::install(folder, QStringLiteral("Scalar Points"), 1, bulk);
+        dir->write("points.bdf",
+                   CardTableFixture::deck(
+                       {"CELAS4,5,1.+3,101,102", "SLOAD,1,101,1.", "SLOAD,2,103,1.", "GRID,102", "SLOAD,3,102,1."}));
+        DModel *model = modelOf("points.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "CELAS4:5")),
+                 (QStringList {"SPOINT:101", "SPOINT:102"}));
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "SLOAD:1")), QStringList {"SPOINT:101"});
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "SLOAD:2")), QStringList {"MISSING!:103"});
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "SLOAD:3")), QStringList {"GRID:102"});
+        const DModelItem *load = DModel::itemFromIndex(findRow(model, "SLOAD:1"));
+        const DFileCard *element = DModel::itemFromIndex(findRow(model, "CELAS4:5"))->card;
+        QCOMPARE(load->children.at(0)->card->position, element->position);
+        QCOMPARE(load->children.at(0)->card->length, element->length);
+        root.reset();
+        CardTableFixture::loadLibrary(libraryFolder);
     }
 
     void roles_data()

@@ -445,7 +445,33 @@ private slots:
                  qPrintable(recorder.lines.join('\n')));
         QVERIFY(recorder.lines.filter("rows parsed to table").isEmpty());
         QVERIFY(answerer.boxes().at(1).text.contains(report));
+        // Disk space has nothing to do with it.
+        QVERIFY(!answerer.boxes().at(1).text.contains("file space"));
         QCOMPARE(area.subWindowList().size(), 1);
+    }
+
+    // A table that gets no rows says which pattern of its parser matched nothing.
+    void emptyTableNamesItsPattern_data()
+    {
+        QTest::addColumn<QStringList>("parser");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("first pattern") << QStringList {"n", "^Q (?<ID__int>\\d+)"}
+                                       << "  0 rows parsed to table 'n' (pattern 1 matched nothing)";
+        QTest::newRow("second pattern")
+            << QStringList {"n", "^(N [^\\n]*)$", "(?<ID__int>X\\d+)"}
+            << "  0 rows parsed to table 'n' (pattern 2 matched nothing in the 3 part(s) that pattern 1 found)";
+    }
+
+    void emptyTableNamesItsPattern()
+    {
+        QFETCH(QStringList, parser);
+        QFETCH(QString, line);
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("empty.f06", nodes)));
+        ParseDialog dialog(&area);
+        Recorder recorder(&dialog);
+        QVERIFY(run(dialog, ScopeBox::ActiveFile, [&parser](ParseDialog &d) { setParsers(d, {parser}); }));
+        QVERIFY2(recorder.lines.contains(line), qPrintable(recorder.lines.join('\n')));
     }
 
     // A file that cannot be read is reported with its error and skipped.
@@ -518,6 +544,7 @@ private slots:
         }
         ParseDialog dialog(&area);
         Recorder recorder(&dialog);
+        ModalAnswerer answerer;
         if (!fail)
             cancelOn(dialog, "  3 rows parsed to table 'n'");
         // Files may not grow beyond a few kilobytes while the run writes.
@@ -537,12 +564,14 @@ private slots:
             fail ? QList<QMessageBox::StandardButton> {QMessageBox::Yes, QMessageBox::Ok,
                                                        keep ? QMessageBox::Yes : QMessageBox::No}
                  : QList<QMessageBox::StandardButton> {QMessageBox::Yes, keep ? QMessageBox::Yes : QMessageBox::No},
-            nullptr));
+            &answerer));
         setrlimit(RLIMIT_FSIZE, &unlimited);
         QCOMPARE(readFile(old), keep ? QString("ID,X\r\n1,2.0\r\n2,3.5\r\n3,4.0\r\n") : QString("old"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {"n.csv"});
         if (fail) {
             QCOMPARE(recorder.lines.at(2), QString("  ERROR parsing rows to table 'n'\n   Error writing to stream."));
+            // An output that could not be written: the advice fits.
+            QVERIFY(answerer.boxes().at(2).text.endsWith("\n\nPerhaps check for any file space issues and try again."));
             QCOMPARE(recorder.lines.size(), 5); // the second file is not parsed
         }
     }
