@@ -391,6 +391,7 @@ private slots:
         const pid_t child = fork();
         if (child == 0) {
             alarm(10);
+            signal(SIGPIPE, SIG_IGN);
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(100);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -399,8 +400,9 @@ private slots:
             qstrncpy(address.sun_path, socketName.constData(), sizeof address.sun_path);
             if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
                 _exit(101);
+            // A connection closed at once refuses the bytes: no acknowledgement either.
             if (::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
-                _exit(102);
+                _exit(0);
             int acknowledgements = 0;
             pollfd wait = {fd, POLLIN, 0};
             char byte;
