@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ const int maxNameLength = 100;
 // that file's size and time ("size:seconds:nanoseconds").
 const char originAttribute[] = "user.corvale.origin";
 const char savedAttribute[] = "user.corvale.saved";
+std::atomic<bool> unnamedFiles {true};
 
 QString hashOf(const QString &canonicalPath)
 {
@@ -228,11 +230,13 @@ int PreviousContents::create(const QString &folder, const QString &baseName)
 {
     partialPath.clear();
     // Unnamed until it is whole: a copy that a kill cut short is never found.
-    const int unnamed = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0)
-        return unnamed;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return -1;
+    if (unnamedFiles.load()) {
+        const int unnamed = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (unnamed >= 0)
+            return unnamed;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return -1;
+    }
     // File systems without unnamed files: a name that no lookup of copies finds, locked while this
     // write runs, so that the next open or save of the file can tell a dead write's partial copy.
     for (const QString &candidate : partialNames(folder, baseName)) {
@@ -424,6 +428,11 @@ int PreviousContents::openCopy(const QString &copyPath, struct stat *status, QSt
             : qt_error_string(errno);
     }
     return copy;
+}
+
+void PreviousContents::setUnnamedFiles(bool allowed)
+{
+    unnamedFiles.store(allowed);
 }
 
 bool PreviousContents::remove(const QString &copyPath, QString *errorString)

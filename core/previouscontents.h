@@ -73,6 +73,8 @@ public:
     // Opens a copy for reading when it is one (a regular file of one name that this user owns,
     // not followed through a link); -1 with errorString set otherwise.
     static int openCopy(const QString &copyPath, struct stat *status, QString *errorString);
+    // Tests: copies are made as on file systems without unnamed files (NFS, CIFS, most FUSE).
+    static void setUnnamedFiles(bool allowed);
     // Removes a copy when it is one; false with errorString set otherwise.
     static bool remove(const QString &copyPath, QString *errorString);
 

@@ -164,6 +164,8 @@ int runKillChild(int argc, char *argv[])
         return 3;
     killStep = atoi(argv[7]);
     SafeSave::setStepHook(killAtStep);
+    if (qEnvironmentVariableIsSet("CORVALE_TEST_NAMED_COPIES"))
+        PreviousContents::setUnnamedFiles(false);
     if (killStep >= 0)
         return SafeSave::write(target, contents[1], mode, nullptr) == SafeSave::Saved ? 0 : 4;
     std::printf("ready\n");
@@ -276,8 +278,8 @@ class TestSafeSave : public QObject
                 return made;
             }
             made.saver = Nobody;
-            ::chown(name.constData(), 2, SharedGroup);
-            ::chmod(name.constData(), 0664);
+            ::chown(name.constData(), 2, ExtraGroup);
+            ::chmod(name.constData(), 0660);
         } else if (setup == "read-only folder") {
             if (isRoot()) {
                 made.saver = Nobody;
@@ -533,6 +535,13 @@ private slots:
         QCOMPARE(readBytes(copies.at(0)), oldBytes);
         const bool besideFile = QFileInfo(copies.at(0)).absolutePath() == QFileInfo(target.path).absolutePath();
         QCOMPARE(besideFile, setup != "read-only folder");
+        // The saver's, of the file's group, never more open than the file and written by nobody else.
+        struct stat copy;
+        QCOMPARE(::stat(QFile::encodeName(copies.at(0)).constData(), &copy), 0);
+        QCOMPARE(copy.st_uid, target.saver);
+        QCOMPARE(copy.st_gid, before.st_gid);
+        QCOMPARE(copy.st_nlink, nlink_t(1));
+        QCOMPARE(copy.st_mode & 0077 & ~(before.st_mode & 0044), mode_t(0));
         QCOMPARE(restoreAsSaver(target, copies.at(0)), int(SafeSave::Saved));
         QCOMPARE(readBytes(target.path), oldBytes);
         QVERIFY(copiesLeft(target).isEmpty());
@@ -847,6 +856,41 @@ private slots:
         ::close(held);
         PreviousContents::leftFor(target);
         QVERIFY(!QFileInfo::exists(running));
+    }
+
+    // Where the file system has no unnamed files, copies are made under partial names: a save
+    // leaves none of them, a kill leaves its published copy alone, and the partial copy of a
+    // killed save is gone at the next look for copies.
+    void namedPartialCopies()
+    {
+        PreviousContents::setUnnamedFiles(false);
+        const auto guard = qScopeGuard([] { PreviousContents::setUnnamedFiles(true); });
+        const QString target = folder->write("model.dat", QByteArray(3 << 20, 'a'));
+        const auto entries = [this] { return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden); };
+        QString error;
+        QCOMPARE(SafeSave::write(target, QByteArray(2 << 20, 'b'), SafeSave::NeverSafe, &error), SafeSave::Saved);
+        QCOMPARE(entries(), QStringList {"model.dat"});
+
+        const auto killedSave = [&](int step) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("CORVALE_TEST_NAMED_COPIES", "1");
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {killArgument, QString::number(SafeSave::NeverSafe), target, sources->write("x", "x"),
+                         sources->write("new", QByteArray(1 << 21, 'c')), "0", QString::number(step)});
+            return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
+        };
+        QVERIFY(killedSave(SafeSave::CopyKept));
+        QStringList files = entries();
+        QCOMPARE(files.size(), 2);
+        QVERIFY2(files.at(0).endsWith(".corvale-previous"), qPrintable(files.join(", ")));
+        // With that copy there, the next killed save's own copy is a partial one.
+        QVERIFY(killedSave(SafeSave::ChangingTarget));
+        QCOMPARE(entries().size(), 3);
+        QCOMPARE(PreviousContents::leftFor(target).size(), 1);
+        QCOMPARE(entries(), files);
+        QCOMPARE(readBytes(QDir(folder->path()).filePath(files.at(0))), QByteArray(2 << 20, 'b'));
     }
 
     // A write in place that the file system refuses midway says why, not that the disk is full.
