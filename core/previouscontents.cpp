@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -129,21 +128,21 @@ int openOwn(const QString &path, bool oneName, struct stat *status)
     return descriptor;
 }
 
-// Whether two open files hold the same size bytes; reading stops at the first difference.
-bool sameBytes(int a, int b, qint64 size)
+// Whether the first bytes of two open files are the same (a write in place changes a file from its
+// start): at most one piece of each is read.
+bool sameStart(int a, int b, qint64 size)
 {
     const int pieceSize = 1 << 20;
-    QByteArray first(pieceSize, Qt::Uninitialized);
-    QByteArray second(pieceSize, Qt::Uninitialized);
-    for (qint64 offset = 0; offset < size;) {
-        const size_t wanted = size_t(qMin<qint64>(pieceSize, size - offset));
-        const ssize_t got = ::pread(a, first.data(), wanted, off_t(offset));
-        if (got <= 0 || ::pread(b, second.data(), size_t(got), off_t(offset)) != got
-            || std::memcmp(first.constData(), second.constData(), size_t(got)) != 0)
-            return false;
-        offset += got;
-    }
-    return true;
+    const size_t wanted = size_t(qMin<qint64>(pieceSize, size));
+    QByteArray first(int(wanted), Qt::Uninitialized);
+    QByteArray second(int(wanted), Qt::Uninitialized);
+    return ::pread(a, first.data(), wanted, 0) == ssize_t(wanted)
+        && ::pread(b, second.data(), wanted, 0) == ssize_t(wanted) && first == second;
+}
+
+bool timeAtMost(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
 }
 
 QByteArray attribute(int descriptor, const char *name)
@@ -189,7 +188,10 @@ PreviousContents::Relation relationOf(int copy, const struct stat &copyStatus, i
     const QByteArray saved = attribute(copy, savedAttribute);
     if (!saved.isEmpty() && saved == savedStateOf(fileStatus))
         return PreviousContents::SavedSince;
-    if (fileStatus.st_size == copyStatus.st_size && sameBytes(copy, file, copyStatus.st_size))
+    // Not written since the copy was made, and its start is still the copy's: a write that stopped
+    // before it changed the file.
+    if (fileStatus.st_size == copyStatus.st_size && timeAtMost(fileStatus.st_mtim, copyStatus.st_mtim)
+        && sameStart(copy, file, copyStatus.st_size))
         return PreviousContents::Unchanged;
     return PreviousContents::Changed;
 }

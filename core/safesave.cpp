@@ -100,9 +100,10 @@ SafeSave::Result writeSafely(const QString &path, const Contents &contents, Safe
 
 // In place, without truncating first: a copy of the old bytes is kept and synced, the new size is
 // reserved on the open file, and only when the reservation holds are the bytes written, the file
-// cut to its new length and synced; then the copy goes. A failed reservation leaves the file as it
-// was; a failed write puts the old bytes back from the copy. A file that does not exist yet is made
-// whole under a temporary name first: there is nothing of it to keep.
+// cut to its new length and synced; then the copy goes (an earlier copy that an interrupted write
+// left stays, marked as saved over). A failed reservation leaves the file as it was; a failed
+// write puts the old bytes back from the copy. A file that does not exist yet is made whole under
+// a temporary name first: there is nothing of it to keep.
 SafeSave::Result writeDirectly(const QString &path, const Contents &contents, QString *errorString)
 {
     const QByteArray name = QFile::encodeName(path);

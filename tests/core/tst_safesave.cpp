@@ -328,6 +328,22 @@ class TestSafeSave : public QObject
         return QString::fromLocal8Bit(child.readAllStandardOutput()).section('\n', 0, 0).toInt();
     }
 
+    // A save in place by this test's own user of bytes over target, killed at step; true when the
+    // kill came. With namedCopies the saver makes copies as without unnamed files.
+    bool killedSave(const QString &target, const QByteArray &bytes, int step, bool namedCopies = false)
+    {
+        QProcess child;
+        if (namedCopies) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("CORVALE_TEST_NAMED_COPIES", "1");
+            child.setProcessEnvironment(environment);
+        }
+        child.start(QCoreApplication::applicationFilePath(),
+                    {killArgument, QString::number(SafeSave::NeverSafe), target, sources->write("x", "x"),
+                     sources->write("new", bytes), "0", QString::number(step)});
+        return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
+    }
+
     QStringList copiesLeft(const Target &target)
     {
         QProcess child;
@@ -719,11 +735,7 @@ private slots:
         if (relation == PreviousContents::OtherFile && !hasAttributes(folder->path()))
             QSKIP("the file system keeps no extended attributes");
         const Target target {folder->write("model.dat", QByteArray(3 << 20, 'a')), 0, QString()};
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {killArgument, QString::number(SafeSave::NeverSafe), target.path, sources->write("first", "a"),
-                     sources->write("second", QByteArray(2 << 20, 'b')), "0", QString::number(step)});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(killedSave(target.path, QByteArray(2 << 20, 'b'), step));
         if (afterwards == "made anew") {
             QVERIFY(QFile::remove(target.path));
             folder->write("model.dat", QByteArray(3 << 20, 'a'));
@@ -745,15 +757,8 @@ private slots:
         const QByteArray second(2 << 20, 'b');
         const QByteArray third(1 << 21, 'c');
         const Target target {folder->write("model.dat", first), 0, QString()};
-        const auto killedSave = [&](const QByteArray &bytes) {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {killArgument, QString::number(SafeSave::NeverSafe), target.path, sources->write("x", "x"),
-                         sources->write("new", bytes), "0", QString::number(SafeSave::ChangingTarget)});
-            return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
-        };
         for (int round = 0; round < 12; ++round)
-            QVERIFY2(killedSave(second), qPrintable(QString::number(round)));
+            QVERIFY2(killedSave(target.path, second, SafeSave::ChangingTarget), qPrintable(QString::number(round)));
         QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0).path), first);
@@ -766,7 +771,7 @@ private slots:
         if (!hasAttributes(folder->path()))
             QSKIP("the file system keeps no extended attributes: a whole save is not recorded on the copy");
         QCOMPARE(copies.at(0).relation, PreviousContents::SavedSince);
-        QVERIFY(killedSave(third));
+        QVERIFY(killedSave(target.path, third, SafeSave::ChangingTarget));
         copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0).path), second);
@@ -871,22 +876,13 @@ private slots:
         QCOMPARE(SafeSave::write(target, QByteArray(2 << 20, 'b'), SafeSave::NeverSafe, &error), SafeSave::Saved);
         QCOMPARE(entries(), QStringList {"model.dat"});
 
-        const auto killedSave = [&](int step) {
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("CORVALE_TEST_NAMED_COPIES", "1");
-            child.setProcessEnvironment(environment);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {killArgument, QString::number(SafeSave::NeverSafe), target, sources->write("x", "x"),
-                         sources->write("new", QByteArray(1 << 21, 'c')), "0", QString::number(step)});
-            return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
-        };
-        QVERIFY(killedSave(SafeSave::CopyKept));
+        const QByteArray later(1 << 21, 'c');
+        QVERIFY(killedSave(target, later, SafeSave::CopyKept, true));
         QStringList files = entries();
         QCOMPARE(files.size(), 2);
         QVERIFY2(files.at(0).endsWith(".corvale-previous"), qPrintable(files.join(", ")));
         // With that copy there, the next killed save's own copy is a partial one.
-        QVERIFY(killedSave(SafeSave::ChangingTarget));
+        QVERIFY(killedSave(target, later, SafeSave::ChangingTarget, true));
         QCOMPARE(entries().size(), 3);
         QCOMPARE(PreviousContents::leftFor(target).size(), 1);
         QCOMPARE(entries(), files);
