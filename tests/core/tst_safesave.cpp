@@ -894,11 +894,21 @@ private slots:
     {
         if (!isRoot())
             QSKIP("making a file immutable needs root");
+        {
+            // Only where the flag stops writes through descriptors already open (ext4, xfs, btrfs).
+            const QString probe = folder->write("probe.dat", "x");
+            const int open = ::open(QFile::encodeName(probe).constData(), O_RDWR);
+            const bool flagged = setImmutable(open, true);
+            const bool stopped = flagged && ::pwrite(open, "y", 1, 0) < 0;
+            setImmutable(open, false);
+            ::close(open);
+            QFile::remove(probe);
+            if (!stopped)
+                QSKIP("the file system's immutable flag does not stop an open file's writes");
+        }
         const QString path = folder->write("deck.dat", QByteArray(3 << 20, 'a'));
         immutableTarget = ::open(QFile::encodeName(path).constData(), O_RDONLY);
         QVERIFY(immutableTarget >= 0);
-        if (!setImmutable(immutableTarget, false))
-            QSKIP("the file system has no immutable flag");
         const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
         QVERIFY(file->stream());
         file->setText(QString(3 << 20, 'b'), false);
