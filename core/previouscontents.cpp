@@ -25,8 +25,8 @@ const QString partialMark = QStringLiteral(".partial-");
 // Names a folder offers for copies of one file, and for partial ones.
 const int maxCopies = 10;
 const int maxNameLength = 100;
-// The file a copy came from ("device:inode") and, once a later write saved the file whole over it,
-// that file's size and time ("size:seconds:nanoseconds").
+// The file a copy came from ("device:inode:birth time") and, once a later write saved the file
+// whole over it, that file's size and time ("size:seconds:nanoseconds").
 const char originAttribute[] = "user.corvale.origin";
 const char savedAttribute[] = "user.corvale.saved";
 std::atomic<bool> unnamedFiles {true};
