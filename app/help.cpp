@@ -17,8 +17,11 @@
 #include <QMap>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 
 namespace {
@@ -68,10 +71,22 @@ Help::Help(QWidget *parent) : QMainWindow(parent), ui(new Ui::Help)
         ui->actionNext->setEnabled(false);
     }
 
-    restoreGeometry(SettingsTable::helpWindowGeometry());
+    placed = restoreGeometry(SettingsTable::helpWindowGeometry());
     splitter->restoreState(SettingsTable::helpWindowState());
 
     setShortcuts();
+    // Closed as the other windows of a desktop that only show something are.
+    QList<QKeySequence> closingKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    closingKeys << QKeySequence(Qt::Key_Escape);
+    for (const QKeySequence &keys : closingKeys) {
+        auto *closing = new QShortcut(keys, this);
+        connect(closing, &QShortcut::activated, this, &QWidget::close);
+    }
+    // A tab taken to the front takes the keys, so that typing there searches its entries.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (QWidget *page = tabs->widget(tab))
+            page->setFocus(Qt::TabFocusReason);
+    });
 }
 
 Help::~Help()
@@ -263,6 +278,15 @@ void Help::on_actionPrint_triggered()
 
 void Help::showEvent(QShowEvent *event)
 {
+    // Without a stored layout the first opening takes three fifths of the screen, centred, as the
+    // main window's first start does: the form's 640 x 480 wherever the window manager puts it is
+    // too small to read.
+    if (!placed && screen()) {
+        const QRect free = screen()->availableGeometry();
+        const QSize size = QSize(free.width() * 3 / 5, free.height() * 3 / 5).expandedTo(this->size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
+        placed = true;
+    }
     QMainWindow::showEvent(event);
     event->accept();
     if (available)
@@ -271,6 +295,9 @@ void Help::showEvent(QShowEvent *event)
 
 void Help::closeEvent(QCloseEvent *event)
 {
-    SettingsTable::setHelpWindowLayout(saveGeometry(), splitter->saveState());
+    // The main window closes this window at its end also when it was never shown: a window never
+    // placed on the screen has no layout to keep.
+    if (isVisible())
+        SettingsTable::setHelpWindowLayout(saveGeometry(), splitter->saveState());
     event->accept();
 }

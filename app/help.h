@@ -59,6 +59,8 @@ private:
     QTabWidget *tabs = nullptr;
     QHelpEngine *helpEngine = nullptr;
     bool available = false;
+    // The window has its geometry: a stored one, or the first opening's.
+    bool placed = false;
     HelpBrowser *browser = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/capslock.h"
 #include "app/clicklabel.h"
+#include "app/contextmenukey.h"
 #include "app/dweb.h"
 #include "app/help.h"
 #include "app/optionsdialog.h"
@@ -73,6 +74,7 @@ MainWindow::~MainWindow()
 void MainWindow::buildWindow()
 {
     ui->setupUi(this);
+    qApp->installEventFilter(new ContextMenuKey(this));
 
     // What's This for window managers that draw no context-help button: the topic of the
     // active window (see event()), from any window of the program. Qt's action, with its icon and
@@ -241,6 +243,9 @@ void MainWindow::buildStatusBar()
     lineLabel->setToolTip(tr("Cursor line number"));
     columnLabel = new QLabel(QStringLiteral("    0"));
     columnLabel->setToolTip(tr("Cursor column number"));
+    // A number longer than its five-character field would touch the label before it.
+    for (QLabel *number : {lineLabel, columnLabel})
+        number->setContentsMargins(number->fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0, 0, 0);
     readOnlyLabel = new ClickLabel(QStringLiteral(" READ  "), true);
     readOnlyLabel->setToolTip(tr("Active file read-only mode - double-click or press '%1' to toggle")
                                   .arg(ui->actionConfigureReadOnly->shortcut().toString(QKeySequence::PortableText)));
@@ -361,6 +366,8 @@ void MainWindow::buildDocks()
     rules->addRule(QStringLiteral("^\\s*SECONDARY DUPLICATE.+"), QColor(0x00, 0x80, 0x80), false);
     rules->addRule(QStringLiteral("^\\s*No .+ found\\."), disabledText, false);
     rules->addRule(QStringLiteral("^\\s*\\*\\*\\*.+"), QColor(255, 140, 0), false);
+    // The files a tool could not make are skipped too, but failures, not files with nothing to do.
+    rules->addRule(QStringLiteral("^\\s*Skipped: (Cannot|Invalid|Error).+"), red, false);
     connect(toolOutput, &Output::goToLineRequested, mdiArea,
             QOverload<const QString &, int, int, int>::of(&MdiArea::goToLine));
     connect(toolOutput, &Output::goToFileRequested, mdiArea, QOverload<const QString &>::of(&MdiArea::addFile));
@@ -389,12 +396,22 @@ void MainWindow::fitFirstStartGeometry()
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
 }
 
-// The side docks a fifth of the window each, but wide enough for the titles of their tabs, and
-// the output docks a fifth of its height: the editor keeps the rest.
+// The side docks a fifth of the window each, but wide enough for the titles of their tabs and for
+// their tool bars, and the output docks a fifth of its height: the editor keeps the rest.
 void MainWindow::fitFirstStartDocks()
 {
     const int side = qMax(width() / 5, fontMetrics().averageCharWidth() * 44);
-    resizeDocks({dockFileBrowser, dockCardHelper}, {side, side}, Qt::Horizontal);
+    // Each side also wide enough for its docks' tool bars, so that none hides commands behind its
+    // extension button.
+    int left = side;
+    int right = side;
+    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        int &width = area == Qt::LeftDockWidgetArea ? left : right;
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+            width = qMax(width, dock->sizeHint().width());
+    }
+    resizeDocks({dockFileBrowser, dockCardHelper}, {left, right}, Qt::Horizontal);
     resizeDocks({dockToolOutput}, {height() / 5}, Qt::Vertical);
 }
 

@@ -110,7 +110,8 @@ void MainWindow::updateQuickFindMaxLength()
 
 void MainWindow::updateQuickFindStatus(const QString &message)
 {
-    statusBar()->showMessage(message, 3000);
+    // As long as the outcomes of the window's other commands.
+    statusBar()->showMessage(message, 10000);
     WarnedText::show(ui->comboSearchQuickFind, message == searchDialog->search->notFoundText());
 }
 
@@ -222,6 +223,8 @@ void MainWindow::on_actionSearchFind_toggled(bool on)
     QComboBox *box = ui->comboSearchQuickFind;
     if (on) {
         searchDialog->show();
+        searchDialog->raise();
+        searchDialog->activateWindow();
         disconnect(quickFindStatusConnection);
         box->setPalette(QPalette());
         box->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/settingstable.h"
+#include "editor/firstfield.h"
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -318,6 +319,7 @@ int CrossReferenceDialog::exec()
     ui->labelModel->setToolTip(modelFile ? modelFile->displayPath() : none);
     loadSettings();
     updateUi();
+    FirstField::focus(this);
     return QDialog::exec();
 }
 

@@ -382,6 +382,7 @@ CardDefinition CardDefinition::fromJson(const QJsonObject &object)
     if (familyNumber != 0)
         card.family = familyCode(familyNumber, card.name);
     card.cards = readList(object.value("cards"));
+    card.smallFieldOnly = readBool(object.value("smallFieldOnly"));
 
     const QJsonArray fields = object.value("fields").toArray();
     for (const QJsonValue &element : fields) {

@@ -72,6 +72,8 @@ public:
     quint8 family = 0;
     bool hasForeignKey = false;
     bool hasMultipleKeys = false;
+    // The solver reads the card in small field only ("smallFieldOnly"): conversions keep its text.
+    bool smallFieldOnly = false;
 
     static CardDefinition fromJson(const QJsonObject &object);
 

@@ -1377,6 +1377,12 @@ QString DCard::toText(int format) const
             if (j % 10 == 0) {
                 text += lineBreak;
                 j += 2;
+                // A small-field line without a value would be blank, and a reader that skips
+                // blank lines would read the next line in its place: its continuation mark stays.
+                if (!free && !large && n >= j + 8) {
+                    text[text.size() - 8] = QLatin1Char('+');
+                    j += 8;
+                }
                 continue;
             }
             if (large && j % 10 == 6)

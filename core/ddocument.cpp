@@ -17,6 +17,25 @@ DDocument::DDocument(QObject *parent) : QTextDocument(parent)
     setDocumentLayout(new QPlainTextDocumentLayout(this));
     // Clearing and replacing the contents may restart the revision count; any change retakes the text.
     connect(this, &QTextDocument::contentsChanged, this, [this] { cachedRevision = -1; });
+    connect(this, &QTextDocument::undoCommandAdded, this, [this] { stepAdded = true; });
+    connect(this, &QTextDocument::contentsChange, this, [this](int position, int, int charsAdded) {
+        snapshotCurrent = false;
+        markRedoneLines(position, charsAdded);
+    });
+}
+
+void DDocument::markRedoneLines(int position, int charsAdded)
+{
+    const int steps = availableUndoSteps();
+    const bool redone = steps > undoSteps && !stepAdded;
+    undoSteps = steps;
+    stepAdded = false;
+    if (!redone)
+        return;
+    const int now = revision();
+    for (QTextBlock block = findBlock(position); block.isValid() && block.position() <= position + charsAdded;
+         block = block.next())
+        block.setRevision(now);
 }
 
 QString DDocument::text() const
@@ -95,6 +114,7 @@ void DDocument::takeText() const
     cachedRevision = revision();
     cachedLineSeparators = separators;
     snapshot = cachedText;
+    snapshotCurrent = true;
 }
 
 void DDocument::cacheText(const QString &text)
@@ -113,6 +133,7 @@ void DDocument::cacheText(const QString &text)
     cachedLineSeparators = false;
     QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
+    snapshotCurrent = true;
 }
 
 void DDocument::clear()

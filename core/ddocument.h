@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QVector>
 
+#include <atomic>
+
 // The text document of an open file: a plain-text document with a per-revision text cache,
 // the card boundaries of bulk data, and searches with the program's regular expressions.
 class DDocument : public QTextDocument
@@ -22,6 +24,9 @@ public:
     // The plain text. On the document's own thread it is refreshed once per revision and
     // published; on any other thread the last published snapshot is returned.
     QString text() const;
+    // Whether the published snapshot holds the current text; may be asked on any thread. An edit
+    // clears it before any other receiver of the document's contentsChange runs.
+    bool snapshotIsCurrent() const { return snapshotCurrent.load(); }
 
     void clear() override;
     // The cached text without a copy, when it is current and each of its lines is one line of
@@ -80,6 +85,9 @@ public:
 
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;
+    // Set while a loading view puts the file's own text into the document piece by piece
+    // (DocumentFill): those insertions are no change of the file's text.
+    bool filling = false;
 
 public slots:
     void setText(const QString &text);
@@ -100,6 +108,10 @@ private:
     Span nextCardInBlocks(int position, bool atBoundary) const;
     bool textIsCurrent() const;
     void takeText() const;
+    // Qt gives the lines of an edit it redoes back the revisions they had before the edit, as for
+    // one it undoes: a redo gives them the document's revision again, so that they read as changed
+    // (the editor's change bars) as after the edit itself.
+    void markRedoneLines(int position, int charsAdded);
 
     mutable QString cachedText;
     mutable int cachedRevision = -1;
@@ -109,9 +121,15 @@ private:
     mutable int walkEnd = -1;
     mutable int walkRevision = -1;
 
+    // For markRedoneLines: the undo steps after the last change, and whether an edit (not a redo)
+    // added a step since.
+    int undoSteps = 0;
+    bool stepAdded = false;
+
     // Guards the published snapshot that other threads read.
     mutable QMutex snapshotMutex;
     mutable QString snapshot;
+    mutable std::atomic<bool> snapshotCurrent {false};
 };
 
 #endif // DDOCUMENT_H

@@ -320,11 +320,18 @@ bool DFile::loadDocument(bool force, QString *text, bool fill)
         return false;
     }
 
+    // A reload replaces the text that the file's readers (its INCLUDE trees) last saw.
+    const bool reloaded = loadedDocument != nullptr;
+    // Text set into the stream and not saved is not the file's.
+    const DiskStamp loadedStamp = isStreamModified || isNew || !readStampKnown ? DiskStamp() : readStamp;
     unloadDocument();
     attach(newDocument);
+    documentStamp = loadedStamp;
     clearStream();
     setDocumentModified(false);
     setDocumentSaved(false);
+    if (reloaded)
+        contentsChangeHandler();
     return true;
 }
 
@@ -347,7 +354,10 @@ void DFile::attach(DDocument *document)
         Lock lock(this);
         documentModifiedFlag = modified;
     });
-    connect(document, &QTextDocument::contentsChange, this, &DFile::contentsChangeHandler);
+    connect(document, &QTextDocument::contentsChange, this, [this, document] {
+        if (!document->filling)
+            contentsChangeHandler();
+    });
 }
 
 void DFile::unloadDocument()
@@ -374,6 +384,7 @@ void DFile::setDocument(DDocument *document)
         disconnect(loadedDocument, nullptr, this, nullptr);
     }
     attach(document);
+    documentStamp = DiskStamp(); // its text is not known to be the file's
     setDocumentSaved(false);
     clearStream();
 }
@@ -638,6 +649,7 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
     if (fromDocument) {
         // Notifications of this write that arrive after the watcher is unblocked are recognised by this stamp.
         savedStamp = diskStamp();
+        documentStamp = savedStamp;
     } else {
         // A save of the stream is reported like an outside change, even when the replaced file's
         // notification was dropped with its watch.
@@ -700,7 +712,9 @@ QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)
                 return index;
         }
         // Cleared before the text is taken: a change during the build leaves the new index dirty.
-        cardsDirty = false;
+        // Off the GUI thread an open document gives its last published text, which may predate
+        // the latest edit: an index of that text is not kept as the current one.
+        cardsDirty = loadedDocument && !onOwnThread() && !loadedDocument->snapshotIsCurrent();
         current = text(true);
     }
     const QSharedPointer<QVector<DFileCard>> index
@@ -784,11 +798,14 @@ void DFile::externalFileChanged()
     Lock lock(this);
     fileInfo.refresh();
     watchPath();
+    const DiskStamp onDisk = diskStamp();
     if (savedStamp.size >= 0) {
-        if (diskStamp() == savedStamp)
+        if (onDisk == savedStamp)
             return; // the notification of our own save
         savedStamp = DiskStamp();
     }
+    if (loadedDocument && documentStamp.size >= 0 && onDisk.sameContent(documentStamp))
+        return; // a change that the document was loaded with
     setExternallyChanged(true);
     if (!loadedDocument)
         contentsChangeHandler();

@@ -206,6 +206,9 @@ private:
     // The file as it was at the last read or save; invalid when neither happened.
     DiskStamp readStamp;
     bool readStampKnown = false;
+    // The file as it was when the attached document took its text: a notification that
+    // arrives after the document was loaded with the change is no change.
+    DiskStamp documentStamp;
     QString registryKey; // guarded by the registry's mutex
 };
 

@@ -394,6 +394,11 @@ QVector<QSharedPointer<DFile>> DFileTree::bulkDataFiles(int levels)
             continue;
         files.append(item->file());
     }
+    // Their cards are read on the pool: open documents publish their current text for it.
+    for (const QSharedPointer<DFile> &file : qAsConst(files)) {
+        if (file && file->documentLoaded)
+            file->text(true);
+    }
     return files;
 }
 
@@ -512,6 +517,19 @@ void DFileTree::refreshDirtyFiles()
 
 void DFileTree::refreshNow()
 {
+    QSet<DFile *> checked;
+    QVector<const DFileTreeItem *> pending {rootItem};
+    while (!pending.isEmpty()) {
+        const DFileTreeItem *item = pending.takeLast();
+        for (const DFileTreeItem *child : item->children)
+            pending.append(child);
+        DFile *file = item->dfile;
+        if (file && !checked.contains(file)) {
+            checked.insert(file);
+            if (!file->documentLoaded && file->differsOnDisk())
+                file->externalFileChanged();
+        }
+    }
     dirtyTimer->stop();
     refreshDirtyFiles();
     waitForBackground();

@@ -104,7 +104,7 @@ public:
     QVector<QSharedPointer<DFile>> allFiles(int levels);
     // The files of allFiles that can hold bulk data: those that the model file includes before
     // its "BEGIN BULK" line (executive and case control, DMAP) are left out. The card table
-    // loads these files.
+    // loads these files on the pool: open documents among them publish their current text.
     QVector<QSharedPointer<DFile>> bulkDataFiles(int levels);
     QSharedPointer<DFile> fileAt(const QModelIndex &index) const;
     QModelIndex indexOf(DFile *file) const;
@@ -126,7 +126,8 @@ public:
 
     void reset();
     // Runs a pending refresh at once and waits until its results are in the tree (GUI thread), so
-    // that the statements' positions are those of the files' current texts.
+    // that the statements' positions are those of the files' current texts. A file without a
+    // document that changed on disk counts as changed, also before its notification arrived.
     void refreshNow();
     void setRootPath(const QString &path);
     void refreshCards();

@@ -1,5 +1,6 @@
 #include "core/dutilities.h"
 
+#include "core/cardlibrary.h"
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
 #include "core/dcard.h"
@@ -122,18 +123,32 @@ QString rewrittenCard(const DCard &card, const QStringRef &cardText, int format)
     return written + commentLines;
 }
 
+// Whether a card of that name keeps its text in every conversion: the solver reads it in small
+// field only. Its name goes to kept.
+bool keptAsWritten(const QString &name, QStringList *kept)
+{
+    const CardDefinition *definition = CardLibrary::cardDefinition(name);
+    if (!definition || !definition->smallFieldOnly)
+        return false;
+    if (kept)
+        kept->append(name);
+    return true;
+}
+
 // The text that replaces a card of a document in a format, empty when the card stays: one in
-// the target layout (unless forceAll), and one that did not parse without a problem (it would
-// lose the failed field and every field after it) or cannot be written. Counts the cards met
-// (all with forceAll, else those of another layout), or with CardsChanged the cards replaced by
-// a different text.
+// the target layout (unless forceAll), one that the solver reads in small field only, and one
+// that did not parse without a problem (it would lose the failed field and every field after it)
+// or cannot be written. Counts the cards met (all with forceAll, else those of another layout),
+// or with CardsChanged the cards replaced by a different text.
 QString documentCardText(const QStringRef &cardText, int format, bool forceAll, DUtilities::ConversionCount count,
-                         int *counted)
+                         int *counted, QStringList *kept)
 {
     DCard card;
-    card.parseName(cardText);
+    const QString name = card.parseName(cardText);
     card.splitFields(cardText);
     if (!forceAll && card.fieldFormat() == CardFormat::layout(format))
+        return QString();
+    if (keptAsWritten(name, kept))
         return QString();
     if (count == DUtilities::CardsMet)
         ++*counted;
@@ -379,7 +394,8 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     return convertCards(text, format, forceAll, checkOnly, CardsMet);
 }
 
-int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count)
+int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
+                             QStringList *kept)
 {
     // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
     // statements are no cards here.
@@ -404,6 +420,7 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     DCard card;
     CardProblem problem;
     int changed = 0;
+    int left = 0; // cards kept as written, read in small field only
     for (const CardSplitter::Span &span : qAsConst(cards)) {
         const QStringRef cardText(&text, span.start, span.end - span.start);
         converted.append(QStringRef(&text, copied, span.start - copied));
@@ -415,9 +432,14 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
             card.parse(cardText, &problem);
             comment = QStringLiteral("ERROR: ") + problem.errorText();
         } else {
-            card.parseName(cardText);
+            const QString name = card.parseName(cardText);
             const QVector<FieldSlice> slices = card.splitFields(cardText);
             if (!forceAll && card.fieldFormat() == layout) {
+                converted.append(cardText);
+                continue;
+            }
+            if (keptAsWritten(name, kept)) {
+                ++left;
                 converted.append(cardText);
                 continue;
             }
@@ -448,11 +470,11 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     }
     converted.append(QStringRef(&text, copied, text.size() - copied));
     text = converted;
-    return count == CardsChanged ? changed : cards.size();
+    return count == CardsChanged ? changed : cards.size() - left;
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionCount count)
+                                       bool forceAll, ConversionCount count, QStringList *kept)
 {
     const QString text = document->text();
     start = qMax(start, CardSplitter::bulkDataStart(text));
@@ -460,7 +482,7 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
     // separators; without them the cards are read from the plain text.
     const QString raw = document->toRawText();
     if (raw.contains(QChar(0x00A0)) || raw.contains(QChar(QChar::LineSeparator)))
-        return convertCardsCardByCard(document, start, end, format, forceAll, count);
+        return convertCardsCardByCard(document, start, end, format, forceAll, count, kept);
 
     // The first card as the document finds it (a line of an INCLUDE path that began above is
     // none), the others by the splitter; each replaced card is noted, and the notes are applied
@@ -484,7 +506,7 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
             break;
         const QStringRef cardRef(&text, position, cardEnd - position);
         if (!CardRule::isIncludeStatement(cardRef)) {
-            QString written = documentCardText(cardRef, format, forceAll, count, &counted);
+            QString written = documentCardText(cardRef, format, forceAll, count, &counted, kept);
             if (!written.isEmpty()) {
                 if (!replacements.isEmpty() && replacements.last().end == position) {
                     replacements.last().end = cardEnd;
@@ -509,7 +531,7 @@ int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTe
 }
 
 int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionCount count)
+                                       bool forceAll, ConversionCount count, QStringList *kept)
 {
     // The cards are found in one walk before any edit, so that it reads each line once; the
     // replacements go in from the last to the first, each with its own cursor.
@@ -526,7 +548,7 @@ int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTe
         const QStringRef cardRef(&cardText);
         if (CardRule::isIncludeStatement(cardRef))
             continue;
-        QString written = documentCardText(cardRef, format, forceAll, count, &counted);
+        QString written = documentCardText(cardRef, format, forceAll, count, &counted, kept);
         if (!written.isEmpty())
             replacements.append({span, std::move(written)});
         // Nothing after the first ENDDATA is bulk data.
@@ -548,21 +570,22 @@ int DUtilities::convertCards(const QTextCursor &selection, int format, bool forc
     return convertCards(selection, format, forceAll, CardsMet);
 }
 
-int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionCount count)
+int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionCount count, QStringList *kept)
 {
     if (!document)
         return 0;
-    return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count);
+    return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count, kept);
 }
 
-int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count)
+int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
+                             QStringList *kept)
 {
     DDocument *document = qobject_cast<DDocument *>(selection.document());
     if (!document)
         return 0;
     QTextCursor end(document);
     end.setPosition(selection.selectionEnd());
-    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll, count);
+    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll, count, kept);
 }
 
 QString DUtilities::openFileFilters()

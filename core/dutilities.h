@@ -65,10 +65,16 @@ public:
     // What the conversion counts. CardsMet: as above. CardsChanged: only the cards whose text the
     // conversion changed; a card that cannot be validated or written is kept as it stands, without
     // a comment, in every form, and a rewrite equal to the card's text is not applied.
+    // In every form a card that the solver reads in small field only (CardDefinition::
+    // smallFieldOnly) keeps its text, without a comment, and is not counted; kept, when given,
+    // receives the name of each such card that the conversion would otherwise have rewritten.
     enum ConversionCount { CardsMet, CardsChanged };
-    static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count);
-    static int convertCards(DDocument *document, int format, bool forceAll, ConversionCount count);
-    static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count);
+    static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
+                            QStringList *kept = nullptr);
+    static int convertCards(DDocument *document, int format, bool forceAll, ConversionCount count,
+                            QStringList *kept = nullptr);
+    static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
+                            QStringList *kept = nullptr);
 
     // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
     static QString openFileFilters();
@@ -85,10 +91,10 @@ public:
 private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
-                                      ConversionCount count);
+                                      ConversionCount count, QStringList *kept);
     // The same, reading each card from the document's lines: for documents whose plain text differs.
     static int convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
-                                      ConversionCount count);
+                                      ConversionCount count, QStringList *kept);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };
 

@@ -21,11 +21,24 @@ int pictureLines(int last)
     return std::max(1, (last - 1) / 10 + 1);
 }
 
-void centreBlock(QTextCursor &cursor)
+// A cell of the card picture: a name is never broken over lines, however narrow the dock; its
+// column is then wider, at the cost of the others, as far as their own names leave room. The
+// picture's text is a size smaller than the page's (relative, so that it follows the zoom), which
+// leaves ten names of a card line room in a dock of the usual width.
+void pictureCell(QTextCursor &cursor, bool centred)
 {
     QTextBlockFormat format = cursor.blockFormat();
-    format.setAlignment(Qt::AlignHCenter);
+    if (centred)
+        format.setAlignment(Qt::AlignHCenter);
+    format.setNonBreakableLines(true);
     cursor.setBlockFormat(format);
+}
+
+QTextCharFormat pictureText()
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontSizeAdjustment, -1);
+    return format;
 }
 
 QString cellText(const QTextTableCell &cell)
@@ -112,14 +125,14 @@ void CardDocument::buildHelpPage(const CardDefinition *card)
     }
 
     QTextTableFormat imageFormat;
-    imageFormat.setCellPadding(1);
+    imageFormat.setCellPadding(0);
     imageFormat.setCellSpacing(0);
     imageFormat.setColumnWidthConstraints(QVector<QTextLength>(10, QTextLength(QTextLength::PercentageLength, 10)));
     const int rows = 1 + linesMain + (hasAlternate ? 1 + linesAlternate : 0);
     imageTable = cursor.insertTable(rows, 10, imageFormat);
     for (int column = 1; column <= 10; ++column) {
-        centreBlock(cursor);
-        cursor.insertText(QString::number(column));
+        pictureCell(cursor, true);
+        cursor.insertText(QString::number(column), pictureText());
         cursor.movePosition(QTextCursor::NextCell);
     }
     addCardImage(cursor, card, false);
@@ -192,18 +205,19 @@ void CardDocument::addCardImage(QTextCursor &cursor, const CardDefinition *card,
 
     cells.append(QTextTableCell());
     cells.append(imageTable->cellAt(cursor));
-    cursor.insertText(QString::fromLatin1(card->name), QTextCharFormat());
+    pictureCell(cursor, false);
+    cursor.insertText(QString::fromLatin1(card->name), pictureText());
     for (int i = 2; i <= 10 * pictureLines(last); ++i) {
         cursor.movePosition(QTextCursor::NextCell);
         QTextTableCell cell = imageTable->cellAt(cursor);
         cells.append(cell);
-        centreBlock(cursor);
+        pictureCell(cursor, true);
         const auto field = fields.constFind(i);
         if (field != fields.constEnd() && !field->name.isEmpty() && field->name != "[blank]") {
-            cursor.insertText(QString::fromLatin1(field->name), QTextCharFormat());
+            cursor.insertText(QString::fromLatin1(field->name), pictureText());
             continue;
         }
-        cursor.insertText(QStringLiteral("  "), QTextCharFormat());
+        cursor.insertText(QStringLiteral("  "), pictureText());
         // Gaps inside a line are shaded; name and continuation columns only beyond the last field.
         const bool lineEdge = i % 10 == 1 || i % 10 == 0;
         const bool shaded

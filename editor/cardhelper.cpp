@@ -116,13 +116,17 @@ void CardHelper::cursorPositionChanged(QTextCursor cursor)
 
 void CardHelper::refreshCard()
 {
-    if (lastCursor.isNull() || lastCursor.hasSelection())
+    if (lastCursor.isNull())
         return;
     const auto *document = qobject_cast<const DDocument *>(lastCursor.document());
     if (!document)
         return;
-    const QTextCursor cardCursor = document->cardAt(lastCursor);
-    if (cardCursor.isNull())
+    // A selection within one card (a jump from a report line, a match found) stands for its start;
+    // one over several cards, or beyond a card, changes nothing.
+    QTextCursor at = lastCursor;
+    at.setPosition(lastCursor.selectionStart());
+    const QTextCursor cardCursor = document->cardAt(at);
+    if (cardCursor.isNull() || lastCursor.selectionEnd() > cardCursor.selectionEnd() + 1)
         return;
 
     QString text = cardCursor.selectedText();
@@ -153,7 +157,7 @@ void CardHelper::refreshCard()
         return;
 
     const QVector<FieldSlice> slices = card.splitFields(cardText);
-    const int field = fieldAt(slices, lastCursor.position() - cardCursor.selectionStart(), lastCursor.atBlockEnd());
+    const int field = fieldAt(slices, at.position() - cardCursor.selectionStart(), at.atBlockEnd());
     QList<QTextEdit::ExtraSelection> highlights;
     if (autoValidate) {
         CardProblem problem;

@@ -6,6 +6,7 @@ DocumentFill::DocumentFill(DDocument *document, const QString &text)
     : document(document), text(text), cursor(document), undoWasEnabled(document->isUndoRedoEnabled())
 {
     document->setUndoRedoEnabled(false);
+    document->filling = true;
     if (text.isEmpty())
         finish();
 }
@@ -47,5 +48,6 @@ void DocumentFill::finish()
     document->setUndoRedoEnabled(undoWasEnabled);
     document->setModified(false);
     document->cacheText(text);
+    document->filling = false;
     done = true;
 }

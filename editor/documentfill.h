@@ -10,8 +10,8 @@ class DDocument;
 // Fills an empty document with a text in steps, so that its caller can let the event loop run
 // (and a view of the document paint) between them. Each step takes about stepMilliseconds. Once
 // the text is in, the document holds what setText() would have set: no undo history, not
-// modified, the text cached. Qt builds a document only on its own thread; the steps cost what
-// one setPlainText() of the whole text costs.
+// modified, the text cached. Its file takes the steps for no change of its text. Qt builds a
+// document only on its own thread; the steps cost what one setPlainText() of the whole text costs.
 class DocumentFill
 {
 public:

@@ -172,6 +172,7 @@ protected:
 
 private:
     friend class EditorPainter;
+    int zoomedPointSize(int z) const;
 
     // A visible line and its rectangle in viewport coordinates.
     struct VisibleLine

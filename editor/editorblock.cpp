@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <cmath>
 
@@ -132,7 +133,12 @@ void Editor::selectField(int field)
     blockCursor = cursor;
     QTextCursor text = cursor;
     text.clearSelection();
+    // The text cursor goes to the block's end, the view stays where the user picked the field.
+    const int vertical = verticalScrollBar()->value();
+    const int horizontal = horizontalScrollBar()->value();
     setTextCursor(text);
+    verticalScrollBar()->setValue(vertical);
+    horizontalScrollBar()->setValue(horizontal);
     viewport()->update();
 }
 

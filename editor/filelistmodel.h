@@ -7,8 +7,9 @@
 
 class DFile;
 
-// The open files of the document area, one row each in the area's order: the file name or the full
-// path as text, an icon for the file's type, and colours and tool tips for its state.
+// The open files of the document area, one row each in the area's order: the file name (with its
+// folder where another open file has the same name) or the full path as text, an icon for the
+// file's type, and colours and tool tips for its state.
 class FileListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
 
 private:
     QString toolTip(const DFile &file) const;
+    QString shortName(const DFile &file) const;
 
     QList<QSharedPointer<DFile>> files;
     bool showFullPath = false;

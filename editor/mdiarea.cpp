@@ -75,6 +75,22 @@ MdiArea::MdiArea(QWidget *parent) : QMdiArea(parent)
 
 MdiArea::~MdiArea() = default;
 
+void MdiArea::holdFileQuestions(bool hold)
+{
+    if (hold) {
+        ++questionHolds;
+        return;
+    }
+    if (questionHolds == 0 || --questionHolds > 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (fileQuestionsHeld())
+            return;
+        for (MdiSubWindow *window : subWindowList())
+            window->askHeldQuestion();
+    });
+}
+
 MdiSubWindow *MdiArea::activeSubWindow() const
 {
     return qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
@@ -821,8 +837,9 @@ void MdiArea::keyPressEvent(QKeyEvent *event)
 void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
 {
     auto *sub = qobject_cast<MdiSubWindow *>(window);
-    // A window whose file is still opening is published when its document is complete.
-    if (sub && filesOpening.contains(sub->file().data())) {
+    // A window whose document is still being built is published when it is complete; an open of a
+    // file that is open already only activates its window, which is published at once.
+    if (sub && filesOpening.contains(sub->file().data()) && !fileList.contains(sub->file())) {
         activatedWhileOpening = sub;
         return;
     }

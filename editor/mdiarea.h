@@ -55,6 +55,12 @@ public:
     bool confirmCloseFiles(const QList<MdiSubWindow *> &windows);
     bool confirmRevertFiles(const QList<MdiSubWindow *> &windows);
 
+    // While a tool run holds them, the windows keep their questions about changes of their files
+    // on disk and ask them once the last hold has ended and the event loop runs again, so that no
+    // question waits under the run's progress dialog. Holds nest.
+    void holdFileQuestions(bool hold);
+    bool fileQuestionsHeld() const { return questionHolds > 0; }
+
     // A view setting: its value, and whether that value applies to all windows.
     struct ViewSetting
     {
@@ -143,6 +149,7 @@ private:
     // The window of an opening file that became active before its document was complete.
     QPointer<MdiSubWindow> activatedWhileOpening;
     int openDepth = 0;
+    int questionHolds = 0;
     bool batchHandsStrip = false;
     int stepsTaken = 0;
 };

@@ -115,6 +115,7 @@ bool MdiSubWindow::save()
         return false;
     }
     externalChangeDeclined = false;
+    writingTool.clear();
     emit fileSaved();
     return true;
 }
@@ -169,6 +170,7 @@ bool MdiSubWindow::saveAs()
     target->updateType();
     onFileTypeChanged(target->type);
     externalChangeDeclined = false;
+    writingTool.clear();
     emit fileSavedAs();
     return true;
 }
@@ -185,26 +187,28 @@ bool MdiSubWindow::revert()
             return false;
     }
 
-    return reload(tr(" - Revert File"));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool reloaded = reload();
+    QGuiApplication::restoreOverrideCursor();
+    if (!reloaded) {
+        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Revert File")),
+                        tr("Error reverting file '%1':\n%2").arg(fileNameOf(f), f->errorString), QMessageBox::Ok, this);
+        box.exec();
+    }
+    return reloaded;
 }
 
-bool MdiSubWindow::reload(const QString &boxTitleSuffix)
+bool MdiSubWindow::reload()
 {
     const QSharedPointer<DFile> f = file();
     DDocument *shown = editor->document();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!f->load(true)) {
-        QGuiApplication::restoreOverrideCursor();
-        QMessageBox box(QMessageBox::Warning, boxTitle(boxTitleSuffix),
-                        tr("Error reverting file '%1':\n%2").arg(fileNameOf(f), f->errorString), QMessageBox::Ok, this);
-        box.exec();
+    if (!f->load(true))
         return false;
-    }
     editor->setFile(f);
     if (shown && shown != editor->document())
         shown->deleteLater();
-    QGuiApplication::restoreOverrideCursor();
     externalChangeDeclined = false;
+    writingTool.clear();
     return true;
 }
 
@@ -255,7 +259,15 @@ void MdiSubWindow::restoreCopy(const QString &copy)
         return;
     }
     f->checkMimeType();
-    reload(tr(" - Restore Copy"));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool reloaded = reload();
+    QGuiApplication::restoreOverrideCursor();
+    if (!reloaded) {
+        QMessageBox box(QMessageBox::Warning, title,
+                        tr("The file was restored, but reading it again failed:\n%1").arg(f->errorString),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
     offerInterruptedSaveCopies(PreviousContents::leftFor(f->path()));
 }
 
@@ -310,8 +322,12 @@ void MdiSubWindow::changedExternally(bool changed)
 {
     if (!changed || externalChangeDeclined || saving)
         return;
-    // Asked at once only while this window is in front; else when the user comes back to it.
     auto *area = qobject_cast<MdiArea *>(mdiArea());
+    if (area && area->fileQuestionsHeld()) {
+        questionHeld = true;
+        return;
+    }
+    // Asked at once only while this window is in front; else when the user comes back to it.
     if (area && area->activeSubWindow() == this) {
         notifyExternallyChanged();
         return;
@@ -331,17 +347,42 @@ void MdiSubWindow::onAboutToActivate()
     });
 }
 
+void MdiSubWindow::askHeldQuestion()
+{
+    if (!questionHeld)
+        return;
+    questionHeld = false;
+    if (file()->isExternallyChanged)
+        changedExternally(true);
+}
+
+void MdiSubWindow::noteToolWrite(const QString &tool)
+{
+    writingTool = tool;
+}
+
 void MdiSubWindow::notifyExternallyChanged()
 {
     if (deferredQuestion) {
         disconnect(deferredQuestion);
         deferredQuestion = QMetaObject::Connection();
     }
-    QMessageBox box(QMessageBox::Question, boxTitle(tr(" - External Change")),
-                    tr("This file has been changed externally.\n%1\n\nDo you want to reload the file now?\n(choose "
-                       "'File->Revert' to reload file at another time)")
-                        .arg(file()->displayPath()),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    auto *area = qobject_cast<MdiArea *>(mdiArea());
+    if (area && area->fileQuestionsHeld()) {
+        questionHeld = true;
+        return;
+    }
+    const QString tool = writingTool;
+    writingTool.clear();
+    const QString text = tool.isEmpty()
+        ? tr("This file has been changed externally.\n%1\n\nDo you want to reload the file now?\n(choose "
+             "'File->Revert' to reload file at another time)")
+              .arg(file()->displayPath())
+        : tr("%1 changed this file on disk while it holds unsaved changes here.\n%2\n\nDo you want to reload the "
+             "file now (the unsaved changes are lost)?\n(choose 'File->Revert' to reload file at another time)")
+              .arg(tool, file()->displayPath());
+    QMessageBox box(QMessageBox::Question, boxTitle(tr(" - External Change")), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
     if (box.exec() == QMessageBox::Yes)
         externalChangeDeclined = !revert();
     else

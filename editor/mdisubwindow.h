@@ -31,6 +31,15 @@ public:
     bool save();
     bool saveAs();
     bool revert();
+    // The revert without its questions and boxes: false when the file could not be read (its
+    // errorString says why), the window then keeping its document.
+    bool reload();
+
+    // The question about a change on disk that came while the document area held its questions.
+    void askHeldQuestion();
+    // A tool run wrote the file on disk while this window holds unsaved changes of it: the question
+    // about the change says so, naming the tool.
+    void noteToolWrite(const QString &tool);
 
     // Offers the copies of previous contents that interrupted saves of the file left
     // (PreviousContents::leftFor), the oldest in a bar above the text; hides the bar when none is
@@ -63,8 +72,6 @@ private:
     // The deferred reload question: asked 500 ms after the window is next about to be activated.
     void onAboutToActivate();
     void connectFile(DFile *file);
-    // Reads the file again into a new document shown here; false after an error box.
-    bool reload(const QString &boxTitleSuffix);
     void openCopy(const QString &copy);
     void restoreCopy(const QString &copy);
     void deleteCopy(const QString &copy);
@@ -72,6 +79,10 @@ private:
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.
     bool saving = false;
+    // A change on disk came while the document area held its questions.
+    bool questionHeld = false;
+    // The tool whose run wrote the file on disk, until the question about it is asked.
+    QString writingTool;
 
     QMetaObject::Connection deferredQuestion;
 };

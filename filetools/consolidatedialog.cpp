@@ -12,6 +12,7 @@
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
+#include "editor/toolwrites.h"
 #include "editor/warnedtext.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -124,9 +125,22 @@ bool ConsolidateDialog::checkOutput(ScopeBox::Scope scope)
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
     // Checked without touching the file: it is written only when the run has ended.
-    if (path.isEmpty() || info.isDir() || !folder.isDir() || !folder.isWritable()
-        || (info.exists() && !info.isWritable())) {
-        QMessageBox::warning(this, windowTitle(), tr("Cannot write to file:\n%1").arg(ui->leFilePath->text()));
+    QString reason;
+    if (path.isEmpty())
+        reason = tr("No output file is given.");
+    else if (info.isDir())
+        reason = tr("It is a folder.");
+    else if (!folder.isDir())
+        reason = tr("Its folder does not exist.");
+    else if (!folder.isWritable())
+        reason = tr("Its folder may not be written to.");
+    else if (info.exists() && !info.isWritable())
+        reason = tr("The file may not be written to.");
+    if (!reason.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        tr("Cannot write to file:\n%1").arg(ui->leFilePath->text()), QMessageBox::Ok, this);
+        box.setInformativeText(reason);
+        box.exec();
         return false;
     }
     // The folder's files are known when the run walks it, and the output is left out then.
@@ -234,11 +248,14 @@ void ConsolidateDialog::writeOutput(const QString &text)
     const bool model = lineScope == ScopeBox::ModelFiles && modelFile;
     if (ui->rbSaveFile->isChecked()) {
         SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-        FileSave saving(DFileFactory::getFile(outputPath(), false), FileSave::Given, questions.asker());
+        const QSharedPointer<DFile> output = DFileFactory::getFile(outputPath(), false);
+        FileSave saving(output, FileSave::Given, questions.asker());
         for (const ReplacedSource &source : qAsConst(replacedSources))
             saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
         if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != FileSave::Saved)
             emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
+        else if (toolWrites())
+            toolWrites()->fileWritten(output);
     } else if (mdiArea) {
         progress()->setLabelText(tr("Loading consolidated file..."));
         progress()->setValue(progress()->value() + 1);
@@ -384,7 +401,8 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
         const QRegularExpressionMatch match = tree->includeExpression.match(
             current.text, item->matchStart, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
         if (!match.hasMatch() || match.capturedLength() != item->matchLength) {
-            fileConsolidated(path, tr("INCLUDE statement moved, not expanded"));
+            fileConsolidated(path,
+                             tr("INCLUDE statement moved, not expanded; refresh the model and consolidate again"));
             skipBelow = depth;
             continue;
         }

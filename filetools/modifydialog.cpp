@@ -9,6 +9,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/savequestions.h"
+#include "editor/toolwrites.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ModifyDialog.h"
@@ -72,19 +73,24 @@ bool ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
 {
     changes.clear();
     errorText.clear();
+    keptCards.clear();
     if (editor->isReadOnly()) {
         errorText = QStringLiteral("Read-only mode is active");
         return false;
     }
     const QTextCursor selection = editor->editCursor();
-    changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options());
+    changes
+        = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options(), &keptCards);
     return !changes.isEmpty();
 }
 
 bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
 {
     errorText.clear();
-    if (!file->streamLoaded && !file->stream()) {
+    keptCards.clear();
+    // An open document without unsaved changes shows what is on disk: it is read again first when
+    // the file changed there.
+    if (!ToolWrites::refreshClean(mdiArea, file) || (!file->streamLoaded && !file->stream())) {
         errorText = file->errorString;
         return false;
     }
@@ -96,7 +102,7 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         return false;
     }
     const QString before = text;
-    changes = TextModifier::modifyText(text, options(), checkOnly);
+    changes = TextModifier::modifyText(text, options(), checkOnly, &keptCards);
     if (checkOnly)
         return !changes.isEmpty();
     // Operations that left the text as it was change nothing on disk.
@@ -104,17 +110,17 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         changes.clear();
         return false;
     }
-    file->setText(text, false);
-    FileSave saving(file, FileSave::Stream, saveQuestions);
-    const FileSave::Outcome saved = saving.save();
-    if (saved != FileSave::Saved) {
-        errorText = saving.error();
-        file->clearStream();
-        if (saved == FileSave::Canceled)
-            progress()->cancel();
-        return false;
+    // Outside a run the write goes through the open documents as well.
+    std::unique_ptr<ToolWrites> ownWrites;
+    const ToolWrites *writes = toolWrites();
+    if (!writes) {
+        ownWrites = std::make_unique<ToolWrites>(mdiArea, windowTitle());
+        writes = ownWrites.get();
     }
-    return true;
+    const FileSave::Outcome saved = writes->write(file, text, saveQuestions, &errorText);
+    if (saved == FileSave::Canceled && progress())
+        progress()->cancel();
+    return saved == FileSave::Saved;
 }
 
 void ModifyDialog::updateUi()
@@ -229,6 +235,14 @@ void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
     else
         line = tr("Skipped: '%1'").arg(fileName(file));
     emit outputFile(file->path(), line);
+    if (!keptCards.isEmpty()) {
+        QStringList names = keptCards;
+        names.removeDuplicates();
+        emit outputFile(file->path(),
+                        tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
+                            .arg(keptCards.size())
+                            .arg(names.join(QStringLiteral(", "))));
+    }
 }
 
 void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly)
@@ -293,6 +307,7 @@ void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)
     MdiSubWindow *window = mdiArea->subWindowForFile(file);
     if (!window) {
         changes.clear();
+        keptCards.clear();
         errorText = tr("could not be opened in a window");
         reportFile(file, false);
         return;

@@ -39,13 +39,16 @@ public:
     bool modifyDocument(Editor *editor, bool selectionOnly);
     // Changes the file's text as on disk and saves it as the editor's save does, asking through
     // the run's questions (none outside a run: a concern then skips the file); with checkOnly only
-    // tells whether there is anything to change. False on failure or a declined save (the error
-    // text says why) or when nothing changed.
+    // tells whether there is anything to change. An open document without unsaved changes is
+    // read again first when its file changed on disk, and the new text goes through it (ToolWrites).
+    // False on failure or a declined save (the error text says why) or when nothing changed.
     bool modifyText(QSharedPointer<DFile> file, bool checkOnly);
 
-    // The change list and the error text of the file last worked on.
+    // The change list, the error text and the names of the cards left as written (read by the
+    // solver in small field only) of the file last worked on.
     QStringList changes;
     QString errorText;
+    QStringList keptCards;
 
 public slots:
     void updateUi();

@@ -48,7 +48,11 @@ PreviewPane::PreviewPane(TemplateDialog *dialog) : QWidget(dialog), dialog(dialo
     fileSelector->setMinimumContentsLength(24);
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("status"));
+    // The counts take the room the row leaves, wrapped over lines where it is narrow, but always
+    // some: cut, they lost their last number.
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status->setWordWrap(true);
+    status->setMinimumWidth(status->fontMetrics().averageCharWidth() * 24);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(5, 5, 5, 5);

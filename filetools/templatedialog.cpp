@@ -83,8 +83,6 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
         if (result != QDialog::Accepted)
             closeTableView();
     });
-    // The word-wrapped description can need more height than the form's size gives.
-    resize(width(), qMax(height(), heightForWidth(width())));
     model = new QStandardItemModel(this);
     connect(model, &QStandardItemModel::itemChanged, this, &TemplateDialog::tableEdited);
     connect(model, &QStandardItemModel::headerDataChanged, this, &TemplateDialog::tableEdited);

@@ -36,7 +36,7 @@ QString TextModifier::whitespaceChange(int count)
     return translated("%1 whitespace characters removed").arg(count);
 }
 
-QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly)
+QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept)
 {
     QStringList changes;
     if (options.ensureNewline && DUtilities::ensureNewline(text, checkOnly))
@@ -47,7 +47,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
     }
     if (options.convertCards) {
         if (const int count
-            = DUtilities::convertCards(text, options.format, options.forced, checkOnly, DUtilities::CardsChanged))
+            = DUtilities::convertCards(text, options.format, options.forced, checkOnly, DUtilities::CardsChanged, kept))
             changes << cardsChange(count);
     }
     if (options.trimTrailing) {
@@ -57,7 +57,8 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
     return changes;
 }
 
-QStringList TextModifier::modifyDocument(QTextDocument *document, const QTextCursor *selection, const Options &options)
+QStringList TextModifier::modifyDocument(QTextDocument *document, const QTextCursor *selection, const Options &options,
+                                         QStringList *kept)
 {
     QStringList changes;
     DDocument *cards = qobject_cast<DDocument *>(document);
@@ -84,8 +85,8 @@ QStringList TextModifier::modifyDocument(QTextDocument *document, const QTextCur
     }
     if (options.convertCards && cards) {
         const int count = selection
-            ? DUtilities::convertCards(range(), options.format, options.forced, DUtilities::CardsChanged)
-            : DUtilities::convertCards(cards, options.format, options.forced, DUtilities::CardsChanged);
+            ? DUtilities::convertCards(range(), options.format, options.forced, DUtilities::CardsChanged, kept)
+            : DUtilities::convertCards(cards, options.format, options.forced, DUtilities::CardsChanged, kept);
         if (count)
             changes << cardsChange(count);
     }

@@ -26,13 +26,16 @@ public:
     };
 
     // The text form. With checkOnly every operation looks at the unchanged text and reports what
-    // it would change (a card conversion: any card at all).
-    static QStringList modifyText(QString &text, const Options &options, bool checkOnly);
+    // it would change (a card conversion: any card at all). kept, when given, receives the names
+    // of the cards that the conversion left as written because the solver reads them in small
+    // field only.
+    static QStringList modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept = nullptr);
 
     // The document form, as one edit block. With a selection the tabs, cards and trailing blanks
     // are taken inside it (the cursor's selection follows each operation's edits); the final line
     // break always acts on the document's end.
-    static QStringList modifyDocument(QTextDocument *document, const QTextCursor *selection, const Options &options);
+    static QStringList modifyDocument(QTextDocument *document, const QTextCursor *selection, const Options &options,
+                                      QStringList *kept = nullptr);
 
     static QString newlineChange();
     static QString tabsChange(int count);

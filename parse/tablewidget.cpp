@@ -470,11 +470,25 @@ bool TableWidget::importCsv(const QString &path)
     file.close();
 
     if (wasEmpty)
-        ui->tableView->resizeColumnsToContents();
+        fitColumnsToContents();
     updateUi();
     if (model->rowCount() > 0)
         ui->tableView->setCurrentIndex(model->index(model->rowCount() - 1, 0));
     return true;
+}
+
+// Each column as wide as its contents, but none before the last wider than a third of the view, so
+// that a long first column (a description) does not push the others out of sight; its texts are
+// elided then.
+void TableWidget::fitColumnsToContents()
+{
+    QTableView *view = ui->tableView;
+    view->resizeColumnsToContents();
+    const int widest = qMax(view->horizontalHeader()->defaultSectionSize(), view->viewport()->width() / 3);
+    for (int column = 0; column + 1 < model->columnCount(); ++column) {
+        if (view->columnWidth(column) > widest)
+            view->setColumnWidth(column, widest);
+    }
 }
 
 QList<QStandardItem *> TableWidget::emptyRow() const

@@ -96,6 +96,7 @@ private:
     void moveRow(int from, int to);
     void finishRowOperation(int row);
     void appendColumn();
+    void fitColumnsToContents();
     bool isImportRecordSkipped(const QStringList &fields) const;
     void putOnTopOfRecentImports(const QString &path);
     void writeRecentImports();

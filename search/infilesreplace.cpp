@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/toolwrites.h"
 #include "search/search.h"
 
 InFilesReplace::InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument,
@@ -24,7 +25,12 @@ InFilesReplace::Skip InFilesReplace::check()
     if (checked)
         return outcome.skipped;
     checked = true;
-    if (!file->isText) {
+    // An open document without unsaved changes shows what is on disk: read again first when the
+    // file changed there.
+    if (!ToolWrites::refreshClean(mdiArea, file)) {
+        outcome.skipped = ReadFailed;
+        outcome.error = file->errorString;
+    } else if (!file->isText) {
         outcome.skipped = NotText;
     } else if (replace && open) {
         if (file->isDocumentModified())

@@ -15,7 +15,8 @@ class Search;
 // asker given, or none in runs that cannot ask). A file open with unsaved changes is left alone; an
 // open clean file is replaced in its document (one undo step per expression, through its editor
 // when it has a sub-window) and saved from it, so that the editor stays in step; when its save is
-// declined the replacements are undone again.
+// declined the replacements are undone again. An open clean file that changed on disk is read
+// again first (ToolWrites::refreshClean).
 //
 // A run of one expression is run(); a run of several expressions over the file (batch search) is
 // check(), then apply() once per expression set into the engine, then save().

@@ -39,8 +39,13 @@ bool RunQuestions::folderExists(QWidget *owner, const QString &folder)
 {
     if (!folder.isEmpty() && QDir(folder).exists())
         return true;
-    QMessageBox::warning(owner, owner->windowTitle(),
-                         QCoreApplication::translate("RunProgress", "Specified search folder does not exist!"));
+    QMessageBox box(QMessageBox::Warning, owner->windowTitle(),
+                    QCoreApplication::translate("RunProgress", "Specified search folder does not exist!"),
+                    QMessageBox::Ok, owner);
+    if (folder.isEmpty())
+        box.setInformativeText(
+            QCoreApplication::translate("RunProgress", "No folder is given: choose one in the scope's Folder field."));
+    box.exec();
     return false;
 }
 

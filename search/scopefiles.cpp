@@ -97,6 +97,8 @@ void ScopeFiles::addModelFiles(List &list, const QSharedPointer<DFile> &modelFil
         return;
     }
     DFileTree *tree = modelFile->fileTree();
+    // The walk follows the files as they are now, also changes on disk not yet reported.
+    tree->refreshNow();
     const QModelIndex top = tree->index(0, 0);
     if (!top.isValid())
         return;

@@ -7,6 +7,7 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
+#include "editor/firstfield.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -404,6 +405,7 @@ void SearchDialog::showEvent(QShowEvent *event)
         ui->scopeBox->setCurrentScope(scopeAtClose);
     }
     updateUi();
+    FirstField::focus(this);
     QDialog::showEvent(event);
 }
 
@@ -550,7 +552,7 @@ void SearchDialog::quickFindAll(bool checkFirst)
         showStatus(search->limitReport(), statusTimeout);
     else
         showStatus(count ? tr("Found %2 occurrence(s) in active file").arg(count) : search->notFoundText(),
-                   statusTimeout);
+                   resultTimeout);
     if (appendHistory(false))
         saveHistory();
 }

@@ -78,6 +78,9 @@ public:
     int historyLimit = 1;
     int maxTextLength = 2047;
     const int statusTimeout = 3000;
+    // The outcome of a find-all run, its count, stays until the next message: it is what the user
+    // turns to read after the run.
+    const int resultTimeout = 0;
     // A run shows its progress dialog after this many milliseconds.
     int progressDelay = 2000;
     const int menuTextWidth = 500;
@@ -163,7 +166,7 @@ private:
                     const FileSave::Ask &ask);
     QString notFoundStatus(bool replaced, bool tag) const;
     // With cut set, the status adds the cut report of the model's INCLUDE tree.
-    void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false);
+    void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false, bool wrapped = false);
     // The repeat guard: nothing changed since a find-next in this scope found nothing.
     bool repeatsNotFound(ScopeBox::Scope scope, const Editor *editor) const;
     // Keeps the engine's report when its last call stopped at a limit of the regular-expression

@@ -7,6 +7,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/savequestions.h"
+#include "editor/toolwrites.h"
 #include "search/dstatusbar.h"
 #include "search/infilesreplace.h"
 #include "search/runprogress.h"
@@ -102,6 +103,7 @@ void SearchDialog::searchNext(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching next..."), progressDelay);
+    const ToolWrites writes(mdiArea, windowTitle());
     runLimit.clear();
     Editor *last = window->editor;
     {
@@ -151,12 +153,20 @@ Editor *SearchDialog::nextInActiveFile(int options)
     return editor;
 }
 
-void SearchDialog::showNextResult(bool canceled, bool replaced, bool tag, bool cut)
+void SearchDialog::showNextResult(bool canceled, bool replaced, bool tag, bool cut, bool wrapped)
 {
-    const QString text = canceled ? tr("STOPPED by user.")
-        : replaced                ? tr("Replaced and found next.")
-        : tag                     ? tr("Tagged and found next")
-                                  : tr("Found next.");
+    QString text = canceled ? tr("STOPPED by user.")
+        : replaced          ? tr("Replaced and found next.")
+        : tag               ? tr("Tagged and found next")
+                            : tr("Found next.");
+    // As in the active file: the match lies before where the walk started.
+    if (wrapped && !canceled) {
+        const bool fullStop = text.endsWith(QLatin1Char('.'));
+        if (fullStop)
+            text.chop(1);
+        text += tr(" (wrapped to the top of the model)") + (fullStop ? QStringLiteral(".") : QString());
+        QApplication::beep();
+    }
     showStatus(modelStatus(text, cut), statusTimeout);
 }
 
@@ -257,6 +267,8 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
     bool firstFromStart = false;
     // The walk ended where the INCLUDE tree was cut and went on from the top.
     bool reachedCut = false;
+    // The walk went on from the top of the model after its last file.
+    bool wrapped = false;
     // The items the walk has stepped on: coming back to one, it has passed every file of the chosen
     // levels, also when the first file is not among them (deeper, or commented out).
     QSet<QPersistentModelIndex> walked;
@@ -285,6 +297,8 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
                         emit search->outputText(QLatin1Char(' ') + DFileTree::cutReport());
                 }
             }
+            if (index == root)
+                wrapped = true;
             file = tree->fileAt(index);
             if (!file)
                 continue;
@@ -321,7 +335,7 @@ Editor *SearchDialog::nextInModel(RunProgress &run, int options)
         if ((options & Search::OutputResults) && file != first)
             emit search->outputFile(file->path(), tr(" file: '%1'").arg(fileName(file)));
     }
-    showNextResult(canceled, replaced, tag, reachedCut);
+    showNextResult(canceled, replaced, tag, reachedCut, wrapped);
     return editor;
 }
 
@@ -342,6 +356,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching all..."), progressDelay);
+    const ToolWrites writes(mdiArea, windowTitle());
     EngineProgress engineProgress(search, run);
     runLimit.clear();
     search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));
@@ -398,7 +413,7 @@ bool SearchDialog::allInSelection(int options, const QString &verb)
     if (search->wasStopped() && (options & Search::OutputResults))
         emit search->outputText(tr(" *** STOPPED by user ***"));
     showStatus(count > 0 ? tr("%1 %2 occurrence(s) in current selection").arg(verb).arg(count) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
     return true;
 }
 
@@ -414,7 +429,7 @@ void SearchDialog::allInActiveFile(int options, const QString &verb)
     if (search->wasStopped() && (options & Search::OutputResults))
         emit search->outputText(tr(" *** STOPPED by user ***"));
     showStatus(count > 0 ? tr("%1 %2 occurrence(s) in active file").arg(verb).arg(count) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
 }
 
 void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &verb)
@@ -439,7 +454,7 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
         emit search->outputText(tr("TOTAL found = %1").arg(total));
     }
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in all open files").arg(verb).arg(total) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
 }
 
 int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
@@ -465,6 +480,9 @@ int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &
         emit search->outputFile(path,
                                 folder ? tr(" file: '%1',  No occurrences found").arg(name)
                                        : tr(" file: '%1', No occurrences found").arg(name));
+    } else if (result.saveFailed) {
+        // Replacements that were not saved are none: the error line below says why.
+        emit search->outputFile(path, tr(" file: '%1'").arg(name));
     } else {
         emit search->outputFile(path, tr(" file: '%1',  %2 %3 occurrences").arg(name, verb).arg(result.count));
     }
@@ -496,6 +514,8 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     const bool output = options & Search::OutputResults;
     if (output)
         search->outputHeader(tr("search all in active model"), false);
+    if (entries.isEmpty())
+        emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
@@ -536,7 +556,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     showStatus(modelStatus(total > 0 ? tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total)
                                      : search->notFoundText(),
                            cut),
-               statusTimeout);
+               resultTimeout);
     return true;
 }
 
@@ -560,6 +580,8 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
         const ScopeFiles::Entry &entry = entries.at(first);
         emit search->outputFile(entry.path, tr(" file: '%1', skipped - outside the folder").arg(entry.name));
     }
+    if (entries.isEmpty())
+        emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const FileSave::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
@@ -574,6 +596,6 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
     }
     emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),
-               statusTimeout);
+               resultTimeout);
     return true;
 }

@@ -4,13 +4,16 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
+#include "editor/firstfield.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/toolwrites.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -71,7 +74,22 @@ int ToolDialog::exec()
         const DSettings settings;
         loadOwnSettings(settings);
     }
+    fitHeight();
+    FirstField::focus(this);
     return QDialog::exec();
+}
+
+// A window's minimum height does not count the height that its word-wrapped texts need at its
+// width, so that the rows below them were squeezed (the folder scope's rows to a few pixels).
+void ToolDialog::fitHeight()
+{
+    if (!layout())
+        return;
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : layout()->totalMinimumSize().height();
+    // A form of fixed height is exactly as high as it needs: more would stretch its description.
+    const bool fixed = sizePolicy().verticalPolicy() == QSizePolicy::Fixed;
+    if (height() < needed || (fixed && height() != needed))
+        resize(width(), needed);
 }
 
 void ToolDialog::done(int result)
@@ -84,6 +102,8 @@ void ToolDialog::done(int result)
         return;
 
     setEnabled(false);
+    const ToolWrites writes(mdiArea, windowTitle());
+    runWrites = &writes;
     const QString label = progressLabel();
     std::unique_ptr<ToolProgressDialog> progressDialog;
     if (!label.isEmpty())
@@ -106,6 +126,7 @@ void ToolDialog::done(int result)
         writeLine(QString(closingRowLength(), QLatin1Char('~')));
     finishRun();
     runProgress = nullptr;
+    runWrites = nullptr;
     walkedModel.clear();
 
     saveRunSettings();
@@ -287,6 +308,11 @@ QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &te
 ToolProgressDialog *ToolDialog::progress() const
 {
     return runProgress;
+}
+
+const ToolWrites *ToolDialog::toolWrites() const
+{
+    return runWrites;
 }
 
 bool ToolDialog::canceled() const

@@ -18,6 +18,7 @@ class MdiArea;
 class MdiSubWindow;
 class QDialogButtonBox;
 class ToolProgressDialog;
+class ToolWrites;
 
 // The frame of the tool dialogs. exec() prepares the form's scope box for the state of the
 // document area and the model file and reads the settings; an accepted done() runs the tool behind
@@ -127,6 +128,9 @@ protected:
 
     // The progress dialog of the run under way (null outside done() and in a run without one).
     ToolProgressDialog *progress() const;
+    // How the run under way reads and writes files open in the document area (null outside
+    // done()); while it runs, the windows keep their questions about changes on disk.
+    const ToolWrites *toolWrites() const;
     // The one question of a run's cancellation: whether the user cancelled it. pollCancel() lets
     // the event loop run first, so that a click on Cancel is seen.
     bool canceled() const;
@@ -142,11 +146,13 @@ protected:
 
 private:
     MdiSubWindow *currentWindow() const;
+    void fitHeight();
     void enableScopes();
     void walk(const ScopeFiles::List &list, int steps);
 
     ScopeBox::Scopes offeredScopes;
     ToolProgressDialog *runProgress = nullptr;
+    const ToolWrites *runWrites = nullptr;
     bool walkStopped = false;
     // The model whose INCLUDE tree the run walked.
     QSharedPointer<DFile> walkedModel;

@@ -191,8 +191,11 @@ def place(items):
     return out
 
 
-def card(name, family, desc, *fields, alt=None):
+def card(name, family, desc, *fields, alt=None, small_field_only=False):
+    """small_field_only: the solver reads the card in small field only; conversions keep it."""
     d = {"name": name, "family": family, "description": desc, "fields": place(fields)}
+    if small_field_only:
+        d["smallFieldOnly"] = True
     if alt:
         d["altFields"] = place(alt)
     return d
@@ -217,7 +220,7 @@ def dump(library, path):
     cards = library["bulk"]
     for n, cd in enumerate(cards):
         lines.append("    {")
-        head = [(k, cd[k]) for k in ("name", "family", "description")]
+        head = [(k, cd[k]) for k in ("name", "family", "description", "smallFieldOnly") if k in cd]
         for k, v in head:
             lines.append("      %s: %s," % (json.dumps(k), json.dumps(v, ensure_ascii=False)))
         layouts = [k for k in ("fields", "altFields") if k in cd]

@@ -1703,7 +1703,8 @@ add("DOPTPRM", SINGLETON, "Parameters of the design optimisation.",
 add("DEQATN", OTHER, "Equations for optimisation responses and properties.",
     ident("EQID", "Equation identification number"),
     text("EQUATION", "Equation text, such as F(A,B)=A+B; it may go on over lines",
-         rep=True))
+         rep=True),
+    small_field_only=True)
 
 # ---------------------------------------------------------------- aeroelasticity
 

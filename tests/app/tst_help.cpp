@@ -9,7 +9,9 @@
 #include <QHelpContentWidget>
 #include <QHelpIndexWidget>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolBar>
@@ -193,9 +195,15 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("two pages: the first title") << "twice" << "Alpha" << "";
-        QTest::newRow("in the contents") << "middle" << "Middle" << "Middle";
-        QTest::newRow("unknown: the page stays") << "unknown" << "First" << "First";
+        QTest::newRow("two pages: the first title") << "twice"
+                                                    << "Alpha"
+                                                    << "";
+        QTest::newRow("in the contents") << "middle"
+                                         << "Middle"
+                                         << "Middle";
+        QTest::newRow("unknown: the page stays") << "unknown"
+                                                 << "First"
+                                                 << "First";
     }
 
     void keywordHelp()
@@ -343,6 +351,58 @@ private slots:
 
         QVERIFY(showHelp());
         QCOMPARE(qobject_cast<QSplitter *>(help->centralWidget())->sizes().at(0), left);
+    }
+
+    // The main window closes its help window at the end also when it was never opened: that
+    // writes no layout, so that the first opening is not the form's size in a corner.
+    void closingUnshownSavesNothing()
+    {
+        QVERIFY(makeHelp());
+        help->close();
+        QVERIFY(!DSettings().contains("helpWindowGeometry"));
+        QVERIFY(!DSettings().contains("helpWindowState"));
+    }
+
+    // Without a stored layout the first opening is centred on the screen, at least the form's size.
+    void firstOpeningIsCentred()
+    {
+        QVERIFY(showHelp());
+        const QRect free = help->screen()->availableGeometry();
+        QVERIFY(help->width() >= free.width() * 3 / 5 && help->height() >= free.height() * 3 / 5);
+        QVERIFY(help->width() >= 640 && help->height() >= 480);
+        QVERIFY(qAbs(help->geometry().center().x() - free.center().x()) <= 1);
+    }
+
+    void keysClose_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL + Qt::Key_W);
+    }
+
+    void keysClose()
+    {
+        QFETCH(QKeySequence, keys);
+        QVERIFY(showHelp());
+        help->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), help.get());
+        QTest::keySequence(help.get(), keys);
+        QVERIFY(!help->isVisible());
+    }
+
+    // A click on the Index tab, then typing: the index goes to the first keyword so begun.
+    void indexTakesTyping()
+    {
+        QVERIFY(showHelp());
+        help->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), help.get());
+        auto *tabs = help->findChild<QTabWidget *>();
+        QTRY_COMPARE(index()->model()->rowCount(), 4); // Alpha, Beta, double, single
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        QCOMPARE(tabs->currentWidget(), index());
+        QTest::keyClicks(QApplication::focusWidget(), "si");
+        QCOMPARE(index()->currentIndex().data().toString(), QString("single"));
     }
 
     void resetFlagKeepsStoredLayout()

@@ -518,6 +518,23 @@ private slots:
         window->updateStatusBar();
         QCOMPARE(window->lineLabel->text(), line);
         QCOMPARE(window->columnLabel->text(), QString("    1"));
+
+        // However long, the number stands apart from "LF" before it: two blanks at least.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+        const QLabel *endings = window->lineEndingsLabel;
+        const QFontMetrics metrics(endings->font());
+        QString shown = endings->text();
+        while (shown.endsWith(' '))
+            shown.chop(1);
+        const int lfEnd = endings->x() + endings->contentsRect().left() + metrics.horizontalAdvance(shown);
+        const QLabel *number = window->lineLabel;
+        const int leading = number->text().size() - number->text().trimmed().size();
+        const int digitsStart
+            = number->x() + number->contentsRect().left() + metrics.horizontalAdvance(QString(leading, ' '));
+        QVERIFY2(digitsStart - lfEnd >= 2 * metrics.horizontalAdvance(' '),
+                 qPrintable(QString::number(digitsStart - lfEnd)));
     }
 
     void insertLabelFollowsArea()

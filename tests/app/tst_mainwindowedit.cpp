@@ -1,6 +1,8 @@
 #include "app/clicklabel.h"
 #include "core/dcard.h"
 #include "core/dfile.h"
+#include "editor/cardhelper.h"
+#include "editor/output.h"
 #include "mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
 
@@ -407,6 +409,32 @@ private slots:
         QVERIFY(!fixture.editor()->insertMode);
         fixture.window->updateStatusBar();
         QVERIFY(!label->isActive());
+    }
+
+    // The card helper follows the card the user lands on: a jump from a report line selects the
+    // card, and an undo that puts the old name back leaves the cursor where it was.
+    void cardHelperFollowsJumpsAndUndo()
+    {
+        MainWindow &window = *fixture.window;
+        const QString deck = QStringLiteral("BEGIN BULK\nGRID    1\nCBAR    2       1       1       2\n");
+        MdiSubWindow *sub = fixture.open("deck.bdf", deck.toUtf8());
+        const QString path = sub->file()->path();
+        Editor *editor = sub->editor;
+        MainWindowFixture::select(editor, 13, 13);
+        QTRY_COMPARE(window.cardHelper->currentCardName(), QString("GRID"));
+
+        const int cbar = deck.indexOf("CBAR");
+        emit window.toolOutput->goToLineRequested(path, 0, cbar, deck.size() - 1);
+        QVERIFY(editor->textCursor().hasSelection());
+        QTRY_COMPARE(window.cardHelper->currentCardName(), QString("CBAR"));
+
+        MainWindowFixture::select(editor, cbar, cbar + 4);
+        QTest::keyClicks(editor, "CROD");
+        QTRY_COMPARE(window.cardHelper->currentCardName(), QString("CROD"));
+        const int position = editor->textCursor().position();
+        fixture.action("actionEditUndo")->trigger();
+        QCOMPARE(editor->textCursor().position(), position);
+        QTRY_COMPARE(window.cardHelper->currentCardName(), QString("CBAR"));
     }
 
     void goToFile_data()

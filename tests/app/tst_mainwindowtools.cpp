@@ -275,6 +275,48 @@ private slots:
         QVERIFY(window.parseDialog);
     }
 
+    void layoutsKeepTheirRows_data() { launchTable_data(); }
+
+    // Every control of a tool dialog gets the height it needs, also once the folder scope shows its
+    // rows; a description is not stretched (an empty band above its text), also at a later opening.
+    void layoutsKeepTheirRows()
+    {
+        QFETCH(int, row);
+        const LaunchRow &r = launchRows[row];
+        fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        for (int opening = 0; opening < 2; ++opening) {
+            QStringList squashed;
+            triggerAnswering(fixture.action(r.action), r.dialogClass, [&squashed](QDialog *dialog) {
+                const auto check = [dialog, &squashed](const QString &when) {
+                    QCoreApplication::processEvents();
+                    for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+                        if (!widget->isVisible() || !widget->parentWidget()->layout())
+                            continue;
+                        const auto *label = qobject_cast<QLabel *>(widget);
+                        const bool wrapped = label && label->wordWrap() && !label->text().isEmpty();
+                        const int needed
+                            = wrapped ? label->heightForWidth(label->width()) : widget->minimumSizeHint().height();
+                        if (widget->height() < needed || (wrapped && widget->height() > needed + 4))
+                            squashed << QStringLiteral("%1 %2: %3 for %4")
+                                            .arg(when, widget->objectName())
+                                            .arg(widget->height())
+                                            .arg(needed);
+                    }
+                };
+                check("opened");
+                if (auto *folder = dialog->findChild<QAbstractButton *>("rbFolderFiles");
+                    folder && folder->isEnabled()) {
+                    folder->click();
+                    check("folder");
+                    dialog->findChild<QAbstractButton *>("rbAllFiles")->click();
+                }
+                dialog->reject();
+            });
+            QCOMPARE(squashed.join(" | "), QString());
+        }
+    }
+
     void checkSyntaxBuildsItsDialogOnce()
     {
         MainWindow &window = fixture.show();
@@ -624,6 +666,29 @@ private slots:
         QTest::newRow("no issues") << "   No issues found." << palette.color(QPalette::Disabled, QPalette::Text);
         QTest::newRow("overflow") << "   *** OVERFLOW - only the first 1 syntax warnings" << QColor(255, 140, 0);
         QTest::newRow("cancel") << " *** CANCELED BY USER (2 model file(s) checked" << QColor(255, 140, 0);
+    }
+
+    void skippedFailuresAreRed_data()
+    {
+        const QPalette palette = QApplication::palette();
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QColor>("colour");
+        const QColor red(0xff, 0, 0);
+        QTest::newRow("no directory") << "  Skipped: Cannot create directory: /out/sub" << red;
+        QTest::newRow("invalid name") << "  Skipped: Invalid file name: /out/model" << red;
+        QTest::newRow("save failed") << "  Skipped: Error saving file 'a.dat': Disk full" << red;
+        QTest::newRow("nothing to do") << "  Skipped: No problems found (3 card(s) checked)"
+                                       << palette.color(QPalette::Disabled, QPalette::Text);
+    }
+
+    // A file that a tool could not make reads as a failure, not as one that needed nothing.
+    void skippedFailuresAreRed()
+    {
+        QFETCH(QString, line);
+        QFETCH(QColor, colour);
+        MainWindow &window = fixture.show();
+        window.toolOutput->appendText(line);
+        QCOMPARE(lineColour(window.toolOutput, line), colour);
     }
 
     // All open files: an INCLUDE error, two syntax warnings with the buffer at 1, and a cancel at the third.

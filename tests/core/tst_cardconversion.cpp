@@ -150,6 +150,21 @@ QString stepDifference(const QString &beforeText, const DFileCard &before, const
     return QString();
 }
 
+// The card's fields as a reader reads them that skips blank lines, as the solver does.
+QString solverFields(const QString &cardText)
+{
+    QStringList lines = cardText.split('\n');
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed().isEmpty(); }),
+        lines.end());
+    DCard card;
+    const QString text = lines.join('\n') + '\n';
+    card.parse(&text);
+    if ((card.flags & DCard::Resolved) && card.definition->smallFieldOnly && card.fieldFormat() != 0)
+        return "unreadable " + card.name();
+    return card.fieldsText(',');
+}
+
 } // namespace
 
 class TestCardConversion : public QObject
@@ -175,12 +190,17 @@ private slots:
 
         const QString grid1 = "GRID@50+43:- GRID,1,,0,0,0";
         QTest::newRow("cannot be written")
-            << "DEQATN  7       G(X,Y)=X*Y\n"
-            << QStringList {grid1, "DEQATN@104+27:- DEQATN,7,G(X,Y)=X,*Y", "GRID@131+43:- GRID,2,,1,0,0"}
-            << "DEQATN* 7               G(X,Y)=X        *Y              \n"
-            << "$#cvWARNING: the card cannot be written in free field\n"
-               "DEQATN* 7               G(X,Y)=X        *Y              \n"
-            << "$#cvWARNING: the card cannot be written in free field\nDEQATN  7       G(X,Y)=X*Y      \n";
+            << "EIGRL   1\n+       A=1,2\n"
+            << QStringList {grid1, "EIGRL@104+24:- EIGRL,1,,,,,,,,,,A=1,2", "GRID@128+43:- GRID,2,,1,0,0"}
+            << "EIGRL*  1" + QString(63, ' ') + "*\n*" + QString(71, ' ') + "*\n*       A=1,2           \n"
+            << "$#cvWARNING: the card cannot be written in free field\nEIGRL*  1" + QString(63, ' ') + "*\n*"
+                + QString(71, ' ') + "*\n*       A=1,2           \n"
+            << "$#cvWARNING: the card cannot be written in free field\nEIGRL   1" + QString(63, ' ')
+                + "\n        A=1,2   \n";
+        const QString equation = "DEQATN  7       G(X,Y)=X*Y\n";
+        QTest::newRow("read in small field only")
+            << equation << QStringList {grid1, "DEQATN@104+27:- DEQATN,7,G(X,Y)=X,*Y", "GRID@131+43:- GRID,2,,1,0,0"}
+            << equation << equation << equation;
         const QString include = "INCLUDE 'geometry/upper_wing_panel_skin.bdf'\n";
         QTest::newRow("INCLUDE statement")
             << include << QStringList {grid1, "GRID@149+43:- GRID,2,,1,0,0"} << include << include << include;
@@ -259,6 +279,76 @@ private slots:
         const QString freeDocument = convertedDocument(largeDocument, CardFormat::FreeField);
         QCOMPARE(freeDocument, withoutTags(freeText));
         QCOMPARE(convertedDocument(freeDocument, CardFormat::SmallField), withoutTags(smallText));
+    }
+
+    void noBlankLineInsideACard_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("format");
+        const QString beam = "CBEAM   101     1       1       2       0.      1.      0.              +B1\n"
+                             "+B1                                                                     +B2\n"
+                             "+B2     11      12\n";
+        const QString steps = "TSTEPNL,1,100,.01,1,ADAPT,2,10,PW\n,\n,5,5,0,0.75,16.0,0.1,20.0\n";
+        for (int format : {int(CardFormat::SmallField), int(CardFormat::LargeField), int(CardFormat::FreeField)}) {
+            QTest::addRow("CBEAM, empty second line, format %d", format) << beam << format;
+            QTest::addRow("free TSTEPNL, empty middle line, format %d", format) << steps << format;
+        }
+    }
+
+    // A card line that holds no value is written with its continuation mark: a reader that skips
+    // blank lines reads the same fields.
+    void noBlankLineInsideACard()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, format);
+        QString text = "BEGIN BULK\n" + card;
+        QCOMPARE(DUtilities::convertCards(text, format, true, false), 1);
+        const QString converted = text.mid(11);
+        for (const QString &line : converted.split('\n').mid(0, converted.count('\n')))
+            QVERIFY2(!line.trimmed().isEmpty(), qPrintable(converted));
+        QCOMPARE(solverFields(converted), solverFields(card));
+        QCOMPARE(values(*DFileCard::index(converted, nullptr)), values(*DFileCard::index(card, nullptr)));
+    }
+
+    void solverReadsTheSameCards_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir source(CORVALE_SOURCE_DIR);
+        for (const char *folder : {"examples", "tests"}) {
+            QDirIterator decks(source.filePath(folder), {"*.dat", "*.bdf", "*.nas"}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (decks.hasNext()) {
+                const QString path = source.relativeFilePath(decks.next());
+                QTest::addRow("%s", qPrintable(path)) << path;
+            }
+        }
+    }
+
+    // Small, large, free and small field again: every card of the deck reads as it did, for a
+    // reader that skips blank lines as the solver does.
+    void solverReadsTheSameCards()
+    {
+        QFETCH(QString, path);
+        QFile file(QString(CORVALE_SOURCE_DIR) + '/' + path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString deck = QString::fromLatin1(file.readAll());
+        QString text = deck;
+        const QVector<DFileCard> before = cardsOf(deck);
+        for (int format : {int(CardFormat::LargeField), int(CardFormat::FreeField), int(CardFormat::SmallField)}) {
+            DUtilities::convertCards(text, format, false, false);
+            const QVector<DFileCard> after = cardsOf(text);
+            QCOMPARE(after.size(), before.size());
+            QStringList differing;
+            for (int i = 0; i < before.size(); ++i) {
+                const QString was = solverFields(deck.mid(before.at(i).position, before.at(i).length));
+                const QString is = solverFields(text.mid(after.at(i).position, after.at(i).length));
+                if (was != is)
+                    differing << was + " -> " + is;
+            }
+            qInfo("%s, format %d: %d cards, %d differing", qPrintable(path), format, int(before.size()),
+                  int(differing.size()));
+            QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
+        }
     }
 
     void roundTrip_data()

@@ -334,6 +334,21 @@ private slots:
         QCOMPARE(file->cards().data(), edited.data());
     }
 
+    // A pool thread reads an open document through the text last published on the GUI thread: an
+    // index built from it before the edit was published is not kept as the index of the new text.
+    void poolIndexOfAnUnpublishedEditIsNotKept()
+    {
+        const QSharedPointer<DFile> file = DFileFactory::getFile(writeDeck("typed.bdf", "BEGIN BULK\nGRID    1\n"));
+        QVERIFY(file->load());
+        const QSharedPointer<QVector<DFileCard>> before = file->cards();
+        QTextCursor cursor(file->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("GRID    2\n");
+        const QSharedPointer<QVector<DFileCard>> onPool = QtConcurrent::run([file] { return file->cards(); }).result();
+        QCOMPARE(describe(*file->cards()), (QStringList {"GRID@11+10:-#1", "GRID@21+10:-#2"}));
+        QVERIFY(!onPool.isNull());
+    }
+
     void oneIndexForConcurrentCallers()
     {
         QString deck = "BEGIN BULK\n";

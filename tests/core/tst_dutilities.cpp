@@ -341,6 +341,15 @@ private slots:
         DCard original;
         QVERIFY(original.parse(&card));
         QString text = card;
+        // A card that the solver reads in small field only keeps its text.
+        if (original.definition->smallFieldOnly) {
+            QStringList kept;
+            QCOMPARE(DUtilities::convertCards(text, CardFormat::FreeField, true, false, DUtilities::CardsMet, &kept),
+                     0);
+            QCOMPARE(text, card);
+            QCOMPARE(kept, QStringList {original.name()});
+            return;
+        }
         for (int format : {int(CardFormat::FreeField), int(CardFormat::LargeField), int(CardFormat::SmallField)}) {
             QCOMPARE(DUtilities::convertCards(text, format, false, false), 1);
             DCard converted;
@@ -429,9 +438,13 @@ private slots:
                                                                        << 1 << true << "INCLUDE 'a/\nb.dat'\nGRID,8\n"
                                                                        << 1;
         QTest::newRow("card that cannot be written left unchanged")
-            << "DEQATN  7       G(X,Y)=X*Y\nGRID    8\nENDDATA\nGRID    9\n"
-            << 1 << false << "DEQATN  7       G(X,Y)=X*Y\nGRID,8\nENDDATA\nGRID    9\n"
+            << "EIGRL   1\n+       A=1,2\nGRID    8\nENDDATA\nGRID    9\n"
+            << 1 << false << "EIGRL   1\n+       A=1,2\nGRID,8\nENDDATA\nGRID    9\n"
             << 3;
+        QTest::newRow("card read in small field only left as written and not counted")
+            << "DEQATN  7       G(X,Y)=X*Y\nGRID    8\n"
+            << 1 << true << "DEQATN  7       G(X,Y)=X*Y\nGRID,8\n"
+            << 1;
         QTest::newRow("executive and case control left alone")
             << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\nGRID    7\n"
             << 1 << false << "SOL 101\nPARAM   POST    -1\nBEGIN BULK\nGRID,7\n"

@@ -33,6 +33,7 @@ private slots:
     void themeColours_data();
     void themeColours();
     void headingsKeepTheirWords();
+    void pictureNamesKeepTheirWords();
 
 private:
     static std::unique_ptr<CardDocument> page(const QString &name);
@@ -146,7 +147,7 @@ void TestCardDocument::pictureShape()
     QCOMPARE(table->rows(), rows);
     QCOMPARE(table->columns(), 10);
     const QTextTableFormat format = table->format();
-    QCOMPARE(format.cellPadding(), 1.0);
+    QCOMPARE(format.cellPadding(), 0.0);
     QCOMPARE(format.cellSpacing(), 0.0);
     QCOMPARE(format.columnWidthConstraints(), QVector<QTextLength>(10, QTextLength(QTextLength::PercentageLength, 10)));
     for (int column = 0; column < 10; ++column) {
@@ -417,6 +418,22 @@ void TestCardDocument::headingsKeepTheirWords()
         const QTextBlock block = document->fieldTable->cellAt(0, column).firstCursorPosition().block();
         QVERIFY(block.layout());
         QCOMPARE(block.layout()->lineCount(), 1);
+    }
+}
+
+// However narrow the dock, a name of the picture is not broken over lines: its column widens.
+void TestCardDocument::pictureNamesKeepTheirWords()
+{
+    const auto document = page("PANEL");
+    document->setTextWidth(60);
+    document->documentLayout()->documentSize();
+    QTextTable *table = document->imageTable;
+    for (int row = 0; row < table->rows(); ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            QVERIFY(block.layout());
+            QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
+        }
     }
 }
 

@@ -46,6 +46,7 @@ private slots:
     void fieldUnderCursor();
     void refreshFollowsCursor();
     void refreshIgnoresSelectionsAndGaps();
+    void refreshFollowsASelectionInOneCard();
     void cursorAtLineEnd();
     void timerRefreshes();
     void historySequence();
@@ -305,8 +306,9 @@ void TestCardHelper::refreshIgnoresSelectionsAndGaps()
     const QStringList highlights = describe(browser(helper)->extraSelections());
     QVERIFY(!highlights.isEmpty());
 
-    QTextCursor selection = cursorAt(document, deck.indexOf(QLatin1String("SPRING")));
-    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    // A selection over two cards, a comment line, no cursor.
+    QTextCursor selection = cursorAt(document, panelStart + 9);
+    selection.setPosition(deck.indexOf(QLatin1String("SPRING")) + 2, QTextCursor::KeepAnchor);
     for (const QTextCursor &cursor : {selection, cursorAt(document, 3), QTextCursor()}) {
         helper.cursorPositionChanged(cursor);
         helper.refreshCard();
@@ -322,6 +324,30 @@ void TestCardHelper::refreshIgnoresSelectionsAndGaps()
     delete closed;
     helper.refreshCard();
     QCOMPARE(shownPage(helper), page);
+}
+
+// A selection within one card, as a jump from a report line or a match makes it, shows that card
+// with the field at its start.
+void TestCardHelper::refreshFollowsASelectionInOneCard()
+{
+    CardHelper helper;
+    helper.activeFileChanged(fileOfType(DFile::NastranModel));
+    action(helper, "actionValidate")->trigger();
+    DDocument document;
+    document.setText(deck);
+    const int spring = deck.indexOf(QLatin1String("SPRING"));
+    QTextCursor card = cursorAt(document, spring);
+    card.setPosition(deck.size() - 1, QTextCursor::KeepAnchor);
+    QTextCursor match = cursorAt(document, spring + 8);
+    match.setPosition(spring + 9, QTextCursor::KeepAnchor);
+    const QPair<QTextCursor, int> selections[] = {{card, 1}, {match, 2}};
+    for (const auto &selected : selections) {
+        helper.cursorPositionChanged(selected.first);
+        helper.refreshCard();
+        QCOMPARE(shownCard(helper), QStringLiteral("SPRING"));
+        QCOMPARE(describe(browser(helper)->extraSelections()),
+                 describe(shownPage(helper)->fieldSelections(selected.second)));
+    }
 }
 
 void TestCardHelper::cursorAtLineEnd()

@@ -6,6 +6,7 @@
 #include "editorfixture.h"
 
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 #include <functional>
@@ -286,6 +287,23 @@ private slots:
         QCOMPARE(describeBlock(editor.get()), block);
         editor->copy();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("GHIJKLMN\nGHIJ\nGHIJKLMN"));
+    }
+
+    // A field picked on the ruler spans the whole file, and the view stays where the user is.
+    void fieldKeepsTheView()
+    {
+        QString text;
+        for (int line = 0; line < 400; ++line)
+            text += QStringLiteral("GRID    %1       0.      1.\n").arg(line, 8);
+        std::unique_ptr<Editor> editor(shown(text));
+        editor->setGridlinesDisplayed(true);
+        QScrollBar *scroll = editor->verticalScrollBar();
+        scroll->setValue(scroll->maximum() / 3);
+        const int before = scroll->value();
+        QVERIFY(before > 0);
+        clickField(editor.get(), 3);
+        QCOMPARE(describeBlock(editor.get()), QStringLiteral("0-400:16-24"));
+        QCOMPARE(scroll->value(), before);
     }
 
     void blockKeys_data()

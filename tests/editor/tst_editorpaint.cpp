@@ -202,6 +202,16 @@ private slots:
         editor->document()->setModified(false);
         QCOMPARE(barColor(1), QColor(Qt::darkGreen));
         QCOMPARE(barColor(2), button);
+
+        // An edit undone leaves the line as it was saved; redone, it is changed again.
+        QTextCursor typing(editor->document()->findBlockByNumber(2));
+        typing.insertText(QStringLiteral("$"));
+        QCOMPARE(barColor(2), QColor(Qt::red));
+        editor->undo();
+        QCOMPARE(barColor(2), button);
+        editor->redo();
+        QCOMPARE(barColor(2), QColor(Qt::red));
+        QCOMPARE(barColor(1), QColor(Qt::darkGreen));
     }
 
     void lineBandFollowsAppFocus()

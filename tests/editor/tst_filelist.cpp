@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QBrush>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListView>
@@ -31,6 +33,7 @@ class TestFileList : public QObject
     {
         const QString path = dir.filePath(name);
         if (!QFile::exists(path)) {
+            QDir().mkpath(QFileInfo(path).path());
             QFile out(path);
             out.open(QIODevice::WriteOnly);
             out.write("GRID    1\n");
@@ -148,6 +151,37 @@ private slots:
             expected = text;
         }
         QCOMPARE(model.data(model.index(0, 0), role), expected);
+    }
+
+    void clashingNamesShowTheirFolders_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("different names") << QStringList {"a/one.bdf", "b/two.bdf"}
+                                         << QStringList {"one.bdf", "two.bdf"};
+        QTest::newRow("two folders") << QStringList {"a/wing.bdf", "b/wing.bdf", "b/tail.bdf"}
+                                     << QStringList {"wing.bdf \u2014 a", "wing.bdf \u2014 b", "tail.bdf"};
+        QTest::newRow("same last folder") << QStringList {"x/m/wing.bdf", "y/m/wing.bdf"}
+                                          << QStringList {"wing.bdf \u2014 x/m", "wing.bdf \u2014 y/m"};
+        // "{dir}" stands for the fixture folder's name.
+        QTest::newRow("one folder inside the other") << QStringList {"m/wing.bdf", "x/m/wing.bdf"}
+                                                     << QStringList {"wing.bdf \u2014 {dir}/m", "wing.bdf \u2014 x/m"};
+    }
+
+    // Files of the same name from different folders are told apart by as much of their folders as
+    // it takes; the full-path display is unchanged.
+    void clashingNamesShowTheirFolders()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, shown);
+        FileListModel model;
+        model.setFiles(files(paths));
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.index(row, 0).data().toString();
+        QCOMPARE(texts, shown.replaceInStrings("{dir}", QFileInfo(dir.path()).fileName()));
+        model.setFullPath(true);
+        QCOMPARE(model.index(0, 0).data().toString(), QDir::toNativeSeparators(dir.filePath(paths.first())));
     }
 
     void decoration_data()

@@ -1,5 +1,6 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
@@ -9,6 +10,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
+#include "modeltree/dmodel.h"
 #include "tests/editor/typedpath.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
@@ -723,6 +725,39 @@ private slots:
         QCOMPARE(activated.count(), 0);
         area.currentSubWindow()->editor->setReadOnly(true);
         QCOMPARE(activated.count(), 1);
+    }
+
+    // Opening a file that is already open publishes it as the active file, so that the docks and the
+    // tools follow the tab that became active.
+    void reopenedFilePublishesItsActivation()
+    {
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> a = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(a));
+        QVERIFY(area.addFile(fixture("b")));
+        QSignalSpy activated(&area, &MdiArea::subWindowFileActivated);
+        QVERIFY(area.addFile(a));
+        QCOMPARE(area.currentSubWindow()->file(), a);
+        QVERIFY(!activated.isEmpty());
+        QCOMPARE(activated.last().at(0).value<QSharedPointer<DFile>>(), a);
+    }
+
+    // Opening a file of a model shows its text and changes none: its model's card table is not
+    // marked as changed, and its card index stays valid.
+    void openingAnIncludedFileChangesNoModel()
+    {
+        dir->write("a.dat", "GRID    2\n");
+        const QSharedPointer<DFile> model = DFileFactory::getFile(dir->write("model.dat", "INCLUDE 'a.dat'\n"));
+        DFileTree *tree = model->fileTree();
+        QCOMPARE(tree->allFiles(0).size(), 2);
+        const QSharedPointer<DFile> a = tree->allFiles(0).at(1);
+        const QSharedPointer<QVector<DFileCard>> cards = a->cards();
+        MdiArea area;
+        QVERIFY(area.addFile(a));
+        tree->refreshNow();
+        QVERIFY(!tree->cardModel->isDirty());
+        QCOMPARE(a->cards().data(), cards.data());
     }
 
     void unsavedQuestion_data()

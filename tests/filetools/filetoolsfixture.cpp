@@ -1,7 +1,11 @@
 #include "filetoolsfixture.h"
 
 #include "core/cardlibrary.h"
+#include "core/ddocument.h"
 #include "core/dsettings.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
 #include "search/tooldialog.h"
 
 #include <QFile>
@@ -9,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -40,6 +45,12 @@ void FileToolsFixture::loadLibrary(const ScratchFolder &folder)
                      {"fields",
                       QJsonArray {field(2, "EID", Int, true), field(3, "PID", Int), field(4, "G1", Int),
                                   field(5, "G2", Int), field(6, "G3", Int), field(7, "G4", Int)}}},
+        QJsonObject {{"name", "DEQATN"},
+                     {"family", 8},
+                     {"smallFieldOnly", true},
+                     {"fields",
+                      QJsonArray {field(2, "EQID", Int, true),
+                                  QJsonObject {{"index", 3}, {"name", "EQUATION"}, {"isRepeated", true}}}}},
     };
     const QByteArray json
         = QJsonDocument(QJsonObject {{"version", 1}, {"revision", 1}, {"bulk", bulk}}).toJson(QJsonDocument::Compact);
@@ -52,6 +63,20 @@ void FileToolsFixture::loadLibrary(const ScratchFolder &folder)
     CardLibrary::rescanFolder();
     QVERIFY(CardLibrary::load());
     QVERIFY(CardLibrary::hasCardDefinition(QStringLiteral("GRID")));
+}
+
+MdiSubWindow *FileToolsFixture::openInFront(MdiArea &area, const QString &path, bool unsaved)
+{
+    area.show();
+    if (!area.addFile(path))
+        return nullptr;
+    QApplication::setActiveWindow(&area);
+    if (!QTest::qWaitForWindowActive(&area))
+        return nullptr;
+    MdiSubWindow *window = area.currentSubWindow();
+    if (unsaved)
+        QTextCursor(window->editor->document()).insertText("$ mine\n");
+    return window;
 }
 
 QByteArray FileToolsFixture::deck(const QStringList &cards)

@@ -48,10 +48,13 @@ private slots:
     void model_data();
     void model();
     void statementMovedByAnEdit();
+    void statementMovedOnDisk();
     void files_data();
     void files();
     void folderLeavesOutTheOutputFile();
     void fileWrittenWhenTheRunEnds();
+    void outputOpenInATab_data();
+    void outputOpenInATab();
     void failedWriteKeepsTheOldBytes();
     void undecodableSourceAsks_data();
     void undecodableSourceAsks();
@@ -199,6 +202,37 @@ void TestConsolidateDialog::statementMovedByAnEdit()
     QCOMPARE(text, QString("NEW LINE\nA\nX\n\nB\n"));
 }
 
+// A model rewritten on disk (by a tool, or by another program) and reloaded into its open window:
+// the tree follows the reloaded text before the walk.
+void TestConsolidateDialog::statementMovedOnDisk()
+{
+    folder->write("a.dat", "X\n");
+    const QString path = folder->write("m.dat", "A\nINCLUDE 'a.dat'\nB\n");
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    MdiSubWindow *window = area.currentSubWindow();
+    QSharedPointer<DFile> model = window->file();
+    QCOMPARE(model->fileTree()->allFiles(0).size(), 2);
+    folder->write("m.dat", "NEW LINE\nA\nINCLUDE 'a.dat'\nB\n");
+    QVERIFY(window->revert());
+    ConsolidateDialog dialog(&area);
+    Recorder recorder(&dialog);
+    QString text;
+    QTextStream out(&text);
+    dialog.consolidateModel(model, out, 0, false);
+    QCOMPARE(text, QString("NEW LINE\nA\nX\n\nB\n"));
+    QCOMPARE(recorder.lines.filter("ERROR"), QStringList());
+
+    // Changed on disk again, its notification not delivered yet: the walk reads it anew.
+    folder->write("m.dat", "A\nINCLUDE 'a.dat'\nB\n");
+    folder->write("a.dat", "X\nY\n");
+    area.closeAllSubWindows();
+    QString again;
+    QTextStream second(&again);
+    dialog.consolidateModel(model, second, 0, false);
+    QCOMPARE(again, QString("A\nX\nY\n\nB\n"));
+}
+
 void TestConsolidateDialog::files_data()
 {
     QTest::addColumn<bool>("open");
@@ -284,6 +318,41 @@ void TestConsolidateDialog::fileWrittenWhenTheRunEnds()
     QCOMPARE(DSettings().value("consolidate/saveFilePath").toString(), output);
 }
 
+void TestConsolidateDialog::outputOpenInATab_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("clean tab") << false;
+    QTest::newRow("unsaved changes") << true;
+}
+
+// The output file open in the tab in front: a clean tab shows the written text without a
+// question; one with unsaved changes keeps them and is asked about the tool's write after the run.
+void TestConsolidateDialog::outputOpenInATab()
+{
+    QFETCH(bool, unsaved);
+    folder->write("a.dat", "X\n");
+    const QString model = folder->write("m.dat", "INCLUDE 'a.dat'\n");
+    const QString output = folder->write("out.dat", "old\n");
+    MdiArea area;
+    MdiSubWindow *window = FileToolsFixture::openInFront(area, output, unsaved);
+    QVERIFY(window);
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, output,
+        [](ConsolidateDialog &d) { d.findChild<QCheckBox *>("cbAddTags")->setChecked(false); });
+    if (unsaved)
+        answerer.press(QMessageBox::No);
+    dialog.exec();
+    QTest::qWait(800);
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(output), QByteArray("X\n\n"));
+    QCOMPARE(window->editor->document()->toPlainText(), unsaved ? QString("$ mine\nold\n") : QString("X\n\n"));
+    QCOMPARE(window->file()->isDocumentModified(), unsaved);
+    if (unsaved)
+        QVERIFY(answerer.boxes().last().text.startsWith("Consolidate Files changed this file on disk"));
+}
+
 void TestConsolidateDialog::failedWriteKeepsTheOldBytes()
 {
     folder->write("a.dat", QByteArray(200, 'x'));
@@ -357,15 +426,18 @@ void TestConsolidateDialog::outputThatIsAnInputIsRefused_data()
     QTest::addColumn<int>("scope");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason"); // the box's informative text
 
     const QString clash = "The output file is one of the files to consolidate:\n%1";
-    QTest::newRow("an included file") << int(ScopeBox::ModelFiles) << "a.dat" << clash;
-    QTest::newRow("the model file") << int(ScopeBox::ModelFiles) << "m.dat" << clash;
-    QTest::newRow("an open file") << int(ScopeBox::AllFiles) << "m.dat" << clash;
+    QTest::newRow("an included file") << int(ScopeBox::ModelFiles) << "a.dat" << clash << "";
+    QTest::newRow("the model file") << int(ScopeBox::ModelFiles) << "m.dat" << clash << "";
+    QTest::newRow("an open file") << int(ScopeBox::AllFiles) << "m.dat" << clash << "";
     QTest::newRow("a folder") << int(ScopeBox::ModelFiles) << "sub"
-                              << "Cannot write to file:\n%1";
+                              << "Cannot write to file:\n%1"
+                              << "It is a folder.";
     QTest::newRow("a missing folder") << int(ScopeBox::ModelFiles) << "nowhere/out.dat"
-                                      << "Cannot write to file:\n%1";
+                                      << "Cannot write to file:\n%1"
+                                      << "Its folder does not exist.";
 }
 
 void TestConsolidateDialog::outputThatIsAnInputIsRefused()
@@ -373,6 +445,7 @@ void TestConsolidateDialog::outputThatIsAnInputIsRefused()
     QFETCH(int, scope);
     QFETCH(QString, output);
     QFETCH(QString, text);
+    QFETCH(QString, reason);
 
     folder->write("sub/b.dat", "Z\n");
     folder->write("a.dat", "X\n");
@@ -397,6 +470,7 @@ void TestConsolidateDialog::outputThatIsAnInputIsRefused()
     QVERIFY_ANSWERED(answerer);
     QCOMPARE(answerer.boxes().at(1).title, QString("Consolidate Files"));
     QCOMPARE(answerer.boxes().at(1).text, text.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(answerer.boxes().at(1).informativeText, reason);
     QVERIFY(stillOpen);
     QVERIFY(recorder.lines.isEmpty());
     QCOMPARE(readAll(folder->filePath("a.dat")), QByteArray("X\n"));

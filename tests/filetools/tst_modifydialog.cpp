@@ -57,7 +57,8 @@ private slots:
     void reportLines();
     void okNeedsAnOption();
     void modelLevelLimit();
-    void inFilesChangesTheDiskOnly();
+    void inFilesUpdatesOpenFiles_data();
+    void inFilesUpdatesOpenFiles();
     void withoutInFilesOpensChangedFiles();
     void folderWithSubfolder();
     void linkOutOfTheFolderIsNotWritten();
@@ -153,6 +154,16 @@ void TestModifyDialog::reportLines_data()
         << QStringList {"Actions: 'Ensure newline at end of file'",
                         "ERROR: 'File is a non-text file and current setting does not allow for it.' (f.txt) [file]",
                         end};
+    const QByteArray equation = "BEGIN BULK\nDEQATN  7       G(X,Y)=X*Y\nGRID    1\n";
+    const QString kept = "   Warning: 1 cards left as written, read by the solver in small field only (DEQATN) [file]";
+    QTest::newRow("card read in small field only, open file")
+        << int(ScopeBox::ActiveFile) << int(Cards) << false << equation
+        << QStringList {"Actions: 'Convert Nastran card format'", "Changed: 'f.txt' (1 cards converted) [file]", kept,
+                        end};
+    QTest::newRow("card read in small field only, folder")
+        << int(ScopeBox::FolderFiles) << int(Cards) << false << equation
+        << QStringList {"Actions: 'Convert Nastran card format'", "Changed: 'f.txt' (1 cards converted) [file]", kept,
+                        end};
     QTest::newRow("model, check found nothing")
         << int(ScopeBox::ModelFiles) << int(Trim) << false << QByteArray("a\n")
         << QStringList {"Actions: 'Trim trailing spaces'", "Skipped: f.txt [file]", end};
@@ -245,26 +256,65 @@ void TestModifyDialog::modelLevelLimit()
     QCOMPARE(area.subWindowList().size(), 0);
 }
 
-void TestModifyDialog::inFilesChangesTheDiskOnly()
+void TestModifyDialog::inFilesUpdatesOpenFiles_data()
 {
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("model, clean tab") << int(ScopeBox::ModelFiles) << false;
+    QTest::newRow("folder, clean tab") << int(ScopeBox::FolderFiles) << false;
+    QTest::newRow("model, unsaved changes") << int(ScopeBox::ModelFiles) << true;
+}
+
+// The run goes to its end with the model file open and in front: a clean tab shows the new text
+// as saved, with no question; a tab with unsaved changes keeps them, and after the run its
+// window asks whether to reload what the tool wrote.
+void TestModifyDialog::inFilesUpdatesOpenFiles()
+{
+    QFETCH(int, scope);
+    QFETCH(bool, unsaved);
     const QString path = model();
     MdiArea area;
-    QVERIFY(area.addFile(path));
+    MdiSubWindow *window = FileToolsFixture::openInFront(area, path, unsaved);
+    QVERIFY(window);
+    QSharedPointer<DFile> file = window->file();
     ModifyDialog dialog(&area);
-    dialog.setModelFile(DFileFactory::getFile(path, false));
+    dialog.setModelFile(file);
+    Recorder recorder(&dialog);
     ModalAnswerer answerer;
     Run settings;
     settings.options = Trim;
-    settings.scope = ScopeBox::ModelFiles;
+    settings.scope = ScopeBox::Scope(scope);
     settings.inFiles = true;
+    settings.folder = folder->path();
+    settings.subfolders = true;
     run(dialog, settings, answerer);
     answerer.press(QMessageBox::Ok);
+    int linesAtQuestion = -1;
+    if (unsaved) {
+        answerer.answer("QMessageBox", [&](QWidget *box) {
+            linesAtQuestion = recorder.lines.size();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+        });
+    }
     dialog.exec();
+    QTest::qWait(800);
     QVERIFY_ANSWERED(answerer);
+    QCOMPARE(recorder.lines.filter("Changed: ").size(), 3);
     QCOMPARE(readAll(path), QByteArray("$ model\nINCLUDE 'a.dat'\n"));
     QCOMPARE(readAll(folder->filePath("sub/b.dat")), QByteArray("$ b\n"));
-    QCOMPARE(area.currentSubWindow()->editor->document()->toPlainText(), QString("$ model \nINCLUDE 'a.dat'\n"));
     QCOMPARE(area.subWindowList().size(), 1);
+    if (unsaved) {
+        QCOMPARE(window->editor->document()->toPlainText(), QString("$ mine\n$ model \nINCLUDE 'a.dat'\n"));
+        QVERIFY(file->isDocumentModified());
+        QCOMPARE(answerer.boxes().last().text.section('\n', 0, 0),
+                 QString("Modify Files changed this file on disk while it holds unsaved changes here."));
+        QCOMPARE(linesAtQuestion, recorder.lines.size()); // asked when the run was over
+    } else {
+        QCOMPARE(window->editor->document()->toPlainText(), QString("$ model\nINCLUDE 'a.dat'\n"));
+        QVERIFY(!file->isDocumentModified());
+        QVERIFY(!file->isExternallyChanged);
+        QCOMPARE(file->text(false), QString("$ model\nINCLUDE 'a.dat'\n"));
+    }
 }
 
 void TestModifyDialog::withoutInFilesOpensChangedFiles()

@@ -636,6 +636,17 @@ void TestTemplateDialog::preview()
     }
     // The template itself is never touched.
     QCOMPARE(area.currentSubWindow()->file()->text(true), templateText);
+
+    // However narrow the window, the counts are shown whole.
+    selector->setCurrentIndex(1);
+    const int narrowest = pane->minimumSizeHint().width();
+    pane->resize(narrowest, 300);
+    QTRY_COMPARE(pane->width(), narrowest);
+    QCoreApplication::processEvents();
+    const bool whole = status->wordWrap()
+        ? status->height() >= status->heightForWidth(status->width())
+        : status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width();
+    QVERIFY2(whole, qPrintable(QString("%1 x %2").arg(status->width()).arg(status->height())));
 }
 
 void TestTemplateDialog::toolWindowsStayOnTheScreen_data()

@@ -1,5 +1,6 @@
 #include "cardtablefixture.h"
 
+#include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
@@ -203,6 +204,24 @@ private slots:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:7"}));
         QCOMPARE(model->loadedLevels(), 1);
+    }
+
+    // A card typed into an open INCLUDE file is in a load started right after the edit.
+    void loadRightAfterAnEdit()
+    {
+        dir->write("inc.bdf", "GRID,2\n");
+        dir->write("root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'inc.bdf'"}));
+        DModel *model = modelOf("root.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        const QSharedPointer<DFile> included = DFileFactory::getFile(dir->filePath("inc.bdf"));
+        DDocument *document = included->document();
+        QVERIFY(document);
+        QCOMPARE(document->text(), QString("GRID,2\n"));
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("GRID,3\n");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:2", "GRID:3"}));
     }
 
     void clearModel()

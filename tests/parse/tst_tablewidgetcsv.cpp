@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -36,6 +38,7 @@ private slots:
     void init();
     void import_data();
     void import();
+    void importKeepsColumnsInView();
     void importIntoFilledTable_data();
     void importIntoFilledTable();
     void exportThenImport();
@@ -164,6 +167,22 @@ void TestTableWidgetCsv::import()
     if (result)
         QCOMPARE(table.widget.currentRow(), rows.size() - 1);
     QCOMPARE(table.action("actionExport")->isEnabled(), !rows.isEmpty());
+}
+
+// A long description in the first column does not push the name and the pattern out of view.
+void TestTableWidgetCsv::importKeepsColumnsInView()
+{
+    const QByteArray description(300, 'd');
+    const QString path = writeFile("wide.csv", description + ",Nodes,^GRID\\s+(\\d+)\n");
+    TableWidgetFixture table(parseHeaders, {}, TableWidget::ToolBarModes(121));
+    table.widget.resize(480, 300);
+    table.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+    QVERIFY(table.widget.importCsv(path));
+    const QTableView *view = table.widget.tableView();
+    QVERIFY(view->columnViewportPosition(2) < view->viewport()->width());
+    QVERIFY(view->columnWidth(1) >= view->horizontalHeader()->sectionSizeHint(1));
+    QVERIFY(view->columnViewportPosition(1) + view->columnWidth(1) <= view->viewport()->width());
 }
 
 void TestTableWidgetCsv::importIntoFilledTable_data()

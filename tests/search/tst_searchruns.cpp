@@ -111,6 +111,20 @@ class TestSearchRuns : public QObject
                 names << window->file()->fileInfo.fileName();
             return names;
         }
+        // Replace All of "alpha" by "beta" in a subfolder, the confirmation answered with OK; the
+        // answerer's failure, or empty when every box was answered.
+        QString replaceAlphaInFolder(const QString &name)
+        {
+            show();
+            scope("rbFolderFiles");
+            dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(folder.filePath(name));
+            find("alpha", "beta");
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            dialog->searchAll(false, true);
+            QTest::qWait(100); // a question asked after the run shows meanwhile
+            return answerer.finish() ? QString() : answerer.failure();
+        }
         QString status() const { return dialog->statusBar->fullMessage(); }
         QByteArray disk(const QString &name) const
         {
@@ -311,13 +325,14 @@ private slots:
 
         QTest::newRow("active file deeper than the level, nowhere") << "deep.bdf" << 1 << "PSHELL"
                                                                     << "Not Found!" << QStringList {"deep.bdf"};
+        // Found again from the model's top: the status says so.
+        const QString wrapped = "Found next (wrapped to the top of the model).";
         QTest::newRow("active file deeper than the level, found above")
-            << "deep.bdf" << 1 << "GRID"
-            << "Found next." << QStringList {"deep.bdf", "root.bdf"};
+            << "deep.bdf" << 1 << "GRID" << wrapped << QStringList {"deep.bdf", "root.bdf"};
         QTest::newRow("file of a commented-out INCLUDE, nowhere") << "c.bdf" << 0 << "PSHELL"
                                                                   << "Not Found!" << QStringList {"c.bdf"};
-        QTest::newRow("file of a commented-out INCLUDE, found") << "c.bdf" << 0 << "CBAR"
-                                                                << "Found next." << QStringList {"c.bdf", "a.bdf"};
+        QTest::newRow("file of a commented-out INCLUDE, found")
+            << "c.bdf" << 0 << "CBAR" << wrapped << QStringList {"c.bdf", "a.bdf"};
         QTest::newRow("active file reachable, nowhere") << "a.bdf" << 0 << "PSHELL"
                                                         << "Not Found!" << QStringList {"a.bdf"};
         QTest::newRow("active file reachable, found") << "a.bdf" << 0 << "FINDME"
@@ -390,7 +405,7 @@ private slots:
         f.find("INCLUDE 'a");
         f.area.currentSubWindow()->editor->moveCursor(QTextCursor::End);
         f.dialog->searchNext(false, false);
-        QCOMPARE(f.status(), QString("Found next."));
+        QCOMPARE(f.status(), QString("Found next (wrapped to the top of the model)."));
         QCOMPARE(f.area.currentSubWindow()->editor->textCursor().selectionStart(), 0);
     }
 
@@ -455,6 +470,9 @@ private slots:
         QCOMPARE(f.status(), QString("Found 5 occurrence(s) in all open files"));
         QCOMPARE(f.lines.filter("file:"), QStringList({" file: 'root.bdf'", " file: 'a.bdf'"}));
         QCOMPARE(f.lines.last(), QString("TOTAL found = 5"));
+        // The count stays for the user to read, past the time of the passing messages.
+        QTest::qWait(f.dialog->statusTimeout + 500);
+        QVERIFY(f.dialog->statusBar->currentMessage().startsWith("Found 5"));
     }
 
     void modelFindAll()
@@ -535,13 +553,9 @@ private slots:
         QTest::addColumn<QByteArray>("bOnDisk");
         QTest::addColumn<QString>("error");
         const QByteArray aNew = "INCLUDE 'sub/b.bdf'\nNEWONE    2\n";
-        const QByteArray theirs = "INCLUDE 'sub/b.bdf'\nCBAR    2 theirs\n";
-        const QString changed = "  ERROR: can't save file - The file has been changed on disk since it was last "
-                                "read or saved.";
-        QTest::newRow("outside change, No") << "outside"
-                                            << "No" << theirs << QByteArray("NEWONE  3\n") << changed;
-        QTest::newRow("outside change, Yes") << "outside"
-                                             << "Yes" << aNew << QByteArray("NEWONE  3\n") << QString();
+        QTest::newRow("outside change of a clean open file, read again")
+            << "outside" << QString() << QByteArray("INCLUDE 'sub/b.bdf'\nNEWONE    2 theirs\n")
+            << QByteArray("NEWONE  3\n") << QString();
         const QString bytes = "  ERROR: can't save file - The file holds bytes that are not valid UTF-8, which the "
                               "save would replace.";
         QTest::newRow("undecodable bytes, No") << "bytes"
@@ -551,9 +565,9 @@ private slots:
         QTest::newRow("hard link") << "hard link" << QString() << aNew << QByteArray("NEWONE  3\n") << QString();
     }
 
-    // Replace All 'In files' saves each file as the editor's save would: an open file changed on
-    // disk after the notice and a file with undecodable bytes are asked about, and the save mode
-    // keeps a file's other names.
+    // Replace All 'In files' saves each file as the editor's save would: a file with undecodable
+    // bytes is asked about and the save mode keeps a file's other names; a clean open file that
+    // changed on disk is read again first, and its tab shows the result as saved.
     void modelReplaceInFilesSavesAsTheEditor()
     {
         QFETCH(QString, change);
@@ -600,9 +614,8 @@ private slots:
         if (change == "hard link")
             QCOMPARE(readFile(link), bOnDisk);
         QCOMPARE(f.lines.contains(error), !error.isEmpty());
-        // Declined, the open document is left as it was, unmodified.
-        if (change == "outside" && answer == "No") {
-            QCOMPARE(a->editor->toPlainText(), QString("INCLUDE 'sub/b.bdf'\nCBAR    2\n"));
+        if (change == "outside") {
+            QCOMPARE(a->editor->toPlainText().toUtf8(), aOnDisk);
             QVERIFY(!a->editor->document()->isModified());
         }
     }
@@ -655,7 +668,9 @@ private slots:
         QVERIFY_ANSWERED(answerer);
         QCOMPARE(f.disk("sub/b.bdf"), big);
         QCOMPARE(f.disk("a.bdf"), QByteArray("INCLUDE 'sub/b.bdf'\nFINDME_LONGER  2\n"));
-        const int line = f.lines.indexOf(" file: 'sub/b.bdf',  Replaced 20000 occurrences");
+        // Only a saved change is reported as replaced.
+        QVERIFY(!f.lines.contains(" file: 'sub/b.bdf',  Replaced 20000 occurrences"));
+        const int line = f.lines.indexOf(" file: 'sub/b.bdf'");
         QVERIFY(line > 0);
         QVERIFY2(f.lines.value(line + 1).startsWith("  ERROR: can't save file - "), qPrintable(f.lines.join('\n')));
         QCOMPARE(f.lines.last(), QString("TOTAL Replaced = 1"));
@@ -723,7 +738,24 @@ private slots:
         QVERIFY_ANSWERED(answerer);
         QCOMPARE(answerer.boxes().at(0).text, QString("Specified search folder does not exist!"));
 
+        // An empty field says what to do; a folder without files of the filter says so.
+        folderBox->setCurrentText(QString());
+        answerer.press(QMessageBox::Ok);
+        f.dialog->searchAll(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).text, QString("Specified search folder does not exist!"));
+        QCOMPARE(answerer.boxes().at(1).informativeText,
+                 QString("No folder is given: choose one in the scope's Folder field."));
+        folderBox->setCurrentText(f.folder.filePath("sub"));
+        auto *filterBox = f.dialog->findChild<QComboBox *>("comboFileFilter");
+        const QString filter = filterBox->currentText();
+        filterBox->setCurrentText("*.txt");
+        f.dialog->searchAll(false, false);
+        QCOMPARE(f.lines.mid(f.lines.size() - 2),
+                 QStringList({" No files of the filter '*.txt' in the folder.", "TOTAL Found = 0"}));
+
         folderBox->setCurrentText(f.folder.filePath("data"));
+        filterBox->setCurrentText(filter);
         answerer.press(QMessageBox::Cancel);
         f.dialog->searchAll(false, true);
         QVERIFY_ANSWERED(answerer);
@@ -740,6 +772,36 @@ private slots:
         QCOMPARE(f.status(), QString("Replaced 3 occurrence(s) in selected folder"));
     }
 
+    void folderReplaceReadsAChangedOpenFile_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("change reported") << true;
+        QTest::newRow("change not reported yet") << false;
+    }
+
+    // A file open in a clean background tab and changed on disk is read again before the
+    // replacement: the change on disk is kept, the tab shows the result as saved, nothing is asked.
+    void folderReplaceReadsAChangedOpenFile()
+    {
+        QFETCH(bool, reported);
+        Fixture f;
+        f.folder.write("data/one.txt", "alpha\n");
+        MdiSubWindow *background = f.open("data/one.txt");
+        f.open("a.bdf");
+        const QSharedPointer<DFile> one = background->file();
+        QFile appended(one->path());
+        QVERIFY(appended.open(QIODevice::Append));
+        appended.write("alpha again\n");
+        appended.close();
+        if (reported)
+            QTRY_VERIFY(one->isExternallyChanged);
+        QCOMPARE(f.replaceAlphaInFolder("data"), QString());
+        QCOMPARE(f.disk("data/one.txt"), QByteArray("beta\nbeta again\n"));
+        QCOMPARE(background->editor->document()->toPlainText(), QString("beta\nbeta again\n"));
+        QVERIFY(!one->isDocumentModified());
+        QVERIFY(f.lines.contains(" file: 'one.txt',  Replaced 2 occurrences"));
+    }
+
     void folderLinkOutsideIsNotWritten()
     {
         Fixture f;
@@ -747,14 +809,7 @@ private slots:
         const QString target = elsewhere.write("far.txt", "alpha\n");
         f.folder.write("data/one.txt", "alpha\n");
         QVERIFY(QFile::link(target, f.folder.filePath("data/link.txt")));
-        f.show();
-        f.scope("rbFolderFiles");
-        f.dialog->findChild<QComboBox *>("comboFolder")->setCurrentText(f.folder.filePath("data"));
-        f.find("alpha", "beta");
-        ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
-        f.dialog->searchAll(false, true);
-        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.replaceAlphaInFolder("data"), QString());
         QVERIFY(f.lines.contains(" file: 'link.txt', skipped - outside the folder"));
         QFile far(target);
         QVERIFY(far.open(QIODevice::ReadOnly));
