@@ -1,5 +1,6 @@
 #include "core/previouscontents.h"
 #include "core/safesave.h"
+#include "tests/support/keptcopy.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QDir>
@@ -81,22 +82,6 @@ QByteArray bytesAt(const QString &path, qint64 offset, int length)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.seek(offset) ? file.read(length) : QByteArray();
-}
-
-// Keeps a copy of the file as a write in place does, and leaves it: the copy's path.
-QString keepCopy(const QString &path)
-{
-    const int target = ::open(QFile::encodeName(path).constData(), O_RDWR);
-    struct stat status;
-    QString copy;
-    if (target >= 0 && ::fstat(target, &status) == 0) {
-        PreviousContents previous;
-        if (previous.keep(target, path, status, nullptr))
-            copy = previous.path();
-    }
-    if (target >= 0)
-        ::close(target);
-    return copy;
 }
 
 bool hasAttributes(const QString &folder)
@@ -681,7 +666,7 @@ private slots:
         const QString target = folder->write("deck.dat", "GRID    1\n");
         const QString secret = folder->write("secret.dat", "password\n");
         QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
-        const QString copy = keepCopy(target);
+        const QString copy = KeptCopy::keep(target);
         QVERIFY(!copy.isEmpty());
         const QByteArray name = QFile::encodeName(copy);
         if (kind != "own")
@@ -795,7 +780,7 @@ private slots:
         QString error;
         if (restore) {
             target = big;
-            const QString copy = keepCopy(big);
+            const QString copy = KeptCopy::keep(big);
             QVERIFY(!copy.isEmpty());
             QCOMPARE(QFileInfo(copy).size(), size);
             folder->write("big.dat", "torn\n");
@@ -847,7 +832,7 @@ private slots:
     void partialCopiesRemoved()
     {
         const QString target = folder->write("deck.dat", "GRID    1\n");
-        const QString copy = keepCopy(target);
+        const QString copy = KeptCopy::keep(target);
         QVERIFY(!copy.isEmpty() && QFile::remove(copy));
         const QString dead = copy + ".partial-1";
         const QString running = copy + ".partial-2";

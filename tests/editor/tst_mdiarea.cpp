@@ -12,6 +12,7 @@
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "tests/editor/typedpath.h"
+#include "tests/support/keptcopy.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
@@ -208,19 +209,7 @@ private slots:
                             const QByteArray &firstChange)
     {
         const QString path = dir->write(name, oldBytes);
-        const int target = ::open(QFile::encodeName(path).constData(), O_RDWR);
-        struct stat status;
-        if (target < 0 || ::fstat(target, &status) != 0)
-            return QString();
-        {
-            PreviousContents previous;
-            if (!previous.keep(target, path, status, nullptr))
-                return QString();
-        }
-        const bool changed
-            = ::pwrite(target, firstChange.constData(), size_t(firstChange.size()), 0) == ssize_t(firstChange.size());
-        ::close(target);
-        return changed ? path : QString();
+        return KeptCopy::tear(path, firstChange) ? path : QString();
     }
 
     void interruptedSaveOffered_data()
