@@ -203,12 +203,24 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
         return false;
     }
 
+    // A text that no string can hold is refused before anything is read.
+    const int marked = FileEncoding::markedMib(file.peek(4));
+    const qint64 characters = FileEncoding::isWide(marked ? marked : encoding) ? file.size() / 2 : file.size();
+    if (characters > maximumTextLength) {
+        errorString = tr("File is too large for the editor: %1 MB (it can hold at most %2 MB of text).")
+                          .arg(file.size() >> 20)
+                          .arg(maximumTextLength >> 20);
+        streamText.clear();
+        streamLoaded = false;
+        streamFailed = true;
+        return false;
+    }
+
     const DiskStamp stamp = stampOf(file.handle());
     FileEncoding::Decoded decoded;
     try {
         const QByteArray head = file.peek(1000);
         // A mark is kept whatever the content, so that a save writes it back.
-        const int marked = FileEncoding::markedMib(head);
         hasBom = marked != 0;
         if (isText) {
             crlfOnDisk = marked ? FileEncoding::decode(head, marked, true).text.contains(QLatin1String("\r\n"))
@@ -610,7 +622,8 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
         watcher->blockSignals(false);
         return false;
     case SafeSave::WriteFailed:
-        errorString = tr("Cannot write to disk (check if disk is full).");
+        // The old bytes are back (or in a copy): the reason is the one the system gave.
+        errorString = tr("Cannot write to disk (%1).").arg(platformError);
         watcher->blockSignals(false);
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 class DContents;
 class DDocument;
@@ -43,6 +44,9 @@ public:
 
     DFile(const QString &path, bool isNew);
     ~DFile() override;
+
+    // The longest text a file's string or document holds (the bound of QString).
+    static constexpr qint64 maximumTextLength = (qint64(std::numeric_limits<int>::max()) - 32) / 2 - 1;
 
     bool isNew;
     bool isText;

@@ -1,5 +1,6 @@
 #include "core/safesave.h"
 
+#include "core/filebytes.h"
 #include "core/previouscontents.h"
 #include "core/settingstable.h"
 
@@ -64,20 +65,6 @@ private:
     }
 };
 
-// Writes everything or stops at the first failure; a short write is retried so that the device
-// reports the platform's reason (a full disk, a size limit).
-bool writeAll(QFileDevice &file, const QByteArray &bytes)
-{
-    qint64 offset = 0;
-    while (offset < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + offset, bytes.size() - offset);
-        if (written <= 0)
-            return false;
-        offset += written;
-    }
-    return file.flush();
-}
-
 // The step hook of tests; null in the program.
 std::atomic<SafeSave::StepHook> stepHook {nullptr};
 
@@ -87,47 +74,42 @@ void reached(SafeSave::Step step)
         hook(step);
 }
 
-// The errno of a failed call, or 0. Written in chunks: the first chunk is the first change of the
-// target that a test may stop at.
-int writeAll(int descriptor, const QByteArray &bytes)
+// What a write puts into the file: bytes in memory, or the whole of an open file.
+struct Contents
 {
-    const qint64 chunk = 1 << 20;
-    qint64 offset = 0;
-    bool changed = false;
-    while (offset < bytes.size()) {
-        const ssize_t written = ::pwrite(descriptor, bytes.constData() + offset,
-                                         size_t(qMin(chunk, bytes.size() - offset)), off_t(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        offset += written;
-        if (!changed) {
-            changed = true;
-            reached(SafeSave::ChangingTarget);
-        }
+    const char *data = nullptr;
+    int source = -1;
+    qint64 size = 0;
+
+    static Contents of(const QByteArray &bytes) { return {bytes.constData(), -1, bytes.size()}; }
+
+    // The errno of a failed call, or 0. With targetEmpty the target is a new file.
+    int writeTo(int target, bool targetEmpty, const FileBytes::FirstPiece &firstPiece = FileBytes::FirstPiece()) const
+    {
+        return source >= 0 ? FileBytes::copy(source, target, size, targetEmpty, firstPiece)
+                           : FileBytes::write(target, data, size, firstPiece);
     }
-    return 0;
-}
+};
 
 bool isNoRoom(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeSave::Mode mode, QString *errorString);
+SafeSave::Result writeSafely(const QString &path, const Contents &contents, SafeSave::Mode mode, QString *errorString);
 
 // In place, without truncating first: a copy of the old bytes is kept and synced, the new size is
 // reserved on the open file, and only when the reservation holds are the bytes written, the file
-// cut to its new length and synced; then the copy goes. A failed reservation leaves the file as it
-// was; a failed write puts the old bytes back from the copy. A file that does not exist yet is made
-// whole under a temporary name first: there is nothing of it to keep.
-SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QString *errorString)
+// cut to its new length and synced; then the copy goes (an earlier copy that an interrupted write
+// left stays, marked as saved over). A failed reservation leaves the file as it was; a failed
+// write puts the old bytes back from the copy. A file that does not exist yet is made whole under
+// a temporary name first: there is nothing of it to keep.
+SafeSave::Result writeDirectly(const QString &path, const Contents &contents, QString *errorString)
 {
     const QByteArray name = QFile::encodeName(path);
     const int descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0 && errno == ENOENT)
-        return writeSafely(path, bytes, SafeSave::AlwaysSafe, errorString);
+        return writeSafely(path, contents, SafeSave::AlwaysSafe, errorString);
     if (descriptor < 0) {
         setError(errorString, qt_error_string(errno));
         return SafeSave::OpenFailed;
@@ -149,8 +131,8 @@ SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QSt
         return isNoRoom(previous.error()) ? SafeSave::ReserveFailed : SafeSave::OpenFailed;
     }
     reached(SafeSave::CopyKept);
-    if (!bytes.isEmpty()) {
-        const int reserved = ::posix_fallocate(descriptor, 0, off_t(bytes.size()));
+    if (contents.size > 0) {
+        const int reserved = ::posix_fallocate(descriptor, 0, off_t(contents.size));
         // A file system that cannot reserve at all is written as before.
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS) {
             struct stat after;
@@ -159,8 +141,8 @@ SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QSt
             return fail(reserved, SafeSave::ReserveFailed);
         }
     }
-    int error = writeAll(descriptor, bytes);
-    if (error == 0 && ::ftruncate(descriptor, off_t(bytes.size())) != 0)
+    int error = contents.writeTo(descriptor, false, [] { reached(SafeSave::ChangingTarget); });
+    if (error == 0 && ::ftruncate(descriptor, off_t(contents.size)) != 0)
         error = errno;
     if (error == 0 && ::fsync(descriptor) != 0)
         error = errno;
@@ -174,12 +156,15 @@ SafeSave::Result writeDirectly(const QString &path, const QByteArray &bytes, QSt
         setError(errorString, qt_error_string(error));
         return SafeSave::WriteFailed;
     }
+    struct stat written;
+    if (::fstat(descriptor, &written) != 0)
+        written = before;
     if (::close(descriptor) != 0) {
         setError(errorString, qt_error_string(errno));
         return SafeSave::WriteFailed;
     }
     reached(SafeSave::TargetWritten);
-    previous.discard();
+    previous.settled(written);
     return SafeSave::Saved;
 }
 
@@ -197,20 +182,20 @@ bool takeOwnership(int descriptor, const struct stat &target)
     return owned;
 }
 
-SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeSave::Mode mode, QString *errorString)
+SafeSave::Result writeSafely(const QString &path, const Contents &contents, SafeSave::Mode mode, QString *errorString)
 {
     const bool mayWriteDirectly = mode == SafeSave::PreferSafe;
     struct stat target;
     const bool targetExists = ::stat(QFile::encodeName(path).constData(), &target) == 0;
     // A rename would split the target from its other names.
     if (mayWriteDirectly && targetExists && target.st_nlink > 1)
-        return writeDirectly(path, bytes, errorString);
+        return writeDirectly(path, contents, errorString);
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (mayWriteDirectly)
-            return writeDirectly(path, bytes, errorString);
+            return writeDirectly(path, contents, errorString);
         setError(errorString, file.errorString());
         return SafeSave::OpenFailed;
     }
@@ -218,13 +203,13 @@ SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeS
     if (targetExists && !takeOwnership(file.handle(), target) && mayWriteDirectly) {
         file.cancelWriting();
         file.commit();
-        return writeDirectly(path, bytes, errorString);
+        return writeDirectly(path, contents, errorString);
     }
-    if (!writeAll(file, bytes)) {
-        const QString reason = file.errorString();
+    // Straight to the temporary file's descriptor: its buffer stays empty.
+    if (const int error = contents.writeTo(file.handle(), true)) {
         file.cancelWriting();
         file.commit(); // removes the temporary file; the target stays untouched
-        setError(errorString, reason);
+        setError(errorString, qt_error_string(error));
         return SafeSave::CommitFailed;
     }
     reached(SafeSave::ChangingTarget);
@@ -236,6 +221,15 @@ SafeSave::Result writeSafely(const QString &path, const QByteArray &bytes, SafeS
     return SafeSave::Saved;
 }
 
+SafeSave::Result writeContents(const QString &path, const Contents &contents, SafeSave::Mode mode, QString *errorString)
+{
+    const FileSizeSignalIgnored ignored;
+    if (mode == SafeSave::NeverSafe)
+        return writeDirectly(path, contents, errorString);
+    return writeSafely(path, contents, mode == SafeSave::PreferSafe ? SafeSave::PreferSafe : SafeSave::AlwaysSafe,
+                       errorString);
+}
+
 } // namespace
 
 SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, QString *errorString)
@@ -245,10 +239,22 @@ SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, Q
 
 SafeSave::Result SafeSave::write(const QString &path, const QByteArray &bytes, Mode mode, QString *errorString)
 {
-    const FileSizeSignalIgnored ignored;
-    if (mode == NeverSafe)
-        return writeDirectly(path, bytes, errorString);
-    return writeSafely(path, bytes, mode == PreferSafe ? PreferSafe : AlwaysSafe, errorString);
+    return writeContents(path, Contents::of(bytes), mode, errorString);
+}
+
+SafeSave::Result SafeSave::copy(const QString &path, int source, QString *errorString)
+{
+    return copy(path, source, configuredMode(), errorString);
+}
+
+SafeSave::Result SafeSave::copy(const QString &path, int source, Mode mode, QString *errorString)
+{
+    struct stat status;
+    if (::fstat(source, &status) != 0) {
+        setError(errorString, qt_error_string(errno));
+        return OpenFailed;
+    }
+    return writeContents(path, {nullptr, source, qint64(status.st_size)}, mode, errorString);
 }
 
 SafeSave::Mode SafeSave::configuredMode()
@@ -266,15 +272,13 @@ void SafeSave::setStepHook(StepHook hook)
 
 SafeSave::Result SafeSave::restoreCopy(const QString &copy, const QString &path, QString *errorString)
 {
-    QFile file(copy);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(errorString, file.errorString());
+    struct stat status;
+    const int source = PreviousContents::openCopy(copy, &status, errorString);
+    if (source < 0)
         return OpenFailed;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const Result result = write(path, bytes, errorString);
-    if (result == Saved && !file.remove())
-        setError(errorString, file.errorString());
+    const Result result = SafeSave::copy(path, source, errorString);
+    ::close(source);
+    if (result == Saved)
+        PreviousContents::remove(copy, errorString);
     return result;
 }

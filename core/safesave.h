@@ -34,6 +34,10 @@ public:
     // Writes with the mode of "file/saveMode" (a missing key means AlwaysSafe).
     static Result write(const QString &path, const QByteArray &bytes, QString *errorString);
     static Result write(const QString &path, const QByteArray &bytes, Mode mode, QString *errorString);
+    // Writes the whole contents of the open file source (read from its offset 0, of any size) the
+    // same way, a piece at a time.
+    static Result copy(const QString &path, int source, QString *errorString);
+    static Result copy(const QString &path, int source, Mode mode, QString *errorString);
 
     // "file/saveMode" as a Mode; values outside the range read as AlwaysSafe. A missing key reads
     // AlwaysSafe: the options dialog writes PreferSafe at start-up, which the main window builds before
@@ -41,7 +45,8 @@ public:
     static Mode configuredMode();
 
     // Puts the bytes of a copy that an interrupted write left (PreviousContents::leftFor) back into
-    // the file, with the configured mode, and removes the copy.
+    // the file, with the configured mode, and removes the copy. Only a copy that this user made is
+    // read (PreviousContents::openCopy): anything else is OpenFailed.
     static Result restoreCopy(const QString &copy, const QString &path, QString *errorString);
 
     // Points of a write at which a test may stop the process.

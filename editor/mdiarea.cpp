@@ -25,10 +25,10 @@
 #include "core/dfiletree.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
+#include "core/previouscontents.h"
 #include "core/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
-#include "editor/interruptedsavequestion.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -328,12 +328,11 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         QMessageBox::warning(this, windowTitle(), tr("File does not exist!\n'%1'").arg(file->displayPath()));
         return false;
     }
-    // Asked before the file is read: a restore changes what is read.
-    bool restored = false;
-    const QStringList copies
-        = file->isNew ? QStringList() : InterruptedSaveQuestion::ask(this, windowTitle(), file->path(), &restored);
-    if (restored)
-        file->checkMimeType();
+    // A file that an interrupted save left a copy of opens even when it reads as no text (a torn
+    // write may leave zeros): its window offers the copy.
+    const QVector<PreviousContents::Copy> copies
+        = file->isNew ? QVector<PreviousContents::Copy>() : PreviousContents::leftFor(file->path());
+    const bool copiesLeft = !copies.isEmpty();
     if (!file->isText) {
         // The content test cannot read a file it may not open: that is the one thing to say.
         QFile probe(file->fileInfo.absoluteFilePath());
@@ -343,7 +342,7 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
             return false;
         }
         probe.close();
-        if (!askNonText(file))
+        if (!copiesLeft && !askNonText(file))
             return false;
         file->allowNonText = true;
     }
@@ -395,8 +394,8 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     fileList.append(file);
     emit fileListUpdated(fileList);
     emit subWindowFileActivated(file);
-    for (const QString &copy : copies)
-        addFile(copy);
+    if (copiesLeft)
+        window->offerInterruptedSaveCopies(copies);
     return true;
 }
 

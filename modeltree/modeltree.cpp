@@ -30,6 +30,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -359,12 +360,22 @@ void ModelTree::updateLabel()
 void ModelTree::countVisibleFiles()
 {
     countScheduled = false;
+    // From the model and the expanded state, not the view's rows: this also runs from the view's
+    // expanded signal in the middle of its layout (expandAll), where walking its rows need not end.
     int count = 0;
-    QAbstractItemModel *tree = ui->treeView->model();
-    if (tree) {
-        for (QModelIndex index = tree->index(0, 0); index.isValid(); index = ui->treeView->indexBelow(index))
+    const QTreeView *view = ui->treeView;
+    const QAbstractItemModel *tree = view->model();
+    const std::function<void(const QModelIndex &)> countRows = [&](const QModelIndex &parent) {
+        const int rows = tree->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = tree->index(row, 0, parent);
             ++count;
-    }
+            if (view->isExpanded(index))
+                countRows(index);
+        }
+    };
+    if (tree)
+        countRows(QModelIndex());
     fileCount = count;
     updateLabel();
 }

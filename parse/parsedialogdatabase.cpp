@@ -310,15 +310,11 @@ void ParseDialog::replaceSqliteFile()
     for (;;) {
         QFile built(sqliteBuildPath);
         QString error;
-        if (!built.open(QIODevice::ReadOnly)) {
+        // Copied a piece at a time: a database of any size arrives whole.
+        if (!built.open(QIODevice::ReadOnly))
             error = built.errorString();
-        } else {
-            const QByteArray bytes = built.readAll();
-            if (built.error() != QFileDevice::NoError)
-                error = built.errorString();
-            else if (SafeSave::write(sqliteTargetPath, bytes, &error) == SafeSave::Saved)
-                break;
-        }
+        else if (SafeSave::copy(sqliteTargetPath, built.handle(), &error) == SafeSave::Saved)
+            break;
         if (warning(tr("Error writing the new database to '%1':\n%2\n\nThe old database is kept.")
                         .arg(sqliteTargetPath, error),
                     QMessageBox::Retry | QMessageBox::Abort)

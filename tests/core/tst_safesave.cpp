@@ -1,5 +1,6 @@
 #include "core/previouscontents.h"
 #include "core/safesave.h"
+#include "tests/support/keptcopy.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QDir>
@@ -8,13 +9,21 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +34,8 @@ const char killArgument[] = "--kill-child";
 const char listArgument[] = "--list-copies";
 const uid_t Nobody = 65534;
 const gid_t SharedGroup = 65534;
+// A further group of the saver besides its own.
+const gid_t ExtraGroup = 4242;
 
 QByteArray readBytes(const QString &path)
 {
@@ -34,8 +45,52 @@ QByteArray readBytes(const QString &path)
 
 bool becomeUser(uid_t user)
 {
-    const gid_t groups[] = {SharedGroup};
-    return user == 0 || (setgroups(1, groups) == 0 && setgid(SharedGroup) == 0 && setuid(user) == 0);
+    const gid_t groups[] = {SharedGroup, ExtraGroup};
+    return user == 0 || (setgroups(2, groups) == 0 && setgid(SharedGroup) == 0 && setuid(user) == 0);
+}
+
+// The target that the step hook makes immutable, to fail the write in place that follows.
+int immutableTarget = -1;
+
+void makeImmutable(SafeSave::Step step)
+{
+    int flags = 0;
+    if (step == SafeSave::ChangingTarget && ::ioctl(immutableTarget, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        ::ioctl(immutableTarget, FS_IOC_SETFLAGS, &flags);
+    }
+}
+
+bool setImmutable(int descriptor, bool on)
+{
+    int flags = 0;
+    if (::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    return ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// A file of the size given that holds only "head" at its start and "tail" at its end.
+bool writeSparse(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("head") == 4 && file.resize(size) && file.seek(size - 4)
+        && file.write("tail") == 4;
+}
+
+QByteArray bytesAt(const QString &path, qint64 offset, int length)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.seek(offset) ? file.read(length) : QByteArray();
+}
+
+bool hasAttributes(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + "/attribute-probe");
+    QFile(QFile::decodeName(probe)).open(QIODevice::WriteOnly);
+    const bool supported = ::setxattr(probe.constData(), "user.probe", "1", 1, 0) == 0;
+    ::unlink(probe.constData());
+    return supported;
 }
 
 // A child that saves once, as another user or under a file-size limit, and prints the outcome:
@@ -94,6 +149,8 @@ int runKillChild(int argc, char *argv[])
         return 3;
     killStep = atoi(argv[7]);
     SafeSave::setStepHook(killAtStep);
+    if (qEnvironmentVariableIsSet("CORVALE_TEST_NAMED_COPIES"))
+        PreviousContents::setUnnamedFiles(false);
     if (killStep >= 0)
         return SafeSave::write(target, contents[1], mode, nullptr) == SafeSave::Saved ? 0 : 4;
     std::printf("ready\n");
@@ -102,12 +159,22 @@ int runKillChild(int argc, char *argv[])
         SafeSave::write(target, contents[turn], mode, nullptr);
 }
 
-// Prints the copies that interrupted saves left for a file: --list-copies TARGET.
+// As USER, prints the copies that interrupted saves left for a file, or with a COPY restores it
+// and prints the outcome: --list-copies TARGET USER [COPY].
 int runListChild(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    for (const QString &copy : PreviousContents::leftFor(QFile::decodeName(argv[2])))
-        std::printf("%s\n", QFile::encodeName(copy).constData());
+    if (!becomeUser(uid_t(atoi(argv[3]))))
+        return 3;
+    const QString target = QFile::decodeName(argv[2]);
+    if (argc == 5) {
+        QString error;
+        std::printf("%d\n%s\n", int(SafeSave::restoreCopy(QFile::decodeName(argv[4]), target, &error)),
+                    error.toLocal8Bit().constData());
+        return 0;
+    }
+    for (const PreviousContents::Copy &copy : PreviousContents::leftFor(target))
+        std::printf("%s\n", QFile::encodeName(copy.path).constData());
     return 0;
 }
 
@@ -196,8 +263,8 @@ class TestSafeSave : public QObject
                 return made;
             }
             made.saver = Nobody;
-            ::chown(name.constData(), 2, SharedGroup);
-            ::chmod(name.constData(), 0664);
+            ::chown(name.constData(), 2, ExtraGroup);
+            ::chmod(name.constData(), 0660);
         } else if (setup == "read-only folder") {
             if (isRoot()) {
                 made.saver = Nobody;
@@ -236,10 +303,36 @@ class TestSafeSave : public QObject
 
     // The copies that the next open of the target finds, asked of the saver's own program (its
     // settings folder is where a copy goes when the file's folder takes none).
+    // The saver's restore of a copy, in a child that runs as the saver.
+    int restoreAsSaver(const Target &target, const QString &copy)
+    {
+        QProcess child;
+        child.start(childProgram(target.saver), {listArgument, target.path, QString::number(target.saver), copy});
+        if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            return -1;
+        return QString::fromLocal8Bit(child.readAllStandardOutput()).section('\n', 0, 0).toInt();
+    }
+
+    // A save in place by this test's own user of bytes over target, killed at step; true when the
+    // kill came. With namedCopies the saver makes copies as without unnamed files.
+    bool killedSave(const QString &target, const QByteArray &bytes, int step, bool namedCopies = false)
+    {
+        QProcess child;
+        if (namedCopies) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("CORVALE_TEST_NAMED_COPIES", "1");
+            child.setProcessEnvironment(environment);
+        }
+        child.start(QCoreApplication::applicationFilePath(),
+                    {killArgument, QString::number(SafeSave::NeverSafe), target, sources->write("x", "x"),
+                     sources->write("new", bytes), "0", QString::number(step)});
+        return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
+    }
+
     QStringList copiesLeft(const Target &target)
     {
         QProcess child;
-        child.start(childProgram(target.saver), {listArgument, target.path});
+        child.start(childProgram(target.saver), {listArgument, target.path, QString::number(target.saver)});
         if (!child.waitForFinished(10000))
             return {"<no answer>"};
         return QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -443,8 +536,14 @@ private slots:
         QCOMPARE(readBytes(copies.at(0)), oldBytes);
         const bool besideFile = QFileInfo(copies.at(0)).absolutePath() == QFileInfo(target.path).absolutePath();
         QCOMPARE(besideFile, setup != "read-only folder");
-        QString error;
-        QCOMPARE(SafeSave::restoreCopy(copies.at(0), target.path, &error), SafeSave::Saved);
+        // The saver's, of the file's group, never more open than the file and written by nobody else.
+        struct stat copy;
+        QCOMPARE(::stat(QFile::encodeName(copies.at(0)).constData(), &copy), 0);
+        QCOMPARE(copy.st_uid, target.saver);
+        QCOMPARE(copy.st_gid, before.st_gid);
+        QCOMPARE(copy.st_nlink, nlink_t(1));
+        QCOMPARE(copy.st_mode & 0077 & ~(before.st_mode & 0044), mode_t(0));
+        QCOMPARE(restoreAsSaver(target, copies.at(0)), int(SafeSave::Saved));
         QCOMPARE(readBytes(target.path), oldBytes);
         QVERIFY(copiesLeft(target).isEmpty());
     }
@@ -494,6 +593,322 @@ private slots:
         QVERIFY(torn == 0 || writesInPlace(mode, setup));
     }
 
+    void copyOwnership_data()
+    {
+        QTest::addColumn<uint>("owner");
+        QTest::addColumn<uint>("group");
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<uint>("copyGroup");
+        QTest::addColumn<uint>("copyMode");
+        QTest::newRow("another owner's file, a group of the saver")
+            << 2u << uint(ExtraGroup) << 0660u << uint(ExtraGroup) << 0640u;
+        QTest::newRow("readable by all") << 2u << uint(ExtraGroup) << 0664u << uint(ExtraGroup) << 0644u;
+        // The saver cannot give the copy that group: its own group reads only what all may read.
+        QTest::newRow("a group the saver is not in, written by all")
+            << 2u << uint(ExtraGroup + 1) << 0666u << uint(SharedGroup) << 0644u;
+        QTest::newRow("the saver's own file of a group it is not in")
+            << uint(Nobody) << uint(ExtraGroup + 1) << 0640u << uint(SharedGroup) << 0600u;
+        QTest::newRow("the saver's own file")
+            << uint(Nobody) << uint(SharedGroup) << 0600u << uint(SharedGroup) << 0600u;
+    }
+
+    // The copy of a file that another user's save keeps belongs to the saver, has the file's group
+    // where the saver may give it, and is never more open than the file.
+    void copyOwnership()
+    {
+        QFETCH(uint, owner);
+        QFETCH(uint, group);
+        QFETCH(uint, mode);
+        QFETCH(uint, copyGroup);
+        QFETCH(uint, copyMode);
+        if (!isRoot())
+            QSKIP("saving as another user needs root");
+        const Target target {folder->write("model.dat", QByteArray(3 << 20, 'a')), Nobody, QString()};
+        const QByteArray name = QFile::encodeName(target.path);
+        QCOMPARE(::chown(name.constData(), owner, group), 0);
+        QCOMPARE(::chmod(name.constData(), mode), 0);
+        QProcess child;
+        child.start(childProgram(Nobody),
+                    {killArgument, QString::number(SafeSave::NeverSafe), target.path, sources->write("first", "a"),
+                     sources->write("second", QByteArray(2 << 20, 'b')), QString::number(Nobody),
+                     QString::number(SafeSave::CopyKept)});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QStringList copies = copiesLeft(target);
+        QCOMPARE(copies.size(), 1);
+        struct stat copy;
+        QCOMPARE(::stat(QFile::encodeName(copies.at(0)).constData(), &copy), 0);
+        QCOMPARE(uint(copy.st_uid), uint(Nobody));
+        QCOMPARE(uint(copy.st_gid), copyGroup);
+        QCOMPARE(uint(copy.st_mode & 07777), copyMode);
+    }
+
+    void plantedCopies_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the user's own copy") << "own" << true;
+        QTest::newRow("another user's file") << "other user" << false;
+        QTest::newRow("symbolic link to the user's file") << "symbolic link" << false;
+        QTest::newRow("hard link to the user's file") << "hard link" << false;
+        QTest::newRow("named pipe") << "pipe" << false;
+        QTest::newRow("folder") << "folder" << false;
+    }
+
+    // Under a copy's name in a shared folder, only a copy that this user made is offered and
+    // restored; anything planted there stays out of the file.
+    void plantedCopies()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, offered);
+        if (kind == "other user" && !isRoot())
+            QSKIP("a file of another user needs root to make");
+        const QString target = folder->write("deck.dat", "GRID    1\n");
+        const QString secret = folder->write("secret.dat", "password\n");
+        QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        const QString copy = KeptCopy::keep(target);
+        QVERIFY(!copy.isEmpty());
+        const QByteArray name = QFile::encodeName(copy);
+        if (kind != "own")
+            QVERIFY(QFile::remove(copy));
+        if (kind == "other user") {
+            folder->write(QFileInfo(copy).fileName(), "INCLUDE '/home/attacker/evil.bdf'\n");
+            QCOMPARE(::chown(name.constData(), Nobody, SharedGroup), 0);
+        } else if (kind == "symbolic link") {
+            QCOMPARE(::symlink(QFile::encodeName(secret).constData(), name.constData()), 0);
+        } else if (kind == "hard link") {
+            QCOMPARE(::link(QFile::encodeName(secret).constData(), name.constData()), 0);
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(copy));
+        }
+        folder->write("deck.dat", "torn\n");
+
+        const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target);
+        QCOMPARE(copies.size(), offered ? 1 : 0);
+        QString error;
+        QCOMPARE(SafeSave::restoreCopy(copy, target, &error), offered ? SafeSave::Saved : SafeSave::OpenFailed);
+        QCOMPARE(readBytes(target), QByteArray(offered ? "GRID    1\n" : "torn\n"));
+        QCOMPARE(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(), !offered);
+        if (kind == "other user" || kind == "symbolic link" || kind == "hard link")
+            QCOMPARE(error, QString("'%1' is not a copy that this user made.").arg(QDir::toNativeSeparators(copy)));
+        QCOMPARE(readBytes(secret), QByteArray("password\n"));
+    }
+
+    void copyRelation_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("afterwards");
+        QTest::addColumn<int>("relation");
+        QTest::newRow("killed before the first change")
+            << int(SafeSave::CopyKept) << QString() << int(PreviousContents::Unchanged);
+        QTest::newRow("killed after the first change")
+            << int(SafeSave::ChangingTarget) << QString() << int(PreviousContents::Changed);
+        QTest::newRow("file made anew at the path")
+            << int(SafeSave::ChangingTarget) << "made anew" << int(PreviousContents::OtherFile);
+        QTest::newRow("file replaced by a safe save")
+            << int(SafeSave::ChangingTarget) << "replaced" << int(PreviousContents::OtherFile);
+    }
+
+    // A copy says how it stands to the file now at its path, a different file included.
+    void copyRelation()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, afterwards);
+        QFETCH(int, relation);
+        if (relation == PreviousContents::OtherFile && !hasAttributes(folder->path()))
+            QSKIP("the file system keeps no extended attributes");
+        const Target target {folder->write("model.dat", QByteArray(3 << 20, 'a')), 0, QString()};
+        QVERIFY(killedSave(target.path, QByteArray(2 << 20, 'b'), step));
+        if (afterwards == "made anew") {
+            QVERIFY(QFile::remove(target.path));
+            folder->write("model.dat", QByteArray(3 << 20, 'a'));
+        } else if (afterwards == "replaced") {
+            QCOMPARE(SafeSave::write(target.path, "other", SafeSave::AlwaysSafe, nullptr), SafeSave::Saved);
+        }
+        const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target.path);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(int(copies.at(0).relation), relation);
+        QCOMPARE(copies.at(0).size, qint64(3 << 20));
+        QVERIFY(qAbs(copies.at(0).made.secsTo(QDateTime::currentDateTime())) < 60);
+    }
+
+    // Interrupted saves of one file keep one copy, with the bytes last saved whole: no save is
+    // refused for earlier copies, and a whole save in between makes its bytes the ones kept next.
+    void oneCopyPerFile()
+    {
+        const QByteArray first(3 << 20, 'a');
+        const QByteArray second(2 << 20, 'b');
+        const QByteArray third(1 << 21, 'c');
+        const Target target {folder->write("model.dat", first), 0, QString()};
+        for (int round = 0; round < 12; ++round)
+            QVERIFY2(killedSave(target.path, second, SafeSave::ChangingTarget), qPrintable(QString::number(round)));
+        QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target.path);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readBytes(copies.at(0).path), first);
+
+        QString error;
+        QCOMPARE(SafeSave::write(target.path, second, SafeSave::NeverSafe, &error), SafeSave::Saved);
+        copies = PreviousContents::leftFor(target.path);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readBytes(copies.at(0).path), first);
+        if (!hasAttributes(folder->path()))
+            QSKIP("the file system keeps no extended attributes: a whole save is not recorded on the copy");
+        QCOMPARE(copies.at(0).relation, PreviousContents::SavedSince);
+        QVERIFY(killedSave(target.path, third, SafeSave::ChangingTarget));
+        copies = PreviousContents::leftFor(target.path);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readBytes(copies.at(0).path), second);
+    }
+
+    void largeFilesWhole_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restore of a copy") << true;
+        QTest::newRow("copy of a file") << false;
+    }
+
+    // Past 2 GiB nothing is read whole: a copy is restored and a file copied a piece at a time.
+    void largeFilesWhole()
+    {
+        QFETCH(bool, restore);
+        const qint64 size = (qint64(1) << 31) + 4096;
+        const QString big = folder->filePath("big.dat");
+        QVERIFY(writeSparse(big, size));
+        QString target = folder->filePath("target.dat");
+        QString error;
+        if (restore) {
+            target = big;
+            const QString copy = KeptCopy::keep(big);
+            QVERIFY(!copy.isEmpty());
+            QCOMPARE(QFileInfo(copy).size(), size);
+            folder->write("big.dat", "torn\n");
+            QCOMPARE(SafeSave::restoreCopy(copy, big, &error), SafeSave::Saved);
+            QVERIFY(!QFileInfo::exists(copy));
+        } else {
+            folder->write("target.dat", "old\n");
+            QFile source(big);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QCOMPARE(SafeSave::copy(target, source.handle(), SafeSave::AlwaysSafe, &error), SafeSave::Saved);
+        }
+        QCOMPARE(QFileInfo(target).size(), size);
+        QCOMPARE(bytesAt(target, 0, 4), QByteArray("head"));
+        QCOMPARE(bytesAt(target, size - 4, 4), QByteArray("tail"));
+        QCOMPARE(bytesAt(target, size / 2, 4), QByteArray(4, '\0'));
+    }
+
+    // No folder takes the copy: the full disk beside the file is the reason given, not the
+    // settings folder that this user may not write.
+    void copyRefusedForFullDisk()
+    {
+        if (!isRoot())
+            QSKIP("mounting a small disk and saving as another user need root");
+        const QString disk = smallDisk();
+        if (mountPoint.isEmpty())
+            QSKIP("no small disk could be mounted");
+        QCOMPARE(::chmod(QFile::encodeName(disk).constData(), 0777), 0);
+        const QString target = disk + "/model.dat";
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(40000, 'o')) == 40000);
+        }
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), Nobody, SharedGroup), 0);
+        const QString program = childProgram(Nobody);
+        const QByteArray settings = QFile::encodeName(QFileInfo(program).absolutePath());
+        QCOMPARE(::chmod(settings.constData(), 0555), 0);
+        const Outcome outcome = saveInChild(SafeSave::NeverSafe, target, QByteArray(10, 'n'), Nobody);
+        ::chmod(settings.constData(), 0755);
+        QCOMPARE(outcome.result, int(SafeSave::ReserveFailed));
+        QVERIFY2(outcome.error.contains(qt_error_string(ENOSPC)), qPrintable(outcome.error));
+        QVERIFY2(outcome.error.startsWith("No copy of the previous contents could be kept (beside the file: "
+                                          + qt_error_string(ENOSPC)),
+                 qPrintable(outcome.error));
+        QCOMPARE(readBytes(target), QByteArray(40000, 'o'));
+    }
+
+    // Partial copies that killed writes left (file systems without unnamed files) are removed
+    // when the file is next looked at, unless a running write holds them.
+    void partialCopiesRemoved()
+    {
+        const QString target = folder->write("deck.dat", "GRID    1\n");
+        const QString copy = KeptCopy::keep(target);
+        QVERIFY(!copy.isEmpty() && QFile::remove(copy));
+        const QString dead = copy + ".partial-1";
+        const QString running = copy + ".partial-2";
+        folder->write(QFileInfo(dead).fileName(), "GRID");
+        folder->write(QFileInfo(running).fileName(), "GRID");
+        const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        QVERIFY(PreviousContents::leftFor(target).isEmpty());
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(QFileInfo::exists(running));
+        ::close(held);
+        PreviousContents::leftFor(target);
+        QVERIFY(!QFileInfo::exists(running));
+    }
+
+    // Where the file system has no unnamed files, copies are made under partial names: a save
+    // leaves none of them, a kill leaves its published copy alone, and the partial copy of a
+    // killed save is gone at the next look for copies.
+    void namedPartialCopies()
+    {
+        PreviousContents::setUnnamedFiles(false);
+        const auto guard = qScopeGuard([] { PreviousContents::setUnnamedFiles(true); });
+        const QString target = folder->write("model.dat", QByteArray(3 << 20, 'a'));
+        const auto entries = [this] { return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden); };
+        QString error;
+        QCOMPARE(SafeSave::write(target, QByteArray(2 << 20, 'b'), SafeSave::NeverSafe, &error), SafeSave::Saved);
+        QCOMPARE(entries(), QStringList {"model.dat"});
+
+        const QByteArray later(1 << 21, 'c');
+        QVERIFY(killedSave(target, later, SafeSave::CopyKept, true));
+        QStringList files = entries();
+        QCOMPARE(files.size(), 2);
+        QVERIFY2(files.at(0).endsWith(".corvale-previous"), qPrintable(files.join(", ")));
+        // With that copy there, the next killed save's own copy is a partial one.
+        QVERIFY(killedSave(target, later, SafeSave::ChangingTarget, true));
+        QCOMPARE(entries().size(), 3);
+        QCOMPARE(PreviousContents::leftFor(target).size(), 1);
+        QCOMPARE(entries(), files);
+        QCOMPARE(readBytes(QDir(folder->path()).filePath(files.at(0))), QByteArray(2 << 20, 'b'));
+    }
+
+    // A write in place that the file system refuses midway says why, not that the disk is full.
+    void failedWriteGivesItsReason()
+    {
+        if (!isRoot())
+            QSKIP("making a file immutable needs root");
+        {
+            // Only where the flag stops writes through descriptors already open (ext4, xfs, btrfs).
+            const QString probe = folder->write("probe.dat", "x");
+            const int open = ::open(QFile::encodeName(probe).constData(), O_RDWR);
+            const bool flagged = setImmutable(open, true);
+            const bool stopped = flagged && ::pwrite(open, "y", 1, 0) < 0;
+            setImmutable(open, false);
+            ::close(open);
+            QFile::remove(probe);
+            if (!stopped)
+                QSKIP("the file system's immutable flag does not stop an open file's writes");
+        }
+        const QString path = folder->write("deck.dat", QByteArray(3 << 20, 'a'));
+        immutableTarget = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        QVERIFY(immutableTarget >= 0);
+        const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+        QVERIFY(file->stream());
+        file->setText(QString(3 << 20, 'b'), false);
+        SafeSave::setStepHook(makeImmutable);
+        const bool saved = file->save(false, SafeSave::NeverSafe);
+        SafeSave::setStepHook(nullptr);
+        setImmutable(immutableTarget, false);
+        ::close(immutableTarget);
+        immutableTarget = -1;
+        QVERIFY(!saved);
+        QCOMPARE(file->errorString, QString("Cannot write to disk (%1).").arg(qt_error_string(EPERM)));
+        for (const PreviousContents::Copy &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy.path);
+    }
+
     // The process ignores SIGXFSZ only while it saves.
     void fileSizeSignalRestored()
     {
@@ -511,7 +926,7 @@ int main(int argc, char *argv[])
 {
     if (argc == 7 && qstrcmp(argv[1], childArgument) == 0)
         return runChild(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], listArgument) == 0)
+    if ((argc == 4 || argc == 5) && qstrcmp(argv[1], listArgument) == 0)
         return runListChild(argc, argv);
     if (argc == 8 && qstrcmp(argv[1], killArgument) == 0)
         return runKillChild(argc, argv);
