@@ -3,7 +3,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -417,7 +417,7 @@ bool ParseDialog::prepareSavedFiles()
         paths.append(path);
     }
 
-    const bool directFallback = SafeSave::configuredMode() != SafeSave::AlwaysSafe;
+    const bool directFallback = FileWriter::configuredMode() != FileWriter::AlwaysSafe;
     for (const QString &path : qAsConst(paths)) {
         auto file = std::make_unique<QSaveFile>(path);
         file->setDirectWriteFallback(directFallback);

@@ -4,7 +4,7 @@
 #include "parse/parsedialog.h"
 
 #include "core/dsettings.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
 #include "core/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "search/toolprogressdialog.h"
@@ -313,7 +313,7 @@ void ParseDialog::replaceSqliteFile()
         // Copied a piece at a time: a database of any size arrives whole.
         if (!built.open(QIODevice::ReadOnly))
             error = built.errorString();
-        else if (SafeSave::copy(sqliteTargetPath, built.handle(), &error) == SafeSave::Saved)
+        else if (FileWriter::writeFrom(sqliteTargetPath, built.handle(), &error) == FileWriter::Saved)
             break;
         if (warning(tr("Error writing the new database to '%1':\n%2\n\nThe old database is kept.")
                         .arg(sqliteTargetPath, error),
