@@ -11,6 +11,7 @@
 #include "parse/tablewidget.h"
 #include "search/toolprogressdialog.h"
 #include "tests/parse/databaserun.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
@@ -24,8 +25,7 @@
 #include <QtTest>
 
 #include <functional>
-#include <signal.h>
-#include <sys/resource.h>
+#include <memory>
 
 namespace {
 
@@ -114,8 +114,11 @@ class TestParseDialog : public QObject
         }
         dialog.exec();
         const bool answered = answerer.finish();
-        if (!answered)
+        if (!answered) {
             qWarning("%s", qPrintable(answerer.failure()));
+            for (const ModalAnswerer::Box &box : answerer.boxes())
+                qWarning("box seen: %s \"%s\"", qPrintable(box.className), qPrintable(box.text));
+        }
         return answered;
     }
 
@@ -548,24 +551,20 @@ private slots:
         if (!fail)
             cancelOn(dialog, "  3 rows parsed to table 'n'");
         // Files may not grow beyond a few kilobytes while the run writes.
-        rlimit unlimited {};
-        getrlimit(RLIMIT_FSIZE, &unlimited);
-        signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<FileSizeLimit> limit;
         QVERIFY(run(
             dialog, ScopeBox::AllFiles,
-            [folder, fail](ParseDialog &d) {
+            [folder, fail, &limit](ParseDialog &d) {
                 setParsers(d, {{"n", nodePattern}});
                 setMask(d, folder + "/*.csv");
-                if (fail) {
-                    rlimit limit {4096, RLIM_INFINITY};
-                    setrlimit(RLIMIT_FSIZE, &limit);
-                }
+                if (fail)
+                    limit.reset(new FileSizeLimit(4096));
             },
             fail ? QList<QMessageBox::StandardButton> {QMessageBox::Yes, QMessageBox::Ok,
                                                        keep ? QMessageBox::Yes : QMessageBox::No}
                  : QList<QMessageBox::StandardButton> {QMessageBox::Yes, keep ? QMessageBox::Yes : QMessageBox::No},
             &answerer));
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+        limit.reset();
         QCOMPARE(readFile(old), keep ? QString("ID,X\r\n1,2.0\r\n2,3.5\r\n3,4.0\r\n") : QString("old"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {"n.csv"});
         if (fail) {
