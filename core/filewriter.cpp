@@ -236,14 +236,6 @@ FileWriter::Result writeContents(const QString &path, const Contents &contents, 
                        errorString);
 }
 
-// A path as it names a file on disk: the folder resolved through links, the name as given.
-QString diskPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
-}
-
 } // namespace
 
 FileWriter::Result FileWriter::write(const QString &path, const QByteArray &bytes, QString *errorString)
@@ -269,6 +261,13 @@ FileWriter::Result FileWriter::writeFrom(const QString &path, int source, Mode m
         return OpenFailed;
     }
     return writeContents(path, {nullptr, source, qint64(status.st_size)}, mode, errorString);
+}
+
+QString FileWriter::diskPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }
 
 FileWriter::Mode FileWriter::configuredMode()

@@ -76,6 +76,9 @@ public:
     // Drops the bytes written to the device; the file keeps its old bytes.
     void discard();
     QString errorString() const { return error; }
+    QString targetPath() const { return path; }
+    // A path as it names a file on disk: the folder resolved through links, the name as given.
+    static QString diskPath(const QString &path);
     // Whether the path names the target (its folder resolved through links).
     bool writesTo(const QString &path) const;
     // Whether the path names the target or a temporary file of this write: a walk over the
