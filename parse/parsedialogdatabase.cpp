@@ -193,18 +193,15 @@ void ParseDialog::on_pbTest_clicked()
 
 std::unique_ptr<DatabaseOutput> ParseDialog::databaseOutput()
 {
-    DatabaseOutput::Connection connection;
-    connection.driver = ui->comboDbDrivers->currentData().toString();
-    connection.driverText = ui->comboDbDrivers->currentText();
-    connection.databaseName = ui->leDbName->text();
-    connection.user = ui->leUser->text();
-    connection.password = ui->lePwd->text();
-    connection.host = ui->leHost->text();
-    connection.port = ui->sbPort->value();
-    DatabaseOutput::Options options;
-    options.createTables = ui->cbCreateTables->isChecked();
-    options.createIndexes = ui->cbCreateIndexes->isChecked();
-    options.uniqueIndex = ui->cbUniqueIndex->isChecked();
+    const DatabaseOutput::Connection connection {ui->comboDbDrivers->currentData().toString(),
+                                                 ui->comboDbDrivers->currentText(),
+                                                 ui->leDbName->text(),
+                                                 ui->leUser->text(),
+                                                 ui->lePwd->text(),
+                                                 ui->leHost->text(),
+                                                 ui->sbPort->value()};
+    const DatabaseOutput::Options options {ui->cbCreateTables->isChecked(), ui->cbCreateIndexes->isChecked(),
+                                           ui->cbUniqueIndex->isChecked()};
     DatabaseOutput::Progress indexing;
     indexing.begin = [this](const QString &label, int steps) {
         ToolProgressDialog *bar = progress();
