@@ -10,8 +10,8 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/filewriter.h"
 #include "core/idlist.h"
-#include "core/safesave.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
@@ -426,7 +426,7 @@ int main(int argc, char *argv[])
                 QString converted = text;
                 DUtilities::convertCards(converted, 2, true, false);
                 QString error;
-                SafeSave::write(target, converted.toUtf8(), &error);
+                FileWriter::write(target, converted.toUtf8(), &error);
             });
         };
         // Answers the file dialog of Export now with the target.

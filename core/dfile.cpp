@@ -7,7 +7,7 @@
 #include "core/dfilewatcher.h"
 #include "core/dsettings.h"
 #include "core/fileencoding.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
 #include "core/settingstable.h"
 #include "modeltree/dcontents.h"
 
@@ -578,10 +578,10 @@ bool DFile::differsOnDisk() const
 
 bool DFile::save(bool fromDocument)
 {
-    return save(fromDocument, SafeSave::configuredMode());
+    return save(fromDocument, FileWriter::configuredMode());
 }
 
-bool DFile::save(bool fromDocument, SafeSave::Mode mode)
+bool DFile::save(bool fromDocument, FileWriter::Mode mode)
 {
     Lock lock(this);
     const QString target = path();
@@ -609,19 +609,19 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
         watcher->blockSignals(true);
 
     QString platformError;
-    switch (SafeSave::write(target, bytes, mode, &platformError)) {
-    case SafeSave::Saved:
+    switch (FileWriter::write(target, bytes, mode, &platformError)) {
+    case FileWriter::Saved:
         break;
-    case SafeSave::OpenFailed:
-    case SafeSave::ReserveFailed:
+    case FileWriter::OpenFailed:
+    case FileWriter::ReserveFailed:
         errorString = platformError;
         watcher->blockSignals(false);
         return false;
-    case SafeSave::CommitFailed:
+    case FileWriter::CommitFailed:
         errorString = platformError + tr(" (check if disk is full).");
         watcher->blockSignals(false);
         return false;
-    case SafeSave::WriteFailed:
+    case FileWriter::WriteFailed:
         // The old bytes are back (or in a copy): the reason is the one the system gave.
         errorString = tr("Cannot write to disk (%1).").arg(platformError);
         watcher->blockSignals(false);

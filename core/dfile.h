@@ -1,7 +1,7 @@
 #ifndef DFILE_H
 #define DFILE_H
 
-#include "core/safesave.h"
+#include "core/filewriter.h"
 
 #include <QDateTime>
 #include <QEnableSharedFromThis>
@@ -129,7 +129,7 @@ public:
     // Saving and renaming.
     bool save(bool fromDocument);
     // The same with a save mode chosen by the caller instead of "file/saveMode".
-    bool save(bool fromDocument, SafeSave::Mode mode);
+    bool save(bool fromDocument, FileWriter::Mode mode);
     // The bytes a save writes for a text: the file's line ends, encoding and byte-order mark.
     bool encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten = nullptr) const;
     bool rename(const QString &newPath);

@@ -453,6 +453,19 @@ bool PreviousContents::remove(const QString &copyPath, QString *errorString)
     return removed;
 }
 
+FileWriter::Result PreviousContents::restore(const QString &copyPath, const QString &targetPath, QString *errorString)
+{
+    struct stat status;
+    const int source = openCopy(copyPath, &status, errorString);
+    if (source < 0)
+        return FileWriter::OpenFailed;
+    const FileWriter::Result result = FileWriter::writeFrom(targetPath, source, errorString);
+    ::close(source);
+    if (result == FileWriter::Saved)
+        remove(copyPath, errorString);
+    return result;
+}
+
 void PreviousContents::removePartials(const QString &targetPath)
 {
     const Place place = placeOf(targetPath, true);

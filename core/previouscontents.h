@@ -1,6 +1,8 @@
 #ifndef PREVIOUSCONTENTS_H
 #define PREVIOUSCONTENTS_H
 
+#include "core/filewriter.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
@@ -77,6 +79,9 @@ public:
     static void setUnnamedFiles(bool allowed);
     // Removes a copy when it is one; false with errorString set otherwise.
     static bool remove(const QString &copyPath, QString *errorString);
+    // Puts the bytes of a copy (leftFor) back into the file, with the configured mode, and removes
+    // the copy. Only a copy that this user made is read (openCopy): anything else is OpenFailed.
+    static FileWriter::Result restore(const QString &copyPath, const QString &targetPath, QString *errorString);
 
 private:
     static void removePartials(const QString &targetPath);

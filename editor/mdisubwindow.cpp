@@ -13,9 +13,9 @@
 #include "core/ddocument.h"
 #include "core/dfilefactory.h"
 #include "core/dutilities.h"
-#include "core/filesave.h"
+#include "core/filewriter.h"
 #include "core/previouscontents.h"
-#include "core/safesave.h"
+#include "core/saverequest.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
@@ -95,19 +95,19 @@ bool MdiSubWindow::save()
     if (f->isNew)
         return saveAs();
     SaveQuestions questions(this, SaveQuestions::OneFile, boxTitle(tr(" - Save")));
-    FileSave saver(f, FileSave::Document, questions.asker());
+    SaveRequest saver(f, SaveRequest::Document, questions.asker());
     // Asked before the clean-ups change the document.
-    if (saver.confirm() != FileSave::Saved)
+    if (saver.confirm() != SaveRequest::Saved)
         return false;
     cleanUpDocument();
-    FileSave::Outcome outcome;
+    SaveRequest::Outcome outcome;
     {
         const QScopedValueRollback<bool> guard(saving, true);
         outcome = saver.save();
     }
-    if (outcome == FileSave::Declined || outcome == FileSave::Canceled)
+    if (outcome == SaveRequest::Declined || outcome == SaveRequest::Canceled)
         return false;
-    if (outcome == FileSave::Failed) {
+    if (outcome == SaveRequest::Failed) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
                         tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
                         this);
@@ -249,7 +249,7 @@ void MdiSubWindow::restoreCopy(const QString &copy)
             return;
     }
     QString error;
-    if (SafeSave::restoreCopy(copy, f->path(), &error) != SafeSave::Saved) {
+    if (PreviousContents::restore(copy, f->path(), &error) != FileWriter::Saved) {
         QMessageBox box(QMessageBox::Warning, title,
                         tr("Error restoring '%1' from '%2':\n%3\n\nThe file was left as it was.")
                             .arg(f->displayPath(), QDir::toNativeSeparators(copy), error),

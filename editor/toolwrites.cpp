@@ -35,16 +35,16 @@ bool ToolWrites::refreshClean(MdiArea *area, const QSharedPointer<DFile> &file)
     return true;
 }
 
-FileSave::Outcome ToolWrites::write(const QSharedPointer<DFile> &file, const QString &text, const FileSave::Ask &ask,
-                                    QString *error) const
+SaveRequest::Outcome ToolWrites::write(const QSharedPointer<DFile> &file, const QString &text,
+                                       const SaveRequest::Ask &ask, QString *error) const
 {
     DDocument *document = file->loadedDocument;
     if (document && !file->isDocumentModified()) {
         const int undoBase = document->availableUndoSteps();
         replaceText(document, text);
-        FileSave saving(file, FileSave::Document, ask);
-        const FileSave::Outcome outcome = saving.save();
-        if (outcome != FileSave::Saved) {
+        SaveRequest saving(file, SaveRequest::Document, ask);
+        const SaveRequest::Outcome outcome = saving.save();
+        if (outcome != SaveRequest::Saved) {
             *error = saving.error();
             while (document->availableUndoSteps() > undoBase && document->isUndoAvailable())
                 document->undo();
@@ -54,9 +54,9 @@ FileSave::Outcome ToolWrites::write(const QSharedPointer<DFile> &file, const QSt
         return outcome;
     }
     file->setText(text, false);
-    FileSave saving(file, FileSave::Stream, ask);
-    const FileSave::Outcome outcome = saving.save();
-    if (outcome != FileSave::Saved) {
+    SaveRequest saving(file, SaveRequest::Stream, ask);
+    const SaveRequest::Outcome outcome = saving.save();
+    if (outcome != SaveRequest::Saved) {
         *error = saving.error();
         file->clearStream();
         return outcome;

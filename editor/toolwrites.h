@@ -1,7 +1,7 @@
 #ifndef TOOLWRITES_H
 #define TOOLWRITES_H
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -33,10 +33,10 @@ public:
     // False when the read failed; the file's errorString says why.
     static bool refreshClean(MdiArea *area, const QSharedPointer<DFile> &file);
 
-    // Saves text as the file's text through FileSave with the run's questions; on any outcome
+    // Saves text as the file's text through SaveRequest with the run's questions; on any outcome
     // but Saved, error gets why and the file (and its document) are left as they were.
-    FileSave::Outcome write(const QSharedPointer<DFile> &file, const QString &text, const FileSave::Ask &ask,
-                            QString *error) const;
+    SaveRequest::Outcome write(const QSharedPointer<DFile> &file, const QString &text, const SaveRequest::Ask &ask,
+                               QString *error) const;
     // The tool wrote the file's path itself.
     void fileWritten(const QSharedPointer<DFile> &file) const;
 

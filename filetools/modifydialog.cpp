@@ -117,10 +117,10 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         ownWrites = std::make_unique<ToolWrites>(mdiArea, windowTitle());
         writes = ownWrites.get();
     }
-    const FileSave::Outcome saved = writes->write(file, text, saveQuestions, &errorText);
-    if (saved == FileSave::Canceled && progress())
+    const SaveRequest::Outcome saved = writes->write(file, text, saveQuestions, &errorText);
+    if (saved == SaveRequest::Canceled && progress())
         progress()->cancel();
-    return saved == FileSave::Saved;
+    return saved == SaveRequest::Saved;
 }
 
 void ModifyDialog::updateUi()
@@ -294,7 +294,7 @@ void ModifyDialog::processFile(const QSharedPointer<DFile> &file)
 
 void ModifyDialog::endWalk()
 {
-    saveQuestions = FileSave::Ask();
+    saveQuestions = SaveRequest::Ask();
     runQuestions.reset();
     progress()->setValue(progress()->maximum());
 }

@@ -1,7 +1,7 @@
 #ifndef MODIFYDIALOG_H
 #define MODIFYDIALOG_H
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "filetools/textmodifier.h"
 #include "search/tooldialog.h"
 
@@ -87,7 +87,7 @@ private:
     Ui::ModifyDialog *ui;
     // The save questions of the run under way.
     std::unique_ptr<SaveQuestions> runQuestions;
-    FileSave::Ask saveQuestions;
+    SaveRequest::Ask saveQuestions;
 };
 
 #endif // MODIFYDIALOG_H

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTextCursor>
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "core/settingbindings.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"
@@ -163,7 +163,7 @@ private:
     bool allInFolder(RunProgress &run, int options, const QString &verb);
     // One file of an 'In files' or folder run with its lines; the count it adds to the total.
     int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
-                    const FileSave::Ask &ask);
+                    const SaveRequest::Ask &ask);
     QString notFoundStatus(bool replaced, bool tag) const;
     // With cut set, the status adds the cut report of the model's INCLUDE tree.
     void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false, bool wrapped = false);

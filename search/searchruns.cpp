@@ -458,7 +458,7 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
 }
 
 int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
-                              const FileSave::Ask &ask)
+                              const SaveRequest::Ask &ask)
 {
     const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea, ask);
     const QString path = file->path();
@@ -517,7 +517,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     if (entries.isEmpty())
         emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-    const FileSave::Ask ask = run.whileAsking(questions.asker());
+    const SaveRequest::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const ScopeFiles::Entry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
@@ -583,7 +583,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
     if (entries.isEmpty())
         emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-    const FileSave::Ask ask = run.whileAsking(questions.asker());
+    const SaveRequest::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const ScopeFiles::Entry &entry : entries.mid(first)) {
         showStatus(tr("Searching: ") + entry.name, 0);

@@ -1,5 +1,5 @@
+#include "core/filewriter.h"
 #include "core/previouscontents.h"
-#include "core/safesave.h"
 #include "tests/support/keptcopy.h"
 #include "tests/support/scratchfolder.h"
 
@@ -52,10 +52,10 @@ bool becomeUser(uid_t user)
 // The target that the step hook makes immutable, to fail the write in place that follows.
 int immutableTarget = -1;
 
-void makeImmutable(SafeSave::Step step)
+void makeImmutable(FileWriter::Step step)
 {
     int flags = 0;
-    if (step == SafeSave::ChangingTarget && ::ioctl(immutableTarget, FS_IOC_GETFLAGS, &flags) == 0) {
+    if (step == FileWriter::ChangingTarget && ::ioctl(immutableTarget, FS_IOC_GETFLAGS, &flags) == 0) {
         flags |= FS_IMMUTABLE_FL;
         ::ioctl(immutableTarget, FS_IOC_SETFLAGS, &flags);
     }
@@ -98,7 +98,7 @@ bool hasAttributes(const QString &folder)
 int runChild(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv); // the settings folder, where a copy may go
-    const auto mode = SafeSave::Mode(atoi(argv[2]));
+    const auto mode = FileWriter::Mode(atoi(argv[2]));
     const QString target = QFile::decodeName(argv[3]);
     const QByteArray bytes = readBytes(QFile::decodeName(argv[4]));
     const uid_t user = uid_t(atoi(argv[5]));
@@ -112,7 +112,7 @@ int runChild(int argc, char *argv[])
         setrlimit(RLIMIT_FSIZE, &size);
     }
     QString error;
-    const SafeSave::Result result = SafeSave::write(target, bytes, mode, &error);
+    const FileWriter::Result result = FileWriter::write(target, bytes, mode, &error);
     std::printf("%d\n%s\n", int(result), error.toLocal8Bit().constData());
     return 0;
 }
@@ -120,18 +120,18 @@ int runChild(int argc, char *argv[])
 // Saves two contents by turns until killed: --save-loop MODE TARGET FIRST SECOND.
 int runLoop(char *argv[])
 {
-    const auto mode = SafeSave::Mode(atoi(argv[2]));
+    const auto mode = FileWriter::Mode(atoi(argv[2]));
     const QString target = QFile::decodeName(argv[3]);
     const QByteArray contents[] = {readBytes(QFile::decodeName(argv[4])), readBytes(QFile::decodeName(argv[5]))};
     std::printf("ready\n");
     std::fflush(stdout);
     for (int turn = 0;; turn ^= 1)
-        SafeSave::write(target, contents[turn], mode, nullptr);
+        FileWriter::write(target, contents[turn], mode, nullptr);
 }
 
 int killStep = -1;
 
-void killAtStep(SafeSave::Step step)
+void killAtStep(FileWriter::Step step)
 {
     if (int(step) == killStep)
         ::kill(::getpid(), SIGKILL);
@@ -142,21 +142,21 @@ void killAtStep(SafeSave::Step step)
 int runKillChild(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const auto mode = SafeSave::Mode(atoi(argv[2]));
+    const auto mode = FileWriter::Mode(atoi(argv[2]));
     const QString target = QFile::decodeName(argv[3]);
     const QByteArray contents[] = {readBytes(QFile::decodeName(argv[4])), readBytes(QFile::decodeName(argv[5]))};
     if (!becomeUser(uid_t(atoi(argv[6]))))
         return 3;
     killStep = atoi(argv[7]);
-    SafeSave::setStepHook(killAtStep);
+    FileWriter::setStepHook(killAtStep);
     if (qEnvironmentVariableIsSet("CORVALE_TEST_NAMED_COPIES"))
         PreviousContents::setUnnamedFiles(false);
     if (killStep >= 0)
-        return SafeSave::write(target, contents[1], mode, nullptr) == SafeSave::Saved ? 0 : 4;
+        return FileWriter::write(target, contents[1], mode, nullptr) == FileWriter::Saved ? 0 : 4;
     std::printf("ready\n");
     std::fflush(stdout);
     for (int turn = 0;; turn ^= 1)
-        SafeSave::write(target, contents[turn], mode, nullptr);
+        FileWriter::write(target, contents[turn], mode, nullptr);
 }
 
 // As USER, prints the copies that interrupted saves left for a file, or with a COPY restores it
@@ -169,7 +169,7 @@ int runListChild(int argc, char *argv[])
     const QString target = QFile::decodeName(argv[2]);
     if (argc == 5) {
         QString error;
-        std::printf("%d\n%s\n", int(SafeSave::restoreCopy(QFile::decodeName(argv[4]), target, &error)),
+        std::printf("%d\n%s\n", int(PreviousContents::restore(QFile::decodeName(argv[4]), target, &error)),
                     error.toLocal8Bit().constData());
         return 0;
     }
@@ -186,7 +186,7 @@ struct Outcome
 
 } // namespace
 
-class TestSafeSave : public QObject
+class TestFileWriter : public QObject
 {
     Q_OBJECT
 
@@ -215,7 +215,7 @@ class TestSafeSave : public QObject
         return helperHome->filePath("saver");
     }
 
-    Outcome saveInChild(SafeSave::Mode mode, const QString &target, const QByteArray &bytes, uid_t user = 0,
+    Outcome saveInChild(FileWriter::Mode mode, const QString &target, const QByteArray &bytes, uid_t user = 0,
                         rlim_t limit = 0)
     {
         const QString source = sources->write(QStringLiteral("new"), bytes);
@@ -280,7 +280,7 @@ class TestSafeSave : public QObject
     // Whether the mode writes this target in place (else by rename, or not at all).
     static bool writesInPlace(int mode, const QString &setup)
     {
-        return mode == SafeSave::NeverSafe || (mode == SafeSave::PreferSafe && setup != "plain");
+        return mode == FileWriter::NeverSafe || (mode == FileWriter::PreferSafe && setup != "plain");
     }
 
     static void addKillRows(bool steps)
@@ -295,7 +295,7 @@ class TestSafeSave : public QObject
                     QTest::addRow("mode %d, %s", mode, setup) << mode << QString(setup) << -1;
                     continue;
                 }
-                for (int step = SafeSave::CopyKept; step <= SafeSave::TargetWritten; ++step)
+                for (int step = FileWriter::CopyKept; step <= FileWriter::TargetWritten; ++step)
                     QTest::addRow("mode %d, %s, %s", mode, setup, stepNames[step]) << mode << QString(setup) << step;
             }
         }
@@ -324,7 +324,7 @@ class TestSafeSave : public QObject
             child.setProcessEnvironment(environment);
         }
         child.start(QCoreApplication::applicationFilePath(),
-                    {killArgument, QString::number(SafeSave::NeverSafe), target, sources->write("x", "x"),
+                    {killArgument, QString::number(FileWriter::NeverSafe), target, sources->write("x", "x"),
                      sources->write("new", bytes), "0", QString::number(step)});
         return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
     }
@@ -366,13 +366,13 @@ private slots:
         QTest::addColumn<bool>("saved"); // the file holds the new bytes, else the old ones
 
         for (int mode = 0; mode < 3; ++mode) {
-            const int full = mode == 2 ? SafeSave::ReserveFailed : SafeSave::CommitFailed;
+            const int full = mode == 2 ? FileWriter::ReserveFailed : FileWriter::CommitFailed;
             QTest::addRow("disk full, mode %d", mode) << "full" << mode << full << false;
             const bool direct = mode != 0;
             QTest::addRow("read-only folder, mode %d", mode)
-                << "read-only folder" << mode << int(direct ? SafeSave::Saved : SafeSave::OpenFailed) << direct;
-            QTest::addRow("shared file, mode %d", mode) << "shared" << mode << int(SafeSave::Saved) << true;
-            QTest::addRow("hard link, mode %d", mode) << "hard link" << mode << int(SafeSave::Saved) << true;
+                << "read-only folder" << mode << int(direct ? FileWriter::Saved : FileWriter::OpenFailed) << direct;
+            QTest::addRow("shared file, mode %d", mode) << "shared" << mode << int(FileWriter::Saved) << true;
+            QTest::addRow("hard link, mode %d", mode) << "hard link" << mode << int(FileWriter::Saved) << true;
         }
     }
 
@@ -426,11 +426,11 @@ private slots:
         }
         const QStringList filesBefore = QDir(where).entryList(QDir::Files | QDir::Hidden | QDir::System);
 
-        const Outcome outcome = saveInChild(SafeSave::Mode(mode), target, newBytes, saver, limit);
+        const Outcome outcome = saveInChild(FileWriter::Mode(mode), target, newBytes, saver, limit);
         ::chmod(QFile::encodeName(where).constData(), 0777);
 
         QCOMPARE(outcome.result, result);
-        QCOMPARE(outcome.error.isEmpty(), result == SafeSave::Saved);
+        QCOMPARE(outcome.error.isEmpty(), result == FileWriter::Saved);
         QCOMPARE(readBytes(target), saved ? newBytes : oldBytes);
         QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
 
@@ -507,8 +507,8 @@ private slots:
                      sources->write("second", newBytes), QString::number(target.saver), QString::number(step)});
         QVERIFY(child.waitForFinished(30000));
         const bool inPlace = writesInPlace(mode, setup);
-        const bool refused = mode == SafeSave::AlwaysSafe && setup == "read-only folder";
-        const bool reached = !refused && (inPlace || step != SafeSave::CopyKept);
+        const bool refused = mode == FileWriter::AlwaysSafe && setup == "read-only folder";
+        const bool reached = !refused && (inPlace || step != FileWriter::CopyKept);
         QCOMPARE(child.exitStatus() == QProcess::CrashExit, reached);
 
         const QByteArray left = readBytes(target.path);
@@ -518,16 +518,16 @@ private slots:
         ::chmod(QFile::encodeName(folder->path()).constData(), 0777);
         if (!inPlace) {
             // Where the stop point is never reached the save runs to its end.
-            QCOMPARE(left, step != SafeSave::ChangingTarget && !refused ? newBytes : oldBytes);
+            QCOMPARE(left, step != FileWriter::ChangingTarget && !refused ? newBytes : oldBytes);
             QVERIFY(copies.isEmpty());
             return;
         }
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
-        if (step == SafeSave::CopyKept)
+        if (step == FileWriter::CopyKept)
             QCOMPARE(left, oldBytes);
-        else if (step == SafeSave::TargetWritten)
+        else if (step == FileWriter::TargetWritten)
             QCOMPARE(left, newBytes);
         else
             QVERIFY(left != oldBytes && left != newBytes);
@@ -543,7 +543,7 @@ private slots:
         QCOMPARE(copy.st_gid, before.st_gid);
         QCOMPARE(copy.st_nlink, nlink_t(1));
         QCOMPARE(copy.st_mode & 0077 & ~(before.st_mode & 0044), mode_t(0));
-        QCOMPARE(restoreAsSaver(target, copies.at(0)), int(SafeSave::Saved));
+        QCOMPARE(restoreAsSaver(target, copies.at(0)), int(FileWriter::Saved));
         QCOMPARE(readBytes(target.path), oldBytes);
         QVERIFY(copiesLeft(target).isEmpty());
     }
@@ -629,9 +629,9 @@ private slots:
         QCOMPARE(::chmod(name.constData(), mode), 0);
         QProcess child;
         child.start(childProgram(Nobody),
-                    {killArgument, QString::number(SafeSave::NeverSafe), target.path, sources->write("first", "a"),
+                    {killArgument, QString::number(FileWriter::NeverSafe), target.path, sources->write("first", "a"),
                      sources->write("second", QByteArray(2 << 20, 'b')), QString::number(Nobody),
-                     QString::number(SafeSave::CopyKept)});
+                     QString::number(FileWriter::CopyKept)});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const QStringList copies = copiesLeft(target);
@@ -688,7 +688,7 @@ private slots:
         const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target);
         QCOMPARE(copies.size(), offered ? 1 : 0);
         QString error;
-        QCOMPARE(SafeSave::restoreCopy(copy, target, &error), offered ? SafeSave::Saved : SafeSave::OpenFailed);
+        QCOMPARE(PreviousContents::restore(copy, target, &error), offered ? FileWriter::Saved : FileWriter::OpenFailed);
         QCOMPARE(readBytes(target), QByteArray(offered ? "GRID    1\n" : "torn\n"));
         QCOMPARE(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(), !offered);
         if (kind == "other user" || kind == "symbolic link" || kind == "hard link")
@@ -702,13 +702,13 @@ private slots:
         QTest::addColumn<QString>("afterwards");
         QTest::addColumn<int>("relation");
         QTest::newRow("killed before the first change")
-            << int(SafeSave::CopyKept) << QString() << int(PreviousContents::Unchanged);
+            << int(FileWriter::CopyKept) << QString() << int(PreviousContents::Unchanged);
         QTest::newRow("killed after the first change")
-            << int(SafeSave::ChangingTarget) << QString() << int(PreviousContents::Changed);
+            << int(FileWriter::ChangingTarget) << QString() << int(PreviousContents::Changed);
         QTest::newRow("file made anew at the path")
-            << int(SafeSave::ChangingTarget) << "made anew" << int(PreviousContents::OtherFile);
+            << int(FileWriter::ChangingTarget) << "made anew" << int(PreviousContents::OtherFile);
         QTest::newRow("file replaced by a safe save")
-            << int(SafeSave::ChangingTarget) << "replaced" << int(PreviousContents::OtherFile);
+            << int(FileWriter::ChangingTarget) << "replaced" << int(PreviousContents::OtherFile);
     }
 
     // A copy says how it stands to the file now at its path, a different file included.
@@ -725,7 +725,7 @@ private slots:
             QVERIFY(QFile::remove(target.path));
             folder->write("model.dat", QByteArray(3 << 20, 'a'));
         } else if (afterwards == "replaced") {
-            QCOMPARE(SafeSave::write(target.path, "other", SafeSave::AlwaysSafe, nullptr), SafeSave::Saved);
+            QCOMPARE(FileWriter::write(target.path, "other", FileWriter::AlwaysSafe, nullptr), FileWriter::Saved);
         }
         const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
@@ -743,20 +743,20 @@ private slots:
         const QByteArray third(1 << 21, 'c');
         const Target target {folder->write("model.dat", first), 0, QString()};
         for (int round = 0; round < 12; ++round)
-            QVERIFY2(killedSave(target.path, second, SafeSave::ChangingTarget), qPrintable(QString::number(round)));
+            QVERIFY2(killedSave(target.path, second, FileWriter::ChangingTarget), qPrintable(QString::number(round)));
         QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0).path), first);
 
         QString error;
-        QCOMPARE(SafeSave::write(target.path, second, SafeSave::NeverSafe, &error), SafeSave::Saved);
+        QCOMPARE(FileWriter::write(target.path, second, FileWriter::NeverSafe, &error), FileWriter::Saved);
         copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0).path), first);
         if (!hasAttributes(folder->path()))
             QSKIP("the file system keeps no extended attributes: a whole save is not recorded on the copy");
         QCOMPARE(copies.at(0).relation, PreviousContents::SavedSince);
-        QVERIFY(killedSave(target.path, third, SafeSave::ChangingTarget));
+        QVERIFY(killedSave(target.path, third, FileWriter::ChangingTarget));
         copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0).path), second);
@@ -784,13 +784,13 @@ private slots:
             QVERIFY(!copy.isEmpty());
             QCOMPARE(QFileInfo(copy).size(), size);
             folder->write("big.dat", "torn\n");
-            QCOMPARE(SafeSave::restoreCopy(copy, big, &error), SafeSave::Saved);
+            QCOMPARE(PreviousContents::restore(copy, big, &error), FileWriter::Saved);
             QVERIFY(!QFileInfo::exists(copy));
         } else {
             folder->write("target.dat", "old\n");
             QFile source(big);
             QVERIFY(source.open(QIODevice::ReadOnly));
-            QCOMPARE(SafeSave::copy(target, source.handle(), SafeSave::AlwaysSafe, &error), SafeSave::Saved);
+            QCOMPARE(FileWriter::writeFrom(target, source.handle(), FileWriter::AlwaysSafe, &error), FileWriter::Saved);
         }
         QCOMPARE(QFileInfo(target).size(), size);
         QCOMPARE(bytesAt(target, 0, 4), QByteArray("head"));
@@ -817,9 +817,9 @@ private slots:
         const QString program = childProgram(Nobody);
         const QByteArray settings = QFile::encodeName(QFileInfo(program).absolutePath());
         QCOMPARE(::chmod(settings.constData(), 0555), 0);
-        const Outcome outcome = saveInChild(SafeSave::NeverSafe, target, QByteArray(10, 'n'), Nobody);
+        const Outcome outcome = saveInChild(FileWriter::NeverSafe, target, QByteArray(10, 'n'), Nobody);
         ::chmod(settings.constData(), 0755);
-        QCOMPARE(outcome.result, int(SafeSave::ReserveFailed));
+        QCOMPARE(outcome.result, int(FileWriter::ReserveFailed));
         QVERIFY2(outcome.error.contains(qt_error_string(ENOSPC)), qPrintable(outcome.error));
         QVERIFY2(outcome.error.startsWith("No copy of the previous contents could be kept (beside the file: "
                                           + qt_error_string(ENOSPC)),
@@ -858,16 +858,16 @@ private slots:
         const QString target = folder->write("model.dat", QByteArray(3 << 20, 'a'));
         const auto entries = [this] { return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden); };
         QString error;
-        QCOMPARE(SafeSave::write(target, QByteArray(2 << 20, 'b'), SafeSave::NeverSafe, &error), SafeSave::Saved);
+        QCOMPARE(FileWriter::write(target, QByteArray(2 << 20, 'b'), FileWriter::NeverSafe, &error), FileWriter::Saved);
         QCOMPARE(entries(), QStringList {"model.dat"});
 
         const QByteArray later(1 << 21, 'c');
-        QVERIFY(killedSave(target, later, SafeSave::CopyKept, true));
+        QVERIFY(killedSave(target, later, FileWriter::CopyKept, true));
         QStringList files = entries();
         QCOMPARE(files.size(), 2);
         QVERIFY2(files.at(0).endsWith(".corvale-previous"), qPrintable(files.join(", ")));
         // With that copy there, the next killed save's own copy is a partial one.
-        QVERIFY(killedSave(target, later, SafeSave::ChangingTarget, true));
+        QVERIFY(killedSave(target, later, FileWriter::ChangingTarget, true));
         QCOMPARE(entries().size(), 3);
         QCOMPARE(PreviousContents::leftFor(target).size(), 1);
         QCOMPARE(entries(), files);
@@ -897,9 +897,9 @@ private slots:
         const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
         QVERIFY(file->stream());
         file->setText(QString(3 << 20, 'b'), false);
-        SafeSave::setStepHook(makeImmutable);
-        const bool saved = file->save(false, SafeSave::NeverSafe);
-        SafeSave::setStepHook(nullptr);
+        FileWriter::setStepHook(makeImmutable);
+        const bool saved = file->save(false, FileWriter::NeverSafe);
+        FileWriter::setStepHook(nullptr);
         setImmutable(immutableTarget, false);
         ::close(immutableTarget);
         immutableTarget = -1;
@@ -915,7 +915,8 @@ private slots:
         struct sigaction before;
         sigaction(SIGXFSZ, nullptr, &before);
         QString error;
-        QCOMPARE(SafeSave::write(folder->filePath("a.dat"), "text", SafeSave::NeverSafe, &error), SafeSave::Saved);
+        QCOMPARE(FileWriter::write(folder->filePath("a.dat"), "text", FileWriter::NeverSafe, &error),
+                 FileWriter::Saved);
         struct sigaction after;
         sigaction(SIGXFSZ, nullptr, &after);
         QVERIFY(after.sa_handler == before.sa_handler);
@@ -933,8 +934,8 @@ int main(int argc, char *argv[])
     if (argc == 6 && qstrcmp(argv[1], loopArgument) == 0)
         return runLoop(argv);
     QCoreApplication application(argc, argv);
-    TestSafeSave test;
+    TestFileWriter test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_safesave.moc"
+#include "tst_filewriter.moc"
