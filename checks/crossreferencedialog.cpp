@@ -42,8 +42,6 @@ QVector<CardListSetting> cardListSettings(const Ui::CrossReferenceDialog *ui)
             {ui->ctwDuplicate2R, keyGroup + QStringLiteral("duplicate2R"), 255}};
 }
 
-const QString tilde20(20, QLatin1Char('~'));
-
 const CardDefinition *definitionOf(const DFileCard *card)
 {
     return card && (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
@@ -138,6 +136,9 @@ CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
+    properties.progressLabel = tr("Loading model...");
+    properties.cancelLine = tr(" CANCELED by user.");
+    properties.progressSteps = 5;
     setupFrame(ScopeBox::Scopes(), nullptr, true);
     ui->buttonBox->button(QDialogButtonBox::Close)->hide();
     QPalette palette = ui->labelModel->palette();
@@ -380,23 +381,7 @@ QString CrossReferenceDialog::optionsSummary(const QString &indent) const
                  : no);
 }
 
-// The frame's report hooks: the run of this dialog writes its own lines.
-QString CrossReferenceDialog::progressLabel() const
-{
-    return tr("Loading model...");
-}
-
-QStringList CrossReferenceDialog::headerLines(ScopeBox::Scope) const
-{
-    return {};
-}
-
-QStringList CrossReferenceDialog::totalLines() const
-{
-    return {};
-}
-
-// ---- the run
+// ---- the run: a job over the one model entry
 
 bool CrossReferenceDialog::needsReferences() const
 {
@@ -416,45 +401,51 @@ bool CrossReferenceDialog::loadModel(DModel *model, int levels, ToolProgressDial
     while (model->isLoading())
         loop.exec();
     disconnect(cancel);
-    return !(progress && progress->canceledByUser());
+    return !watcher->isCanceled();
 }
 
-void CrossReferenceDialog::cancelRun()
+bool CrossReferenceDialog::acceptRun()
 {
-    runCanceled = true;
-    emit postStatus(tr("Canceled by user."), 3000);
-    emit outputText(tr(" CANCELED by user."));
-    emit outputText(tilde20);
-}
-
-void CrossReferenceDialog::done(int result)
-{
-    if (result != QDialog::Accepted) {
-        QDialog::done(result);
-        return;
-    }
     if (!CardLibrary::isLoaded()) {
         QMessageBox::warning(this, windowTitle(),
                              tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
                                 "Go to 'Tools->Options->General' to specify a library."));
-        return;
+        return false;
     }
-    if (!modelFile)
-        return;
+    return !modelFile.isNull();
+}
 
-    setEnabled(false);
+ScopeFiles::List CrossReferenceDialog::runEntries() const
+{
+    ScopeFiles::Entry entry;
+    entry.kind = ScopeFiles::ModelFile;
+    entry.file = modelFile;
+    entry.path = modelFile->path();
+    entry.name = modelFile->fileInfo.fileName();
+    ScopeFiles::List list;
+    list.entries.append(entry);
+    return list;
+}
+
+ToolJob::Lines CrossReferenceDialog::headerLines(ScopeBox::Scope) const
+{
+    return {{tr("Actions: Cross-reference current model '%1'").arg(modelFile->displayPath()), modelFile->path()}};
+}
+
+void CrossReferenceDialog::startWalk(const ScopeFiles::List &)
+{
     runCanceled = false;
-    DModel *model = modelFile->fileTree()->cardModel;
-    ToolProgressDialog progress(tr("Loading model..."), this);
-    progress.setValue(0);
-    connect(&progress, &QProgressDialog::canceled, this, &CrossReferenceDialog::cancelRun);
-    emit outputFile(modelFile->path(), tr("Actions: Cross-reference current model '%1'").arg(modelFile->displayPath()));
+}
 
-    const auto canceled = [this, &progress] { return runCanceled || progress.canceledByUser(); };
+void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
+{
+    DModel *model = entry.file->fileTree()->cardModel;
+    ToolProgressDialog *progress = this->progress();
     bool going = true;
     if (!model->isCurrent(0)) {
         emit postStatus(tr("Loading model..."), 0);
-        going = loadModel(model, 0, &progress);
+        loadModel(model, 0, progress);
+        going = !pollCancel();
     }
     if (going && !model->stopReason().isEmpty())
         emit outputText(tr(" ERROR: %1").arg(model->stopReason()));
@@ -462,12 +453,11 @@ void CrossReferenceDialog::done(int result)
         if (!going)
             return false;
         if (!label.isEmpty())
-            progress.setLabelText(label);
-        progress.setValue(value);
-        going = !canceled();
+            progress->setLabelText(label);
+        progress->setValue(value);
+        going = !pollCancel();
         return going;
     };
-    progress.setMaximum(5);
     if (step(tr("Cross-referencing model..."), 1) && needsReferences()) {
         emit postStatus(tr("Cross-referencing..."), 0);
         model->fetchToDepth(QModelIndex(), 1);
@@ -501,26 +491,48 @@ void CrossReferenceDialog::done(int result)
         emit outputText(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
                               : tr("  No secondary duplicate cards found.\n"));
     }
-    if (step(QString(), 5)) {
-        const int errors = model->errorCards().size();
-        const int warnings = model->warningCards().size();
-        if (errors || warnings) {
-            emit outputText(tr(" Warning: There were card syntax issues found that may affect the cross-referencing "
-                               "results (%1 errors, %2 warnings). Run the 'Check Syntax' tool for more information.")
-                                .arg(errors)
-                                .arg(warnings));
-        }
-        setEnabled(true);
-        emit outputText(tilde20);
-        emit postStatus(tr("Finished cross-referencing."), 3000);
-        saveSettings();
-    }
+    step(QString(), 5);
     fileTexts.clear();
     fileNames.clear();
-    QDialog::done(QDialog::Accepted);
 }
 
-int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, ToolProgressDialog *progress)
+void CrossReferenceDialog::endWalk()
+{
+    runCanceled = pollCancel();
+}
+
+QStringList CrossReferenceDialog::totalLines() const
+{
+    const DModel *model = modelFile->fileTree()->cardModel;
+    const int errors = model->errorCards().size();
+    const int warnings = model->warningCards().size();
+    if (runCanceled || (!errors && !warnings))
+        return {};
+    return {tr(" Warning: There were card syntax issues found that may affect the cross-referencing "
+               "results (%1 errors, %2 warnings). Run the 'Check Syntax' tool for more information.")
+                .arg(errors)
+                .arg(warnings)};
+}
+
+void CrossReferenceDialog::finishRun()
+{
+    if (runCanceled)
+        emit postStatus(tr("Canceled by user."), 3000);
+    else
+        emit postStatus(tr("Finished cross-referencing."), 3000);
+}
+
+// A cancelled run keeps the settings as they were.
+void CrossReferenceDialog::saveOwnSettings(DSettings &settings) const
+{
+    if (runCanceled)
+        return;
+    ownSettings().save(settings);
+    for (const CardListSetting &cardList : cardListSettings(ui))
+        saveCardList(cardList.list, cardList.prefix);
+}
+
+int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled)
 {
     if (!model)
         return 0;
@@ -534,7 +546,7 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, ToolProg
     int total = 0;
     const auto run = [&](QGroupBox *box, const std::function<int()> &check, const QString &totalLine) {
         QCoreApplication::processEvents();
-        if (!box->isChecked() || (progress && progress->canceledByUser()))
+        if (!box->isChecked() || (canceled && canceled()))
             return;
         const int n = check();
         if (n > 1)

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 class CardDefinition;
 class DCard;
 class DFileCard;
@@ -33,15 +35,15 @@ public:
     ~CrossReferenceDialog() override;
 
     // The enabled checks on a loaded model, without header, status or settings; the number of
-    // all findings. The progress dialog of the caller's run may be null.
-    int runChecksOnModel(QSharedPointer<DFile> model, ToolProgressDialog *progress);
+    // all findings. A check is left out once the caller's run is cancelled (none: every check runs).
+    int runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled);
     // Most findings reported per check.
     int outputBuffer() const;
     // The options as four lines, each beginning with the indent.
     QString optionsSummary(const QString &indent) const;
 
     // Loads the card table with those INCLUDE levels and waits for it in a local event loop; the
-    // progress dialog's Cancel cancels the load. True unless the user cancelled.
+    // progress dialog's Cancel cancels the load. True unless the load was cancelled.
     static bool loadModel(DModel *model, int levels, ToolProgressDialog *progress);
 
     static void fillCardList(QTreeWidget *list, int filter);
@@ -51,7 +53,6 @@ public:
 
 public slots:
     int exec() override;
-    void done(int result) override;
     void nastranVersionChanged();
     void showOptionsOnly();
     void updateUi();
@@ -65,9 +66,15 @@ public slots:
 
 protected:
     SettingBindings ownSettings() const override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    bool acceptRun() override;
+    ScopeFiles::List runEntries() const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
+    void endWalk() override;
     QStringList totalLines() const override;
+    void finishRun() override;
+    void saveOwnSettings(DSettings &settings) const override;
 
 private:
     using Definitions = QSet<const CardDefinition *>;
@@ -77,7 +84,6 @@ private:
     int checkDuplicates(const Definitions &definitions, const QString &indent);
     int checkSecondaryDuplicates(const Definitions &left, const Definitions &right, const QString &indent);
 
-    void cancelRun();
     bool needsReferences() const;
 
     // The parts of a finding line about a card.

@@ -33,6 +33,10 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
+    properties.progressLabel = tr("Debugging files...");
+    // The cancellation is one of the totals: it names what was checked.
+    properties.cancelLine.clear();
+    properties.closingRowLength = 8;
     setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
     ReturnMovesFocus::install(this, {ui->leRootDir});
     ui->scopeBox->setModelFilesOptionsVisible(false);
@@ -139,12 +143,7 @@ bool DebugDialog::acceptRun()
     return true;
 }
 
-QString DebugDialog::progressLabel() const
-{
-    return tr("Debugging files...");
-}
-
-QStringList DebugDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines DebugDialog::headerLines(ScopeBox::Scope scope) const
 {
     const int count = mdiArea ? mdiArea->fileList.size() : 0;
     const QString header = ScopeBox::textFor(
@@ -179,7 +178,6 @@ ScopeFiles::Request DebugDialog::scopeRequest() const
 
 void DebugDialog::startWalk(const ScopeFiles::List &list)
 {
-    progress()->setValue(0);
     runLibraryLoaded = CardLibrary::isLoaded();
     severalModels = list.entries.size() > 1;
     runCache.clear();
@@ -187,14 +185,9 @@ void DebugDialog::startWalk(const ScopeFiles::List &list)
     issuesCount = 0;
 }
 
-void DebugDialog::processOpenFile(MdiSubWindow *window)
+void DebugDialog::processEntry(const ScopeFiles::Entry &entry)
 {
-    debugScopeFile(window->file());
-}
-
-void DebugDialog::processFile(const QSharedPointer<DFile> &file)
-{
-    debugScopeFile(file);
+    debugScopeFile(entry.file);
 }
 
 void DebugDialog::debugScopeFile(const QSharedPointer<DFile> &file)
@@ -219,7 +212,7 @@ void DebugDialog::debugScopeFile(const QSharedPointer<DFile> &file)
 void DebugDialog::endWalk()
 {
     runCache.clear();
-    progress()->reset();
+    runCanceled = pollCancel();
 }
 
 QString DebugDialog::issuesText(bool finished) const
@@ -229,21 +222,12 @@ QString DebugDialog::issuesText(bool finished) const
     return tr("issues found in %1 files(s)").arg(issuesCount) + (finished ? QStringLiteral(".") : QString());
 }
 
-QString DebugDialog::cancelLine() const
-{
-    return tr(" *** CANCELED BY USER (%1 model file(s) checked; %2) ***").arg(checkedCount).arg(issuesText(false));
-}
-
 QStringList DebugDialog::totalLines() const
 {
-    if (canceled())
-        return {};
+    if (runCanceled)
+        return {
+            tr(" *** CANCELED BY USER (%1 model file(s) checked; %2) ***").arg(checkedCount).arg(issuesText(false))};
     return {tr(" Finished checking %1 model file(s); %2").arg(checkedCount).arg(issuesText(true))};
-}
-
-int DebugDialog::closingRowLength() const
-{
-    return 8;
 }
 
 // ---- one model
@@ -401,8 +385,8 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
     // Step 3: the cross reference with its dialog's options.
     emit outputText(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
-    const int findings = crossReference->runChecksOnModel(modelFile, progress());
-    if (findings != 0 || canceled())
+    const int findings = crossReference->runChecksOnModel(modelFile, [this]() { return pollCancel(); });
+    if (findings != 0 || pollCancel())
         return false;
     emit outputText(tr("   No issues found."));
     return clean;

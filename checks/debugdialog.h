@@ -43,16 +43,12 @@ public slots:
 protected:
     void loadOwnSettings(const DSettings &settings) override;
     bool acceptRun() override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
     void startWalk(const ScopeFiles::List &list) override;
-    void processOpenFile(MdiSubWindow *window) override;
-    void processFile(const QSharedPointer<DFile> &file) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
     void endWalk() override;
-    QString cancelLine() const override;
     QStringList totalLines() const override;
-    int closingRowLength() const override;
     SettingBindings ownSettings() const override;
 
 private:
@@ -69,6 +65,7 @@ private:
     Ui::DebugDialog *ui;
     CrossReferenceDialog *crossReference;
     int checkedCount = 0;
+    bool runCanceled = false;
     int issuesCount = 0;
     // The run under way: several models share the card indexes of their INCLUDE files.
     CardIndexCache runCache;

@@ -14,6 +14,7 @@ SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
+    properties.progressLabel = tr("Checking syntax...");
     setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
 }
 
@@ -69,12 +70,7 @@ SettingBindings SyntaxDialog::ownSettings() const
     return {WidgetBinding::checked(ui->cbIgnoreWarnings, SettingsTable::key(SettingsTable::Key::IgnoreWarnings))};
 }
 
-QString SyntaxDialog::progressLabel() const
-{
-    return tr("Checking syntax...");
-}
-
-QStringList SyntaxDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines SyntaxDialog::headerLines(ScopeBox::Scope scope) const
 {
     return scopeHeader(
         scope,
@@ -97,19 +93,19 @@ void SyntaxDialog::startWalk(const ScopeFiles::List &list)
     runCounts = SyntaxCheck::Counts();
 }
 
-void SyntaxDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+void SyntaxDialog::processEntry(const ScopeFiles::Entry &entry)
 {
-    runCounts += checkSelection(window->file(), selection, ignoreWarnings());
-}
-
-void SyntaxDialog::processOpenFile(MdiSubWindow *window)
-{
-    runCounts += checkDocument(window->file(), ignoreWarnings());
-}
-
-void SyntaxDialog::processFile(const QSharedPointer<DFile> &file)
-{
-    runCounts += checkFile(file, ignoreWarnings());
+    switch (entry.kind) {
+    case ScopeFiles::Selection:
+        runCounts += checkSelection(entry.file, editCursor(entry), ignoreWarnings());
+        break;
+    case ScopeFiles::OpenFile:
+        runCounts += checkDocument(entry.file, ignoreWarnings());
+        break;
+    default:
+        runCounts += checkFile(entry.file, ignoreWarnings());
+        break;
+    }
 }
 
 QStringList SyntaxDialog::totalLines() const

@@ -27,13 +27,10 @@ public:
 
 protected:
     SettingBindings ownSettings() const override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
     void startWalk(const ScopeFiles::List &list) override;
-    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
-    void processOpenFile(MdiSubWindow *window) override;
-    void processFile(const QSharedPointer<DFile> &file) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
     QStringList totalLines() const override;
     void finishRun() override;
 

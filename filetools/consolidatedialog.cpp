@@ -40,6 +40,9 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
     ReturnMovesFocus::install(this, {ui->leFilePath});
+    properties.progressLabel = tr("Consolidating files...");
+    properties.cancelLine.clear();
+    properties.closingRowLength = 8;
     setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox, true);
     connect(ui->rbSaveFile, &QRadioButton::toggled, ui->wSaveToFile, &QWidget::setVisible);
     ui->rbSaveFile->setChecked(true);
@@ -75,31 +78,16 @@ SettingBindings ConsolidateDialog::ownSettings() const
             WidgetBinding::checked(ui->cbAddTags, ownKey("addTags"), true)};
 }
 
-QString ConsolidateDialog::progressLabel() const
-{
-    return tr("Consolidating files...");
-}
-
-QStringList ConsolidateDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines ConsolidateDialog::headerLines(ScopeBox::Scope scope) const
 {
     const int count = scope == ScopeBox::AllFiles ? ScopeFiles::openWindows(mdiArea).size() : 0;
     const int levels = scope == ScopeBox::ModelFiles ? ui->scopeBox->maxIncludeLevel() : 0;
     return {headerLine(scope, runTarget, count, levels)};
 }
 
-QString ConsolidateDialog::cancelLine() const
-{
-    return QString();
-}
-
 QStringList ConsolidateDialog::totalLines() const
 {
     return {};
-}
-
-int ConsolidateDialog::closingRowLength() const
-{
-    return 8;
 }
 
 QString ConsolidateDialog::headerLine(ScopeBox::Scope scope, const QString &target, int count, int levels) const
@@ -182,6 +170,8 @@ bool ConsolidateDialog::acceptRun()
     const ScopeBox::Scope scope = ui->scopeBox->currentScope();
     if (scope == ScopeBox::None)
         return false;
+    // The model is expanded as one entry through its whole tree: a busy indicator.
+    properties.progressSteps = scope == ScopeBox::ModelFiles ? ToolRun::Busy : 0;
     if (scope == ScopeBox::FolderFiles && (ui->scopeBox->folder().isEmpty() || !ui->scopeBox->directory().exists())) {
         QMessageBox::warning(this, windowTitle(),
                              tr("Specified folder does not exist:\n%1").arg(ui->scopeBox->folder()));
@@ -215,10 +205,9 @@ void ConsolidateDialog::startWalk(const ScopeFiles::List &list)
 {
     // Help asked for in it is help on the tool.
     progress()->setObjectName(objectName());
-    if (list.scope == ScopeBox::ModelFiles)
-        progress()->setRange(0, 0);
     lineScope = list.scope;
     lineFolder = ui->scopeBox->folder();
+    runLevels = ui->scopeBox->maxIncludeLevel();
     replacedSources.clear();
     runText.clear();
     runStream = std::make_unique<QTextStream>(&runText);
@@ -227,12 +216,17 @@ void ConsolidateDialog::startWalk(const ScopeFiles::List &list)
 void ConsolidateDialog::processEntry(const ScopeFiles::Entry &entry)
 {
     const bool tags = ui->cbAddTags->isChecked();
-    if (lineScope == ScopeBox::ModelFiles)
-        consolidateModel(entry.file, *runStream, ui->scopeBox->maxIncludeLevel(), tags);
-    else if (lineScope == ScopeBox::FolderFiles)
+    switch (entry.kind) {
+    case ScopeFiles::ModelFile:
+        consolidateModel(entry.file, *runStream, runLevels, tags);
+        break;
+    case ScopeFiles::FolderFile:
         consolidateFolderFile(entry.path, *runStream, tags);
-    else
+        break;
+    default:
         consolidateOpenFile(entry.file, *runStream, tags);
+        break;
+    }
 }
 
 void ConsolidateDialog::endWalk()

@@ -45,15 +45,12 @@ protected:
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
     bool acceptRun() override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
     void startWalk(const ScopeFiles::List &list) override;
     void processEntry(const ScopeFiles::Entry &entry) override;
     void endWalk() override;
-    QString cancelLine() const override;
     QStringList totalLines() const override;
-    int closingRowLength() const override;
 
 private slots:
     void on_pbBrowseSaveFile_clicked();
@@ -77,6 +74,8 @@ private:
     // The scope whose paths the "Consolidated:" lines show.
     ScopeBox::Scope lineScope = ScopeBox::AllFiles;
     QString lineFolder;
+    // The INCLUDE depth of the model run under way.
+    int runLevels = 0;
     QString lineModelFolder;
     struct ReplacedSource
     {

@@ -36,6 +36,9 @@ ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
+    properties.progressLabel = tr("Modifying files...");
+    properties.closingRowLength = 8;
+    properties.writesFiles = true;
     setupFrame(ScopeBox::Scopes(31), ui->scopeBox, true);
     ui->scopeBox->setModelFilesInFilesVisible(true);
     updateUi();
@@ -171,6 +174,8 @@ bool ModifyDialog::acceptRun()
     const ScopeBox::Scope scope = ui->scopeBox->currentScope();
     if (scope == ScopeBox::None)
         return false;
+    // A folder run shows a busy indicator.
+    properties.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : 0;
     if (scope == ScopeBox::ModelFiles && ui->scopeBox->inFiles() && modelFile) {
         QMessageBox box(QMessageBox::Information, windowTitle(),
                         tr("With the 'In files' option set, modifications will be made directly to the model "
@@ -204,12 +209,7 @@ bool ModifyDialog::acceptRun()
     return true;
 }
 
-QString ModifyDialog::progressLabel() const
-{
-    return tr("Modifying files...");
-}
-
-QStringList ModifyDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines ModifyDialog::headerLines(ScopeBox::Scope scope) const
 {
     Q_UNUSED(scope)
     return {tr("Actions: %1").arg(actionsText())};
@@ -218,11 +218,6 @@ QStringList ModifyDialog::headerLines(ScopeBox::Scope scope) const
 QStringList ModifyDialog::totalLines() const
 {
     return {};
-}
-
-int ModifyDialog::closingRowLength() const
-{
-    return 8;
 }
 
 void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
@@ -250,11 +245,6 @@ void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWin
     reportFile(file, modifyDocument(window->editor, selectionOnly));
 }
 
-bool ModifyDialog::writesFiles() const
-{
-    return true;
-}
-
 QString ModifyDialog::skipLine(const ScopeFiles::Entry &entry) const
 {
     // Files that are not text are modified too; only a link out of the folder is left alone.
@@ -267,36 +257,28 @@ void ModifyDialog::startWalk(const ScopeFiles::List &list)
 {
     runQuestions = std::make_unique<SaveQuestions>(this, SaveQuestions::ManyFiles, windowTitle());
     saveQuestions = runQuestions->asker();
-    if (list.scope == ScopeBox::FolderFiles)
-        progress()->setRange(0, 0);
-    else if (!list.several())
-        progress()->setMaximum(1);
 }
 
-void ModifyDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+void ModifyDialog::processEntry(const ScopeFiles::Entry &entry)
 {
-    Q_UNUSED(selection)
-    modifyWindowFile(window->file(), window, true);
-}
-
-void ModifyDialog::processOpenFile(MdiSubWindow *window)
-{
-    modifyWindowFile(window->file(), window, false);
-}
-
-void ModifyDialog::processFile(const QSharedPointer<DFile> &file)
-{
-    if (ui->scopeBox->currentScope() == ScopeBox::ModelFiles)
-        modifyModelFile(file);
-    else
-        modifyFolderFile(file);
+    switch (entry.kind) {
+    case ScopeFiles::Selection:
+    case ScopeFiles::OpenFile:
+        modifyWindowFile(entry.file, entry.window, entry.kind == ScopeFiles::Selection);
+        break;
+    case ScopeFiles::ModelFile:
+        modifyModelFile(entry.file);
+        break;
+    default:
+        modifyFolderFile(entry.file);
+        break;
+    }
 }
 
 void ModifyDialog::endWalk()
 {
     saveQuestions = SaveRequest::Ask();
     runQuestions.reset();
-    progress()->setValue(progress()->maximum());
 }
 
 void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)

@@ -56,17 +56,12 @@ public slots:
 protected:
     void loadOwnSettings(const DSettings &settings) override;
     bool acceptRun() override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
-    bool writesFiles() const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     QString skipLine(const ScopeFiles::Entry &entry) const override;
     void startWalk(const ScopeFiles::List &list) override;
-    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
-    void processOpenFile(MdiSubWindow *window) override;
-    void processFile(const QSharedPointer<DFile> &file) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
     void endWalk() override;
     QStringList totalLines() const override;
-    int closingRowLength() const override;
     SettingBindings ownSettings() const override;
 
 private slots:

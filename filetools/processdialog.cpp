@@ -81,12 +81,7 @@ SettingBindings ProcessDialog::ownSettings() const
 }
 
 // The run has no progress dialog.
-QString ProcessDialog::progressLabel() const
-{
-    return QString();
-}
-
-QStringList ProcessDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines ProcessDialog::headerLines(ScopeBox::Scope scope) const
 {
     const QString details
         = QStringLiteral(" [exe path=%1; args=%2]").arg(ui->comboExePath->currentText(), ui->comboArgs->currentText());

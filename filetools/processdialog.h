@@ -26,9 +26,8 @@ public:
 
 protected:
     SettingBindings ownSettings() const override;
-    QString progressLabel() const override;
     bool acceptRun() override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
     void startWalk(const ScopeFiles::List &list) override;
     void processEntry(const ScopeFiles::Entry &entry) override;

@@ -77,6 +77,7 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
     ReturnMovesFocus::install(this, {ui->comboCsvPath, ui->comboFolderPath});
+    properties.progressLabel = tr("Creating files from template...");
     setupFrame(ScopeBox::Scopes(), nullptr);
     // Closed without a run, the table's window goes too; a run closes it when it ends.
     connect(this, &QDialog::finished, this, [this](int result) {
@@ -433,75 +434,84 @@ bool TemplateDialog::acceptRun()
     return true;
 }
 
-QString TemplateDialog::progressLabel() const
+ScopeFiles::List TemplateDialog::runEntries() const
 {
-    return tr("Creating files from template...");
-}
-
-QStringList TemplateDialog::headerLines(ScopeBox::Scope scope) const
-{
-    Q_UNUSED(scope)
-    // Linked lines: written by work().
-    return {};
-}
-
-void TemplateDialog::work(ScopeBox::Scope scope)
-{
-    Q_UNUSED(scope)
-    createdCount = 0;
-    const QSharedPointer<DFile> templateFile = templateWindow()->file();
-    const QStringList columns = tags();
     const QStringList names = fileNames();
-    progress()->setMaximum(names.size());
-
-    Search search(nullptr);
-    search.setOptions(Search::Replace | searchOptions());
-    const QString csvText = ui->comboCsvPath->currentText();
-    emit outputFile(templateFile->path(), tr("Actions: Create files from template: ") + templateName);
-    emit outputFile(QFileInfo(QDir::fromNativeSeparators(csvText)).absoluteFilePath(),
-                    tr("         using %1table from CSV: ").arg(manuallyEdited ? tr("[modified] ") : QString())
-                        + csvText);
-    emit outputText(tr("         containing %1 tag names and %2 file names").arg(columns.size()).arg(names.size()));
-
-    const QString templateText = templateFile->text(true);
-    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    ScopeFiles::List list;
     for (int row = 0; row < names.size(); ++row) {
-        progress()->setValue(row);
-        if (canceled())
-            break;
-        const QString rowNote = tr(" (row %1)").arg(row + 1);
-        const QString path = runNames.at(row).absolutePath;
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            emit outputText(tr("  Skipped: Cannot create directory: ") + native(folder) + rowNote);
-            continue;
-        }
-        if (!TemplateTable::isValidName(names.at(row), path)) {
-            emit outputText(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
-            continue;
-        }
-        const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
-        file->setText(templateText, false);
-        int replaced = 0;
-        for (int column = 0; column < columns.size(); ++column) {
-            search.setFindText(engineText(columns.at(column)));
-            search.setReplaceText(engineText(value(row, column)));
-            replaced += search.replaceAllInText(file, false);
-        }
-        SaveRequest saving(file, SaveRequest::Given, questions.asker());
-        saving.addSource(templateFile);
-        const SaveRequest::Outcome saved = saving.save();
-        if (saved == SaveRequest::Saved) {
-            emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
-            ++createdCount;
-        } else {
-            emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), saving.error()) + rowNote);
-            file->clearStream();
-            if (saved == SaveRequest::Canceled)
-                progress()->cancel();
-        }
+        ScopeFiles::Entry entry;
+        entry.kind = ScopeFiles::NewFile;
+        entry.path = runNames.at(row).absolutePath;
+        entry.name = names.at(row);
+        list.entries.append(entry);
     }
-    progress()->setValue(progress()->maximum());
+    return list;
+}
+
+ToolJob::Lines TemplateDialog::headerLines(ScopeBox::Scope) const
+{
+    const QString csvText = ui->comboCsvPath->currentText();
+    return {{tr("Actions: Create files from template: ") + templateName, templateWindow()->file()->path()},
+            {tr("         using %1table from CSV: ").arg(manuallyEdited ? tr("[modified] ") : QString()) + csvText,
+             QFileInfo(QDir::fromNativeSeparators(csvText)).absoluteFilePath()},
+            tr("         containing %1 tag names and %2 file names").arg(tags().size()).arg(fileNames().size())};
+}
+
+void TemplateDialog::startWalk(const ScopeFiles::List &)
+{
+    createdCount = 0;
+    runRow = 0;
+    runTemplate = templateWindow()->file();
+    runTemplateText = runTemplate->text(true);
+    runTags = tags();
+    runSearch = std::make_unique<Search>(nullptr);
+    runSearch->setOptions(Search::Replace | searchOptions());
+    runQuestions = std::make_unique<SaveQuestions>(this, SaveQuestions::ManyFiles, windowTitle());
+}
+
+// One row: the template's text with the row's values in place of the tags, saved under its name.
+void TemplateDialog::processEntry(const ScopeFiles::Entry &entry)
+{
+    const int row = runRow++;
+    const QString rowNote = tr(" (row %1)").arg(row + 1);
+    const QString &path = entry.path;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        emit outputText(tr("  Skipped: Cannot create directory: ") + native(folder) + rowNote);
+        return;
+    }
+    if (!TemplateTable::isValidName(entry.name, path)) {
+        emit outputText(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
+        return;
+    }
+    const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+    file->setText(runTemplateText, false);
+    int replaced = 0;
+    for (int column = 0; column < runTags.size(); ++column) {
+        runSearch->setFindText(engineText(runTags.at(column)));
+        runSearch->setReplaceText(engineText(value(row, column)));
+        replaced += runSearch->replaceAllInText(file, false);
+    }
+    SaveRequest saving(file, SaveRequest::Given, runQuestions->asker());
+    saving.addSource(runTemplate);
+    const SaveRequest::Outcome saved = saving.save();
+    if (saved == SaveRequest::Saved) {
+        emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
+        ++createdCount;
+    } else {
+        emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, saving.error()) + rowNote);
+        file->clearStream();
+        if (saved == SaveRequest::Canceled)
+            progress()->cancel();
+    }
+}
+
+void TemplateDialog::endWalk()
+{
+    runQuestions.reset();
+    runSearch.reset();
+    runTemplate.clear();
+    runTemplateText.clear();
 }
 
 QStringList TemplateDialog::totalLines() const

@@ -8,9 +8,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class MyTableView;
 class QComboBox;
 class QStandardItemModel;
+class SaveQuestions;
+class Search;
 
 namespace Ui {
 class TemplateDialog;
@@ -54,9 +58,11 @@ protected:
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
     bool acceptRun() override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
-    void work(ScopeBox::Scope scope) override;
+    ScopeFiles::List runEntries() const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
+    void startWalk(const ScopeFiles::List &list) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
+    void endWalk() override;
     QStringList totalLines() const override;
     void finishRun() override;
 
@@ -85,6 +91,13 @@ private:
     // The resolved names of the run under way, and its count of created files.
     QVector<TemplateTable::Name> runNames;
     int createdCount = 0;
+    // The run under way: the row reached, the template, its tags, the engine and the save questions.
+    int runRow = 0;
+    QSharedPointer<DFile> runTemplate;
+    QString runTemplateText;
+    QStringList runTags;
+    std::unique_ptr<Search> runSearch;
+    std::unique_ptr<SaveQuestions> runQuestions;
 };
 
 #endif // TEMPLATEDIALOG_H

@@ -81,6 +81,7 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
     ui->tableParse->setImportHistorySetting(recentImportKey);
     fillDrivers();
 
+    properties.progressLabel = tr("Parsing...");
     setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
     // The scope box alone gives too small a size for the parser table and the output tab.
     resize(sizeHint().expandedTo(QSize(560, 600)));
@@ -266,6 +267,8 @@ bool ParseDialog::acceptRun()
         tables.clear();
         return false;
     }
+    // The walk moves through the tables of each entry.
+    properties.progressSteps = tables.size();
     return true;
 }
 
@@ -404,11 +407,6 @@ QStringList ParseDialog::scopePaths() const
     return paths;
 }
 
-QString ParseDialog::progressLabel() const
-{
-    return tr("Parsing...");
-}
-
 QString ParseDialog::modeLabel() const
 {
     switch (mode) {
@@ -422,7 +420,7 @@ QString ParseDialog::modeLabel() const
     return tr("to database");
 }
 
-QStringList ParseDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines ParseDialog::headerLines(ScopeBox::Scope scope) const
 {
     const QString label = modeLabel();
     return scopeHeader(scope,
@@ -449,12 +447,6 @@ void ParseDialog::startWalk(const ScopeFiles::List &list)
     // A long text is matched with the event loop running, so that Cancel stops it.
     for (ParseTable &table : tables)
         table.progress = [this]() { return pollCancel(); };
-    progress()->setValue(0);
-}
-
-int ParseDialog::progressSteps() const
-{
-    return tables.size();
 }
 
 QString ParseDialog::skipLine(const ScopeFiles::Entry &entry) const
@@ -464,28 +456,29 @@ QString ParseDialog::skipLine(const ScopeFiles::Entry &entry) const
     return tr(" Parsing file: %1, skipped - not a text file.").arg(entry.file->displayPath());
 }
 
-void ParseDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+void ParseDialog::processEntry(const ScopeFiles::Entry &entry)
 {
-    const QSharedPointer<DFile> file = window->file();
-    emit outputCursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
-    parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
-              tr("selection in %1").arg(file->fileInfo.fileName()));
-}
-
-void ParseDialog::processOpenFile(MdiSubWindow *window)
-{
-    parseFile(window->file(), true, window->file()->path());
-}
-
-void ParseDialog::processFile(const QSharedPointer<DFile> &file)
-{
-    // A model's files are read from their open documents; a folder's from disk.
-    parseFile(file, scopeBox->currentScope() == ScopeBox::ModelFiles, file->displayPath());
+    const QSharedPointer<DFile> &file = entry.file;
+    switch (entry.kind) {
+    case ScopeFiles::Selection: {
+        const QTextCursor selection = editCursor(entry);
+        emit outputCursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
+        parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
+                  tr("selection in %1").arg(file->fileInfo.fileName()));
+        break;
+    }
+    case ScopeFiles::OpenFile:
+        parseFile(file, true, file->path());
+        break;
+    default:
+        // A model's files are read from their open documents; a folder's from disk.
+        parseFile(file, entry.kind == ScopeFiles::ModelFile, file->displayPath());
+        break;
+    }
 }
 
 void ParseDialog::endWalk()
 {
-    progress()->setValue(progress()->maximum());
     emit postStatus(tr("Finalizing outputs..."), 0);
     finishOutputs();
 }
@@ -517,7 +510,7 @@ void ParseDialog::parseText(const QString &text, const QString &name)
 
 void ParseDialog::finishOutputs()
 {
-    const bool stopped = canceled();
+    const bool stopped = pollCancel();
     if (!errorString.isEmpty()) {
         // The advice fits an output that could not be written, not an expression or a database error.
         QString text = tr("There was an error parsing the data to %1:\n%2")
@@ -547,7 +540,6 @@ QStringList ParseDialog::totalLines() const
 
 void ParseDialog::finishRun()
 {
-    progress()->setValue(progress()->maximum());
     emit postStatus(tr("Finished parsing"), 3000);
     if (ui->comboFileMask->currentText() != ui->comboFileMask->itemText(0))
         pushComboHistory(ui->comboFileMask, QVariant());

@@ -63,15 +63,11 @@ protected:
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
     bool acceptRun() override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
     void startWalk(const ScopeFiles::List &list) override;
-    int progressSteps() const override;
     QString skipLine(const ScopeFiles::Entry &entry) const override;
-    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
-    void processOpenFile(MdiSubWindow *window) override;
-    void processFile(const QSharedPointer<DFile> &file) override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
     void endWalk() override;
     QStringList totalLines() const override;
     void finishRun() override;

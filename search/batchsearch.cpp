@@ -87,6 +87,9 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     ui->tableBatch->tableView()->setItemDelegateForColumn(0, findDelegate);
     ui->tableBatch->tableView()->setItemDelegateForColumn(1, replaceDelegate);
 
+    properties.progressLabel = tr("Batch searching...");
+    properties.cancelLine.clear();
+    properties.closingRowLength = 0;
     setupFrame(ScopeBox::Scopes(31), nullptr);
     scopeBox->setModelFilesInFilesVisible(true);
     scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);
@@ -127,11 +130,6 @@ SettingBindings BatchSearch::ownSettings() const
             WidgetBinding::checked(ui->cbRegularExpression, ownKey("optRegularExpression"))};
 }
 
-QString BatchSearch::progressLabel() const
-{
-    return tr("Batch searching...");
-}
-
 bool BatchSearch::acceptRun()
 {
     int options = 0;
@@ -150,6 +148,11 @@ bool BatchSearch::acceptRun()
         return false;
     word = replaceMode ? tr("replaced") : tr("found");
     verb = replaceMode ? QStringLiteral("Replaced") : QStringLiteral("Found");
+    // Every open file still gets its line, and after a cancel a cancel line and a total of 0. A
+    // folder's files are not counted: a busy indicator.
+    const ScopeBox::Scope scope = scopeBox->currentScope();
+    properties.stopsOnCancel = scope != ScopeBox::AllFiles;
+    properties.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : expressions->rowCount();
     if (confirmScope())
         return true;
     // A missing folder or a confirmation answered Cancel keeps the dialog open, the settings saved.
@@ -169,7 +172,7 @@ bool BatchSearch::confirmScope()
     return true;
 }
 
-QStringList BatchSearch::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines BatchSearch::headerLines(ScopeBox::Scope scope) const
 {
     // Without a window or a model those scopes have no header.
     MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
@@ -182,7 +185,7 @@ QStringList BatchSearch::headerLines(ScopeBox::Scope scope) const
          tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
              .arg(QDir::toNativeSeparators(QDir::cleanPath(scopeBox->folder())), scopeBox->fileFilter(),
                   scopeBox->includeSubfolders() ? tr("yes") : tr("no"))});
-    return line.isEmpty() ? QStringList() : QStringList {line};
+    return line.isEmpty() ? Lines() : Lines {line};
 }
 
 ScopeFiles::Request BatchSearch::scopeRequest() const
@@ -202,18 +205,11 @@ QString BatchSearch::skipLine(const ScopeFiles::Entry &entry) const
     return tr(" batch searching file: '%1'").arg(entry.name) + tr(", skipped - outside the folder");
 }
 
-int BatchSearch::progressSteps() const
-{
-    return expressions->rowCount();
-}
-
 void BatchSearch::startWalk(const ScopeFiles::List &list)
 {
     runScope = list.scope;
     runTotal = 0;
     progress()->setMinimumDuration(progressDelay);
-    if (list.scope == ScopeBox::FolderFiles)
-        progress()->setRange(0, 0);
     if (list.scope == ScopeBox::CurrentSelection && !list.entries.isEmpty()) {
         const Editor *editor = list.entries.first().window->editor;
         const bool block = editor->blockMode && editor->editCursor().hasSelection();
@@ -223,25 +219,19 @@ void BatchSearch::startWalk(const ScopeFiles::List &list)
 
 void BatchSearch::processEntry(const ScopeFiles::Entry &entry)
 {
-    if (entry.window) {
+    switch (entry.kind) {
+    case ScopeFiles::Selection:
+    case ScopeFiles::OpenFile:
         fileLine(entry.file, entry.name);
         runTotal += searchEditor(progress(), entry.window->editor);
-    } else if (runScope == ScopeBox::ModelFiles) {
+        break;
+    case ScopeFiles::ModelFile:
         runModelFile(entry);
-    } else {
+        break;
+    default:
         runFolderFile(entry);
+        break;
     }
-}
-
-// Every open file still gets its line, and after a cancel a cancel line and a total of 0.
-bool BatchSearch::stopsOnCancel() const
-{
-    return runScope != ScopeBox::AllFiles;
-}
-
-QString BatchSearch::cancelLine() const
-{
-    return QString();
 }
 
 QStringList BatchSearch::totalLines() const
@@ -252,11 +242,6 @@ QStringList BatchSearch::totalLines() const
     if (!total)
         return {};
     return {tr("TOTAL %1 = %L2").arg(verb).arg(runTotal)};
-}
-
-int BatchSearch::closingRowLength() const
-{
-    return 0;
 }
 
 void BatchSearch::writeLine(const QString &text)

@@ -57,17 +57,12 @@ protected:
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
     bool acceptRun() override;
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
     ScopeFiles::Request scopeRequest() const override;
     QString skipLine(const ScopeFiles::Entry &entry) const override;
-    int progressSteps() const override;
     void startWalk(const ScopeFiles::List &list) override;
     void processEntry(const ScopeFiles::Entry &entry) override;
-    bool stopsOnCancel() const override;
-    QString cancelLine() const override;
     QStringList totalLines() const override;
-    int closingRowLength() const override;
     // Every report line goes out through the engine, to "Search Results".
     void writeLine(const QString &text) override;
     void writeFileLine(const QString &path, const QString &text) override;

@@ -14,7 +14,8 @@
 
 bool ScopeFiles::List::several() const
 {
-    return scope == ScopeBox::AllFiles || scope == ScopeBox::ModelFiles || scope == ScopeBox::FolderFiles;
+    return scope == ScopeBox::AllFiles || scope == ScopeBox::ModelFiles || scope == ScopeBox::FolderFiles
+        || (!entries.isEmpty() && entries.first().kind == NewFile);
 }
 
 ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile,
@@ -74,7 +75,7 @@ void ScopeFiles::addWindow(List &list, MdiSubWindow *window)
     Entry entry;
     entry.file = window->file();
     entry.window = window;
-    entry.selection = list.scope == ScopeBox::CurrentSelection;
+    entry.kind = list.scope == ScopeBox::CurrentSelection ? Selection : OpenFile;
     entry.path = entry.file->path();
     entry.name = entry.file->fileInfo.fileName();
     list.entries.append(entry);
@@ -85,6 +86,7 @@ void ScopeFiles::addModelFiles(List &list, const QSharedPointer<DFile> &modelFil
     const ModelPart part = request.model;
     const auto add = [&list, &request](const QSharedPointer<DFile> &file, const QString &name, bool outsideRoot) {
         Entry entry;
+        entry.kind = ModelFile;
         entry.file = file;
         entry.path = file->path();
         entry.name = name;
@@ -141,6 +143,7 @@ void ScopeFiles::addFolderFiles(List &list, const ScopeBox &box, const Request &
     QVector<Entry> outside;
     for (const QString &path : qAsConst(paths)) {
         Entry entry;
+        entry.kind = FolderFile;
         if (!request.pathsOnly)
             entry.file = DFileFactory::getFile(path, false);
         entry.path = entry.file ? entry.file->path() : path;

@@ -36,11 +36,16 @@ public:
     // writing tool reaches through a link out of the folder.
     enum Skip { Visit, NotText, OutsideFolder };
 
+    // What an entry is: the selection of the active window, an open file (the active file or one of
+    // all open files), a file of the model's INCLUDE tree, a file of the folder, or a file that the
+    // run makes (a row of a table of files to create).
+    enum Kind { Selection, OpenFile, ModelFile, FolderFile, NewFile };
+
     struct Entry
     {
+        Kind kind = OpenFile;
         QSharedPointer<DFile> file; // null for a folder path listed without a file object
         MdiSubWindow *window = nullptr; // the sub-window of the selection, active and open files
-        bool selection = false; // the window's selection rather than its whole file
         QString path; // the file's path, or the folder path as the walk found it
         // As the scope names the file: its file name, the entry of the INCLUDE tree (the model
         // file's name or the INCLUDE path as written), or the path relative to the folder.
@@ -69,7 +74,8 @@ public:
         QVector<Entry> entries;
         // The model whose INCLUDE tree the run walks, for the report of a cut tree.
         QSharedPointer<DFile> model;
-        // A scope of several files (all open files, the model, the folder): its progress counts them.
+        // A scope of several files (all open files, the model, the folder) or files that the run
+        // makes: its progress counts them.
         bool several() const;
     };
 

@@ -1,7 +1,6 @@
 #include "search/tooldialog.h"
 
 #include "core/dfile.h"
-#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/editor.h"
 #include "editor/firstfield.h"
@@ -11,17 +10,15 @@
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLayout>
 #include <QPushButton>
 #include <QShortcut>
 
-#include <memory>
-
 ToolDialog::ToolDialog(MdiArea *mdiArea, const QString &settingsGroup, QWidget *parent)
     : QDialog(parent), mdiArea(mdiArea), settingsGroup(settingsGroup)
 {
+    properties.cancelLine = tr("  *** CANCELED BY USER ***");
 }
 
 ToolDialog::~ToolDialog() = default;
@@ -104,30 +101,11 @@ void ToolDialog::done(int result)
     setEnabled(false);
     const ToolWrites writes(mdiArea, windowTitle());
     runWrites = &writes;
-    const QString label = progressLabel();
-    std::unique_ptr<ToolProgressDialog> progressDialog;
-    if (!label.isEmpty())
-        progressDialog = std::make_unique<ToolProgressDialog>(label, this);
-    runProgress = progressDialog.get();
-    const ScopeBox::Scope scope = scopeBox ? scopeBox->currentScope() : ScopeBox::None;
-    for (const QString &line : headerLines(scope))
-        writeLine(line);
-    walkedModel.clear();
-    work(scope);
-    // A model walk stopped where the INCLUDE tree was cut: the report says so.
-    if (walkedModel && walkedModel->fileTree()->isCut())
-        writeLine(QLatin1Char(' ') + DFileTree::cutReport());
-    const QString cancelled = canceled() ? cancelLine() : QString();
-    if (!cancelled.isEmpty())
-        writeLine(cancelled);
-    for (const QString &line : totalLines())
-        writeLine(line);
-    if (closingRowLength() > 0)
-        writeLine(QString(closingRowLength(), QLatin1Char('~')));
-    finishRun();
-    runProgress = nullptr;
+    ToolRun run(properties, *this, this);
+    currentRun = &run;
+    run.run(runEntries());
+    currentRun = nullptr;
     runWrites = nullptr;
-    walkedModel.clear();
 
     saveRunSettings();
     setEnabled(true);
@@ -170,41 +148,18 @@ bool ToolDialog::acceptRun()
     return true;
 }
 
-void ToolDialog::work(ScopeBox::Scope scope)
+ScopeFiles::List ToolDialog::runEntries() const
 {
-    Q_UNUSED(scope)
     if (!scopeBox)
-        return;
-    const ScopeFiles::List list = ScopeFiles::list(*scopeBox, mdiArea, modelFile, scopeRequest());
-    walkedModel = list.model;
-    const int steps = progressSteps();
-    if (runProgress && (list.several() || steps > 0))
-        runProgress->setMaximum((list.several() ? list.entries.size() : 1) * qMax(1, steps));
-    startWalk(list);
-    walk(list, steps);
-    endWalk();
+        return {};
+    return ScopeFiles::list(*scopeBox, mdiArea, modelFile, scopeRequest());
 }
 
 ScopeFiles::Request ToolDialog::scopeRequest() const
 {
     ScopeFiles::Request request;
-    request.access = writesFiles() ? ScopeFiles::Writing : ScopeFiles::Reading;
+    request.access = properties.writesFiles ? ScopeFiles::Writing : ScopeFiles::Reading;
     return request;
-}
-
-bool ToolDialog::writesFiles() const
-{
-    return false;
-}
-
-void ToolDialog::startWalk(const ScopeFiles::List &list)
-{
-    Q_UNUSED(list)
-}
-
-int ToolDialog::progressSteps() const
-{
-    return 0;
 }
 
 QString ToolDialog::skipLine(const ScopeFiles::Entry &entry) const
@@ -219,51 +174,6 @@ QString ToolDialog::skipLine(const ScopeFiles::Entry &entry) const
     }
     return QString();
 }
-
-void ToolDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    if (!entry.window)
-        processFile(entry.file);
-    else if (entry.selection)
-        processSelection(entry.window, entry.window->editor->editCursor());
-    else
-        processOpenFile(entry.window);
-}
-
-void ToolDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
-{
-    Q_UNUSED(window)
-    Q_UNUSED(selection)
-}
-
-void ToolDialog::processOpenFile(MdiSubWindow *window)
-{
-    Q_UNUSED(window)
-}
-
-void ToolDialog::processFile(const QSharedPointer<DFile> &file)
-{
-    Q_UNUSED(file)
-}
-
-void ToolDialog::endWalk() { }
-
-bool ToolDialog::stopsOnCancel() const
-{
-    return true;
-}
-
-QString ToolDialog::cancelLine() const
-{
-    return tr("  *** CANCELED BY USER ***");
-}
-
-int ToolDialog::closingRowLength() const
-{
-    return 20;
-}
-
-void ToolDialog::finishRun() { }
 
 void ToolDialog::saveOwnSettings(DSettings &settings) const
 {
@@ -295,7 +205,7 @@ QString ToolDialog::folderHeaderLine() const
              scopeBox->includeSubfolders() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const
+ToolJob::Lines ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const
 {
     const QString line = ScopeBox::textFor(scope, texts);
     if (line.isEmpty())
@@ -305,9 +215,14 @@ QStringList ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList &te
     return {line};
 }
 
+QTextCursor ToolDialog::editCursor(const ScopeFiles::Entry &entry)
+{
+    return entry.window ? entry.window->editor->editCursor() : QTextCursor();
+}
+
 ToolProgressDialog *ToolDialog::progress() const
 {
-    return runProgress;
+    return currentRun ? currentRun->progress() : nullptr;
 }
 
 const ToolWrites *ToolDialog::toolWrites() const
@@ -315,20 +230,15 @@ const ToolWrites *ToolDialog::toolWrites() const
     return runWrites;
 }
 
-bool ToolDialog::canceled() const
-{
-    return runProgress && runProgress->canceledByUser();
-}
-
 bool ToolDialog::pollCancel()
 {
-    QCoreApplication::processEvents();
-    return canceled();
+    return currentRun && currentRun->pollCancel();
 }
 
 void ToolDialog::stopWalk()
 {
-    walkStopped = true;
+    if (currentRun)
+        currentRun->stopWalk();
 }
 
 MdiSubWindow *ToolDialog::currentWindow() const
@@ -352,27 +262,4 @@ void ToolDialog::enableScopes()
         & (ScopeBox::CurrentSelection | ScopeBox::ActiveFile | ScopeBox::AllFiles | ScopeBox::ModelFiles);
     scopeBox->setScopesEnabled(managed & usable, true);
     scopeBox->setScopesEnabled(managed & ~usable, false);
-}
-
-// Between entries the event loop runs and the run's cancellation is asked. The value shows the
-// entry under way, or where the steps of a tool that moves it itself begin.
-void ToolDialog::walk(const ScopeFiles::List &list, int steps)
-{
-    const int count = list.entries.size();
-    const bool several = list.several();
-    walkStopped = false;
-    for (int i = 0; i < count && !walkStopped; ++i) {
-        if (pollCancel() && stopsOnCancel())
-            break;
-        if (runProgress)
-            runProgress->setValue(!several ? 0 : steps > 0 ? i * steps : i + 1);
-        const ScopeFiles::Entry &entry = list.entries.at(i);
-        const QString skipped = entry.skip == ScopeFiles::Visit ? QString() : skipLine(entry);
-        if (skipped.isEmpty())
-            processEntry(entry);
-        else
-            writeFileLine(entry.path, skipped);
-    }
-    if (runProgress && several)
-        runProgress->setValue(runProgress->maximum());
 }

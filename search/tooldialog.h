@@ -11,6 +11,8 @@
 #include "core/settingbindings.h"
 #include "search/scopebox.h"
 #include "search/scopefiles.h"
+#include "search/tooljob.h"
+#include "search/toolrun.h"
 
 class DFile;
 class DSettings;
@@ -20,16 +22,20 @@ class QDialogButtonBox;
 class ToolProgressDialog;
 class ToolWrites;
 
-// The frame of the tool dialogs. exec() prepares the form's scope box for the state of the
-// document area and the model file and reads the settings; an accepted done() runs the tool behind
-// a window-modal progress dialog and writes the report block to the output dock: the "Actions:"
-// header, the per-file work of the chosen scope, the cancellation line, the totals and the closing
-// "~" row; then it saves the settings and closes. Cancel, Escape and the close button do nothing.
+// The frame of every tool dialog (Modify, Consolidate, Process, Check Syntax, Debug, Cross-reference,
+// Parse, Template, Batch Search); it lives here because the search dialog's scope box and run
+// progress are its parts.
+//
+// exec() prepares the form's scope box for the state of the document area and the model file and
+// reads the settings; an accepted done() hands the entries of the run and the tool, as the job
+// that answers for them, to a ToolRun, which writes the report block behind a window-modal
+// progress dialog; then it saves the settings and closes. Cancel, Escape and the close button do
+// nothing.
 //
 // A tool derives from it, sets up its form (a ScopeBox "scopeBox" and a QDialogButtonBox
-// "buttonBox" with Ok and Cancel, where it has them; the frame connects the box) and calls
-// setupFrame(); then it implements the hooks below.
-class ToolDialog : public QDialog
+// "buttonBox" with Ok and Cancel, where it has them; the frame connects the box), states its
+// properties and calls setupFrame(); then it answers the job's questions and the hooks below.
+class ToolDialog : public QDialog, protected ToolJob
 {
     Q_OBJECT
 
@@ -74,70 +80,44 @@ protected:
     // Hooks of an accepted done(), in the order they are asked.
     // Checks that can refuse the run: show the message box and return false to keep the dialog open.
     virtual bool acceptRun();
-    // An empty label: the run shows no progress dialog.
-    virtual QString progressLabel() const = 0;
-    // Lines beginning "Actions:" that name the scope.
-    virtual QStringList headerLines(ScopeBox::Scope scope) const = 0;
+    // The entries of the run; by default those of the scope box's current scope, as scopeRequest()
+    // asks for them.
+    virtual ScopeFiles::List runEntries() const;
+    // What the walk visits of the scope: by default every file of the model's INCLUDE tree, and
+    // for tools that write files the folder's links out of the folder given apart.
+    virtual ScopeFiles::Request scopeRequest() const;
+
     // The folder scope's second header line: "        (path=...; filter=...; subfolders=...)".
     QString folderHeaderLine() const;
     // The header line of the scope from the texts of ScopeBox::textFor(), the folder's followed by
     // folderHeaderLine(); none for an empty text.
-    QStringList scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const;
-    // The work of the run; the default walks the scope's entries through the hooks below.
-    virtual void work(ScopeBox::Scope scope);
-    // What the walk visits of the scope: by default every file of the model's INCLUDE tree, and
-    // for tools that write files the folder's links out of the folder given apart.
-    virtual ScopeFiles::Request scopeRequest() const;
-    virtual bool writesFiles() const;
-    // Before the first entry, after the progress maximum was set for the entries.
-    virtual void startWalk(const ScopeFiles::List &list);
-    // The progress steps of one entry, which the tool moves through itself; 0 (the default): the
-    // frame moves the value one step per entry.
-    virtual int progressSteps() const;
-    // The line of an entry with a skip reason, linked to it; an empty line lets the entry be visited.
+    Lines scopeHeader(ScopeBox::Scope scope, const QStringList &texts) const;
     // By default " Checking file: %1, skipped - not a text file." and " Checking file: %1, skipped -
     // linked from outside the folder." in the frame's words (%1 the path).
-    virtual QString skipLine(const ScopeFiles::Entry &entry) const;
-    // Each entry that is not skipped; by default the selection, an open file or another file to
-    // the hooks below.
-    virtual void processEntry(const ScopeFiles::Entry &entry);
-    virtual void processSelection(MdiSubWindow *window, const QTextCursor &selection);
-    // The active file, and each open file.
-    virtual void processOpenFile(MdiSubWindow *window);
-    // Each file of the model and folder scopes.
-    virtual void processFile(const QSharedPointer<DFile> &file);
-    // After the walk, before the report's closing lines.
-    virtual void endWalk();
-    // Whether a cancel ends the walk; a tool that goes on reports the cancel for each entry left.
-    virtual bool stopsOnCancel() const;
-    // Empty: the tool writes no cancellation line.
-    virtual QString cancelLine() const;
-    // Lines beginning "TOTAL" over the files done.
-    virtual QStringList totalLines() const = 0;
-    // 0: no closing row.
-    virtual int closingRowLength() const;
-    // After the closing row, for instance a final status message.
-    virtual void finishRun();
+    QString skipLine(const ScopeFiles::Entry &entry) const override;
     // Writes the tool's own keys after an accepted run (by default its bindings).
     virtual void saveOwnSettings(DSettings &settings) const;
     // The scope box's settings and the tool's own keys, as written after an accepted run.
     void saveRunSettings() const;
-    // Where the frame's report lines go: by default outputText and outputFile.
-    virtual void writeLine(const QString &text);
-    virtual void writeFileLine(const QString &path, const QString &text);
+    // Where the report lines go: by default outputText and outputFile.
+    void writeLine(const QString &text) override;
+    void writeFileLine(const QString &path, const QString &text) override;
+
+    // The edit cursor of an entry's window: the selection of a Selection entry.
+    static QTextCursor editCursor(const ScopeFiles::Entry &entry);
 
     // The progress dialog of the run under way (null outside done() and in a run without one).
     ToolProgressDialog *progress() const;
     // How the run under way reads and writes files open in the document area (null outside
     // done()); while it runs, the windows keep their questions about changes on disk.
     const ToolWrites *toolWrites() const;
-    // The one question of a run's cancellation: whether the user cancelled it. pollCancel() lets
-    // the event loop run first, so that a click on Cancel is seen.
-    bool canceled() const;
+    // The run's one cancel question (ToolRun::pollCancel); false outside a run.
     bool pollCancel();
     // The walk ends after the entry under way, as after a cancel but without one.
     void stopWalk();
 
+    // What the tool states of its runs; a value that depends on the run is set in acceptRun().
+    ToolRun::Properties properties;
     MdiArea *mdiArea;
     QSharedPointer<DFile> modelFile;
     const QString settingsGroup;
@@ -148,14 +128,10 @@ private:
     MdiSubWindow *currentWindow() const;
     void fitHeight();
     void enableScopes();
-    void walk(const ScopeFiles::List &list, int steps);
 
     ScopeBox::Scopes offeredScopes;
-    ToolProgressDialog *runProgress = nullptr;
+    ToolRun *currentRun = nullptr;
     const ToolWrites *runWrites = nullptr;
-    bool walkStopped = false;
-    // The model whose INCLUDE tree the run walked.
-    QSharedPointer<DFile> walkedModel;
 };
 
 #endif // TOOLDIALOG_H

@@ -22,38 +22,29 @@ TestToolDialog::TestToolDialog(MdiArea *area, ScopeBox::Scopes scopes, QWidget *
     layout->addWidget(option);
     layout->addWidget(scopeWidget);
     layout->addWidget(buttonWidget);
+    properties.progressLabel = QStringLiteral("Testing...");
     setupFrame(scopes, scopeWidget);
 }
 
-QString TestToolDialog::progressLabel() const
-{
-    return QStringLiteral("Testing...");
-}
-
-QStringList TestToolDialog::headerLines(ScopeBox::Scope scope) const
+ToolJob::Lines TestToolDialog::headerLines(ScopeBox::Scope scope) const
 {
     return {QStringLiteral("Actions: Test %1").arg(int(scope))};
 }
 
-void TestToolDialog::processSelection(MdiSubWindow *window, const QTextCursor &selection)
+bool TestToolDialog::acceptRun()
 {
-    ++filesDone;
-    emit outputCursor(window->file()->path(), selection, QStringLiteral(" Testing selection: %2"));
+    properties.writesFiles = writing;
+    return true;
 }
 
-void TestToolDialog::processOpenFile(MdiSubWindow *window)
+void TestToolDialog::processEntry(const ScopeFiles::Entry &entry)
 {
-    reached(window->file()->path(), QStringLiteral(" Testing file: ") + window->file()->fileInfo.fileName());
-}
-
-void TestToolDialog::processFile(const QSharedPointer<DFile> &file)
-{
-    reached(file->path(), QStringLiteral(" Testing file: ") + file->fileInfo.fileName());
-}
-
-bool TestToolDialog::writesFiles() const
-{
-    return writing;
+    if (entry.kind == ScopeFiles::Selection) {
+        ++filesDone;
+        emit outputCursor(entry.path, editCursor(entry), QStringLiteral(" Testing selection: %2"));
+        return;
+    }
+    reached(entry.file->path(), QStringLiteral(" Testing file: ") + entry.file->fileInfo.fileName());
 }
 
 QStringList TestToolDialog::totalLines() const

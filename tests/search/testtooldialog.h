@@ -27,12 +27,9 @@ public:
     int filesDone = 0;
 
 protected:
-    QString progressLabel() const override;
-    QStringList headerLines(ScopeBox::Scope scope) const override;
-    void processSelection(MdiSubWindow *window, const QTextCursor &selection) override;
-    void processOpenFile(MdiSubWindow *window) override;
-    void processFile(const QSharedPointer<DFile> &file) override;
-    bool writesFiles() const override;
+    Lines headerLines(ScopeBox::Scope scope) const override;
+    bool acceptRun() override;
+    void processEntry(const ScopeFiles::Entry &entry) override;
     QStringList totalLines() const override;
     void loadOwnSettings(const DSettings &settings) override;
     void saveOwnSettings(DSettings &settings) const override;
