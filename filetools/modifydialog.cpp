@@ -253,7 +253,7 @@ QString ModifyDialog::skipLine(const ScopeFiles::Entry &entry) const
     return tr("ERROR: '%1' (%2)").arg(tr("outside the folder (symbolic link)"), fileName(entry.file));
 }
 
-void ModifyDialog::startWalk(const ScopeFiles::List &list)
+void ModifyDialog::startWalk(const ScopeFiles::List &)
 {
     runQuestions = std::make_unique<SaveQuestions>(this, SaveQuestions::ManyFiles, windowTitle());
     saveQuestions = runQuestions->asker();

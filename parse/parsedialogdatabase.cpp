@@ -203,12 +203,7 @@ std::unique_ptr<DatabaseOutput> ParseDialog::databaseOutput()
     const DatabaseOutput::Options options {ui->cbCreateTables->isChecked(), ui->cbCreateIndexes->isChecked(),
                                            ui->cbUniqueIndex->isChecked()};
     DatabaseOutput::Progress indexing;
-    indexing.begin = [this](const QString &label, int steps) {
-        ToolProgressDialog *bar = progress();
-        bar->setLabelText(label);
-        bar->setRange(0, steps);
-        bar->setValue(0);
-    };
+    indexing.begin = [this](const QString &label, int steps) { startStage(label, steps); };
     indexing.step = [this](int done) { progress()->setValue(done); };
     indexing.status = [this](const QString &text) { emit postStatus(text, 0); };
     return std::make_unique<DatabaseOutput>(connection, options, outputCallbacks(), indexing);

@@ -241,6 +241,12 @@ void ToolDialog::stopWalk()
         currentRun->stopWalk();
 }
 
+void ToolDialog::startStage(const QString &label, int steps)
+{
+    if (currentRun)
+        currentRun->startStage(label, steps);
+}
+
 MdiSubWindow *ToolDialog::currentWindow() const
 {
     return mdiArea ? mdiArea->currentSubWindow() : nullptr;

@@ -115,6 +115,8 @@ protected:
     bool pollCancel();
     // The walk ends after the entry under way, as after a cancel but without one.
     void stopWalk();
+    // ToolRun::startStage of the run under way.
+    void startStage(const QString &label, int steps);
 
     // What the tool states of its runs; a value that depends on the run is set in acceptRun().
     ToolRun::Properties properties;

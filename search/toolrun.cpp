@@ -66,6 +66,15 @@ void ToolRun::stopWalk()
     walkStopped = true;
 }
 
+void ToolRun::startStage(const QString &label, int steps)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->setLabelText(label);
+    progressDialog->setRange(0, steps);
+    progressDialog->setValue(0);
+}
+
 // A scope of several files counts its entries (times the steps of each); a single entry counts
 // the tool's own steps, or shows a busy indicator.
 void ToolRun::setRange(const ScopeFiles::List &list)

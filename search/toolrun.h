@@ -51,6 +51,9 @@ public:
     bool pollCancel();
     // The walk ends after the entry under way, as after a cancel but without one.
     void stopWalk();
+    // A stage after the walk (such as the indexes of a database output) with its own label and
+    // number of steps, counted from 0 by the tool.
+    void startStage(const QString &label, int steps);
 
 private:
     void setRange(const ScopeFiles::List &list);

@@ -3,6 +3,7 @@
 #include "core/dfile.h"
 #include "core/dsettings.h"
 #include "editor/mdisubwindow.h"
+#include "search/toolprogressdialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -34,17 +35,25 @@ ToolJob::Lines TestToolDialog::headerLines(ScopeBox::Scope scope) const
 bool TestToolDialog::acceptRun()
 {
     properties.writesFiles = writing;
+    properties.progressSteps = steps;
     return true;
 }
 
 void TestToolDialog::processEntry(const ScopeFiles::Entry &entry)
 {
+    kinds << entry.kind;
     if (entry.kind == ScopeFiles::Selection) {
         ++filesDone;
         emit outputCursor(entry.path, editCursor(entry), QStringLiteral(" Testing selection: %2"));
         return;
     }
     reached(entry.file->path(), QStringLiteral(" Testing file: ") + entry.file->fileInfo.fileName());
+}
+
+void TestToolDialog::finishRun()
+{
+    maximumAtEnd = progress()->maximum();
+    valueAtEnd = progress()->value();
 }
 
 QStringList TestToolDialog::totalLines() const

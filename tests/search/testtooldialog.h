@@ -22,6 +22,12 @@ public:
 
     QCheckBox *option;
     bool writing = false;
+    // The progress steps of each entry the tool states for its runs.
+    int steps = 0;
+    // The kind of each entry visited, and the progress range and value when the run ends.
+    QVector<ScopeFiles::Kind> kinds;
+    int maximumAtEnd = -1;
+    int valueAtEnd = -1;
     // Called with the 1-based number of each file reached, before the file's line.
     std::function<void(int)> onFile;
     int filesDone = 0;
@@ -30,6 +36,7 @@ protected:
     Lines headerLines(ScopeBox::Scope scope) const override;
     bool acceptRun() override;
     void processEntry(const ScopeFiles::Entry &entry) override;
+    void finishRun() override;
     QStringList totalLines() const override;
     void loadOwnSettings(const DSettings &settings) override;
     void saveOwnSettings(DSettings &settings) const override;

@@ -358,6 +358,80 @@ private slots:
             QCOMPARE(valueAtCancel, 3);
     }
 
+    // Each entry says what it is, so that a tool reads a selection, an open document, a model's
+    // file or a folder's file each in its own way.
+    void entriesCarryTheirKind_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::newRow("selection") << int(ScopeBox::CurrentSelection) << int(ScopeFiles::Selection) << 1;
+        QTest::newRow("active file") << int(ScopeBox::ActiveFile) << int(ScopeFiles::OpenFile) << 1;
+        QTest::newRow("all open files") << int(ScopeBox::AllFiles) << int(ScopeFiles::OpenFile) << 2;
+        QTest::newRow("model") << int(ScopeBox::ModelFiles) << int(ScopeFiles::ModelFile) << 2;
+        QTest::newRow("folder") << int(ScopeBox::FolderFiles) << int(ScopeFiles::FolderFile) << 3;
+    }
+
+    void entriesCarryTheirKind()
+    {
+        QFETCH(int, scope);
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        dir->write("inc.dat", "GRID    2\n");
+        const QString model = dir->write("model.dat", "BEGIN BULK\nINCLUDE 'inc.dat'\n");
+        MdiArea area;
+        QVERIFY(area.addFile(DFileFactory::getFile(dir->write("other.txt", "x\n"))));
+        QVERIFY(area.addFile(DFileFactory::getFile(model)));
+        Editor *editor = area.currentSubWindow()->editor;
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        dialog.setModelFile(DFileFactory::getFile(model));
+        chooseFolder(dialog, dir->path(), "*.dat");
+        execWith(dialog, [&](TestToolDialog &shown) {
+            shown.box()->setCurrentScope(ScopeBox::Scope(scope));
+            button(shown, QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(dialog.kinds, QVector<ScopeFiles::Kind>(count, ScopeFiles::Kind(kind)));
+    }
+
+    // The run alone sets the progress range: the entries of a scope of several files times the
+    // steps of each, a single file's own steps, or a busy indicator; it ends at the maximum.
+    void progressRangeOfTheRun_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("three files") << true << 0 << 3;
+        QTest::newRow("three files of two steps") << true << 2 << 6;
+        QTest::newRow("three files, busy") << true << int(ToolRun::Busy) << 0;
+        QTest::newRow("one file") << false << 0 << 0;
+        QTest::newRow("one file of four steps") << false << 4 << 4;
+    }
+
+    void progressRangeOfTheRun()
+    {
+        QFETCH(bool, folder);
+        QFETCH(int, steps);
+        QFETCH(int, maximum);
+        for (const char *name : {"a.dat", "b.dat", "c.dat"})
+            dir->write(name, "$\n");
+        MdiArea area;
+        QVERIFY(area.addFile(DFileFactory::getFile(dir->filePath("a.dat"))));
+        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        dialog.steps = steps;
+        chooseFolder(dialog, dir->path(), "*.dat");
+        execWith(dialog, [&](TestToolDialog &shown) {
+            shown.box()->setCurrentScope(folder ? ScopeBox::FolderFiles : ScopeBox::ActiveFile);
+            button(shown, QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(dialog.filesDone, folder ? 3 : 1);
+        QCOMPARE(dialog.maximumAtEnd, maximum);
+        QCOMPARE(dialog.valueAtEnd, maximum);
+    }
+
     void folderRunSkipsFilesThatAreNotText()
     {
         dir->write("a.dat", "$\n");
