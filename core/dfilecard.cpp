@@ -6,10 +6,8 @@
 #include "core/fieldmaparena.h"
 #include "core/pooljobs.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
-#include <exception>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -96,17 +94,14 @@ public:
         Q_CHECK_PTR(data);
         data->size = total;
         DFileCard *records = data->begin();
-        std::exception_ptr failure;
         try {
             PoolJobs::run(chunks.size(), [this, parts, records](int k) { parse(parts[k], records); });
         } catch (...) {
-            failure = std::current_exception();
+            // Every record is made by now, also where a chunk failed.
+            QVector<DFileCard> made(QArrayDataPointerRef<DFileCard> {data});
+            throw;
         }
-        // Every record is made by now, also where a chunk failed.
-        QVector<DFileCard> made(QArrayDataPointerRef<DFileCard> {data});
-        if (failure)
-            std::rethrow_exception(failure);
-        return finish(std::move(made));
+        return finish(data);
     }
 
 private:
@@ -194,11 +189,19 @@ private:
         chunk.spans = QVector<CardSplitter::Span>();
     }
 
-    // The further records of cards that list several IDs, in text order, within the bound of
-    // the file; the one move of the records when there are any.
-    QSharedPointer<QVector<DFileCard>> finish(QVector<DFileCard> records) const
+    // The index of the records made: with the further records of cards that list several IDs,
+    // in text order, within the bound of the file, when there are any.
+    QSharedPointer<QVector<DFileCard>> finish(QTypedArrayData<DFileCard> *data) const
     {
-        QVector<QPair<int, QVector<DCard>>> copies;
+        DFileCard *records = data->begin();
+        const int count = data->size;
+        struct Expanded
+        {
+            int slot;
+            QVector<DCard> cards;
+            int addedBefore; // records that the expansions before this one add
+        };
+        std::vector<Expanded> expanded;
         int added = 0;
         int rangeRoom = DFileCard::maximumRangeRecords;
         for (const Chunk &chunk : chunks) {
@@ -215,30 +218,47 @@ private:
                     record.hasWarning = false;
                 }
                 if (!more.isEmpty()) {
-                    added += more.size();
-                    copies.append({slot, std::move(more)});
+                    expanded.push_back({slot, std::move(more), added});
+                    added += expanded.back().cards.size();
                 }
             }
         }
-        QSharedPointer<QVector<DFileCard>> index = QSharedPointer<QVector<DFileCard>>::create();
-        if (copies.isEmpty()) {
-            index->swap(records);
-            return index;
-        }
-        index->reserve(records.size() + added);
-        int slot = 0;
-        for (const QPair<int, QVector<DCard>> &expanded : qAsConst(copies)) {
-            for (; slot <= expanded.first; ++slot)
-                index->append(std::move(records[slot]));
-            DFileCard record = index->last();
-            for (const DCard &copy : expanded.second) {
-                record.card = copy;
-                index->append(record);
+        if (expanded.empty())
+            return QSharedPointer<QVector<DFileCard>>::create(QArrayDataPointerRef<DFileCard> {data});
+
+        // Each chunk moves its records (relocatable: a plain copy of their bytes) behind the
+        // records the expansions before them add, with its own expansions after their cards.
+        QTypedArrayData<DFileCard> *all = QTypedArrayData<DFileCard>::allocate(count + added);
+        Q_CHECK_PTR(all);
+        all->size = count + added;
+        DFileCard *target = all->begin();
+        PoolJobs::run(chunks.size(), [&](int k) {
+            const int begin = chunks.at(k).record;
+            const int end = k + 1 < chunks.size() ? chunks.at(k + 1).record : count;
+            auto next = std::lower_bound(expanded.cbegin(), expanded.cend(), begin,
+                                         [](const Expanded &e, int slot) { return e.slot < slot; });
+            qint64 out = begin + (next != expanded.cend() ? next->addedBefore : added);
+            for (int from = begin; from < end;) {
+                const bool expands = next != expanded.cend() && next->slot < end;
+                const int stop = expands ? next->slot + 1 : end;
+                std::memcpy(static_cast<void *>(target + out), records + from, sizeof(DFileCard) * size_t(stop - from));
+                out += stop - from;
+                from = stop;
+                if (!expands)
+                    continue;
+                // Copies of the record just moved (they take no allocation), each with its ID.
+                const DFileCard &original = target[out - 1];
+                for (const DCard &card : next->cards) {
+                    new (target + out) DFileCard(original);
+                    target[out].card = card;
+                    ++out;
+                }
+                ++next;
             }
-        }
-        for (; slot < records.size(); ++slot)
-            index->append(std::move(records[slot]));
-        return index;
+        });
+        // The records were moved out: their old block goes without them.
+        QTypedArrayData<DFileCard>::deallocate(data);
+        return QSharedPointer<QVector<DFileCard>>::create(QArrayDataPointerRef<DFileCard> {all});
     }
 
     const QString &text;
@@ -287,8 +307,9 @@ void DFileCard::walkCardSpans(const QString &text, int from, int to,
 
 int DFileCard::chunksFor(int textLength)
 {
-    const int minimumChunk = 2 << 20;
+    // Several chunks a thread, so that a thread slowed down by other work holds up no build.
+    const int minimumChunk = 1 << 20;
     if (textLength < 4 << 20)
         return 1;
-    return qBound(1, textLength / minimumChunk, QThreadPool::globalInstance()->maxThreadCount());
+    return qBound(1, textLength / minimumChunk, 4 * PoolJobs::width());
 }
