@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Open
     double peakRise = 0; // bytes
     bool hugePages = false; // the child ran with huge pages
     double onHugePages = 0; // bytes of anonymous memory on huge pages after the open
+    double cpuSeconds = 0; // of all threads, over the open
 };
 
 // Anonymous memory on huge pages, in bytes.
@@ -69,7 +71,7 @@ Open runOpen(const QString &deckPath, bool single, const QString &tunables)
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return open;
     const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() != 5)
+    if (figures.size() != 6)
         return open;
     open.ok = true;
     open.seconds = figures.at(0).toDouble();
@@ -77,6 +79,7 @@ Open runOpen(const QString &deckPath, bool single, const QString &tunables)
     open.peakRise = figures.at(2).toDouble();
     open.hugePages = figures.at(3) == "1";
     open.onHugePages = figures.at(4).toDouble();
+    open.cpuSeconds = figures.at(5).toDouble();
     return open;
 }
 
@@ -99,36 +102,53 @@ struct Best
 };
 
 // The time to touch every page of fresh memory once, per 4 KiB page and per 2 MiB page (the
-// latter 0 where the system hands out no huge pages on request).
-void firstTouch(double *smallPage, double *hugePage)
+// latter 0 where the system hands out no huge pages on request): the best of three runs, and the
+// first one, which may find the memory that the others get back from the one before.
+struct FirstTouch
+{
+    double smallPage = 0, smallFirst = 0, hugePage = 0, hugeFirst = 0;
+};
+
+FirstTouch firstTouch()
 {
     const size_t size = size_t(256) << 20;
-    *smallPage = *hugePage = 0;
+    FirstTouch touch;
     for (int huge = 0; huge < 2; ++huge) {
-        double best = 1e300;
+        double best = 1e300, first = 0;
         for (int run = 0; run < 3; ++run) {
             void *memory
                 = mmap(nullptr, size + HugePages::pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (memory == MAP_FAILED)
-                return;
+                return touch;
             char *aligned = reinterpret_cast<char *>((reinterpret_cast<quintptr>(memory) + HugePages::pageSize - 1)
                                                      & ~quintptr(HugePages::pageSize - 1));
             if (huge && madvise(aligned, size, MADV_HUGEPAGE) != 0) {
                 munmap(memory, size + HugePages::pageSize);
-                return;
+                return touch;
             }
             QElapsedTimer timer;
             timer.start();
             for (size_t at = 0; at < size; at += 4096)
                 aligned[at] = 1;
-            best = std::min(best, timer.nsecsElapsed() / 1e9);
+            const double seconds = timer.nsecsElapsed() / 1e9;
+            best = std::min(best, seconds);
+            if (run == 0)
+                first = seconds;
             munmap(memory, size + HugePages::pageSize);
         }
-        if (huge)
-            *hugePage = best / double(size / HugePages::pageSize);
-        else
-            *smallPage = best / double(size / 4096);
+        const double pages = huge ? double(size / HugePages::pageSize) : double(size / 4096);
+        (huge ? touch.hugePage : touch.smallPage) = best / pages;
+        (huge ? touch.hugeFirst : touch.smallFirst) = first / pages;
     }
+    return touch;
+}
+
+// User and system time of all threads of this process.
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double loadAverage()
@@ -155,6 +175,7 @@ int runChild(const QStringList &arguments)
         QThreadPool::globalInstance()->setMaxThreadCount(1);
     const qint64 rssBefore = statusValue("VmRSS:");
     const bool peakKnown = resetPeakRss();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
@@ -162,9 +183,10 @@ int runChild(const QStringList &arguments)
         return 1;
     const QSharedPointer<QVector<DFileCard>> index = file->cards(true);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
     const double peak = peakKnown ? double(statusValue("VmHWM:") - rssBefore) : 0;
-    std::printf("%.6f %d %.0f %d %.0f\n", seconds, index->size(), peak, int(HugePages::enabled()),
-                anonymousHugeBytes());
+    std::printf("%.6f %d %.0f %d %.0f %.6f\n", seconds, index->size(), peak, int(HugePages::enabled()),
+                anonymousHugeBytes(), cpu);
     std::fflush(stdout);
     // The index and the text are not given back: the measure has ended.
     _exit(0);
@@ -173,13 +195,16 @@ int runChild(const QStringList &arguments)
 void printLines(const QString &deckPath, double fieldScanSeconds)
 {
     const int cores = QThread::idealThreadCount();
-    double smallPage = 0, hugePage = 0;
-    firstTouch(&smallPage, &hugePage);
-    const QString touch = hugePage > 0
-        ? QStringLiteral("first touch %1 us a 4 KiB page, %2 us a 2 MiB page")
-              .arg(smallPage * 1e6, 0, 'f', 2)
-              .arg(hugePage * 1e6, 0, 'f', 0)
-        : QStringLiteral("first touch %1 us a 4 KiB page, no huge pages on request").arg(smallPage * 1e6, 0, 'f', 2);
+    const FirstTouch cost = firstTouch();
+    QString touch = QStringLiteral("first touch %1 us a 4 KiB page (first run %2)")
+                        .arg(cost.smallPage * 1e6, 0, 'f', 2)
+                        .arg(cost.smallFirst * 1e6, 0, 'f', 2);
+    if (cost.hugePage > 0)
+        touch += QStringLiteral(", %1 us a 2 MiB page (first run %2)")
+                     .arg(cost.hugePage * 1e6, 0, 'f', 0)
+                     .arg(cost.hugeFirst * 1e6, 0, 'f', 0);
+    else
+        touch += QStringLiteral(", no huge pages on request");
     std::printf("9 the 4M deck in fresh processes: %d cores, load %.2f, %s\n", cores, loadAverage(), qPrintable(touch));
     std::fflush(stdout);
 
@@ -198,13 +223,17 @@ void printLines(const QString &deckPath, double fieldScanSeconds)
     }
     const Open &p = pool.best;
     const double cards = p.cards;
+    const Open &s = single.best;
     printTarget("9 open + decode + index, pool (4M small)", p.seconds, "s", p.seconds / fieldScanSeconds,
-                QStringLiteral("field scan of its text; %1 cores, %2").arg(cores).arg(touch), "<=", 0.6, true,
-                p.seconds, cores >= 8);
+                QStringLiteral("field scan of its text; %1 cores, %2; CPU time %3 s (one thread %4 s)")
+                    .arg(cores)
+                    .arg(touch)
+                    .arg(p.cpuSeconds, 0, 'f', 3)
+                    .arg(s.cpuSeconds, 0, 'f', 3),
+                "<=", 0.6, true, p.seconds, cores >= 8);
     printTarget("9 the same against its field scan", p.seconds / fieldScanSeconds, "x", p.seconds / fieldScanSeconds,
                 QStringLiteral("field scan %1 s").arg(fieldScanSeconds, 0, 'f', 3), "<=", 2, true,
                 p.seconds / fieldScanSeconds);
-    const Open &s = single.best;
     printTarget("9 open + decode + index, one thread (4M)", cards / s.seconds / 1e6, "Mcards/s",
                 s.seconds / fieldScanSeconds, QStringLiteral("field scan: time / time; %1 s").arg(s.seconds, 0, 'f', 3),
                 ">=", 2, false, cards / s.seconds / 1e6);

@@ -66,7 +66,8 @@ void PoolJobs::run(int count, const std::function<void(int)> &job)
     }
     const QSharedPointer<Run> run = QSharedPointer<Run>::create(count, job);
     QThreadPool *pool = QThreadPool::globalInstance();
-    const int helpers = qMin(count - 1, pool->maxThreadCount());
+    // The calling thread counts as one of the pool's threads.
+    const int helpers = qMin(count - 1, pool->maxThreadCount() - 1);
     try {
         for (int i = 0; i < helpers; ++i)
             pool->start([run] { run->work(); });

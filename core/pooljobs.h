@@ -4,7 +4,8 @@
 #include <functional>
 
 // Runs numbered jobs on the global thread pool, the calling thread taking jobs as well, so that a
-// run never waits for a pool thread that is busy elsewhere (the caller may itself be one).
+// run never waits for a pool thread that is busy elsewhere (the caller may itself be one). The
+// calling thread counts as one of the pool's threads: with at most one, it does every job itself.
 class PoolJobs
 {
 public:
