@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -346,9 +347,9 @@ void decodeRanges(QFile *file, const Reading &reading, qint64 start, qint64 end,
     }
     const int count = bounds.size() - 1;
     TextSink whole(decoded->text, roomFor(end - start, 1));
-    QVector<qint64> lengths(count);
-    QVector<char> replaced(count);
-    QVector<int> errors(count);
+    std::vector<qint64> lengths(size_t(count), 0);
+    std::vector<char> replaced(size_t(count), 0);
+    std::vector<int> errors(size_t(count), 0);
     PoolJobs::run(count, [&](int range) {
         const qint64 from = bounds.at(range);
         const qint64 to = bounds.at(range + 1);
@@ -358,7 +359,7 @@ void decodeRanges(QFile *file, const Reading &reading, qint64 start, qint64 end,
         for (qint64 at = from; at < to;) {
             const qint64 read = readAt(handle, buffer.data(), qMin<qint64>(buffer.size(), to - at), at);
             if (read < 0)
-                errors[range] = errno;
+                errors[size_t(range)] = errno;
             if (read <= 0)
                 break;
             if (bytesRead)
@@ -366,19 +367,19 @@ void decodeRanges(QFile *file, const Reading &reading, qint64 start, qint64 end,
             decoder.feed(buffer.constData(), int(read), sink);
             at += read;
         }
-        replaced[range] = decoder.finish(0, sink);
-        lengths[range] = sink.size();
+        replaced[size_t(range)] = decoder.finish(0, sink);
+        lengths[size_t(range)] = sink.size();
     });
     // Every part is at most as long as its bytes: moved down, in order, behind the one before.
     qint64 size = 0;
     for (int range = 0; range < count; ++range) {
         QChar *part = whole.data() + (bounds.at(range) - start);
         if (part != whole.data() + size)
-            std::memmove(whole.data() + size, part, size_t(lengths.at(range)) * sizeof(QChar));
-        size += lengths.at(range);
-        decoded->replaced = decoded->replaced || replaced.at(range);
-        if (errors.at(range) && decoded->error.isEmpty())
-            decoded->error = qt_error_string(errors.at(range));
+            std::memmove(whole.data() + size, part, size_t(lengths[size_t(range)]) * sizeof(QChar));
+        size += lengths[size_t(range)];
+        decoded->replaced = decoded->replaced || replaced[size_t(range)];
+        if (errors[size_t(range)] && decoded->error.isEmpty())
+            decoded->error = qt_error_string(errors[size_t(range)]);
     }
     whole.wrote(size);
     whole.close();
