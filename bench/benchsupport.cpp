@@ -4,7 +4,6 @@
 
 #include "core/cardlibrary.h"
 #include "core/dsettings.h"
-#include "core/fieldmaparena.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,7 +58,7 @@ double median(QVector<double> values)
 qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd) + FieldMapArena::bytesHeld();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 qint64 fieldScan(const QString &text)

@@ -35,7 +35,7 @@ void useOffscreenByDefault();
 // Loads the card library that "rezave/nastranVersion" names ("NX Nastran 10" when the setting is
 // missing); false without a library.
 bool loadCardLibrary();
-// Heap bytes in use: malloc's arenas and mapped blocks, and the slabs of the field-map arenas.
+// Heap bytes in use (malloc arenas and mapped blocks).
 qint64 heapInUse();
 // The field scan that the card index is measured against: every line cut into 10 fields of 8
 // columns (a tab to the next multiple of 8), fields 2-9 trimmed and each non-blank one converted

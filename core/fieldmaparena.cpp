@@ -2,10 +2,8 @@
 
 #include "core/hugepages.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -25,25 +23,17 @@ size_t roundUp(size_t size, size_t to)
     return (size + to - 1) / to * to;
 }
 
-// Fresh pages; a slab of the huge-page size on a huge page of its own.
-void *mapSlab(size_t size)
+// A slab from the heap, so that a build after another gets back the memory the one before gave
+// up; a slab of the huge-page size on a huge page of its own.
+void *newSlab(size_t size)
 {
-    if (size < HugePages::pageSize) {
-        void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return block == MAP_FAILED ? nullptr : block;
-    }
-    const size_t span = size + HugePages::pageSize;
-    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    if (size < HugePages::pageSize)
+        return std::malloc(size);
+    void *block = nullptr;
+    if (posix_memalign(&block, HugePages::pageSize, size) != 0)
         return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = roundUp(start, HugePages::pageSize);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (start + span > aligned + size)
-        munmap(reinterpret_cast<void *>(aligned + size), start + span - aligned - size);
-    HugePages::advise(reinterpret_cast<void *>(aligned), size);
-    return reinterpret_cast<void *>(aligned);
+    HugePages::advise(block, size);
+    return block;
 }
 
 } // namespace
@@ -57,7 +47,7 @@ struct FieldMapArena::Slab
     {
         if (live.fetch_sub(count, std::memory_order_acq_rel) == count) {
             slabBytes.fetch_sub(qint64(size), std::memory_order_relaxed);
-            munmap(this, size);
+            std::free(this);
         }
     }
 };
@@ -94,7 +84,7 @@ void *FieldMapArena::allocate(size_t size, int *slabOffset)
         // The slabs follow the hint, so that the last one is not much larger than what is left.
         const size_t wanted = size_t(qBound<qint64>(qint64(smallestSlab), hint, qint64(largestSlab)));
         const size_t slabSize = roundUp(std::max(wanted, roundUp(sizeof(Slab), alignment) + size), smallestSlab);
-        void *block = mapSlab(slabSize);
+        void *block = newSlab(slabSize);
         if (!block)
             throw std::bad_alloc();
         slab = new (block) Slab;

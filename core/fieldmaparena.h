@@ -8,8 +8,8 @@
 
 // The blocks of the field maps that one thread makes for many cards, cut from slabs: the card
 // index parses each chunk's cards with one, so that no card costs an allocation of its own. A
-// map may outlive the arena and be released on any thread; a slab goes back to the system when
-// its last map is released (so one map kept alive keeps its whole slab).
+// map may outlive the arena and be released on any thread; a slab goes back to the heap when its
+// last map is released (so one map kept alive keeps its whole slab).
 class FieldMapArena
 {
 public:

@@ -3,6 +3,7 @@
 #include <gnu/libc-version.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,8 +29,10 @@ const bool sanitized = false;
 
 const char tunablesVariable[] = "GLIBC_TUNABLES";
 const char hugeTunable[] = "glibc.malloc.hugetlb";
-// Set for the restarted process: "-" when GLIBC_TUNABLES was unset, else "=" and its value.
+// Set for the restarted process: "-" when GLIBC_TUNABLES was unset, else "=" and its value; and
+// the process's name, which a start through /proc/self/exe would make "exe".
 const char restartVariable[] = "CORVALE_HUGE_PAGES_RESTART";
+const char nameVariable[] = "CORVALE_HUGE_PAGES_NAME";
 
 bool hugePagesOn = false;
 
@@ -84,11 +87,14 @@ void restoreEnvironment(const char *saved)
 void startWithHugePages(int, char **argv, char **)
 {
     if (const char *saved = std::getenv(restartVariable)) {
-        // The restarted process: its children get the environment as it was.
+        // The restarted process: it keeps its name, and its children get the environment as it was.
         hugePagesOn = true;
+        if (const char *name = std::getenv(nameVariable))
+            prctl(PR_SET_NAME, name);
         const std::string copy(saved);
         restoreEnvironment(copy.c_str());
         unsetenv(restartVariable);
+        unsetenv(nameVariable);
         return;
     }
     const char *tunables = std::getenv(tunablesVariable);
@@ -104,11 +110,15 @@ void startWithHugePages(int, char **argv, char **)
     std::string wanted = std::string(hugeTunable) + "=1";
     if (tunables && *tunables)
         wanted += std::string(":") + tunables;
+    char name[16] = {};
+    prctl(PR_GET_NAME, name);
     setenv(restartVariable, saved.c_str(), 1);
+    setenv(nameVariable, name, 1);
     setenv(tunablesVariable, wanted.c_str(), 1);
     execv("/proc/self/exe", argv);
     // Not restarted: the program goes on as it is.
     unsetenv(restartVariable);
+    unsetenv(nameVariable);
     restoreEnvironment(saved.c_str());
 }
 

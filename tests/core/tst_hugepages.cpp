@@ -85,17 +85,22 @@ private slots:
         const QString started = restarts ? QStringLiteral("glibc.malloc.hugetlb=1") : given.section(':', 0, 0);
         QCOMPARE(report.value(0), QString("enabled=%1").arg(enabled));
         QCOMPARE(report.value(1), "tunables=" + given);
-        QCOMPARE(report.value(2), QString("restart=(unset)"));
+        QCOMPARE(report.value(2), QString("restart=(unset) (unset)"));
         QCOMPARE(report.value(3), "started with=" + started);
+        // Its name stays the program's (as the kernel keeps it: 15 characters).
+        QCOMPARE(report.value(4), "name=" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
     }
 };
 
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], reportArgument) == 0) {
-        std::printf("enabled=%d\ntunables=%s\nrestart=%s\nstarted with=%s\n", int(HugePages::enabled()),
-                    qPrintable(variable("GLIBC_TUNABLES")), qPrintable(variable("CORVALE_HUGE_PAGES_RESTART")),
-                    qPrintable(startedWith()));
+        QFile comm(QStringLiteral("/proc/self/comm"));
+        const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+        std::printf("enabled=%d\ntunables=%s\nrestart=%s\nstarted with=%s\nname=%s\n", int(HugePages::enabled()),
+                    qPrintable(variable("GLIBC_TUNABLES")),
+                    qPrintable(variable("CORVALE_HUGE_PAGES_RESTART") + ' ' + variable("CORVALE_HUGE_PAGES_NAME")),
+                    qPrintable(startedWith()), name.constData());
         return 0;
     }
     QCoreApplication app(argc, argv);
