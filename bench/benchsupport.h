@@ -37,6 +37,11 @@ void useOffscreenByDefault();
 bool loadCardLibrary();
 // Heap bytes in use (malloc arenas and mapped blocks).
 qint64 heapInUse();
+// The field scan that the card index is measured against: every line cut into 10 fields of 8
+// columns (a tab to the next multiple of 8), fields 2-9 trimmed and each non-blank one converted
+// (an int, or a double by from_chars when it holds "."), 16 bytes stored per converted field and
+// 32 per line that begins with a letter, in two buffers of fresh memory sized from a line count.
+qint64 fieldScan(const QString &text);
 // A size of /proc/self/status in bytes ("VmRSS:", "VmHWM:" ...); -1 when it cannot be read.
 qint64 statusValue(const char *key);
 // Resets the peak resident size to the current one; false where the system does not allow it.

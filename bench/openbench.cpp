@@ -174,7 +174,7 @@ void runOpenBench()
     printLine("open to first paint (area, plain)", ours.firstPaint, plain.firstPaint, "ms",
               ours.firstPaint / plain.firstPaint, "<= 1.05", ours.firstPaint <= 1.05 * plain.firstPaint);
     printLine("open to complete and painted (area, plain)", ours.complete, plain.complete, "ms",
-              ours.complete / plain.complete, "<= 1.05", ours.complete <= 1.05 * plain.complete);
+              ours.complete / plain.complete, "<= 0.5", ours.complete <= 0.5 * plain.complete);
     printLine("peak memory rise of the open (area, plain)", ours.peakRise / 1e6, plain.peakRise / 1e6, "MB",
               ours.peakRise / plain.peakRise, "<= 1.1", ours.peakRise <= 1.1 * plain.peakRise);
     std::fflush(stdout);

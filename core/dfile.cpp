@@ -239,6 +239,9 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
         // UTF-32 hold 0x0D bytes that are no carriage returns.
         decoded = FileEncoding::decode(&file, encoding, detectMark, isText, bytesRead);
         file.close();
+        // A text cut short by a failed read is not the file's: saving it would lose the rest.
+        if (!decoded.error.isEmpty())
+            errorString = decoded.error;
         streamText = decoded.text;
         decoded.text.clear();
         encoding = decoded.mib;
