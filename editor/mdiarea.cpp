@@ -397,8 +397,9 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
     QTimer poll;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     connect(&poll, &QTimer::timeout, this, [&] {
-        const int percent = size > 0 ? int(qMin<qint64>(100, bytesRead.load() * 100 / size)) : 0;
-        progress->setText(tr("%1% - Reading file '%2'").arg(percent).arg(name));
+        progress->setStepShare(size > 0 ? int(qMin<qint64>(100, bytesRead.load() * 100 / size)) : 0);
+        // The bar's own percentage: the text says what the fill shows.
+        progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
     watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
     if (!watcher.isFinished()) {
@@ -437,7 +438,8 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         while (fill.step()) {
             if (!letEventsRun)
                 continue;
-            progress->setText(tr("%1% - Opening file '%2'").arg(fill.percent()).arg(name));
+            progress->setStepShare(fill.percent());
+            progress->setText(tr("%p% - Opening file '%1'").arg(name));
             QCoreApplication::processEvents();
             if (!shown || !document || file->loadedDocument != document.data() || progress->isAborted()) {
                 discard();

@@ -294,6 +294,7 @@ private slots:
         QSignalSpy status(&area, &MdiArea::postStatusMessage);
         int partialViews = 0;
         QString shownText;
+        int fillPercent = -1;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             const QList<MdiSubWindow *> windows = area.subWindowList();
@@ -301,7 +302,10 @@ private slots:
                 return;
             ++partialViews;
             QVERIFY(windows.first()->editor->isReadOnly());
-            shownText = area.progress->bar()->format();
+            // The text's percentage is the fill's.
+            const QProgressBar *bar = area.progress->bar();
+            shownText = bar->text();
+            fillPercent = (bar->value() - bar->minimum()) * 100 / (bar->maximum() - bar->minimum());
             if (during == "abort")
                 area.progress->abort();
             else if (during == "close")
@@ -312,7 +316,7 @@ private slots:
         QCOMPARE(area.addFile(file), opened);
         watch.stop();
         QVERIFY(partialViews > 0);
-        QVERIFY2(shownText.contains(QRegularExpression("^\\d+%")), qPrintable(shownText));
+        QVERIFY2(shownText.startsWith(QString("%1%").arg(fillPercent)), qPrintable(shownText));
         settle();
         checkStripIdle(area);
         if (!opened) {
