@@ -432,8 +432,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         shown = makeWindow(file);
         Editor *editor = shown->editor;
         // The document is shown while it is built, but not edited.
-        const bool readOnly = editor->isReadOnly();
-        editor->QPlainTextEdit::setReadOnly(true);
+        editor->setOpening(true);
         const QString name = QFileInfo(file->path()).fileName();
         while (fill.step()) {
             if (!letEventsRun)
@@ -446,7 +445,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
                 return nullptr;
             }
         }
-        editor->QPlainTextEdit::setReadOnly(readOnly);
+        editor->setOpening(false);
     } catch (const std::bad_alloc &) {
         discard();
         file->errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does "

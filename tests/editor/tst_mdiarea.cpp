@@ -274,6 +274,7 @@ private slots:
         QTest::newRow("complete") << "" << true;
         QTest::newRow("aborted") << "abort" << false;
         QTest::newRow("window closed") << "close" << false;
+        QTest::newRow("keys meanwhile") << "type" << true;
     }
 
     void openInSteps()
@@ -306,6 +307,12 @@ private slots:
             const QProgressBar *bar = area.progress->bar();
             shownText = bar->text();
             fillPercent = (bar->value() - bar->minimum()) * 100 / (bar->maximum() - bar->minimum());
+            // Typing and Ctrl+End are dropped, and the status bar says why.
+            QVERIFY(windows.first()->editor->isOpening());
+            if (during == "type" && partialViews == 1) {
+                QTest::keyClick(windows.first()->editor, Qt::Key_X);
+                QTest::keyClick(windows.first()->editor, Qt::Key_End, Qt::ControlModifier);
+            }
             if (during == "abort")
                 area.progress->abort();
             else if (during == "close")
@@ -331,7 +338,10 @@ private slots:
         QVERIFY(!document->isModified());
         QVERIFY(!document->isUndoAvailable());
         QVERIFY(!area.subWindowList().first()->editor->isReadOnly());
-        QCOMPARE(status.count(), 0);
+        QCOMPARE(area.subWindowList().first()->editor->textCursor().position(), 0);
+        QCOMPARE(status.count(), during == "type" ? 2 : 0);
+        for (const QList<QVariant> &message : qAsConst(status))
+            QVERIFY(message.at(0).toString().startsWith("The document is still opening"));
     }
 
     void readFailureShowsOnlyItsBox_data()
