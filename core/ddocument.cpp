@@ -2,15 +2,12 @@
 
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
+#include "core/freedmemory.h"
 
 #include <QMutexLocker>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QThread>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
@@ -48,13 +45,6 @@ namespace {
 // Characters of a text whose release is worth giving back to the system.
 const int largeText = 1 << 24;
 
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 } // namespace
 
 void DDocument::takeText() const
@@ -68,7 +58,7 @@ void DDocument::takeText() const
     cachedText.clear();
     cachedRevision = -1;
     if (released)
-        releaseFreedMemory();
+        FreedMemory::giveBack();
     // The plain text as toPlainText() gives it, noting whether lines of the document hold line
     // separators (which the plain text turns into line breaks).
     QString text = toRawText();

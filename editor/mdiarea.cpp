@@ -15,16 +15,13 @@
 #include <QTimer>
 #include <QtConcurrent>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
+#include "core/freedmemory.h"
 #include "core/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
@@ -666,12 +663,10 @@ void MdiArea::updateFileList()
     for (MdiSubWindow *window : all)
         fileList.append(window->file());
     emit fileListUpdated(fileList);
-#ifdef __GLIBC__
     // A closed window's file, its document and what its model held are freed by now: the
     // memory goes back to the system, not only to the heap.
     if (fileList.size() < before)
-        malloc_trim(0);
-#endif
+        FreedMemory::giveBack();
 }
 
 void MdiArea::setInsertMode(bool on)
