@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -224,6 +225,42 @@ private slots:
         QVERIFY(model->warningCards().isEmpty());
         // Nothing keeps the card index of a cleared model alive.
         QVERIFY(root->cardIndex.toStrongRef().isNull());
+    }
+
+    // A large table goes with what it points to, cleared or with its file, on the pool: afterwards
+    // nothing holds its cards, and columns and lists are empty.
+    void largeTableReleased_data()
+    {
+        QTest::addColumn<bool>("fileReleased");
+        QTest::newRow("cleared") << false;
+        QTest::newRow("file released") << true;
+    }
+
+    void largeTableReleased()
+    {
+        QFETCH(bool, fileReleased);
+        QStringList cards;
+        for (int id = 1; id <= 70000; ++id)
+            cards << QString("GRID,%1").arg(id);
+        dir->write("large.bdf", CardTableFixture::deck(cards));
+        DModel *model = modelOf("large.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(model->rowCount(), 70000);
+        QCOMPARE(model->columnValues(DModel::NameColumn), QStringList {"GRID"});
+        const QWeakPointer<QVector<DFileCard>> index = root->cardIndex;
+        QVERIFY(!index.isNull());
+        if (fileReleased) {
+            const QWeakPointer<DFile> file = root;
+            root.reset();
+            QVERIFY(file.isNull());
+        } else {
+            model->clearModel();
+            QCOMPARE(model->rowCount(), 0);
+            QVERIFY(model->columnValues(DModel::NameColumn).isEmpty());
+            QVERIFY(model->cardsById().isEmpty());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(index.isNull());
     }
 
     void fetchMore_data()
