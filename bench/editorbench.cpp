@@ -8,6 +8,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/freedmemory.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"
@@ -104,6 +105,7 @@ Times run(const std::function<QPlainTextEdit *()> &open, bool keystroke)
 int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
+    FreedMemory::keepLittle();
     QApplication app(argc, argv);
     {
         DSettings settings;
