@@ -7,6 +7,7 @@
 #include "core/dfilewatcher.h"
 #include "core/dsettings.h"
 #include "core/fileencoding.h"
+#include "core/includescan.h"
 #include "core/safesave.h"
 #include "core/settingstable.h"
 #include "modeltree/dcontents.h"
@@ -336,6 +337,7 @@ void DFile::attach(DDocument *document)
         documentModifiedFlag = modified;
     });
     connect(document, &QTextDocument::contentsChange, this, &DFile::contentsChangeHandler);
+    connect(document, &QTextDocument::contentsChange, this, &DFile::contentsEdited);
 }
 
 void DFile::unloadDocument()
@@ -414,16 +416,28 @@ bool DFile::hasIncludes()
         return includesFound;
     bool found = false;
     if (isText && !isNew && QFileInfo::exists(fileInfo.absoluteFilePath())) {
-        const QRegularExpression include(QStringLiteral("^(\\$?)INCLUDE"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::MultilineOption);
-        found = include.match(text(true)).hasMatch();
+        // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an
+        // expression anchored at them finds them.
+        const QString current = text(true);
+        for (int start = 0; start >= 0 && !found;) {
+            found = IncludeScan::keywordLength(QStringView(current).mid(start)) > 0;
+            start = current.indexOf(QLatin1Char('\n'), start);
+            if (start >= 0)
+                ++start;
+        }
     }
     includesFound = found;
     // Off the GUI thread a document gives its last published snapshot, which may predate the latest edit.
     if (onOwnThread() || !loadedDocument)
         includesKnown = true;
     return found;
+}
+
+void DFile::knowIncludes(bool found)
+{
+    Lock lock(this);
+    includesFound = found;
+    includesKnown = true;
 }
 
 bool DFile::CopiedState::operator==(const CopiedState &other) const
