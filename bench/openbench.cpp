@@ -4,6 +4,8 @@
 #include "deckgenerator.h"
 
 #include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
@@ -213,4 +215,29 @@ void runOpenBench()
                 "quote flipped at line 1 of 4M lines: re-marking", remark, int(bracket.times.size()),
                 median(keystrokes), remark <= 1.0 ? "met" : "missed");
     std::fflush(stdout);
+
+    // The pause after an edit while the INCLUDE tree follows the document, as the model tree dock
+    // has it: a letter typed, which moves no statement, and a quote, which has the lines read again;
+    // each time the longest pause of the event loop until the tree's refresh is over.
+    editor->file->fileTree();
+    const struct
+    {
+        const char *name;
+        int key;
+        const char *text;
+    } edits[] = {{"pause after an edit on 4M lines: a letter", Qt::Key_X, "x"},
+                 {"pause after an edit on 4M lines: a quote", Qt::Key_Apostrophe, "'"}};
+    for (const auto &edit : edits) {
+        PauseMonitor monitor;
+        monitor.start();
+        sendKey(editor, edit.key, Qt::NoModifier, QString::fromLatin1(edit.text));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        monitor.stop();
+        std::printf("%-46s %10.1f ms  target <= 50 ms %s\n", edit.name, monitor.longestMs(),
+                    monitor.longestMs() <= 50 ? "met" : "missed");
+        std::fflush(stdout);
+    }
 }
