@@ -171,6 +171,9 @@ DFileTree::DFileTree(DFile *modelFile)
     scanTimer = new QTimer(this);
     scanTimer->setSingleShot(true);
     scanTimer->setInterval(0);
+    cardTextTimer = new QTimer(this);
+    cardTextTimer->setSingleShot(true);
+    cardTextTimer->setInterval(0);
 
     connect(checkWatcher, &QFutureWatcher<void>::finished, this, [this] {
         emit layoutAboutToBeChanged();
@@ -182,6 +185,7 @@ DFileTree::DFileTree(DFile *modelFile)
     connect(this, &DFileTree::itemFetched, this, &DFileTree::refreshItem, Qt::QueuedConnection);
     connect(oldItemsTimer, &QTimer::timeout, this, &DFileTree::deleteOldItems);
     connect(scanTimer, &QTimer::timeout, this, &DFileTree::continueScans);
+    connect(cardTextTimer, &QTimer::timeout, this, &DFileTree::takeCardTexts);
 }
 
 DFileTree::~DFileTree()
@@ -484,6 +488,32 @@ void DFileTree::setRootPath(const QString &path)
 
 void DFileTree::refreshCards()
 {
+    cardFiles.clear();
+    cardFilesListed = false;
+    takeCardTexts();
+}
+
+void DFileTree::takeCardTexts()
+{
+    // A slice of the event loop's time at a time, so that the window stays live meanwhile.
+    const int sliceMs = 20;
+    if (modelFile->loadedDocument && !modelFile->loadedDocument->takeTextPiece(sliceMs)) {
+        cardTextTimer->start();
+        return;
+    }
+    // Which files are read follows from the model file's text, current now.
+    if (!cardFilesListed) {
+        cardFiles = bulkDataFiles(0);
+        cardFilesListed = true;
+    }
+    for (const QSharedPointer<DFile> &file : qAsConst(cardFiles)) {
+        if (file->loadedDocument && !file->loadedDocument->takeTextPiece(sliceMs)) {
+            cardTextTimer->start();
+            return;
+        }
+    }
+    cardFiles.clear();
+    cardFilesListed = false;
     cardModel->loadModel(0);
 }
 

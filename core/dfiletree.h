@@ -133,6 +133,8 @@ public:
     // that the statements' positions are those of the files' current texts.
     void refreshNow();
     void setRootPath(const QString &path);
+    // The open documents among the files are taken a slice at a time first: the load reads their
+    // texts on the pool.
     void refreshCards();
 
 signals:
@@ -170,6 +172,9 @@ private:
     void continueScans();
     void finishScan(DFile *file, const IncludeScan &scan);
     void dropScans();
+    // Takes the texts of the open documents that the card load reads, a slice at a time, and starts
+    // the load once they are current.
+    void takeCardTexts();
     static QVector<DFile *> filesUpTo(const DFileTreeItem *item);
     void collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
     void follow(DFileTreeItem *item);
@@ -200,6 +205,10 @@ private:
     QHash<DFile *, IncludeScan *> scans;
     QHash<const DFile *, QPair<QPointer<DFile>, bool>> scannedIncludeLines;
     QTimer *scanTimer = nullptr;
+    // The files of the card load asked for, listed once the model file's text is current.
+    QVector<QSharedPointer<DFile>> cardFiles;
+    bool cardFilesListed = false;
+    QTimer *cardTextTimer = nullptr;
 };
 
 #endif // DFILETREE_H

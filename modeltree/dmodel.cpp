@@ -256,7 +256,13 @@ DModel::~DModel()
 
 QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
 {
-    return tree->bulkDataFiles(levels);
+    const QVector<QSharedPointer<DFile>> files = tree->bulkDataFiles(levels);
+    // The load reads them on the pool, where an open document gives the text it published last.
+    for (const QSharedPointer<DFile> &file : files) {
+        if (file->loadedDocument)
+            file->text(true);
+    }
+    return files;
 }
 
 // The records a load has added to its result, shared with its reduce step on the pool: the

@@ -1,5 +1,6 @@
 #include "cardtablefixture.h"
 
+#include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -225,6 +227,35 @@ private slots:
         QVERIFY(model->warningCards().isEmpty());
         // Nothing keeps the card index of a cleared model alive.
         QVERIFY(root->cardIndex.toStrongRef().isNull());
+    }
+
+    // Card View reads an open document's current text, also after edits that did not have the
+    // INCLUDE tree take it: a card typed into the model file or an included file is a row.
+    void refreshReadsOpenDocuments_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("model file") << "model.bdf";
+        QTest::newRow("included file") << "part.bdf";
+    }
+
+    void refreshReadsOpenDocuments()
+    {
+        QFETCH(QString, edited);
+        dir->write("part.bdf", CardTableFixture::deck({"GRID,2"}, false));
+        dir->write("model.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'part.bdf'"}));
+        DModel *model = modelOf("model.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:2"}));
+        const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath(edited));
+        DDocument *document = file->document();
+        document->text();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText("GRID,9\n");
+
+        root->fileTree()->refreshCards();
+        QTRY_VERIFY(CardTableFixture::rowTexts(model, QModelIndex()).contains("GRID:9"));
+        QVERIFY(!model->isDirty());
     }
 
     // A large table goes with what it points to, cleared or with its file, on the pool: afterwards
