@@ -3,6 +3,7 @@
 #include "benchsupport.h"
 #include "deckgenerator.h"
 
+#include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThreadPool>
 
 #include <malloc.h>
@@ -53,9 +55,10 @@ struct CardView
     int rows = 0;
 };
 
-// A user's session: the deck opened, Card View clicked, the window closed and the anchor released
-// (the dock then shows no file, as the main window answers its request).
-CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area)
+// A user's session: the deck opened (and a line typed at its start when edit is set), Card View
+// clicked, the window closed and the anchor released (the dock then shows no file, as the main
+// window answers its request).
+CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area, bool edit = false)
 {
     CardView figures;
     QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
@@ -72,12 +75,20 @@ CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area)
     }
 
     dock.setModelFile(file);
+    if (edit) {
+        QTextCursor(file->loadedDocument).insertText(QStringLiteral("$ typed\n"));
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
     DModel *model = file->fileTree()->cardModel;
     PauseMonitor monitor;
     monitor.start();
     timer.restart();
     dock.setCardMode(true);
-    while (model->isLoading())
+    // The load starts once open documents' texts are taken.
+    while (model->isLoading() || !model->isLoaded() || model->isDirty())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     {
         PaintCounter counter(dock.cardView()->viewport());
@@ -90,6 +101,8 @@ CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area)
     figures.rows = model->rowCount();
 
     dock.setCardMode(false);
+    // Closed without saving the edit, as a No to the question does.
+    file->loadedDocument->setModified(false);
     area.closeAllSubWindows();
     settle();
     // The bench holds the file no longer than a user does.
@@ -137,4 +150,9 @@ void benchCardView4m()
     std::printf("%-44s %10.1f ms %24s  <= 500  %s\n", "  longest pause of the event loop meanwhile", deck.pause, "",
                 deck.pause <= 500 ? "met" : "missed");
     printRatio("resident size after closing (after, before)", residentAfter / 1e6, residentBefore / 1e6, "MB", 1.1);
+
+    // The same after a line was typed: the document's text is taken again, in slices, for the load.
+    const CardView edited = openAndClose(path, dock, area, true);
+    std::printf("%-44s %10.1f ms %24s  <= 500  %s\n", "  longest pause, Card View after an edit", edited.pause, "",
+                edited.pause <= 500 ? "met" : "missed");
 }
