@@ -114,6 +114,10 @@ int main(int argc, char *argv[])
     }
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; no card name is coloured\n");
+    if (QCoreApplication::arguments().contains(QStringLiteral("--only-4m"))) {
+        runOpenBench();
+        return 0;
+    }
     QTemporaryDir folder;
     const QString text = deckText();
     std::printf("Corvale editor benchmark: %d lines, %.1f MiB of text, platform %s\n", int(text.count('\n')),

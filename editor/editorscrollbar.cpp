@@ -19,17 +19,36 @@ void EditorScrollBar::updateSelections()
     markers.clear();
     const QTextDocument *doc = editor->QPlainTextEdit::document();
     const int lines = doc->blockCount();
+    // Selections are mostly sorted and many share a line: the line of the previous one is tried
+    // before a search, and markers that touch or overlap are merged, so that one marker stands for
+    // a run of lines however many matches it holds.
+    QTextBlock block;
+    int first = 0;
     for (const Editor::Selection &s : qAsConst(editor->selections)) {
         if (s.length <= 0)
             continue;
+        if (!block.isValid() || s.start < block.position() || s.start >= block.position() + block.length()) {
+            block = doc->findBlock(s.start);
+            first = block.isValid() ? block.blockNumber() : lines - 1;
+        }
         const int end = s.start + s.length;
-        QTextBlock block = doc->findBlock(s.start);
-        const int first = block.isValid() ? block.blockNumber() : lines - 1;
-        while (block.isValid() && block.position() + block.length() < end)
-            block = block.next();
+        QTextBlock lastBlock = block;
+        int last = first;
+        while (lastBlock.isValid() && lastBlock.position() + lastBlock.length() < end) {
+            lastBlock = lastBlock.next();
+            ++last;
+        }
         // A selection running past the document's end ends on its last line.
-        const int last = block.isValid() ? block.blockNumber() : lines - 1;
-        markers.append({double(qMin(first, lines - 1)) / lines, double(last + 1) / lines});
+        if (!lastBlock.isValid())
+            last = lines - 1;
+        const double top = double(qMin(first, lines - 1)) / lines;
+        const double bottom = double(last + 1) / lines;
+        if (!markers.isEmpty() && top <= markers.last().second && bottom >= markers.last().first) {
+            markers.last().first = qMin(markers.last().first, top);
+            markers.last().second = qMax(markers.last().second, bottom);
+        } else {
+            markers.append({top, bottom});
+        }
     }
     if (!markers.isEmpty())
         markerColor = QColor::fromHsv(editor->selectionColor.hsvHue(), 200, 200, 255);
