@@ -147,9 +147,9 @@ void printLine(const char *name, double value, double baseline, const char *unit
                 met ? "met" : "missed");
 }
 
-// Find All of "0" with Output Results on the 4M deck, tens of millions of matches, cancelled late
-// (8 s in) as the progress dialog's Cancel does it: the callback that lets the event loop run
-// says so. The results buffer is the shipped default of 10000 lines.
+// Find All of "0" with Output Results on the 4M deck, tens of millions of matches: once to its end,
+// then cancelled halfway through the matching as the progress dialog's Cancel does it (the callback
+// that lets the event loop run says so). The results buffer is the shipped default of 10000 lines.
 void benchFindAllCancel(Editor *editor)
 {
     DSettings().setValue(QStringLiteral("search/resultsBuffer"), 10000);
@@ -159,23 +159,33 @@ void benchFindAllCancel(Editor *editor)
     QObject::connect(&search, &Search::outputBlockSelections, &output, &Output::appendBlockSelections);
     search.setFindText(QStringLiteral("0"));
     search.setOptions(Search::OutputResults);
-    const qint64 cancelAt = 8000;
     QElapsedTimer clock;
+    qint64 cancelAt = -1;
     qint64 cancelled = -1;
+    qint64 matched = 0;
     search.setProgress([&] {
         QCoreApplication::processEvents();
-        if (cancelled < 0 && clock.elapsed() >= cancelAt)
+        matched = clock.elapsed();
+        if (cancelAt >= 0 && cancelled < 0 && clock.elapsed() >= cancelAt)
             cancelled = clock.nsecsElapsed();
         return cancelled >= 0;
     });
     const qint64 residentBefore = statusValue("VmRSS:");
     clock.start();
-    const int count = search.searchAllInEditor(editor, false, false);
+    const int all = search.searchAllInEditor(editor, false, false);
+    QCoreApplication::processEvents();
+    std::printf(
+        "  find all with output to its end: %d matches, matching %lld ms, all %lld ms, resident size %+.0f MB\n", all,
+        matched, clock.elapsed(), (statusValue("VmRSS:") - residentBefore) / 1e6);
+
+    std::fflush(stdout);
+    cancelAt = matched / 2;
+    clock.start();
+    const int kept = search.searchAllInEditor(editor, false, false);
     QCoreApplication::processEvents();
     const qint64 ended = clock.nsecsElapsed();
     const double after = cancelled < 0 ? -1 : (ended - cancelled) / 1e6;
-    std::printf("  find all with output: %d matches kept, cancelled at %.0f ms, resident size %+.0f MB\n", count,
-                cancelled / 1e6, (statusValue("VmRSS:") - residentBefore) / 1e6);
+    std::printf("  cancelled at %.0f ms with %d matches kept\n", cancelled / 1e6, kept);
     std::printf("%-46s %10.1f ms  target <= 500 ms %s\n", "find all with output: cancel to its end", after,
                 after >= 0 && after <= 500 ? "met" : "missed");
     std::fflush(stdout);

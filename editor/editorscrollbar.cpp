@@ -21,26 +21,40 @@ void EditorScrollBar::updateSelections()
     const int lines = doc->blockCount();
     // Selections are mostly sorted and many share a line: the line of the previous one is tried
     // before a search, and markers that touch or overlap are merged, so that one marker stands for
-    // a run of lines however many matches it holds.
+    // a run of lines however many matches it holds. The previous line's number and span are kept as
+    // numbers: a block's position is a search of the document's pieces.
     QTextBlock block;
     int first = 0;
+    int blockStart = 0;
+    int blockEnd = -1;
     for (const Editor::Selection &s : qAsConst(editor->selections)) {
         if (s.length <= 0)
             continue;
-        if (!block.isValid() || s.start < block.position() || s.start >= block.position() + block.length()) {
+        if (s.start >= blockEnd && block.isValid() && block.next().isValid()
+            && s.start < blockEnd + block.next().length()) {
+            // The next line, as for most of the matches of a sorted list.
+            block = block.next();
+            ++first;
+            blockStart = blockEnd;
+            blockEnd += block.length();
+        } else if (s.start < blockStart || s.start >= blockEnd) {
             block = doc->findBlock(s.start);
             first = block.isValid() ? block.blockNumber() : lines - 1;
+            blockStart = block.isValid() ? block.position() : s.start;
+            blockEnd = block.isValid() ? blockStart + block.length() : s.start;
         }
         const int end = s.start + s.length;
-        QTextBlock lastBlock = block;
         int last = first;
-        while (lastBlock.isValid() && lastBlock.position() + lastBlock.length() < end) {
-            lastBlock = lastBlock.next();
-            ++last;
+        if (end > blockEnd) {
+            QTextBlock lastBlock = block;
+            while (lastBlock.isValid() && lastBlock.position() + lastBlock.length() < end) {
+                lastBlock = lastBlock.next();
+                ++last;
+            }
+            // A selection running past the document's end ends on its last line.
+            if (!lastBlock.isValid())
+                last = lines - 1;
         }
-        // A selection running past the document's end ends on its last line.
-        if (!lastBlock.isValid())
-            last = lines - 1;
         const double top = double(qMin(first, lines - 1)) / lines;
         const double bottom = double(last + 1) / lines;
         if (!markers.isEmpty() && top <= markers.last().second && bottom >= markers.last().first) {
