@@ -465,5 +465,7 @@ int main(int argc, char *argv[])
         plainExport();
         report(QStringLiteral("export now to file written"), medianOf3(exportNow), medianOf3(plainExport), 1.5);
     }
+    if (!arguments.contains(QStringLiteral("--no-4m")))
+        benchCardView4m();
     return 0;
 }
