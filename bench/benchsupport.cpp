@@ -29,6 +29,39 @@ bool PaintCounter::eventFilter(QObject *, QEvent *event)
     return false;
 }
 
+namespace {
+
+const int pauseTick = 5; // ms
+
+} // namespace
+
+PauseMonitor::PauseMonitor()
+{
+    clock.start();
+}
+
+void PauseMonitor::start()
+{
+    stop();
+    longest = 0;
+    last = clock.nsecsElapsed();
+    timer = startTimer(pauseTick, Qt::PreciseTimer);
+}
+
+void PauseMonitor::stop()
+{
+    if (timer)
+        killTimer(timer);
+    timer = 0;
+}
+
+void PauseMonitor::timerEvent(QTimerEvent *)
+{
+    const qint64 now = clock.nsecsElapsed();
+    longest = qMax(longest, now - last - pauseTick * qint64(1000000));
+    last = now;
+}
+
 void waitForPaint(const PaintCounter &counter, int before)
 {
     while (counter.paints == before)

@@ -1,6 +1,7 @@
 #ifndef BENCHSUPPORT_H
 #define BENCHSUPPORT_H
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -18,6 +19,26 @@ public:
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override;
+};
+
+// The longest lateness of a short timer on the GUI thread while it runs: the longest pause of the
+// event loop, as a user feels it.
+class PauseMonitor : public QObject
+{
+public:
+    PauseMonitor();
+    void start();
+    void stop();
+    double longestMs() const { return longest / 1e6; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int timer = 0;
 };
 
 // Processes events until a paint has happened after `before` and no further events cause one.

@@ -112,6 +112,7 @@ void benchSyntaxCheck(const QTemporaryDir &folder)
 {
     const QString text = DeckGenerator(cardCount, DeckGenerator::Small).deck();
     QSharedPointer<DFile> file = textFile(folder, QStringLiteral("syntax.bdf"), text);
+    // The card index of the same text in one chunk on the calling thread.
     int indexed = 0;
     const QString indexText = file->text(true);
     const double indexTime = seconds([&] { indexed = DFileCard::index(indexText, file.data(), 1)->size(); });
