@@ -5,6 +5,7 @@
 #include "app/myapplication.h"
 #include "app/theme.h"
 #include "core/corvaleaddresses.h"
+#include "core/freedmemory.h"
 #include "core/settingstable.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ void showSplashMessage(QSplashScreen &splash, const QString &message)
 
 int main(int argc, char *argv[])
 {
+    FreedMemory::keepLittle();
     if (answerOptions(argc, argv))
         return 0;
 

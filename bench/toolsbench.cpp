@@ -57,6 +57,10 @@ int main(int argc, char *argv[])
         runParseDatabaseBench();
         return 0;
     }
+    if (app.arguments().contains(QStringLiteral("--checks"))) {
+        runChecksBench();
+        return 0;
+    }
 
     QTemporaryDir folder;
     const QString text = smallDeckText(lineCount);

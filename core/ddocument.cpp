@@ -2,15 +2,13 @@
 
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
+#include "core/freedmemory.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QThread>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
@@ -67,30 +65,14 @@ namespace {
 // Characters of a text whose release is worth giving back to the system.
 const int largeText = 1 << 24;
 
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 } // namespace
 
-void DDocument::takeText() const
+namespace {
+
+// The characters of a document's raw text as its plain text holds them; whether lines held line
+// separators (which the plain text turns into line breaks).
+bool toPlainCharacters(QString &text)
 {
-    // The stale text goes before the new one is taken, so that the two do not stand side by side;
-    // other threads wait for the new snapshot.
-    QMutexLocker locker(&snapshotMutex);
-    snapshot.clear();
-    // A large text freed inside the heap stays resident until the heap is trimmed.
-    const bool released = cachedText.size() >= largeText && cachedText.isDetached();
-    cachedText.clear();
-    cachedRevision = -1;
-    if (released)
-        releaseFreedMemory();
-    // The plain text as toPlainText() gives it, noting whether lines of the document hold line
-    // separators (which the plain text turns into line breaks).
-    QString text = toRawText();
     bool separators = false;
     for (QChar &c : text) {
         switch (c.unicode()) {
@@ -110,11 +92,70 @@ void DDocument::takeText() const
             break;
         }
     }
+    return separators;
+}
+
+} // namespace
+
+void DDocument::takeText() const
+{
+    // The stale text goes before the new one is taken, so that the two do not stand side by side;
+    // other threads wait for the new snapshot.
+    QMutexLocker locker(&snapshotMutex);
+    snapshot.clear();
+    // A large text freed inside the heap stays resident until the heap is trimmed.
+    const bool released = cachedText.size() >= largeText && cachedText.isDetached();
+    cachedText.clear();
+    cachedRevision = -1;
+    if (released)
+        FreedMemory::giveBack();
+    // The plain text as toPlainText() gives it.
+    QString text = toRawText();
+    const bool separators = toPlainCharacters(text);
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = separators;
     snapshot = cachedText;
     snapshotCurrent = true;
+}
+
+bool DDocument::takeTextPiece(int budgetMs)
+{
+    if (QThread::currentThread() != thread())
+        return false;
+    if (textIsCurrent())
+        return true;
+    if (piecesRevision != revision()) {
+        pieces = QString();
+        pieces.reserve(characterCount());
+        piecesEnd = 0;
+        piecesRevision = revision();
+        piecesSeparators = false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const int end = characterCount() - 1;
+    QTextCursor cursor(this);
+    // At least one piece a call.
+    do {
+        const int to = qMin(end, piecesEnd + (1 << 20));
+        cursor.setPosition(piecesEnd);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        QString piece = cursor.selectedText();
+        piecesSeparators = toPlainCharacters(piece) || piecesSeparators;
+        pieces += piece;
+        piecesEnd = to;
+    } while (piecesEnd < end && clock.elapsed() < budgetMs);
+    if (piecesEnd < end)
+        return false;
+    QMutexLocker locker(&snapshotMutex);
+    cachedText = pieces;
+    cachedRevision = piecesRevision;
+    cachedLineSeparators = piecesSeparators;
+    snapshot = cachedText;
+    pieces = QString();
+    piecesRevision = -1;
+    return true;
 }
 
 void DDocument::cacheText(const QString &text)

@@ -8,6 +8,7 @@
 #include "core/dsettings.h"
 #include "core/fileencoding.h"
 #include "core/filewriter.h"
+#include "core/includescan.h"
 #include "core/settingstable.h"
 #include "modeltree/dcontents.h"
 
@@ -239,6 +240,9 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
         // UTF-32 hold 0x0D bytes that are no carriage returns.
         decoded = FileEncoding::decode(&file, encoding, detectMark, isText, bytesRead);
         file.close();
+        // A text cut short by a failed read is not the file's: saving it would lose the rest.
+        if (!decoded.error.isEmpty())
+            errorString = decoded.error;
         streamText = decoded.text;
         decoded.text.clear();
         encoding = decoded.mib;
@@ -322,6 +326,7 @@ bool DFile::loadDocument(bool force, QString *text, bool fill)
 
     // A reload replaces the text that the file's readers (its INCLUDE trees) last saw.
     const bool reloaded = loadedDocument != nullptr;
+    const int replacedLength = reloaded ? loadedDocument->characterCount() - 1 : 0;
     // Text set into the stream and not saved is not the file's.
     const DiskStamp loadedStamp = isStreamModified || isNew || !readStampKnown ? DiskStamp() : readStamp;
     unloadDocument();
@@ -330,8 +335,12 @@ bool DFile::loadDocument(bool force, QString *text, bool fill)
     clearStream();
     setDocumentModified(false);
     setDocumentSaved(false);
-    if (reloaded)
+    if (reloaded) {
         contentsChangeHandler();
+        // To its INCLUDE trees the whole text was replaced.
+        const int loadedLength = newDocument->characterCount() - 1;
+        post([this, replacedLength, loadedLength] { emit contentsEdited(0, replacedLength, loadedLength); });
+    }
     return true;
 }
 
@@ -354,10 +363,12 @@ void DFile::attach(DDocument *document)
         Lock lock(this);
         documentModifiedFlag = modified;
     });
-    connect(document, &QTextDocument::contentsChange, this, [this, document] {
-        if (!document->filling)
-            contentsChangeHandler();
-    });
+    connect(document, &QTextDocument::contentsChange, this,
+            [this, document](int position, int charsRemoved, int charsAdded) {
+                if (!document->filling)
+                    contentsChangeHandler();
+                emit contentsEdited(position, charsRemoved, charsAdded);
+            });
 }
 
 void DFile::unloadDocument()
@@ -437,16 +448,28 @@ bool DFile::hasIncludes()
         return includesFound;
     bool found = false;
     if (isText && !isNew && QFileInfo::exists(fileInfo.absoluteFilePath())) {
-        const QRegularExpression include(QStringLiteral("^(\\$?)INCLUDE"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::MultilineOption);
-        found = include.match(text(true)).hasMatch();
+        // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an
+        // expression anchored at them finds them.
+        const QString current = text(true);
+        for (int start = 0; start >= 0 && !found;) {
+            found = IncludeScan::keywordLength(QStringView(current).mid(start)) > 0;
+            start = current.indexOf(QLatin1Char('\n'), start);
+            if (start >= 0)
+                ++start;
+        }
     }
     includesFound = found;
     // Off the GUI thread a document gives its last published snapshot, which may predate the latest edit.
     if (onOwnThread() || !loadedDocument)
         includesKnown = true;
     return found;
+}
+
+void DFile::knowIncludes(bool found)
+{
+    Lock lock(this);
+    includesFound = found;
+    includesKnown = true;
 }
 
 bool DFile::CopiedState::operator==(const CopiedState &other) const

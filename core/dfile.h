@@ -101,6 +101,8 @@ public:
     void clearStream();
     bool isDocumentModified() const;
     bool hasIncludes();
+    // The answer of hasIncludes() for the current text, found by a reader of the document's lines.
+    void knowIncludes(bool found);
 
     // The kind, type and encoding fields that a save as carries over to the new file.
     struct CopiedState
@@ -155,6 +157,8 @@ signals:
     void fileRenamed();
     void isNastranChanged(DFile::Type type);
     void contentsChanged();
+    // Every change of the attached document's contents, where it stands (as contentsChange).
+    void contentsEdited(int position, int charsRemoved, int charsAdded);
 
 public slots:
     void setIsNastranModel(bool on);

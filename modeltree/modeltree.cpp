@@ -7,6 +7,7 @@
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfiletree.h"
+#include "core/freedmemory.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -148,6 +149,9 @@ void ModelTree::setModelFile(QSharedPointer<DFile> file, bool reset)
     setCardMode(false);
 
     bool releaseAnchor = false;
+    // The card view of the file left gives back the room its rows took.
+    if (modelView->model())
+        renewCardView();
     if (modelFile) {
         const bool shownAsTree = ui->treeView->model();
         disconnect(modelFile.data(), nullptr, this, nullptr);
@@ -209,7 +213,12 @@ void ModelTree::setModelFile(QSharedPointer<DFile> file, bool reset)
         }
     }
 
+    const QWeakPointer<DFile> left = modelFile;
+    const bool leaving = modelFile && modelFile != file;
     modelFile = file;
+    // The file left went with the dock's hold: its document and tables are freed by now.
+    if (leaving && left.isNull())
+        FreedMemory::giveBack();
     updateUi();
     emit modelFileChanged(file);
     if (releaseAnchor)
@@ -260,6 +269,21 @@ void ModelTree::dropViewState(QObject *file)
     const ViewState state = viewStates.take(file);
     if (state.selectionModel && state.selectionModel != ui->treeView->selectionModel())
         state.selectionModel->deleteLater();
+}
+
+void ModelTree::renewCardView()
+{
+    DModelView *old = modelView;
+    modelView = new DModelView(*old, this);
+    modelView->setEnabled(old->isEnabled());
+    connect(modelView, &QAbstractItemView::doubleClicked, this, &ModelTree::on_actionGotoCard_triggered);
+    const bool current = ui->stackedWidget->currentWidget() == old;
+    ui->stackedWidget->insertWidget(ui->stackedWidget->indexOf(old), modelView);
+    if (current)
+        ui->stackedWidget->setCurrentWidget(modelView);
+    ui->stackedWidget->removeWidget(old);
+    old->setModel(nullptr);
+    old->deleteLater();
 }
 
 void ModelTree::setCardMode(bool on)

@@ -156,8 +156,11 @@ private:
     Editor *nextInActiveFile(int options);
     Editor *nextInAllFiles(RunProgress &run, int options);
     Editor *nextInModel(RunProgress &run, int options);
-    bool allInSelection(int options, const QString &verb);
-    void allInActiveFile(int options, const QString &verb);
+    bool allInSelection(RunProgress &run, int options, const QString &verb);
+    void allInActiveFile(RunProgress &run, int options, const QString &verb);
+    // A find-all run's status: the found text, or the not-found text; a run the user cancelled
+    // says so first.
+    QString allStatus(const QString &found, int count, bool canceled) const;
     void allInAllFiles(RunProgress &run, int options, const QString &verb);
     bool allInModel(RunProgress &run, int options, const QString &verb);
     bool allInFolder(RunProgress &run, int options, const QString &verb);

@@ -472,6 +472,18 @@ private slots:
         QVERIFY(file->errorString.startsWith("File is too large for the editor"));
     }
 
+    // A read that fails with an error (here the unmapped first page of the process's own memory)
+    // is no empty or shortened text.
+    void readErrorFailsTheStream()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(QStringLiteral("/proc/self/mem"));
+        file->allowNonText = true;
+        QVERIFY(!file->stream());
+        QCOMPARE(file->errorString, qt_error_string(EIO));
+        QVERIFY(file->streamText.isEmpty());
+        QVERIFY(!file->streamLoaded);
+    }
+
     void missingFile()
     {
         QSharedPointer<DFile> file = DFileFactory::getFile(filePath("missing.dat"));

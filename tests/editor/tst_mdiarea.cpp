@@ -317,6 +317,7 @@ private slots:
         QTest::newRow("complete") << "" << true;
         QTest::newRow("aborted") << "abort" << false;
         QTest::newRow("window closed") << "close" << false;
+        QTest::newRow("keys meanwhile") << "type" << true;
     }
 
     void openInSteps()
@@ -337,6 +338,7 @@ private slots:
         QSignalSpy status(&area, &MdiArea::postStatusMessage);
         int partialViews = 0;
         QString shownText;
+        int fillPercent = -1;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             const QList<MdiSubWindow *> windows = area.subWindowList();
@@ -344,7 +346,16 @@ private slots:
                 return;
             ++partialViews;
             QVERIFY(windows.first()->editor->isReadOnly());
-            shownText = area.progress->bar()->format();
+            // The text's percentage is the fill's.
+            const QProgressBar *bar = area.progress->bar();
+            shownText = bar->text();
+            fillPercent = (bar->value() - bar->minimum()) * 100 / (bar->maximum() - bar->minimum());
+            // Typing and Ctrl+End are dropped, and the status bar says why.
+            QVERIFY(windows.first()->editor->isOpening());
+            if (during == "type" && partialViews == 1) {
+                QTest::keyClick(windows.first()->editor, Qt::Key_X);
+                QTest::keyClick(windows.first()->editor, Qt::Key_End, Qt::ControlModifier);
+            }
             if (during == "abort")
                 area.progress->abort();
             else if (during == "close")
@@ -355,7 +366,7 @@ private slots:
         QCOMPARE(area.addFile(file), opened);
         watch.stop();
         QVERIFY(partialViews > 0);
-        QVERIFY2(shownText.contains(QRegularExpression("^\\d+%")), qPrintable(shownText));
+        QVERIFY2(shownText.startsWith(QString("%1%").arg(fillPercent)), qPrintable(shownText));
         settle();
         checkStripIdle(area);
         if (!opened) {
@@ -370,7 +381,10 @@ private slots:
         QVERIFY(!document->isModified());
         QVERIFY(!document->isUndoAvailable());
         QVERIFY(!area.subWindowList().first()->editor->isReadOnly());
-        QCOMPARE(status.count(), 0);
+        QCOMPARE(area.subWindowList().first()->editor->textCursor().position(), 0);
+        QCOMPARE(status.count(), during == "type" ? 2 : 0);
+        for (const QList<QVariant> &message : qAsConst(status))
+            QVERIFY(message.at(0).toString().startsWith("The document is still opening"));
     }
 
     void readFailureShowsOnlyItsBox_data()

@@ -12,6 +12,8 @@
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -244,6 +246,71 @@ private slots:
         QVERIFY(model->warningCards().isEmpty());
         // Nothing keeps the card index of a cleared model alive.
         QVERIFY(root->cardIndex.toStrongRef().isNull());
+    }
+
+    // Card View reads an open document's current text, also after edits that did not have the
+    // INCLUDE tree take it: a card typed into the model file or an included file is a row.
+    void refreshReadsOpenDocuments_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("model file") << "model.bdf";
+        QTest::newRow("included file") << "part.bdf";
+    }
+
+    void refreshReadsOpenDocuments()
+    {
+        QFETCH(QString, edited);
+        dir->write("part.bdf", CardTableFixture::deck({"GRID,2"}, false));
+        dir->write("model.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'part.bdf'"}));
+        DModel *model = modelOf("model.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:2"}));
+        const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath(edited));
+        DDocument *document = file->document();
+        document->text();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText("GRID,9\n");
+
+        root->fileTree()->refreshCards();
+        QTRY_VERIFY(CardTableFixture::rowTexts(model, QModelIndex()).contains("GRID:9"));
+        QVERIFY(!model->isDirty());
+    }
+
+    // A large table goes with what it points to, cleared or with its file, on the pool: afterwards
+    // nothing holds its cards, and columns and lists are empty.
+    void largeTableReleased_data()
+    {
+        QTest::addColumn<bool>("fileReleased");
+        QTest::newRow("cleared") << false;
+        QTest::newRow("file released") << true;
+    }
+
+    void largeTableReleased()
+    {
+        QFETCH(bool, fileReleased);
+        QStringList cards;
+        for (int id = 1; id <= 70000; ++id)
+            cards << QString("GRID,%1").arg(id);
+        dir->write("large.bdf", CardTableFixture::deck(cards));
+        DModel *model = modelOf("large.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(model->rowCount(), 70000);
+        QCOMPARE(model->columnValues(DModel::NameColumn), QStringList {"GRID"});
+        const QWeakPointer<QVector<DFileCard>> index = root->cardIndex;
+        QVERIFY(!index.isNull());
+        if (fileReleased) {
+            const QWeakPointer<DFile> file = root;
+            root.reset();
+            QVERIFY(file.isNull());
+        } else {
+            model->clearModel();
+            QCOMPARE(model->rowCount(), 0);
+            QVERIFY(model->columnValues(DModel::NameColumn).isEmpty());
+            QVERIFY(model->cardsById().isEmpty());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(index.isNull());
     }
 
     void fetchMore_data()

@@ -906,6 +906,7 @@ private slots:
         QVERIFY(f.lines.contains(" *** STOPPED by user ***"));
         const int found = f.area.currentSubWindow()->editor->selections.size();
         QVERIFY2(found > 0 && found < 500000, qPrintable(QString::number(found)));
+        QCOMPARE(f.status(), QString("STOPPED by user. Found %1 occurrence(s) in active file").arg(found));
         QVERIFY(output.document()->blockCount() <= 1000);
         QVERIFY(f.dialog->isEnabled());
     }
