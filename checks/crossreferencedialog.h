@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 class CardDefinition;
 class DCard;
 class DFileCard;
@@ -81,6 +83,11 @@ private:
 
     void cancelRun();
     bool needsReferences() const;
+    // The references of every top-level card, fetched in slices with the event loop between them.
+    void fetchReferences(DModel *model);
+    // A check run on the pool while the event loop runs; its number of findings.
+    int runCheck(DModel *model, const std::function<int()> &check);
+    static const int sliceMilliseconds = 50;
 
     // The parts of a finding line about a card.
     QString excerpt(const DFileCard *card);
@@ -90,6 +97,9 @@ private:
 
     Ui::CrossReferenceDialog *ui;
     bool runCanceled = false;
+    // A cancel while a check runs is written after the check's lines.
+    bool checkRunning = false;
+    bool cancelPending = false;
     // Texts and INCLUDE names of the model's files during one pass of checks.
     QHash<const DFile *, QString> fileTexts;
     QHash<const DFile *, QString> fileNames;

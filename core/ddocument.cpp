@@ -92,6 +92,7 @@ void DDocument::takeText() const
     // separators (which the plain text turns into line breaks).
     QString text = toRawText();
     bool separators = false;
+    bool noBreakSpaces = false;
     for (QChar &c : text) {
         switch (c.unicode()) {
         case 0xfdd0: // a frame's start
@@ -105,6 +106,7 @@ void DDocument::takeText() const
             break;
         case QChar::Nbsp:
             c = QLatin1Char(' ');
+            noBreakSpaces = true;
             break;
         default:
             break;
@@ -113,24 +115,47 @@ void DDocument::takeText() const
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = separators;
+    cachedNoBreakSpaces = noBreakSpaces;
     snapshot = cachedText;
     snapshotCurrent = true;
 }
 
-void DDocument::cacheText(const QString &text)
+QString DDocument::linesText() const
 {
-    if (QThread::currentThread() != thread() || text.size() != characterCount() - 1)
-        return;
+    const QString plain = text();
+    if (!cachedLineSeparators && !cachedNoBreakSpaces)
+        return plain;
+    QString lines = toRawText();
+    for (QChar &c : lines) {
+        const ushort u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == 0xfdd0 || u == 0xfdd1)
+            c = QLatin1Char('\n');
+    }
+    return lines;
+}
+
+bool DDocument::isPlainLines(const QString &text)
+{
     // Characters that the document stores otherwise than the text: line ends and no-break spaces.
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u == '\r' || u == QChar::Nbsp || u == QChar::LineSeparator || u == QChar::ParagraphSeparator || u == 0xfdd0
             || u == 0xfdd1)
-            return;
+            return false;
     }
+    return true;
+}
+
+void DDocument::cacheText(const QString &text, bool checked)
+{
+    if (QThread::currentThread() != thread() || text.size() != characterCount() - 1)
+        return;
+    if (!checked && !isPlainLines(text))
+        return;
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = false;
+    cachedNoBreakSpaces = false;
     QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
     snapshotCurrent = true;

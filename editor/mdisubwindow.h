@@ -64,6 +64,7 @@ private:
     // The deferred reload question: asked 500 ms after the window is next about to be activated.
     void onAboutToActivate();
     void connectFile(DFile *file);
+    bool reloadInSteps();
     // The settings' clean-ups of the shown document before it is written.
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.
