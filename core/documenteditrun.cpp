@@ -176,6 +176,10 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
     const PassesGuard guard(queue, future);
     const QPointer<DDocument> alive(document);
     DocumentEdits edits(document);
+    // Each step's edits are reported by the document when the step ends, so that its layout and
+    // highlighting follow in step-sized pieces; the file learns of the change once, at the end.
+    document->filling = true;
+    bool stepEnded = false;
     std::deque<Item> batch;
     bool more = true;
     while (more) {
@@ -187,15 +191,21 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
             if (batch.empty())
                 break;
             Item &item = batch.front();
-            if (item.passEnd)
+            if (item.passEnd) {
                 edits.endPass();
-            else
+            } else {
+                // Ended only before an edit: the last step holds one, so that the end reports it.
+                if (stepEnded)
+                    edits.endStep();
+                stepEnded = false;
                 edits.add(std::move(item.edit));
+            }
             batch.pop_front();
         }
         if (!more)
             break;
         const int share = text.isEmpty() ? 100 : int(qint64(edits.passPosition()) * 100 / text.size());
+        stepEnded = true;
         pause(qBound(0, share, 100));
         if (!alive)
             return false;
@@ -203,6 +213,7 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         if (batch.empty() && !(more = queue.take(batch, 10)))
             break;
     }
+    document->filling = false;
     edits.finish();
     const Outcome outcome = future.result();
     if (applied)

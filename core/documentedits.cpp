@@ -39,6 +39,15 @@ void DocumentEdits::endPass()
     reached = 0;
 }
 
+void DocumentEdits::endStep()
+{
+    // Joined to a block without edits, the next edits would join the undo step before them.
+    if (!open || count == 0 || cursor.isNull())
+        return;
+    cursor.endEditBlock();
+    cursor.joinPreviousEditBlock();
+}
+
 void DocumentEdits::finish()
 {
     if (!open)

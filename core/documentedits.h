@@ -21,6 +21,9 @@ public:
 
     void add(TextEdit edit) override;
     void endPass() override;
+    // Ends the edit block so far, so that the document reports and lays out what changed, and
+    // goes on in it: the edits stay one undo step. Nothing before the first edit.
+    void endStep();
     // Ends the edit block (done by the destructor otherwise).
     void finish();
 
