@@ -6,19 +6,29 @@
 
 class SingleApplication;
 
-// Hands the file arguments of a second start to the running primary instance.
+// Hands the file arguments of a second start to the running primary instance. A second start
+// never opens them beside a living primary (both would write one settings file): it tries again
+// while the primary lives, and gives up with a message after a while.
 class FileHandOver
 {
 public:
+    enum Outcome {
+        HandedOver,
+        OpenHere, // no primary runs any more (or none could be reached as a group): open them here
+        NotOpened // the primary lives but did not take them
+    };
+
+    // Written to stderr before this instance opens the files itself.
     static const char *failureText();
 
     // The arguments made absolute (empty ones stay empty), joined by line feeds, as UTF-8.
     static QByteArray message(const QStringList &arguments);
 
-    // Sends the message within timeout milliseconds; on failure, or when the message is too
-    // long to send, writes the failure line to stderr and returns false: this instance then
-    // opens the files itself.
-    static bool send(SingleApplication &application, const QStringList &arguments, int timeout = 100);
+    // Each try has timeout milliseconds for its connection and as many for the message; tries go
+    // on for patience milliseconds while the primary process lives. Writes what went wrong to
+    // stderr.
+    static Outcome send(SingleApplication &application, const QStringList &arguments, int timeout = 100,
+                        int patience = 3000);
 };
 
 #endif // FILEHANDOVER_H

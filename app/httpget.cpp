@@ -1,5 +1,7 @@
 #include "app/httpget.h"
 
+#include "app/httpreplyparser.h"
+
 #include <QCoreApplication>
 #include <QSslSocket>
 
@@ -41,12 +43,8 @@ void HttpGet::ignoreSslErrors()
 void HttpGet::connectToServer()
 {
     closeSocket();
-    received.clear();
-    headersDone = false;
-    status = 0;
-    reasonPhrase.clear();
-    contentLength = -1;
-    chunked = false;
+    parser = std::make_unique<HttpReplyParser>(maximumBodySize, maximumHeaderSize);
+    headersHandled = false;
     content.clear();
 
     const bool secure = address.scheme() == QLatin1String("https");
@@ -55,6 +53,8 @@ void HttpGet::connectToServer()
         return;
     }
     socket = new QSslSocket(this);
+    // What the server sends before it is read waits in this buffer, not in an unbounded one.
+    socket->setReadBufferSize(maximumHeaderSize + maximumBodySize);
     connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
             [this](const QList<QSslError> &errors) { emit sslErrors(errors); });
     const auto sendRequest = [this] {
@@ -64,6 +64,9 @@ void HttpGet::connectToServer()
         if (address.hasQuery())
             target += '?' + address.query(QUrl::FullyEncoded).toLatin1();
         QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
+        // An IPv6 literal is written in brackets, as in the address.
+        if (host.contains(':'))
+            host = '[' + host + ']';
         if (address.port() >= 0)
             host += ':' + QByteArray::number(address.port());
         socket->write("GET " + target + " HTTP/1.1\r\nHost: " + host
@@ -82,12 +85,10 @@ void HttpGet::connectToServer()
     });
     connect(socket, &QAbstractSocket::disconnected, this, [this] {
         readAvailable();
-        if (done)
+        if (done || !parser)
             return;
-        if (headersDone && !chunked && contentLength < 0)
-            finish(NoError);
-        else
-            finish(Failed, QCoreApplication::translate("HttpGet", "Connection closed"));
+        parser->close();
+        follow();
     });
     const quint16 port = quint16(address.port(secure ? 443 : 80));
     if (secure)
@@ -98,54 +99,48 @@ void HttpGet::connectToServer()
 
 void HttpGet::readAvailable()
 {
-    if (done || !socket)
+    if (done || !socket || !parser)
         return;
-    received += socket->readAll();
-    if (!headersDone && !parseHeaders())
-        return;
-    if (!done)
-        readBody();
+    parser->feed(socket->readAll());
+    follow();
 }
 
-bool HttpGet::parseHeaders()
+void HttpGet::follow()
 {
-    const int end = received.indexOf("\r\n\r\n");
-    if (end < 0 || end + 4 > maximumHeaderSize) {
-        if (end >= 0 || received.size() > maximumHeaderSize)
-            finish(TooLarge);
-        return false;
+    if (done || !parser)
+        return;
+    if (parser->headersComplete() && !headersHandled) {
+        headersHandled = true;
+        if (!headersAccepted())
+            return;
     }
-    const QList<QByteArray> lines = received.left(end).split('\n');
-    received.remove(0, end + 4);
-    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-    bool numeric = false;
-    status = statusLine.value(1).toInt(&numeric);
-    if (!statusLine.value(0).startsWith("HTTP/") || !numeric) {
-        finish(Failed, QCoreApplication::translate("HttpGet", "Error parsing the server's reply"));
-        return false;
+    switch (parser->state()) {
+    case HttpReplyParser::Reading:
+        return;
+    case HttpReplyParser::Done:
+        content = parser->body();
+        finish(NoError);
+        return;
+    case HttpReplyParser::TooLarge:
+        finish(TooLarge);
+        return;
+    case HttpReplyParser::Failed:
+        finish(Failed, parser->errorString());
+        return;
     }
-    const QByteArray first = lines.value(0).trimmed();
-    const int secondBlank = first.indexOf(' ', first.indexOf(' ') + 1);
-    reasonPhrase = secondBlank < 0 ? QByteArray() : first.mid(secondBlank + 1);
-    QByteArray location;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            contentLength = value.toLongLong();
-        else if (name == "transfer-encoding")
-            chunked = value.toLower().contains("chunked");
-        else if (name == "location")
-            location = value;
-    }
-    headersDone = true;
+}
 
-    if (followRedirects && isRedirect(status) && !location.isEmpty()) {
-        const QUrl target = address.resolved(QUrl::fromEncoded(location));
+bool HttpGet::headersAccepted()
+{
+    const int status = parser->status();
+    if (followRedirects && isRedirect(status)) {
+        // As Qt's client: a redirect without a usable address is an error, not a reply.
+        const QUrl location = QUrl::fromEncoded(parser->location());
+        if (!parser->hasLocation() || parser->location().isEmpty() || !location.isValid()) {
+            finish(Failed, QCoreApplication::translate("QHttp", "Unknown protocol specified"));
+            return false;
+        }
+        const QUrl target = address.resolved(location);
         if (address.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
             finish(Failed, QCoreApplication::translate("HttpGet", "Insecure redirect"));
         } else if (++redirects > maximumRedirects) {
@@ -160,56 +155,7 @@ bool HttpGet::parseHeaders()
     if (status >= 400) {
         finish(Failed,
                QCoreApplication::translate("QNetworkReply", "Error transferring %1 - server replied: %2")
-                   .arg(address.toString(), QString::fromLatin1(reasonPhrase)));
-        return false;
-    }
-    if (contentLength > maximumBodySize) {
-        finish(TooLarge);
-        return false;
-    }
-    return true;
-}
-
-bool HttpGet::readBody()
-{
-    if (chunked) {
-        for (;;) {
-            const int lineEnd = received.indexOf("\r\n");
-            if (lineEnd < 0) {
-                if (received.size() <= maximumHeaderSize)
-                    return true;
-                finish(TooLarge);
-                return false;
-            }
-            bool valid = false;
-            const qint64 size = received.left(lineEnd).split(';').value(0).trimmed().toLongLong(&valid, 16);
-            if (!valid || size < 0) {
-                finish(Failed, QCoreApplication::translate("HttpGet", "Error parsing the server's reply"));
-                return false;
-            }
-            if (size == 0) {
-                finish(NoError);
-                return true;
-            }
-            if (content.size() + size > maximumBodySize) {
-                finish(TooLarge);
-                return false;
-            }
-            if (received.size() < lineEnd + 2 + size + 2)
-                return true;
-            content += received.mid(lineEnd + 2, int(size));
-            received.remove(0, lineEnd + 2 + int(size) + 2);
-        }
-    }
-    content += received;
-    received.clear();
-    if (contentLength >= 0 && content.size() >= contentLength) {
-        content.truncate(int(contentLength));
-        finish(NoError);
-        return true;
-    }
-    if (content.size() > maximumBodySize) {
-        finish(TooLarge);
+                   .arg(address.toString(), QString::fromLatin1(parser->reasonPhrase())));
         return false;
     }
     return true;

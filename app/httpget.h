@@ -8,12 +8,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
+class HttpReplyParser;
 class QSslSocket;
 
 // One HTTP or HTTPS GET on the GUI thread, bounded: the status line and headers may take at most
-// maximumHeaderSize bytes and the body at most the size given, and abort() closes the connection at
-// once. Nothing reads on after it has finished: the socket is closed then. Redirects are followed
-// when asked for, never from HTTPS to HTTP.
+// maximumHeaderSize bytes and the body at most the size given (HttpReplyParser reads the reply),
+// and abort() closes the connection at once. Nothing reads on after it has finished: the socket is
+// closed then. Redirects are followed when asked for, never from HTTPS to HTTP.
 class HttpGet : public QObject
 {
     Q_OBJECT
@@ -48,8 +51,10 @@ signals:
 private:
     void connectToServer();
     void readAvailable();
-    bool parseHeaders();
-    bool readBody();
+    // What the parser's state asks for after it took bytes or the close.
+    void follow();
+    // The final reply's status and headers: false when they end the attempt (a redirect, an error).
+    bool headersAccepted();
     void finish(Error error, const QString &text = QString());
     void closeSocket();
 
@@ -57,12 +62,8 @@ private:
     const bool followRedirects;
     const qint64 maximumBodySize;
     QSslSocket *socket = nullptr;
-    QByteArray received;
-    bool headersDone = false;
-    int status = 0;
-    QByteArray reasonPhrase;
-    qint64 contentLength = -1;
-    bool chunked = false;
+    std::unique_ptr<HttpReplyParser> parser;
+    bool headersHandled = false;
     QByteArray content;
     int redirects = 0;
     bool done = false;

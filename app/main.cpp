@@ -5,6 +5,7 @@
 #include "app/myapplication.h"
 #include "app/theme.h"
 #include "core/corvaleaddresses.h"
+#include "core/freedmemory.h"
 #include "core/settingstable.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ void showSplashMessage(QSplashScreen &splash, const QString &message)
 
 int main(int argc, char *argv[])
 {
+    FreedMemory::keepLittle();
     if (answerOptions(argc, argv))
         return 0;
 
@@ -60,11 +62,19 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Corvale"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
 
-    // A second start with files hands them to the running instance; when that fails it opens
-    // them itself, like a start without files.
+    // A second start with files hands them to the running instance; it opens them itself only
+    // when no primary runs any more, like a start without files.
     const QStringList files = QCoreApplication::arguments().mid(1);
-    if (application->isSecondaryInstance() && !files.isEmpty() && FileHandOver::send(*application, files))
-        return 0;
+    if (application->isSecondaryInstance() && !files.isEmpty()) {
+        switch (FileHandOver::send(*application, files)) {
+        case FileHandOver::HandedOver:
+            return 0;
+        case FileHandOver::NotOpened:
+            return 1;
+        case FileHandOver::OpenHere:
+            break;
+        }
+    }
 
     auto splash
         = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/icons/splash.png")), Qt::WindowStaysOnTopHint);

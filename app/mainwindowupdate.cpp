@@ -43,6 +43,13 @@ QString shownVersion(const QString &text)
     return text.section(QLatin1Char('\n'), 0, 0).trimmed().left(64).toHtmlEscaped();
 }
 
+// An invalid reply as its box shows it: no more than the start of what the server sent.
+QString shownReply(const QString &text)
+{
+    const int shownLength = 200;
+    return text.size() > shownLength ? text.left(shownLength) + QStringLiteral("...") : text;
+}
+
 // The identifier of this installation, made at its first check.
 QString installationId()
 {
@@ -114,7 +121,7 @@ void MainWindow::onUpdateReply(const QString &text, bool silent)
 
     const QVersionNumber version = QVersionNumber::fromString(text);
     if (version.isNull()) {
-        const QString message = tr("Error checking for update: \nInvalid response: ") + text;
+        const QString message = tr("Error checking for update: \nInvalid response: ") + shownReply(text);
         report(QMessageBox::Warning, message, message, Qt::PlainText);
         return;
     }

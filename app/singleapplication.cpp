@@ -3,6 +3,7 @@
 #include "app/singleapplicationprivate.h"
 
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QSharedMemory>
 
 #include <cstring>
@@ -75,7 +76,11 @@ bool SingleApplication::sendToPrimary(const QByteArray &message, int timeout)
 {
     if (isPrimaryInstance() || d->independent)
         return false;
-    if (!d->connectToPrimaryInstance(timeout, SingleApplicationPrivate::Reconnect))
-        return false;
-    return d->sendFramedMessage(timeout, message);
+    if (d->connectToPrimaryInstance(timeout, SingleApplicationPrivate::Reconnect)
+        && d->sendFramedMessage(timeout, message))
+        return true;
+    // A later try starts on a new connection, with its own init message.
+    if (d->socket)
+        d->socket->abort();
+    return false;
 }

@@ -1,18 +1,16 @@
 #include "app/singleapplicationprivate.h"
 
-#include "app/locallistener.h"
+#include "app/instanceserver.h"
 #include "app/singleapplication.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSharedMemory>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -60,12 +58,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         return;
     memory->lock();
     if (server) {
-        for (QLocalSocket *connection : connections.keys())
-            disconnect(connection, nullptr, this, nullptr);
-        connections.clear();
-        server->close();
-        delete server;
-        server = nullptr;
+        stopServer();
         clearPrimary();
     }
     memory->unlock();
@@ -189,17 +182,34 @@ void SingleApplicationPrivate::startServer()
     writePrimary();
     instanceNumber = 0;
     const QString path = serverPath(blockName);
-    server = new LocalListener(this);
-    if (!server->listen(path, options & SingleApplication::User)) {
+    server = new InstanceServer(blockName, options);
+    serverThread = new QThread;
+    serverThread->setObjectName(QStringLiteral("SingleApplication server"));
+    server->moveToThread(serverThread);
+    connect(serverThread, &QThread::finished, server, &QObject::deleteLater);
+    connect(server, &InstanceServer::receivedMessage, q, &SingleApplication::receivedMessage);
+    connect(server, &InstanceServer::instanceStarted, q, &SingleApplication::instanceStarted);
+    serverThread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        server, [this, path] { return server->listen(path); }, Qt::BlockingQueuedConnection, &listening);
+    if (!listening) {
         std::fprintf(stderr, "SingleApplication: could not listen on %s: %s\n", qPrintable(path),
                      qPrintable(server->errorString()));
-        delete server;
-        server = nullptr;
+        stopServer();
         clearPrimary();
         independent = true;
-        return;
     }
-    connect(server, &LocalListener::newConnection, this, &SingleApplicationPrivate::slotConnectionEstablished);
+}
+
+void SingleApplicationPrivate::stopServer()
+{
+    // The server goes with its thread, and with it the listener and its connections.
+    serverThread->quit();
+    serverThread->wait();
+    delete serverThread;
+    serverThread = nullptr;
+    server = nullptr;
 }
 
 void SingleApplicationPrivate::registerSecondary()
@@ -344,169 +354,4 @@ bool SingleApplicationPrivate::sendAcknowledgedFrame(int msecs, const QByteArray
     }
     char acknowledgement;
     return socket->getChar(&acknowledgement);
-}
-
-void SingleApplicationPrivate::slotConnectionEstablished(QLocalSocket *connection)
-{
-    // Idle or foreign connections must not use up the process's descriptors.
-    if (connections.size() >= MaximumConnections
-        || ((options & SingleApplication::User) && !peerHasSameUser(connection->socketDescriptor()))) {
-        connection->abort();
-        connection->deleteLater();
-        return;
-    }
-    ConnectionRecord record;
-    record.idleTimer = new QTimer(connection);
-    record.idleTimer->setSingleShot(true);
-    record.idleTimer->start(IdleTimeout);
-    connect(record.idleTimer, &QTimer::timeout, this, [this, connection]() {
-        const auto found = connections.constFind(connection);
-        if (found != connections.constEnd() && !found->closing)
-            closeConnection(connection);
-    });
-    connections.insert(connection, record);
-
-    connect(connection, &QLocalSocket::aboutToClose, this, [this, connection]() {
-        const auto found = connections.constFind(connection);
-        if (found != connections.constEnd())
-            slotClientConnectionClosed(connection, found->instanceNumber);
-    });
-    connect(connection, &QLocalSocket::disconnected, connection, &QLocalSocket::deleteLater);
-    connect(connection, &QObject::destroyed, this, [this, connection]() { connections.remove(connection); });
-    connect(connection, &QLocalSocket::readyRead, this, [this, connection]() { dispatch(connection); });
-}
-
-void SingleApplicationPrivate::dispatch(QLocalSocket *connection)
-{
-    // Several frames may arrive in one read, so go on while a complete one is buffered.
-    const QPointer<QLocalSocket> guard(connection);
-    bool progressed = true;
-    while (progressed && guard && connections.contains(connection) && !connections[connection].closing) {
-        switch (connections[connection].stage) {
-        case ConnectionRecord::InitHeader:
-            progressed = readFrameHeader(connection, ConnectionRecord::InitBody);
-            break;
-        case ConnectionRecord::InitBody:
-            progressed = readFrameBody(connection);
-            break;
-        case ConnectionRecord::MessageHeader:
-            progressed = readFrameHeader(connection, ConnectionRecord::MessageBody);
-            break;
-        default:
-            progressed = slotDataAvailable(connection, connections[connection].instanceNumber);
-            break;
-        }
-    }
-}
-
-void SingleApplicationPrivate::closeConnection(QLocalSocket *connection)
-{
-    connections[connection].closing = true;
-    connection->close();
-    // A peer that never hangs up is still let go of.
-    connection->deleteLater();
-}
-
-void SingleApplicationPrivate::frameCompleted(QLocalSocket *connection)
-{
-    const auto found = connections.constFind(connection);
-    if (found != connections.constEnd() && found->idleTimer)
-        found->idleTimer->start(IdleTimeout);
-}
-
-bool SingleApplicationPrivate::parseFrameHeader(const QByteArray &header, quint64 *length)
-{
-    QDataStream stream(header);
-    stream.setVersion(QDataStream::Qt_5_6);
-    stream >> *length;
-    return stream.status() == QDataStream::Ok && *length <= SingleApplication::MaximumFrameLength;
-}
-
-bool SingleApplicationPrivate::parseInitMessage(const QByteArray &body, const QString &blockName, quint8 *type,
-                                                quint32 *instance)
-{
-    QDataStream stream(body);
-    stream.setVersion(QDataStream::Qt_5_6);
-    QByteArray name;
-    quint16 checksum = 0;
-    stream >> name >> *type >> *instance >> checksum;
-    const int nul = name.indexOf('\0');
-    if (nul >= 0)
-        name.truncate(nul);
-    return stream.status() == QDataStream::Ok && body.size() >= 2 && QString::fromLatin1(name) == blockName
-        && qChecksum(body.constData(), uint(body.size() - 2)) == checksum;
-}
-
-bool SingleApplicationPrivate::readFrameHeader(QLocalSocket *connection, quint8 next)
-{
-    if (!connections.contains(connection) || connection->bytesAvailable() < 8)
-        return false;
-    quint64 length = 0;
-    if (!parseFrameHeader(connection->read(8), &length)) {
-        closeConnection(connection);
-        return false;
-    }
-    ConnectionRecord &record = connections[connection];
-    record.messageLength = length;
-    record.stage = next;
-    frameCompleted(connection);
-    sendAcknowledgement(connection);
-    return true;
-}
-
-bool SingleApplicationPrivate::hasCompleteFrame(QLocalSocket *connection) const
-{
-    const auto found = connections.constFind(connection);
-    return found != connections.constEnd() && quint64(connection->bytesAvailable()) >= found->messageLength;
-}
-
-bool SingleApplicationPrivate::readFrameBody(QLocalSocket *connection)
-{
-    if (!hasCompleteFrame(connection))
-        return false;
-    const QByteArray body = connection->read(qint64(connections[connection].messageLength));
-    quint8 type = InvalidConnection;
-    quint32 instance = 0;
-    if (!parseInitMessage(body, blockName, &type, &instance)) {
-        closeConnection(connection);
-        return false;
-    }
-    ConnectionRecord &record = connections[connection];
-    record.instanceNumber = instance;
-    record.stage = ConnectionRecord::MessageHeader;
-    frameCompleted(connection);
-    if (type == NewInstance || (type == SecondaryInstance && (options & SingleApplication::SecondaryNotification)))
-        emit q->instanceStarted();
-    if (connections.contains(connection))
-        sendAcknowledgement(connection);
-    return true;
-}
-
-bool SingleApplicationPrivate::slotDataAvailable(QLocalSocket *connection, quint32 instance)
-{
-    if (!hasCompleteFrame(connection))
-        return false;
-    ConnectionRecord &record = connections[connection];
-    const QByteArray message = connection->read(qint64(record.messageLength));
-    record.stage = ConnectionRecord::MessageHeader;
-    frameCompleted(connection);
-    sendAcknowledgement(connection);
-    emit q->receivedMessage(instance, message);
-    return true;
-}
-
-void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *connection, quint32 instance)
-{
-    const auto found = connections.constFind(connection);
-    if (found == connections.constEnd() || found->closing)
-        return;
-    // A complete final message that came with the closing is still delivered.
-    if (found->stage == ConnectionRecord::MessageBody && connection->bytesAvailable() > 0)
-        slotDataAvailable(connection, instance);
-}
-
-void SingleApplicationPrivate::sendAcknowledgement(QLocalSocket *connection)
-{
-    connection->putChar('\n');
-    connection->flush();
 }

@@ -14,6 +14,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 
 PaintCounter::PaintCounter(QWidget *viewport)
 {
@@ -25,6 +27,39 @@ bool PaintCounter::eventFilter(QObject *, QEvent *event)
     if (event->type() == QEvent::Paint)
         ++paints;
     return false;
+}
+
+namespace {
+
+const int pauseTick = 5; // ms
+
+} // namespace
+
+PauseMonitor::PauseMonitor()
+{
+    clock.start();
+}
+
+void PauseMonitor::start()
+{
+    stop();
+    longest = 0;
+    last = clock.nsecsElapsed();
+    timer = startTimer(pauseTick, Qt::PreciseTimer);
+}
+
+void PauseMonitor::stop()
+{
+    if (timer)
+        killTimer(timer);
+    timer = 0;
+}
+
+void PauseMonitor::timerEvent(QTimerEvent *)
+{
+    const qint64 now = clock.nsecsElapsed();
+    longest = qMax(longest, now - last - pauseTick * qint64(1000000));
+    last = now;
 }
 
 void waitForPaint(const PaintCounter &counter, int before)
@@ -57,6 +92,78 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+qint64 fieldScan(const QString &text)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    qint64 lines = 1;
+    for (int i = 0; i < size; ++i)
+        lines += data[i].unicode() == '\n';
+    struct Converted
+    {
+        double value;
+        qint64 field;
+    };
+    struct Line
+    {
+        qint64 start, length, firstField, fields;
+    };
+    auto *fields = static_cast<Converted *>(std::malloc(size_t(lines) * 8 * sizeof(Converted)));
+    auto *records = static_cast<Line *>(std::malloc(size_t(lines) * sizeof(Line)));
+    qint64 fieldCount = 0;
+    qint64 lineCount = 0;
+    for (int start = 0; start < size;) {
+        int end = start;
+        while (end < size && data[end].unicode() != '\n')
+            ++end;
+        const qint64 firstField = fieldCount;
+        int column = 0;
+        int position = start;
+        for (int field = 0; field < 10 && position < end; ++field) {
+            const int fieldStart = position;
+            const int limit = (field + 1) * 8;
+            while (position < end && (field == 9 || column < limit)) {
+                column = data[position].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
+                ++position;
+            }
+            if (field < 1 || field > 8)
+                continue;
+            int b = fieldStart;
+            int e = position;
+            while (b < e && (data[b].unicode() == ' ' || data[b].unicode() == '\t'))
+                ++b;
+            while (e > b && (data[e - 1].unicode() == ' ' || data[e - 1].unicode() == '\t'))
+                --e;
+            if (b == e)
+                continue;
+            char copy[64];
+            const int n = qMin(e - b, 63);
+            bool point = false;
+            for (int i = 0; i < n; ++i) {
+                copy[i] = char(data[b + i].unicode());
+                point = point || copy[i] == '.';
+            }
+            double value = 0;
+            if (point) {
+                std::from_chars(copy, copy + n, value);
+            } else {
+                int integer = 0;
+                std::from_chars(copy, copy + n, integer);
+                value = integer;
+            }
+            fields[fieldCount++] = {value, field + 1};
+        }
+        const ushort first = start < end ? data[start].unicode() : 0;
+        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
+            records[lineCount++] = {start, end - start, firstField, fieldCount - firstField};
+        start = end + 1;
+    }
+    const qint64 result = fieldCount + lineCount + qint64(fields[fieldCount ? fieldCount - 1 : 0].value);
+    std::free(fields);
+    std::free(records);
+    return result;
 }
 
 double seconds(const std::function<void()> &work, int runs)

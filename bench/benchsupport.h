@@ -1,6 +1,7 @@
 #ifndef BENCHSUPPORT_H
 #define BENCHSUPPORT_H
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -20,6 +21,26 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override;
 };
 
+// The longest lateness of a short timer on the GUI thread while it runs: the longest pause of the
+// event loop, as a user feels it.
+class PauseMonitor : public QObject
+{
+public:
+    PauseMonitor();
+    void start();
+    void stop();
+    double longestMs() const { return longest / 1e6; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int timer = 0;
+};
+
 // Processes events until a paint has happened after `before` and no further events cause one.
 void waitForPaint(const PaintCounter &counter, int before);
 void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString());
@@ -37,6 +58,11 @@ void useOffscreenByDefault();
 bool loadCardLibrary();
 // Heap bytes in use (malloc arenas and mapped blocks).
 qint64 heapInUse();
+// The field scan that the card index is measured against: every line cut into 10 fields of 8
+// columns (a tab to the next multiple of 8), fields 2-9 trimmed and each non-blank one converted
+// (an int, or a double by from_chars when it holds "."), 16 bytes stored per converted field and
+// 32 per line that begins with a letter, in two buffers of fresh memory sized from a line count.
+qint64 fieldScan(const QString &text);
 // A size of /proc/self/status in bytes ("VmRSS:", "VmHWM:" ...); -1 when it cannot be read.
 qint64 statusValue(const char *key);
 // Resets the peak resident size to the current one; false where the system does not allow it.

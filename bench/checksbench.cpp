@@ -112,9 +112,11 @@ void benchSyntaxCheck(const QTemporaryDir &folder)
 {
     const QString text = DeckGenerator(cardCount, DeckGenerator::Small).deck();
     QSharedPointer<DFile> file = textFile(folder, QStringLiteral("syntax.bdf"), text);
+    // The card index of the same text in one chunk on the calling thread.
     int indexed = 0;
-    const double indexTime = seconds([&] { indexed = file->cards(true)->size(); });
-    print("baseline: DFile::cards(true), 1 thread (1M small)", indexed / indexTime, "cards/s", 1.0, "", false);
+    const QString indexText = file->text(true);
+    const double indexTime = seconds([&] { indexed = DFileCard::index(indexText, file.data(), 1)->size(); });
+    print("baseline: card index, 1 chunk, 1 thread (1M small)", indexed / indexTime, "cards/s", 1.0, "", false);
 
     SyntaxCheck::Counts counts;
     int findings = 0;

@@ -8,6 +8,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "core/freedmemory.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"
@@ -104,6 +105,7 @@ Times run(const std::function<QPlainTextEdit *()> &open, bool keystroke)
 int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
+    FreedMemory::keepLittle();
     QApplication app(argc, argv);
     {
         DSettings settings;
@@ -112,6 +114,10 @@ int main(int argc, char *argv[])
     }
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; no card name is coloured\n");
+    if (QCoreApplication::arguments().contains(QStringLiteral("--only-4m"))) {
+        runOpenBench();
+        return 0;
+    }
     QTemporaryDir folder;
     const QString text = deckText();
     std::printf("Corvale editor benchmark: %d lines, %.1f MiB of text, platform %s\n", int(text.count('\n')),

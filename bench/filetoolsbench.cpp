@@ -8,7 +8,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dutilities.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
 #include "editor/editor.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
@@ -117,10 +117,10 @@ void benchConsolidate(const QTemporaryDir &folder)
     const QByteArray bytes(int(characters + characters / 50), 'x');
     const double writeTime = seconds([&] {
         QString error;
-        SafeSave::write(output, bytes, &error);
+        FileWriter::write(output, bytes, &error);
     });
     const double baseTime = readTime + writeTime;
-    print("baseline: DFile::stream of 9 files + SafeSave::write", cardCount / baseTime, "cards/s", 1.0, "", false);
+    print("baseline: DFile::stream of 9 files + FileWriter::write", cardCount / baseTime, "cards/s", 1.0, "", false);
     QFile::remove(output);
 
     // The dialog's run to a file: model scope, all levels, with tags.

@@ -1,6 +1,7 @@
 // The core benchmark: generates decks into a temporary folder and prints one line per measure.
 #include "benchsupport.h"
 #include "deckgenerator.h"
+#include "largeopenbench.h"
 
 #include "core/cardlibrary.h"
 #include "core/dcard.h"
@@ -58,82 +59,6 @@ void printTarget(const Measure &m, const char *bound, double limit, bool atMost,
     std::fflush(stdout);
 }
 
-// The field scan that the index is measured against: every line cut into 10 fields of 8 columns
-// (a tab to the next multiple of 8), fields 2-9 trimmed and each non-blank one converted (an int,
-// or a double by from_chars when it holds "."), 16 bytes stored per converted field and 32 per
-// line that begins with a letter, in two buffers of fresh memory sized from a line count.
-qint64 fieldScan(const QString &text)
-{
-    const QChar *data = text.constData();
-    const int size = text.size();
-    qint64 lines = 1;
-    for (int i = 0; i < size; ++i)
-        lines += data[i].unicode() == '\n';
-    struct Converted
-    {
-        double value;
-        qint64 field;
-    };
-    struct Line
-    {
-        qint64 start, length, firstField, fields;
-    };
-    auto *fields = static_cast<Converted *>(std::malloc(size_t(lines) * 8 * sizeof(Converted)));
-    auto *records = static_cast<Line *>(std::malloc(size_t(lines) * sizeof(Line)));
-    qint64 fieldCount = 0;
-    qint64 lineCount = 0;
-    for (int start = 0; start < size;) {
-        int end = start;
-        while (end < size && data[end].unicode() != '\n')
-            ++end;
-        const qint64 firstField = fieldCount;
-        int column = 0;
-        int position = start;
-        for (int field = 0; field < 10 && position < end; ++field) {
-            const int fieldStart = position;
-            const int limit = (field + 1) * 8;
-            while (position < end && (field == 9 || column < limit)) {
-                column = data[position].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
-                ++position;
-            }
-            if (field < 1 || field > 8)
-                continue;
-            int b = fieldStart;
-            int e = position;
-            while (b < e && (data[b].unicode() == ' ' || data[b].unicode() == '\t'))
-                ++b;
-            while (e > b && (data[e - 1].unicode() == ' ' || data[e - 1].unicode() == '\t'))
-                --e;
-            if (b == e)
-                continue;
-            char copy[64];
-            const int n = qMin(e - b, 63);
-            bool point = false;
-            for (int i = 0; i < n; ++i) {
-                copy[i] = char(data[b + i].unicode());
-                point = point || copy[i] == '.';
-            }
-            double value = 0;
-            if (point) {
-                std::from_chars(copy, copy + n, value);
-            } else {
-                int integer = 0;
-                std::from_chars(copy, copy + n, integer);
-                value = integer;
-            }
-            fields[fieldCount++] = {value, field + 1};
-        }
-        const ushort first = start < end ? data[start].unicode() : 0;
-        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
-            records[lineCount++] = {start, end - start, firstField, fieldCount - firstField};
-        start = end + 1;
-    }
-    const qint64 result = fieldCount + lineCount + qint64(fields[fieldCount ? fieldCount - 1 : 0].value);
-    std::free(fields);
-    std::free(records);
-    return result;
-}
-
 double coreBoundTarget()
 {
     return qMin(4.0, QThread::idealThreadCount() / 2.0);
@@ -167,18 +92,41 @@ QSharedPointer<DFile> freshFile(const QString &path)
     return file;
 }
 
+// The lines numbered 9: the 4M-card deck opened, decoded and indexed in fresh processes, against
+// the field scan of its text.
+void measureLargest(const QDir &dir, int cards)
+{
+    const QString platePath = dir.filePath(QStringLiteral("plate4m.bdf"));
+    writeFile(platePath, DeckGenerator(cards, DeckGenerator::Small).deck());
+    chunkedRead(platePath); // into the page cache
+    double plateScan = 0;
+    {
+        const QString text = freshFile(platePath)->text(true);
+        plateScan = seconds([&] { fieldScan(text); }, 2);
+    }
+    malloc_trim(0);
+    LargeOpenBench::printLines(platePath, plateScan);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], LargeOpenBench::childOption) == 0) {
+        loadCardLibrary();
+        return LargeOpenBench::runChild(QCoreApplication::arguments().mid(2));
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corvale core benchmark"));
     parser.addHelpOption();
     const QCommandLineOption huge(
         QStringLiteral("2m"), QStringLiteral("Also measure 2M-card decks and the 4M-card deck of a 2M-element plate."));
     parser.addOption(huge);
+    const QCommandLineOption onlyLargest(QStringLiteral("4m"),
+                                         QStringLiteral("Measure only the 4M-card deck (the lines numbered 9)."));
+    parser.addOption(onlyLargest);
     const QCommandLineOption writeDeck(QStringLiteral("write-deck"),
                                        QStringLiteral("Write the 4M-card small-field deck to a file and exit."),
                                        QStringLiteral("file"));
@@ -199,6 +147,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QDir dir(folder.path());
+    if (parser.isSet(onlyLargest)) {
+        std::printf("Corvale core benchmark, the 4M-card deck: %d cores, library %s\n", QThread::idealThreadCount(),
+                    qPrintable(CardLibrary::isLoaded() ? CardLibrary::description() : QStringLiteral("none")));
+        measureLargest(dir, plateCards);
+        return 0;
+    }
     const int large = 1000000;
     const int small = 100000;
     QList<int> sizes {small, large};
@@ -434,32 +388,8 @@ int main(int argc, char *argv[])
                     "<=", 200, true, retained / cards);
     }
 
-    // 9. The 4M-card deck of a 2M-element plate: open, decode and index on a fresh file object.
-    if (parser.isSet(huge)) {
-        const QString platePath = dir.filePath(QStringLiteral("plate4m.bdf"));
-        writeFile(platePath, DeckGenerator(plateCards, DeckGenerator::Small).deck());
-        chunkedRead(platePath);
-        malloc_trim(0);
-        const qint64 rssBefore = statusValue("VmRSS:");
-        const bool peakKnown = resetPeakRss();
-        int cards = 0;
-        QElapsedTimer timer;
-        timer.start();
-        {
-            QSharedPointer<DFile> file = DFileFactory::getFile(platePath, false);
-            file->stream();
-            cards = file->cards(true)->size();
-        }
-        const double time = timer.nsecsElapsed() / 1e9;
-        const double peak = peakKnown ? double(statusValue("VmHWM:") - rssBefore) : 0;
-        const QString text = freshFile(platePath)->text(true);
-        const double plateScan = seconds([&] { fieldScan(text); });
-        printTarget({QStringLiteral("9 open + decode + index (4M small)"), time, QStringLiteral("s"), time / plateScan,
-                     QStringLiteral("field scan of its text")},
-                    "<=", 2, true, time / plateScan);
-        if (peakKnown)
-            print({QStringLiteral("9 peak RSS rise (4M small)"), peak / cards, QStringLiteral("B/card"),
-                   peak / QFileInfo(platePath).size(), QStringLiteral("file bytes")});
-    }
+    // 9. The 4M-card deck of a 2M-element plate.
+    if (parser.isSet(huge))
+        measureLargest(dir, plateCards);
     return 0;
 }

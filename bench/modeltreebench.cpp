@@ -1,6 +1,7 @@
 // The card table benchmark: the 8-file model of 1M small-field cards loaded, completed, sorted,
 // filtered, shown and scrolled through the card table, each against a plain baseline in the same run.
 #include "benchsupport.h"
+#include "cardviewbench.h"
 #include "contentsbench.h"
 #include "deckgenerator.h"
 
@@ -10,8 +11,9 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/filewriter.h"
+#include "core/freedmemory.h"
 #include "core/idlist.h"
-#include "core/safesave.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
@@ -28,6 +30,7 @@
 #include <QRegExp>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 #include <QtConcurrent>
@@ -128,9 +131,15 @@ ScrollTimes scroll(QTreeView *view, const std::function<void()> &attach)
 int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
+    FreedMemory::keepLittle();
     QApplication app(argc, argv);
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--only-4m"))) {
+        benchCardView4m();
+        return 0;
+    }
 
     QTemporaryDir folder;
     const QString modelPath = folder.isValid() ? DeckGenerator::writeModel(folder.path(), cardCount) : QString();
@@ -164,6 +173,8 @@ int main(int argc, char *argv[])
         };
         const auto load = [&] {
             model->clearModel();
+            // A large table is freed on the pool: its card indexes are gone before the next load.
+            QThreadPool::globalInstance()->waitForDone();
             return milliseconds([&] {
                 model->loadModel(0);
                 waitForLoad(model);
@@ -222,6 +233,7 @@ int main(int argc, char *argv[])
                          [&] { completion = timer.nsecsElapsed() / 1e6; });
         const auto complete = [&] {
             model->clearModel();
+            QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
             model->loadModel(0);
             waitForLoad(model);
@@ -338,6 +350,7 @@ int main(int argc, char *argv[])
     {
         view.setModel(nullptr);
         model->clearModel();
+        QThreadPool::globalInstance()->waitForDone();
         QVector<CardVector> indexes;
         for (const QSharedPointer<DFile> &file : files)
             indexes.append(file->cards(false));
@@ -426,7 +439,7 @@ int main(int argc, char *argv[])
                 QString converted = text;
                 DUtilities::convertCards(converted, 2, true, false);
                 QString error;
-                SafeSave::write(target, converted.toUtf8(), &error);
+                FileWriter::write(target, converted.toUtf8(), &error);
             });
         };
         // Answers the file dialog of Export now with the target.
@@ -452,5 +465,7 @@ int main(int argc, char *argv[])
         plainExport();
         report(QStringLiteral("export now to file written"), medianOf3(exportNow), medianOf3(plainExport), 1.5);
     }
+    if (!arguments.contains(QStringLiteral("--no-4m")))
+        benchCardView4m();
     return 0;
 }

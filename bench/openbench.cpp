@@ -4,12 +4,16 @@
 #include "deckgenerator.h"
 
 #include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/output.h"
+#include "search/search.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +147,51 @@ void printLine(const char *name, double value, double baseline, const char *unit
                 met ? "met" : "missed");
 }
 
+// Find All of "0" with Output Results on the 4M deck, tens of millions of matches: once to its end,
+// then cancelled halfway through the matching as the progress dialog's Cancel does it (the callback
+// that lets the event loop run says so). The results buffer is the shipped default of 10000 lines.
+void benchFindAllCancel(Editor *editor)
+{
+    DSettings().setValue(QStringLiteral("search/resultsBuffer"), 10000);
+    Search search;
+    Output output;
+    QObject::connect(&search, &Search::outputText, &output, &Output::appendText);
+    QObject::connect(&search, &Search::outputBlockSelections, &output, &Output::appendBlockSelections);
+    search.setFindText(QStringLiteral("0"));
+    search.setOptions(Search::OutputResults);
+    QElapsedTimer clock;
+    qint64 cancelAt = -1;
+    qint64 cancelled = -1;
+    qint64 matched = 0;
+    search.setProgress([&] {
+        QCoreApplication::processEvents();
+        matched = clock.elapsed();
+        if (cancelAt >= 0 && cancelled < 0 && clock.elapsed() >= cancelAt)
+            cancelled = clock.nsecsElapsed();
+        return cancelled >= 0;
+    });
+    const qint64 residentBefore = statusValue("VmRSS:");
+    clock.start();
+    const int all = search.searchAllInEditor(editor, false, false);
+    QCoreApplication::processEvents();
+    std::printf(
+        "  find all with output to its end: %d matches, matching %lld ms, all %lld ms, resident size %+.0f MB\n", all,
+        matched, clock.elapsed(), (statusValue("VmRSS:") - residentBefore) / 1e6);
+
+    std::fflush(stdout);
+    cancelAt = matched / 2;
+    clock.start();
+    const int kept = search.searchAllInEditor(editor, false, false);
+    QCoreApplication::processEvents();
+    const qint64 ended = clock.nsecsElapsed();
+    const double after = cancelled < 0 ? -1 : (ended - cancelled) / 1e6;
+    std::printf("  cancelled at %.0f ms with %d matches kept\n", cancelled / 1e6, kept);
+    std::printf("%-46s %10.1f ms  target <= 500 ms %s\n", "find all with output: cancel to its end", after,
+                after >= 0 && after <= 500 ? "met" : "missed");
+    std::fflush(stdout);
+    editor->clearSelections();
+}
+
 } // namespace
 
 void runOpenBench()
@@ -174,7 +223,7 @@ void runOpenBench()
     printLine("open to first paint (area, plain)", ours.firstPaint, plain.firstPaint, "ms",
               ours.firstPaint / plain.firstPaint, "<= 1.05", ours.firstPaint <= 1.05 * plain.firstPaint);
     printLine("open to complete and painted (area, plain)", ours.complete, plain.complete, "ms",
-              ours.complete / plain.complete, "<= 1.05", ours.complete <= 1.05 * plain.complete);
+              ours.complete / plain.complete, "<= 0.5", ours.complete <= 0.5 * plain.complete);
     printLine("peak memory rise of the open (area, plain)", ours.peakRise / 1e6, plain.peakRise / 1e6, "MB",
               ours.peakRise / plain.peakRise, "<= 1.1", ours.peakRise <= 1.1 * plain.peakRise);
     std::fflush(stdout);
@@ -213,4 +262,31 @@ void runOpenBench()
                 "quote flipped at line 1 of 4M lines: re-marking", remark, int(bracket.times.size()),
                 median(keystrokes), remark <= 1.0 ? "met" : "missed");
     std::fflush(stdout);
+
+    // The pause after an edit while the INCLUDE tree follows the document, as the model tree dock
+    // has it: a letter typed, which moves no statement, and a quote, which has the lines read again;
+    // each time the longest pause of the event loop until the tree's refresh is over.
+    editor->file->fileTree();
+    const struct
+    {
+        const char *name;
+        int key;
+        const char *text;
+    } edits[] = {{"pause after an edit on 4M lines: a letter", Qt::Key_X, "x"},
+                 {"pause after an edit on 4M lines: a quote", Qt::Key_Apostrophe, "'"}};
+    for (const auto &edit : edits) {
+        PauseMonitor monitor;
+        monitor.start();
+        sendKey(editor, edit.key, Qt::NoModifier, QString::fromLatin1(edit.text));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        monitor.stop();
+        std::printf("%-46s %10.1f ms  target <= 50 ms %s\n", edit.name, monitor.longestMs(),
+                    monitor.longestMs() <= 50 ? "met" : "missed");
+        std::fflush(stdout);
+    }
+
+    benchFindAllCancel(editor);
 }

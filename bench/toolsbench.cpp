@@ -58,6 +58,10 @@ int main(int argc, char *argv[])
         runParseDatabaseBench();
         return 0;
     }
+    if (app.arguments().contains(QStringLiteral("--checks"))) {
+        runChecksBench();
+        return 0;
+    }
 
     if (app.arguments().contains(QStringLiteral("--4m-only"))) {
         runBigDeckBench();

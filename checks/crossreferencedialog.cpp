@@ -114,6 +114,25 @@ uint qHash(const SecondaryKey &key, uint seed = 0)
     return ::qHash(key.id, seed) ^ ::qHash(key.definition, seed) ^ ::qHash(key.referenced, seed + 1);
 }
 
+// The records of one card's text: a card that defines several IDs has one record per ID.
+bool sameCard(const DFileCard *a, const DFileCard *b)
+{
+    return a == b || (a->file == b->file && a->position == b->position);
+}
+
+// Whether a card's ID shares its space with that of an earlier card of its family: the earlier
+// card's list of cards names it, or the list is empty. Cards of the family "Other" are of every
+// kind, and one without a list shares only with cards of its own name.
+bool sharesIds(const CardDefinition *earlier, const CardDefinition *later)
+{
+    if (earlier->family != later->family)
+        return false;
+    if (!earlier->cards.isEmpty())
+        return earlier->cards.contains(later->name);
+    const quint8 otherFamily = 0x80;
+    return earlier->family != otherFamily || earlier->name == later->name;
+}
+
 } // namespace
 
 CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
@@ -633,29 +652,6 @@ void CrossReferenceDialog::emitOverflow(const QString &indent, const QString &wh
                     + tr("*** OVERFLOW - only the first %L1 %2 have been reported. ***").arg(outputBuffer()).arg(what));
 }
 
-bool CrossReferenceDialog::isImplicitScalarPoint(const DCard &card, int field)
-{
-    // The solver defines a scalar point where a field names scalar points only (CELAS3, CDAMP4,
-    // ...), and where a scalar element names a point with the component 0 or blank (CELAS1, ...).
-    const FieldDefinition *definition = card.fieldDefinition(card.values.value(field));
-    static const QByteArray scalarPoint("SPOINT");
-    if (!definition || !definition->foreignCards.contains(scalarPoint))
-        return false;
-    if (definition->foreignCards.size() == 1)
-        return true;
-    const quint8 elementFamily = 1 << 3;
-    if (card.definition->family != elementFamily || field % 10 == 9)
-        return false;
-    const QMap<int, FieldDefinition> &layout
-        = (card.flags & DCard::AlternateLayout) ? card.definition->altFields : card.definition->fields;
-    const auto componentField = layout.constFind(field + 1);
-    if (componentField == layout.constEnd() || componentField->keyKind == FieldDefinition::ForeignKey
-        || componentField->valueType != FieldDefinition::Int)
-        return false;
-    const FieldValue component = card.values.value(field + 1);
-    return !(component.flags & FieldValue::IntValue) || component.intValue == 0;
-}
-
 int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QString &indent)
 {
     const int buffer = outputBuffer();
@@ -671,7 +667,7 @@ int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QSt
         if (copy || !takesPart(item->card))
             continue;
         for (const DModelItem *child : item->children) {
-            if (child->card || isImplicitScalarPoint(item->card->card, item->referencedField(child)))
+            if (child->card)
                 continue;
             if (n++ < buffer) {
                 emitCardLine(item->card,
@@ -733,7 +729,7 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
         emitCardLine(second, lines.at(2));
     };
     QVector<const DFileCard *> records;
-    QHash<quint8, const DFileCard *> byFamily;
+    QVector<const DFileCard *> kept;
     QHash<const CardDefinition *, const DFileCard *> singletons;
     Participation takesPart(definitions);
     // The records of one ID stand together, the one inserted (loaded) last first.
@@ -745,27 +741,24 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
         if (records.size() < 2)
             continue;
         if (id != 0) {
-            byFamily.clear();
+            // Each card against the first kept card of its ID space; one of a space not seen yet
+            // is kept, so that later cards of every space find theirs.
+            kept.clear();
             for (const DFileCard *card : qAsConst(records)) {
                 if (!(card->card.flags & DCard::PrimaryKeyId) || !takesPart(card))
                     continue;
-                const CardDefinition *definition = card->card.definition;
-                auto found = byFamily.find(definition->family);
-                if (found == byFamily.end()) {
-                    byFamily.insert(definition->family, card);
+                const auto earlier = std::find_if(kept.cbegin(), kept.cend(), [card](const DFileCard *first) {
+                    return sharesIds(first->card.definition, card->card.definition);
+                });
+                if (earlier == kept.cend()) {
+                    kept.append(card);
                     continue;
                 }
-                const DFileCard *kept = *found;
-                const QList<QByteArray> &sharing = kept->card.definition->cards;
-                if (sharing.isEmpty() || sharing.contains(definition->name)) {
-                    report(
-                        {indent + tr("DUPLICATE id: '%1' found in:").arg(id),
-                         indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(kept), modelFileName(kept)),
-                         indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card))},
-                        kept, card);
-                } else {
-                    *found = card;
-                }
+                const DFileCard *first = *earlier;
+                report({indent + tr("DUPLICATE id: '%1' found in:").arg(id),
+                        indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)),
+                        indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card))},
+                       first, card);
             }
         } else {
             singletons.clear();
@@ -795,7 +788,14 @@ int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, cons
 {
     const int buffer = outputBuffer();
     const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
-    QHash<SecondaryKey, const DFileCard *> firsts;
+    // The first card of each key, and the card that met the key last: a card that names one card
+    // twice (FORCE1 with G = G2) meets its key once.
+    struct Holders
+    {
+        const DFileCard *first;
+        const DFileCard *last;
+    };
+    QHash<SecondaryKey, Holders> firsts;
     Participation inLeft(left);
     Participation inRight(right);
     int n = 0;
@@ -810,12 +810,15 @@ int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, cons
             const SecondaryKey key {card->card.id, card->card.definition, referenced};
             auto found = firsts.find(key);
             if (found == firsts.end()) {
-                firsts.insert(key, card);
+                firsts.insert(key, {card, card});
                 continue;
             }
+            if (found->last == card || sameCard(found->first, card))
+                continue;
+            found->last = card;
             if (n++ >= buffer)
                 continue;
-            const DFileCard *first = *found;
+            const DFileCard *first = found->first;
             emit outputText(indent
                             + tr("SECONDARY DUPLICATE id '%1' and reference card '%2' with id '%3' found in:")
                                   .arg(card->card.id)

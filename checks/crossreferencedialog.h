@@ -75,8 +75,6 @@ private:
     using Definitions = QSet<const CardDefinition *>;
 
     int checkMissing(const Definitions &definitions, const QString &indent);
-    // A reference that needs no card: a scalar point that the solver defines by its use.
-    static bool isImplicitScalarPoint(const DCard &card, int field);
     int checkOrphans(const Definitions &definitions, const QString &indent);
     int checkDuplicates(const Definitions &definitions, const QString &indent);
     int checkSecondaryDuplicates(const Definitions &left, const Definitions &right, const QString &indent);

@@ -1,5 +1,6 @@
 #include "checks/syntaxcheck.h"
 
+#include "core/cardrule.h"
 #include "core/cardsplitter.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
@@ -59,9 +60,14 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
     DFileCard::walkCardSpans(text, from, end < 0 ? text.size() : end, [&](const CardSplitter::Span &span) {
         if (span.start < first)
             return true;
+        // ENDDATA closes the bulk data, the walk ends with it: no card, as in the card table.
+        const QStringRef cardText(&text, span.start, span.end - span.start);
+        const ushort first = text.at(span.start).unicode();
+        if ((first == 'E' || first == 'e') && CardRule::isEndData(cardText))
+            return false;
         ++counts.cards;
         problem = CardProblem();
-        if (!card.parse(QStringRef(&text, span.start, span.end - span.start), &problem)) {
+        if (!card.parse(cardText, &problem)) {
             const QString line = findingLine(problem, ignoreWarnings, &counts);
             if (!line.isEmpty())
                 finding(line, span.start, span.end - span.start);

@@ -7,6 +7,10 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -48,6 +52,70 @@ inline bool isLetterStart(QChar c)
     return isAsciiLetter(c.unicode()) || (c.unicode() > 127 && c.isLetter());
 }
 
+// The common forms of a real, read without a copy: digits with at most one point (which a Nastran
+// real needs), a sign before them and an exponent after them (a letter, or for a Nastran real a
+// sign alone), with at most 15 significant digits and a decimal exponent within 22, so that one
+// multiplication or division of exact numbers gives the value correctly rounded. False for
+// anything else, which is then read the general way (and may still be a real).
+bool readSimpleReal(const QChar *c, int size, bool nastran, double *value, bool *dExponent)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    int i = 0;
+    const bool negative = i < size && c[i].unicode() == '-';
+    if (i < size && (c[i].unicode() == '+' || c[i].unicode() == '-'))
+        ++i;
+    quint64 mantissa = 0;
+    int significant = 0;
+    int fraction = 0;
+    bool point = false;
+    bool digit = false;
+    for (; i < size; ++i) {
+        const ushort u = c[i].unicode();
+        if (u >= '0' && u <= '9') {
+            if (mantissa || u != '0')
+                ++significant;
+            mantissa = mantissa * 10 + (u - '0');
+            fraction += point;
+            digit = true;
+        } else if (u == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit || significant > 15 || (nastran && !point))
+        return false;
+    int exponent = 0;
+    if (i < size) {
+        const ushort u = c[i].unicode();
+        const bool letter = u == 'e' || u == 'E' || u == 'd' || u == 'D';
+        if (!letter && !(nastran && (u == '+' || u == '-')))
+            return false;
+        *dExponent = u == 'd' || u == 'D';
+        if (letter)
+            ++i;
+        const bool below = i < size && c[i].unicode() == '-';
+        if (i < size && (c[i].unicode() == '+' || c[i].unicode() == '-'))
+            ++i;
+        int digits = 0;
+        for (; i < size && c[i].unicode() >= '0' && c[i].unicode() <= '9' && digits <= 3; ++i, ++digits)
+            exponent = exponent * 10 + (c[i].unicode() - '0');
+        if (digits == 0 || digits > 3 || i < size)
+            return false;
+        if (below)
+            exponent = -exponent;
+    }
+    exponent -= fraction;
+    if (exponent < -22 || exponent > 22)
+        return false;
+    const double magnitude = exponent < 0 ? double(mantissa) / powers[-exponent] : double(mantissa) * powers[exponent];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool readGeneralReal(const QStringRef &text, bool nastran, double *result, bool *dExponentFound);
+
 // Reads a real in C syntax ("1", "-2.5", "1.5e3", also "1.5d3"); a Nastran form without exponent
 // letter ("1.5-3") gets its "e" first when nastran is set. Reals of single precision must fit a float.
 bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *result)
@@ -55,6 +123,28 @@ bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *resu
     const int size = text.size();
     if (size == 0 || size > 120)
         return false;
+    double value = 0;
+    bool dExponent = false;
+    if (!readSimpleReal(text.constData(), size, nastran, &value, &dExponent)
+        && !readGeneralReal(text, nastran, &value, &dExponent))
+        return false;
+    if (dExponent)
+        *isDouble = true;
+    if (!*isDouble && std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return false;
+    // A value below the single-precision range is kept in double precision, as written, rather
+    // than turned into 0.
+    if (!*isDouble && value != 0 && std::fabs(value) < double(std::numeric_limits<float>::min()))
+        *isDouble = true;
+    *result = value;
+    return true;
+}
+
+// readReal's syntax by the general rules: the text is copied with its exponent letter made an "e"
+// (and put before a Nastran exponent's sign) and read by std::from_chars.
+bool readGeneralReal(const QStringRef &text, bool nastran, double *result, bool *dExponentFound)
+{
+    const int size = text.size();
     char buffer[128];
     int length = 0;
     int point = -1;
@@ -116,17 +206,8 @@ bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *resu
     const auto parsed = std::from_chars(first, last, value, std::chars_format::general);
     if (parsed.ec != std::errc() || parsed.ptr != last)
         return false;
-    if (negative)
-        value = -value;
-    if (dExponent)
-        *isDouble = true;
-    if (!*isDouble && std::fabs(value) > double(std::numeric_limits<float>::max()))
-        return false;
-    // A value below the single-precision range is kept in double precision, as written, rather
-    // than turned into 0.
-    if (!*isDouble && value != 0 && std::fabs(value) < double(std::numeric_limits<float>::min()))
-        *isDouble = true;
-    *result = value;
+    *result = negative ? -value : value;
+    *dExponentFound = dExponent;
     return true;
 }
 
@@ -281,7 +362,7 @@ bool FieldValue::parseReal(const QStringRef &text)
 bool FieldValue::parseNastranReal(const QStringRef &text)
 {
     clearType();
-    if (!text.contains(QLatin1Char('.')))
+    if (std::find(text.begin(), text.end(), QLatin1Char('.')) == text.end())
         return false;
     return storeReal(text, true);
 }
@@ -554,20 +635,58 @@ const LineLayout smallLine = {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 8, 16, 24
 const LineLayout largeFirstLine = {6, {1, 2, 3, 4, 5, 0}, {0, 8, 24, 40, 56, 72}};
 const LineLayout largeSecondLine = {6, {0, 6, 7, 8, 9, 10}, {0, 8, 24, 40, 56, 72}};
 
+// The first line feed, "$" or tab at or after a position, or the end.
+int nextMarkAt(const QChar *text, int position, int end)
+{
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi16('\n');
+    const __m128i dollar = _mm_set1_epi16('$');
+    const __m128i tab = _mm_set1_epi16('\t');
+    for (; position + 8 <= end; position += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + position));
+        const __m128i marks
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, lineFeed), _mm_cmpeq_epi16(chars, dollar)),
+                           _mm_cmpeq_epi16(chars, tab));
+        if (const int mask = _mm_movemask_epi8(marks))
+            return position + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; position < end; ++position) {
+        const ushort c = text[position].unicode();
+        if (c == '\n' || c == '$' || c == '\t')
+            return position;
+    }
+    return end;
+}
+
+// One line of a card without its "$" comment: [begin, end), and whether it holds a tab.
+struct Line
+{
+    int begin;
+    int end;
+    bool tabs;
+};
+
 // Splits one fixed-field line [begin, end) of text into slices[base + field].
-void splitFixedLine(const QChar *text, int begin, int end, const LineLayout &layout, FieldSlice *slices)
+void splitFixedLine(const QChar *text, int begin, int end, bool tabs, const LineLayout &layout, FieldSlice *slices)
 {
     int starts[11];
-    int region = 0;
     starts[0] = begin;
-    int column = 0;
-    for (int i = begin; i < end; ++i) {
-        while (region + 1 < layout.regions && column >= layout.column[region + 1])
-            starts[++region] = i;
-        column = text[i].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    if (!tabs) {
+        // Without tabs a column is a character.
+        for (int r = 1; r < layout.regions; ++r)
+            starts[r] = std::min(begin + layout.column[r], end);
+    } else {
+        int region = 0;
+        int column = 0;
+        for (int i = begin; i < end; ++i) {
+            while (region + 1 < layout.regions && column >= layout.column[region + 1])
+                starts[++region] = i;
+            column = text[i].unicode() == '\t' ? (column / 8 + 1) * 8 : column + 1;
+        }
+        while (region + 1 < layout.regions)
+            starts[++region] = end;
     }
-    while (region + 1 < layout.regions)
-        starts[++region] = end;
     starts[layout.regions] = end;
     for (int r = 0; r < layout.regions; ++r) {
         if (layout.field[r])
@@ -638,28 +757,40 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
     const int size = text.size();
 
     // Lines with their "$" comments cut: [begin, end). Comment lines inside the card are skipped.
-    QVarLengthArray<QPair<int, int>, 16> lines;
+    QVarLengthArray<Line, 16> lines;
     for (int begin = 0;;) {
         int end = begin;
-        while (end < size && data[end].unicode() != '\n')
+        int cut = -1;
+        bool tabs = false;
+        while (end < size) {
+            end = nextMarkAt(data, end, size);
+            if (end >= size)
+                break;
+            const ushort c = data[end].unicode();
+            if (c == '\n')
+                break;
+            if (cut < 0 && c == '$')
+                cut = end;
+            else if (cut < 0)
+                tabs = true;
             ++end;
-        int cut = begin;
-        while (cut < end && data[cut].unicode() != '$')
-            ++cut;
+        }
+        if (cut < 0)
+            cut = end;
         const bool commentLine = cut == begin && cut < end;
         if (!commentLine)
-            lines.append({begin, cut});
+            lines.append({begin, cut, tabs});
         if (end >= size)
             break;
         begin = end + 1;
     }
-    if (!lines.isEmpty() && isBlankRange(data, lines.last().first, lines.last().second))
+    if (!lines.isEmpty() && isBlankRange(data, lines.last().begin, lines.last().end))
         lines.removeLast();
 
     bool free = false;
     if (!lines.isEmpty()) {
-        const int begin = lines.first().first;
-        const int end = std::min(lines.first().second, begin + 9);
+        const int begin = lines.first().begin;
+        const int end = std::min(lines.first().end, begin + 9);
         for (int i = begin; i < end && !free; ++i)
             free = data[i].unicode() == ',';
     }
@@ -670,8 +801,8 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
     slices.reserve(1 + 10 * lines.size());
     slices.append(FieldSlice());
     for (int l = 0; l < lines.size(); ++l) {
-        const int begin = lines[l].first;
-        const int end = lines[l].second;
+        const int begin = lines[l].begin;
+        const int end = lines[l].end;
         const int base = slices.size() - 1;
         slices.resize(base + 11);
         FieldSlice *line = slices.data() + base;
@@ -690,7 +821,7 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
             }
         } else {
             large = hasStar(data, begin, firstFieldEnd(data, begin, end));
-            splitFixedLine(data, begin, end, large ? largeFirstLine : smallLine, line);
+            splitFixedLine(data, begin, end, lines[l].tabs, large ? largeFirstLine : smallLine, line);
         }
         if (!large)
             continue;
@@ -700,14 +831,14 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
             break;
         }
         ++l;
-        const int secondBegin = lines[l].first;
-        const int secondEnd = lines[l].second;
+        const int secondBegin = lines[l].begin;
+        const int secondEnd = lines[l].end;
         if (free) {
             FieldSlice parts[6];
             splitFreeLine(data, secondBegin, secondEnd, 6, parts);
             std::copy(parts + 1, parts + 6, line + 6);
         } else {
-            splitFixedLine(data, secondBegin, secondEnd, largeSecondLine, line);
+            splitFixedLine(data, secondBegin, secondEnd, lines[l].tabs, largeSecondLine, line);
         }
     }
     flags |= Split;
@@ -769,15 +900,17 @@ bool inCharList(const QStringRef &text, const QList<QByteArray> &list)
 
 } // namespace
 
-FieldValue DCard::resolveField(const FieldDefinition *definition, const QStringRef &text, bool lenient)
+namespace {
+
+// resolveField of a text already trimmed; wide: the untrimmed text is longer than 8 characters.
+FieldValue resolveTrimmed(const FieldDefinition *definition, const QStringRef &trimmed, bool wide, bool lenient)
 {
     FieldValue value;
     if (!definition)
         return value;
     value.index = quint16(definition->index);
-    if (text.size() > 8)
+    if (wide)
         value.flags |= FieldValue::DoublePrecision;
-    const QStringRef trimmed = trimmedField(text);
     if (trimmed.isEmpty()) {
         value.flags |= FieldValue::Blank;
         if (definition->isRequired)
@@ -825,6 +958,13 @@ FieldValue DCard::resolveField(const FieldDefinition *definition, const QStringR
         && definition->keyKind == FieldDefinition::ForeignKey)
         value.flags |= FieldValue::ForeignRef;
     return value;
+}
+
+} // namespace
+
+FieldValue DCard::resolveField(const FieldDefinition *definition, const QStringRef &text, bool lenient)
+{
+    return resolveTrimmed(definition, trimmedField(text), text.size() > 8, lenient);
 }
 
 const FieldDefinition *DCard::fieldDefinition(const FieldValue &value) const
@@ -913,6 +1053,33 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
         result.slice = slices[n];
         return result;
     };
+    // definitionFor on this pass's layout. A pass mostly asks for the field after the one it
+    // asked for last: a step or two along the map from there finds it.
+    QMap<int, FieldDefinition>::const_iterator last = layout.constEnd();
+    auto definitionAt = [&](int index, bool searchForward) -> const FieldDefinition * {
+        QMap<int, FieldDefinition>::const_iterator at = last;
+        if (at != layout.constEnd() && at.key() < index) {
+            for (int step = 0; at != layout.constEnd() && at.key() < index && step < 3; ++step)
+                ++at;
+            if (at != layout.constEnd() && at.key() < index)
+                at = layout.lowerBound(index);
+        } else {
+            at = layout.lowerBound(index);
+        }
+        last = at;
+        if (at != layout.constEnd() && at.key() == index) {
+            if (!at->isIgnored)
+                return &at.value();
+            ++at;
+        }
+        if (!searchForward)
+            return nullptr;
+        for (; at != layout.constEnd(); ++at) {
+            if (!at->isIgnored)
+                return &at.value();
+        }
+        return nullptr;
+    };
 
     for (int n = 2; n < count; ++n) {
         if (isContinuation(n)) {
@@ -923,12 +1090,13 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
         const FieldSlice &slice = slices[n];
         const QStringRef t = subRef(text, slice.position, slice.length);
         const QStringRef trimmed = trimmedField(t);
+        const bool wide = t.size() > 8;
         const bool empty = trimmed.isEmpty();
 
         if (!group.isEmpty()) {
             const FieldDefinition *member = group[p];
             if (member->isNestedRepeat) {
-                v = resolveField(member, t, lenient);
+                v = resolveTrimmed(member, trimmed, wide, lenient);
                 if (!v.failure) {
                     store(n, v, member, trimmed);
                     continue;
@@ -936,7 +1104,7 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
                 p = (p + 1) % group.size();
                 member = group[p];
             }
-            v = resolveField(member, t, lenient);
+            v = resolveTrimmed(member, trimmed, wide, lenient);
             p = (p + 1) % group.size();
             if (!v.failure) {
                 store(n, v, member, trimmed);
@@ -949,7 +1117,7 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
             pending = true;
         }
 
-        const FieldDefinition *def = definitionFor(d, resync, alternate);
+        const FieldDefinition *def = definitionAt(d, resync);
         if (!def) {
             if (empty) {
                 ++d;
@@ -967,11 +1135,11 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
                 ++d;
             continue;
         }
-        v = resolveField(def, t, lenient);
+        v = resolveTrimmed(def, trimmed, wide, lenient);
         if (resync && v.failure) {
             for (const FieldDefinition *next = definitionFor(d + 1, true, alternate); next;
                  next = definitionFor(next->index + 1, true, alternate)) {
-                const FieldValue candidate = resolveField(next, t, lenient);
+                const FieldValue candidate = resolveTrimmed(next, trimmed, wide, lenient);
                 if (!candidate.failure) {
                     def = next;
                     v = candidate;

@@ -2,15 +2,13 @@
 
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
+#include "core/freedmemory.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QThread>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
@@ -67,11 +65,36 @@ namespace {
 // Characters of a text whose release is worth giving back to the system.
 const int largeText = 1 << 24;
 
-void releaseFreedMemory()
+} // namespace
+
+namespace {
+
+// The characters of a document's raw text as its plain text holds them; whether lines held line
+// separators (which the plain text turns into line breaks). noBreakSpaces is set when the text
+// held no-break spaces (which the plain text turns into spaces).
+bool toPlainCharacters(QString &text, bool *noBreakSpaces)
 {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    bool separators = false;
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0xfdd0: // a frame's start
+        case 0xfdd1: // a frame's end
+        case QChar::ParagraphSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            separators = true;
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            *noBreakSpaces = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return separators;
 }
 
 } // namespace
@@ -87,37 +110,58 @@ void DDocument::takeText() const
     cachedText.clear();
     cachedRevision = -1;
     if (released)
-        releaseFreedMemory();
-    // The plain text as toPlainText() gives it, noting whether lines of the document hold line
-    // separators (which the plain text turns into line breaks).
+        FreedMemory::giveBack();
+    // The plain text as toPlainText() gives it.
     QString text = toRawText();
-    bool separators = false;
     bool noBreakSpaces = false;
-    for (QChar &c : text) {
-        switch (c.unicode()) {
-        case 0xfdd0: // a frame's start
-        case 0xfdd1: // a frame's end
-        case QChar::ParagraphSeparator:
-            c = QLatin1Char('\n');
-            break;
-        case QChar::LineSeparator:
-            c = QLatin1Char('\n');
-            separators = true;
-            break;
-        case QChar::Nbsp:
-            c = QLatin1Char(' ');
-            noBreakSpaces = true;
-            break;
-        default:
-            break;
-        }
-    }
+    const bool separators = toPlainCharacters(text, &noBreakSpaces);
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = separators;
     cachedNoBreakSpaces = noBreakSpaces;
     snapshot = cachedText;
     snapshotCurrent = true;
+}
+
+bool DDocument::takeTextPiece(int budgetMs)
+{
+    if (QThread::currentThread() != thread())
+        return false;
+    if (textIsCurrent())
+        return true;
+    if (piecesRevision != revision()) {
+        pieces = QString();
+        pieces.reserve(characterCount());
+        piecesEnd = 0;
+        piecesRevision = revision();
+        piecesSeparators = false;
+        piecesNoBreakSpaces = false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const int end = characterCount() - 1;
+    QTextCursor cursor(this);
+    // At least one piece a call.
+    do {
+        const int to = qMin(end, piecesEnd + (1 << 20));
+        cursor.setPosition(piecesEnd);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        QString piece = cursor.selectedText();
+        piecesSeparators = toPlainCharacters(piece, &piecesNoBreakSpaces) || piecesSeparators;
+        pieces += piece;
+        piecesEnd = to;
+    } while (piecesEnd < end && clock.elapsed() < budgetMs);
+    if (piecesEnd < end)
+        return false;
+    QMutexLocker locker(&snapshotMutex);
+    cachedText = pieces;
+    cachedRevision = piecesRevision;
+    cachedLineSeparators = piecesSeparators;
+    cachedNoBreakSpaces = piecesNoBreakSpaces;
+    snapshot = cachedText;
+    pieces = QString();
+    piecesRevision = -1;
+    return true;
 }
 
 QString DDocument::linesText() const
@@ -401,22 +445,27 @@ QTextCursor DDocument::find(const DRegularExpression &expression, int from, bool
         QRegularExpressionMatchIterator it = expression.QRegularExpression::globalMatch(plain);
         int resume = 0;
         bool passed = false;
-        while (it.hasNext()) {
-            const QRegularExpressionMatch candidate = it.next();
-            if (candidate.capturedStart() > from) {
-                passed = true;
-                break;
+        DRegularExpression::LimitState limits;
+        // Lines where the matching stops at a limit are passed over.
+        do {
+            while (it.hasNext()) {
+                const QRegularExpressionMatch candidate = it.next();
+                if (candidate.capturedStart() > from) {
+                    passed = true;
+                    break;
+                }
+                if (expression.conditions.isEmpty())
+                    candidates.clear();
+                candidates.append(candidate);
+                resume = candidate.capturedEnd();
             }
-            if (expression.conditions.isEmpty())
-                candidates.clear();
-            candidates.append(candidate);
-            resume = candidate.capturedEnd();
-        }
-        // Matching that stopped at a limit before the position may have missed the nearest match.
-        if (!passed && resume <= from && DRegularExpression::reachedLimit(it, resume, plain.size()))
-            found.limitOffset = resume;
-        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch() && !found.limitReached(); --i)
+        } while (!passed && resume <= from && DRegularExpression::resumeAfterLimit(it, plain, resume, limits));
+        for (int i = candidates.size() - 1; i >= 0 && !found.hasMatch(); --i)
             found = DRegularExpressionMatch(candidates.at(i), expression);
+        if (limits.reached() && limits.firstLine <= from) {
+            found.limitOffset = limits.firstLine;
+            found.limitStopped = limits.stopped;
+        }
     }
     if (!found.hasMatch()) {
         // A limit met on the way is handed on with the empty result.

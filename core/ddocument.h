@@ -29,6 +29,10 @@ public:
     bool snapshotIsCurrent() const { return snapshotCurrent.load(); }
 
     void clear() override;
+    // Brings the text up to date a piece at a time on the document's thread, each call for about
+    // budgetMs; true once it is current (and published). The text taken before stays published
+    // until then; an edit between the calls starts again.
+    bool takeTextPiece(int budgetMs);
     // The cached text without a copy, when it is current and each of its lines is one line of
     // the document (no line separators); false otherwise.
     bool currentLines(QString *lines) const;
@@ -137,6 +141,12 @@ private:
     // added a step since.
     int undoSteps = 0;
     bool stepAdded = false;
+    // The text taken a piece at a time: up to piecesEnd, at revision piecesRevision.
+    QString pieces;
+    int piecesEnd = 0;
+    int piecesRevision = -1;
+    bool piecesSeparators = false;
+    bool piecesNoBreakSpaces = false;
 
     // Guards the published snapshot that other threads read.
     mutable QMutex snapshotMutex;

@@ -7,7 +7,8 @@
 #include "core/dfilewatcher.h"
 #include "core/dsettings.h"
 #include "core/fileencoding.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
+#include "core/includescan.h"
 #include "core/settingstable.h"
 #include "modeltree/dcontents.h"
 
@@ -203,12 +204,24 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
         return false;
     }
 
+    // A text that no string can hold is refused before anything is read.
+    const int marked = FileEncoding::markedMib(file.peek(4));
+    const qint64 characters = FileEncoding::isWide(marked ? marked : encoding) ? file.size() / 2 : file.size();
+    if (characters > maximumTextLength) {
+        errorString = tr("File is too large for the editor: %1 MB (it can hold at most %2 MB of text).")
+                          .arg(file.size() >> 20)
+                          .arg(maximumTextLength >> 20);
+        streamText.clear();
+        streamLoaded = false;
+        streamFailed = true;
+        return false;
+    }
+
     const DiskStamp stamp = stampOf(file.handle());
     FileEncoding::Decoded decoded;
     try {
         const QByteArray head = file.peek(1000);
         // A mark is kept whatever the content, so that a save writes it back.
-        const int marked = FileEncoding::markedMib(head);
         hasBom = marked != 0;
         if (isText) {
             crlfOnDisk = marked ? FileEncoding::decode(head, marked, true).text.contains(QLatin1String("\r\n"))
@@ -227,6 +240,9 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
         // UTF-32 hold 0x0D bytes that are no carriage returns.
         decoded = FileEncoding::decode(&file, encoding, detectMark, isText, bytesRead);
         file.close();
+        // A text cut short by a failed read is not the file's: saving it would lose the rest.
+        if (!decoded.error.isEmpty())
+            errorString = decoded.error;
         streamText = decoded.text;
         decoded.text.clear();
         encoding = decoded.mib;
@@ -310,6 +326,7 @@ bool DFile::loadDocument(bool force, QString *text, bool fill)
 
     // A reload replaces the text that the file's readers (its INCLUDE trees) last saw.
     const bool reloaded = loadedDocument != nullptr;
+    const int replacedLength = reloaded ? loadedDocument->characterCount() - 1 : 0;
     // Text set into the stream and not saved is not the file's.
     const DiskStamp loadedStamp = isStreamModified || isNew || !readStampKnown ? DiskStamp() : readStamp;
     unloadDocument();
@@ -318,8 +335,12 @@ bool DFile::loadDocument(bool force, QString *text, bool fill)
     clearStream();
     setDocumentModified(false);
     setDocumentSaved(false);
-    if (reloaded)
+    if (reloaded) {
         contentsChangeHandler();
+        // To its INCLUDE trees the whole text was replaced.
+        const int loadedLength = newDocument->characterCount() - 1;
+        post([this, replacedLength, loadedLength] { emit contentsEdited(0, replacedLength, loadedLength); });
+    }
     return true;
 }
 
@@ -342,10 +363,12 @@ void DFile::attach(DDocument *document)
         Lock lock(this);
         documentModifiedFlag = modified;
     });
-    connect(document, &QTextDocument::contentsChange, this, [this, document] {
-        if (!document->filling)
-            contentsChangeHandler();
-    });
+    connect(document, &QTextDocument::contentsChange, this,
+            [this, document](int position, int charsRemoved, int charsAdded) {
+                if (!document->filling)
+                    contentsChangeHandler();
+                emit contentsEdited(position, charsRemoved, charsAdded);
+            });
 }
 
 void DFile::unloadDocument()
@@ -425,16 +448,28 @@ bool DFile::hasIncludes()
         return includesFound;
     bool found = false;
     if (isText && !isNew && QFileInfo::exists(fileInfo.absoluteFilePath())) {
-        const QRegularExpression include(QStringLiteral("^(\\$?)INCLUDE"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::MultilineOption);
-        found = include.match(text(true)).hasMatch();
+        // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an
+        // expression anchored at them finds them.
+        const QString current = text(true);
+        for (int start = 0; start >= 0 && !found;) {
+            found = IncludeScan::keywordLength(QStringView(current).mid(start)) > 0;
+            start = current.indexOf(QLatin1Char('\n'), start);
+            if (start >= 0)
+                ++start;
+        }
     }
     includesFound = found;
     // Off the GUI thread a document gives its last published snapshot, which may predate the latest edit.
     if (onOwnThread() || !loadedDocument)
         includesKnown = true;
     return found;
+}
+
+void DFile::knowIncludes(bool found)
+{
+    Lock lock(this);
+    includesFound = found;
+    includesKnown = true;
 }
 
 bool DFile::CopiedState::operator==(const CopiedState &other) const
@@ -566,10 +601,10 @@ bool DFile::differsOnDisk() const
 
 bool DFile::save(bool fromDocument)
 {
-    return save(fromDocument, SafeSave::configuredMode());
+    return save(fromDocument, FileWriter::configuredMode());
 }
 
-bool DFile::save(bool fromDocument, SafeSave::Mode mode)
+bool DFile::save(bool fromDocument, FileWriter::Mode mode)
 {
     Lock lock(this);
     const QString target = path();
@@ -597,20 +632,21 @@ bool DFile::save(bool fromDocument, SafeSave::Mode mode)
         watcher->blockSignals(true);
 
     QString platformError;
-    switch (SafeSave::write(target, bytes, mode, &platformError)) {
-    case SafeSave::Saved:
+    switch (FileWriter::write(target, bytes, mode, &platformError)) {
+    case FileWriter::Saved:
         break;
-    case SafeSave::OpenFailed:
-    case SafeSave::ReserveFailed:
+    case FileWriter::OpenFailed:
+    case FileWriter::ReserveFailed:
         errorString = platformError;
         watcher->blockSignals(false);
         return false;
-    case SafeSave::CommitFailed:
+    case FileWriter::CommitFailed:
         errorString = platformError + tr(" (check if disk is full).");
         watcher->blockSignals(false);
         return false;
-    case SafeSave::WriteFailed:
-        errorString = tr("Cannot write to disk (check if disk is full).");
+    case FileWriter::WriteFailed:
+        // The old bytes are back (or in a copy): the reason is the one the system gave.
+        errorString = tr("Cannot write to disk (%1).").arg(platformError);
         watcher->blockSignals(false);
         return false;
     }

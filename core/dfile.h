@@ -1,7 +1,7 @@
 #ifndef DFILE_H
 #define DFILE_H
 
-#include "core/safesave.h"
+#include "core/filewriter.h"
 
 #include <QDateTime>
 #include <QEnableSharedFromThis>
@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 class DContents;
 class DDocument;
@@ -43,6 +44,9 @@ public:
 
     DFile(const QString &path, bool isNew);
     ~DFile() override;
+
+    // The longest text a file's string or document holds (the bound of QString).
+    static constexpr qint64 maximumTextLength = (qint64(std::numeric_limits<int>::max()) - 32) / 2 - 1;
 
     bool isNew;
     bool isText;
@@ -97,6 +101,8 @@ public:
     void clearStream();
     bool isDocumentModified() const;
     bool hasIncludes();
+    // The answer of hasIncludes() for the current text, found by a reader of the document's lines.
+    void knowIncludes(bool found);
 
     // The kind, type and encoding fields that a save as carries over to the new file.
     struct CopiedState
@@ -125,7 +131,7 @@ public:
     // Saving and renaming.
     bool save(bool fromDocument);
     // The same with a save mode chosen by the caller instead of "file/saveMode".
-    bool save(bool fromDocument, SafeSave::Mode mode);
+    bool save(bool fromDocument, FileWriter::Mode mode);
     // The bytes a save writes for a text: the file's line ends, encoding and byte-order mark.
     bool encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten = nullptr) const;
     bool rename(const QString &newPath);
@@ -151,6 +157,8 @@ signals:
     void fileRenamed();
     void isNastranChanged(DFile::Type type);
     void contentsChanged();
+    // Every change of the attached document's contents, where it stands (as contentsChange).
+    void contentsEdited(int position, int charsRemoved, int charsAdded);
 
 public slots:
     void setIsNastranModel(bool on);

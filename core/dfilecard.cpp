@@ -3,13 +3,11 @@
 #include "core/cardlibrary.h"
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
-
-#include <QMutex>
-#include <QThreadPool>
-#include <QWaitCondition>
-#include <QtConcurrent>
+#include "core/fieldmaparena.h"
+#include "core/pooljobs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,69 +25,187 @@ bool isResolvedInclude(const QString &text, const CardSplitter::Span &span)
     return definition && definition->name == "INCLUDE";
 }
 
-// One build of an index: the cards found by the splitter's pass, their records (one per card,
-// in text order), and the chunks that parse them. Pool tasks that start after the last chunk
-// was taken find nothing to do; they hold the build only through a shared pointer.
+bool isEndDataCard(const QString &text, const CardSplitter::Span &span)
+{
+    const ushort first = text.at(span.start).unicode();
+    return (first == 'E' || first == 'e') && CardRule::isEndData(QStringRef(&text, span.start, span.end - span.start));
+}
+
+// The cards of the index from a card start (or -1): visit gets each card that begins before
+// `before` and ends at or before `to`, resolved INCLUDE statements left out, and returns false to
+// stop the walk. Returns the first card start at or after `before` (-1 when the walk stopped
+// otherwise or no card follows); endData tells whether it stopped after the first ENDDATA card.
+template<typename Visit>
+int walkCards(const CardSplitter &splitter, const QString &text, int start, int before, int to, Visit visit,
+              bool *endData = nullptr)
+{
+    for (; start >= 0;) {
+        if (start >= before)
+            return start;
+        const CardSplitter::Span span {start, splitter.cardEnd(start)};
+        if (span.end > to)
+            return -1;
+        if (!isResolvedInclude(text, span) && !visit(span))
+            return -1;
+        // Nothing after the first ENDDATA card is bulk data.
+        if (isEndDataCard(text, span)) {
+            if (endData)
+                *endData = true;
+            return -1;
+        }
+        start = splitter.nextCardStart(span.end);
+    }
+    return -1;
+}
+
+// One build of an index, in chunks of the text that the pool and the calling thread take in
+// turn: each chunk first finds the cards that begin in its part of the text, then, once the
+// chunks have been joined and counted, parses them into its own part of the one array of records.
 class IndexBuild
 {
 public:
     IndexBuild(const QString &text, DFile *file) : text(text), file(file), library(CardLibrary::current()) { }
 
-    // Finds the cards and makes their records; resolved INCLUDE statements get none.
-    void split()
+    QSharedPointer<QVector<DFileCard>> build(QVector<int> cuts)
+    {
+        const int bulk = CardSplitter::bulkDataStart(text);
+        std::sort(cuts.begin(), cuts.end());
+        QVector<int> starts {bulk};
+        for (int cut : qAsConst(cuts)) {
+            // From the start of the line that follows the cut.
+            const int lineStart = cut <= bulk ? bulk : text.indexOf(QLatin1Char('\n'), cut - 1) + 1;
+            if (lineStart > starts.last() && lineStart < text.size())
+                starts.append(lineStart);
+        }
+        chunks.resize(starts.size());
+        for (int k = 0; k < chunks.size(); ++k) {
+            chunks[k].from = starts.at(k);
+            chunks[k].before = k + 1 < starts.size() ? starts.at(k + 1) : text.size() + 1;
+        }
+        Chunk *parts = chunks.data();
+        PoolJobs::run(chunks.size(), [this, parts](int k) { walk(parts[k], -1); });
+        const int total = join();
+        parts = chunks.data();
+        if (total == 0)
+            return QSharedPointer<QVector<DFileCard>>::create();
+
+        // The records are made in place by the chunks, each in its own part of the array.
+        QTypedArrayData<DFileCard> *data = QTypedArrayData<DFileCard>::allocate(total);
+        Q_CHECK_PTR(data);
+        data->size = total;
+        DFileCard *records = data->begin();
+        try {
+            PoolJobs::run(chunks.size(), [this, parts, records](int k) { parse(parts[k], records); });
+        } catch (...) {
+            // Every record is made by now, also where a chunk failed.
+            QVector<DFileCard> made(QArrayDataPointerRef<DFileCard> {data});
+            throw;
+        }
+        return finish(data);
+    }
+
+private:
+    struct Chunk
+    {
+        int from = 0; // the line start the walk begins at
+        int before = 0; // the chunk's cards begin before this
+        int first = -1; // the first card start the walk met
+        int next = -1; // the first card start at or after `before`: where the next chunk begins
+        bool endData = false;
+        QVector<CardSplitter::Span> spans;
+        int record = 0; // the index of its first record
+        std::vector<int> multipleIds; // its records of multi-ID cards
+    };
+
+    void walk(Chunk &chunk, int start) const
     {
         CardLibrary::Scope scope(library);
-        spans = DFileCard::cardSpans(text, CardSplitter::bulkDataStart(text), text.size());
-        records.reserve(spans.size());
-        records.resize(spans.size());
+        const CardSplitter splitter(text, CardRule::LetterStart);
+        chunk.spans.clear();
+        chunk.spans.reserve((qMin(chunk.before, text.size()) - chunk.from) / 40 + 16);
+        chunk.endData = false;
+        chunk.first = start >= 0 ? start : splitter.nextCardStart(chunk.from);
+        chunk.next = walkCards(
+            splitter, text, chunk.first, chunk.before, text.size(),
+            [&chunk](const CardSplitter::Span &span) {
+                chunk.spans.append(span);
+                return true;
+            },
+            &chunk.endData);
     }
 
-    // Chunk boundaries (indexes into spans) at the first card starts at or after the cuts.
-    void cutAt(QVector<int> cuts)
+    // Each chunk must begin where the walk of the one before left off: a chunk whose part of the
+    // text began inside a card (an INCLUDE path over lines) is walked again from there. Nothing
+    // after the first ENDDATA card counts. Returns the number of records.
+    int join()
     {
-        std::sort(cuts.begin(), cuts.end());
-        bounds = {0};
-        for (int cut : qAsConst(cuts)) {
-            const int at = int(
-                std::lower_bound(spans.cbegin(), spans.cend(), cut,
-                                 [](const CardSplitter::Span &span, int position) { return span.start < position; })
-                - spans.cbegin());
-            if (at > bounds.last() && at < spans.size())
-                bounds.append(at);
+        int total = 0;
+        int expected = chunks.isEmpty() ? -1 : chunks.first().first;
+        int used = 0;
+        for (Chunk &chunk : chunks) {
+            if (expected < 0)
+                break;
+            if (chunk.first != expected)
+                walk(chunk, expected);
+            chunk.record = total;
+            total += chunk.spans.size();
+            ++used;
+            expected = chunk.endData ? -1 : chunk.next;
         }
-        bounds.append(spans.size());
-        multipleIds.resize(size_t(bounds.size() - 1));
+        chunks.resize(used);
+        return total;
     }
 
-    int chunkCount() const { return bounds.size() - 1; }
-
-    // Takes chunks until none is left; each chunk taken is counted as finished when done.
-    void work()
+    void parse(Chunk &chunk, DFileCard *records) const
     {
-        for (int chunk; (chunk = next.fetchAndAddRelaxed(1)) < chunkCount();) {
-            run(chunk);
-            QMutexLocker locker(&mutex);
-            if (++finished == chunkCount())
-                allFinished.wakeAll();
+        CardLibrary::Scope scope(library);
+        qint64 characters = 0;
+        for (const CardSplitter::Span &span : qAsConst(chunk.spans))
+            characters += span.end - span.start;
+        FieldMapArena arena(characters * 5 / 2);
+        FieldMapArena::Scope arenaScope(&arena);
+        CardProblem problem;
+        DFileCard *record = records + chunk.record;
+        int made = 0;
+        try {
+            for (const CardSplitter::Span &span : qAsConst(chunk.spans)) {
+                new (record) DFileCard;
+                ++made;
+                record->card.parse(QStringRef(&text, span.start, span.end - span.start), &problem);
+                record->file = file;
+                record->position = span.start;
+                record->length = span.end - span.start;
+                record->hasError = problem.kind & (4 | 8 | 16 | 32);
+                record->hasWarning = !record->hasError && (problem.kind & (1 | 2));
+                if (record->card.flags & DCard::MultipleIds)
+                    chunk.multipleIds.push_back(int(record - records));
+                ++record;
+            }
+        } catch (...) {
+            for (; made < chunk.spans.size(); ++made)
+                new (records + chunk.record + made) DFileCard;
+            throw;
         }
+        chunk.spans = QVector<CardSplitter::Span>();
     }
 
-    void waitForChunks()
+    // The index of the records made: with the further records of cards that list several IDs,
+    // in text order, within the bound of the file, when there are any.
+    QSharedPointer<QVector<DFileCard>> finish(QTypedArrayData<DFileCard> *data) const
     {
-        QMutexLocker locker(&mutex);
-        while (finished < chunkCount())
-            allFinished.wait(&mutex);
-    }
-
-    // The further records of cards that list several IDs, in text order, within the bound of
-    // the file; the one move of the records when there are any.
-    QSharedPointer<QVector<DFileCard>> finish()
-    {
-        QVector<QPair<int, QVector<DCard>>> copies;
+        DFileCard *records = data->begin();
+        const int count = data->size;
+        struct Expanded
+        {
+            int slot;
+            QVector<DCard> cards;
+            int addedBefore; // records that the expansions before this one add
+        };
+        std::vector<Expanded> expanded;
         int added = 0;
         int rangeRoom = DFileCard::maximumRangeRecords;
-        for (const std::vector<int> &chunkSlots : multipleIds) {
-            for (int slot : chunkSlots) {
+        for (const Chunk &chunk : chunks) {
+            for (int slot : chunk.multipleIds) {
                 DFileCard &record = records[slot];
                 // A card whose range is cut, and every card past the bound, has the "ID range is
                 // too large" error.
@@ -102,65 +218,53 @@ public:
                     record.hasWarning = false;
                 }
                 if (!more.isEmpty()) {
-                    added += more.size();
-                    copies.append({slot, std::move(more)});
+                    expanded.push_back({slot, std::move(more), added});
+                    added += expanded.back().cards.size();
                 }
             }
         }
-        QSharedPointer<QVector<DFileCard>> index = QSharedPointer<QVector<DFileCard>>::create();
-        if (copies.isEmpty()) {
-            index->swap(records);
-            return index;
-        }
-        index->reserve(records.size() + added);
-        int slot = 0;
-        for (const QPair<int, QVector<DCard>> &expanded : qAsConst(copies)) {
-            for (; slot <= expanded.first; ++slot)
-                index->append(std::move(records[slot]));
-            DFileCard record = index->last();
-            for (const DCard &copy : expanded.second) {
-                record.card = copy;
-                index->append(record);
+        if (expanded.empty())
+            return QSharedPointer<QVector<DFileCard>>::create(QArrayDataPointerRef<DFileCard> {data});
+
+        // Each chunk moves its records (relocatable: a plain copy of their bytes) behind the
+        // records the expansions before them add, with its own expansions after their cards.
+        QTypedArrayData<DFileCard> *all = QTypedArrayData<DFileCard>::allocate(count + added);
+        Q_CHECK_PTR(all);
+        all->size = count + added;
+        DFileCard *target = all->begin();
+        PoolJobs::run(chunks.size(), [&](int k) {
+            const int begin = chunks.at(k).record;
+            const int end = k + 1 < chunks.size() ? chunks.at(k + 1).record : count;
+            auto next = std::lower_bound(expanded.cbegin(), expanded.cend(), begin,
+                                         [](const Expanded &e, int slot) { return e.slot < slot; });
+            qint64 out = begin + (next != expanded.cend() ? next->addedBefore : added);
+            for (int from = begin; from < end;) {
+                const bool expands = next != expanded.cend() && next->slot < end;
+                const int stop = expands ? next->slot + 1 : end;
+                std::memcpy(static_cast<void *>(target + out), records + from, sizeof(DFileCard) * size_t(stop - from));
+                out += stop - from;
+                from = stop;
+                if (!expands)
+                    continue;
+                // Copies of the record just moved (they take no allocation), each with its ID.
+                const DFileCard &original = target[out - 1];
+                for (const DCard &card : next->cards) {
+                    new (target + out) DFileCard(original);
+                    target[out].card = card;
+                    ++out;
+                }
+                ++next;
             }
-        }
-        for (; slot < records.size(); ++slot)
-            index->append(std::move(records[slot]));
-        records = QVector<DFileCard>();
-        return index;
+        });
+        // The records were moved out: their old block goes without them.
+        QTypedArrayData<DFileCard>::deallocate(data);
+        return QSharedPointer<QVector<DFileCard>>::create(QArrayDataPointerRef<DFileCard> {all});
     }
 
     const QString &text;
     DFile *const file;
     const CardLibrary::Handle library; // every chunk resolves against the library of the start
-
-private:
-    void run(int chunk)
-    {
-        CardLibrary::Scope scope(library);
-        CardProblem problem;
-        std::vector<int> &multiple = multipleIds[size_t(chunk)];
-        for (int slot = bounds.at(chunk); slot < bounds.at(chunk + 1); ++slot) {
-            const CardSplitter::Span &span = spans.at(slot);
-            DFileCard &record = records[slot];
-            record.card.parse(QStringRef(&text, span.start, span.end - span.start), &problem);
-            record.file = file;
-            record.position = span.start;
-            record.length = span.end - span.start;
-            record.hasError = problem.kind & (4 | 8 | 16 | 32);
-            record.hasWarning = !record.hasError && (problem.kind & (1 | 2));
-            if (record.card.flags & DCard::MultipleIds)
-                multiple.push_back(slot);
-        }
-    }
-
-    QVector<CardSplitter::Span> spans;
-    QVector<DFileCard> records;
-    QVector<int> bounds;
-    std::vector<std::vector<int>> multipleIds; // per chunk, the records of multi-ID cards
-    QAtomicInt next {0};
-    QMutex mutex;
-    QWaitCondition allFinished;
-    int finished = 0;
+    QVector<Chunk> chunks;
 };
 
 } // namespace
@@ -181,16 +285,7 @@ QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *
 
 QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *file, const QVector<int> &cuts)
 {
-    const QSharedPointer<IndexBuild> build = QSharedPointer<IndexBuild>::create(text, file);
-    build->split();
-    build->cutAt(cuts);
-    // Pool tasks help; the calling thread takes chunks too, so a build never waits for a task
-    // that the pool has not started.
-    for (int helper = 1; helper < build->chunkCount(); ++helper)
-        QtConcurrent::run([build] { build->work(); });
-    build->work();
-    build->waitForChunks();
-    return build->finish();
+    return IndexBuild(text, file).build(cuts);
 }
 
 QVector<CardSplitter::Span> DFileCard::cardSpans(const QString &text, int from, int to)
@@ -207,24 +302,14 @@ void DFileCard::walkCardSpans(const QString &text, int from, int to,
                               const std::function<bool(const CardSplitter::Span &)> &visit)
 {
     const CardSplitter splitter(text, CardRule::LetterStart);
-    for (int start = splitter.nextCardStart(from); start >= 0;) {
-        const CardSplitter::Span span {start, splitter.cardEnd(start)};
-        if (span.end > to)
-            return;
-        if (!isResolvedInclude(text, span) && !visit(span))
-            return;
-        // Nothing after the first ENDDATA card is bulk data.
-        const ushort first = text.at(start).unicode();
-        if ((first == 'E' || first == 'e') && CardRule::isEndData(QStringRef(&text, start, span.end - start)))
-            return;
-        start = splitter.nextCardStart(span.end);
-    }
+    walkCards(splitter, text, splitter.nextCardStart(from), text.size() + 1, to, visit);
 }
 
 int DFileCard::chunksFor(int textLength)
 {
-    const int minimumChunk = 2 << 20;
+    // Several chunks a thread, so that a thread slowed down by other work holds up no build.
+    const int minimumChunk = 1 << 20;
     if (textLength < 4 << 20)
         return 1;
-    return qBound(1, textLength / minimumChunk, QThreadPool::globalInstance()->maxThreadCount());
+    return qBound(1, textLength / minimumChunk, 4 * PoolJobs::width());
 }

@@ -27,7 +27,8 @@ struct DFileCard
     // statements left out. DFile::cards builds with it.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file);
     // The same index built in chunks on the global thread pool and the calling thread: the text
-    // is cut into that many parts of about equal length, each cut moved to the next card start.
+    // is cut into that many parts of about equal length, each cut moved to the next line start;
+    // each chunk finds and parses the cards that begin in its part.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, int chunks);
     // The same with the cuts at the first card starts at or after the given positions.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, const QVector<int> &cuts);
@@ -39,8 +40,8 @@ struct DFileCard
     // The same cards one by one, without a list: visit returns false to stop the walk.
     static void walkCardSpans(const QString &text, int from, int to,
                               const std::function<bool(const CardSplitter::Span &)> &visit);
-    // The chunk count for a text of that length: one under 4 Mi characters, else at most one per
-    // thread of the global pool, each at least 2 Mi characters long.
+    // The chunk count for a text of that length: one under 4 Mi characters, else one per Mi
+    // characters, at most four per thread of the global pool.
     static int chunksFor(int textLength);
 
     // The most records that the ID ranges of one file's cards add to its index.

@@ -1,6 +1,7 @@
 #include "core/dfiletree.h"
 
 #include "core/cardsplitter.h"
+#include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "modeltree/dmodel.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBlock>
+#include <QThread>
 #include <QtConcurrent>
 
 namespace {
@@ -165,6 +168,12 @@ DFileTree::DFileTree(DFile *modelFile)
     oldItemsTimer = new QTimer(this);
     oldItemsTimer->setSingleShot(true);
     oldItemsTimer->setInterval(10000);
+    scanTimer = new QTimer(this);
+    scanTimer->setSingleShot(true);
+    scanTimer->setInterval(0);
+    cardTextTimer = new QTimer(this);
+    cardTextTimer->setSingleShot(true);
+    cardTextTimer->setInterval(0);
 
     connect(checkWatcher, &QFutureWatcher<void>::finished, this, [this] {
         emit layoutAboutToBeChanged();
@@ -172,12 +181,16 @@ DFileTree::DFileTree(DFile *modelFile)
     });
     connect(dirtyTimer, &QTimer::timeout, this, &DFileTree::refreshDirtyFiles);
     connect(modelFile, &DFile::contentsChanged, this, &DFileTree::fileDirtied);
+    connect(modelFile, &DFile::contentsEdited, this, &DFileTree::fileEdited);
     connect(this, &DFileTree::itemFetched, this, &DFileTree::refreshItem, Qt::QueuedConnection);
     connect(oldItemsTimer, &QTimer::timeout, this, &DFileTree::deleteOldItems);
+    connect(scanTimer, &QTimer::timeout, this, &DFileTree::continueScans);
+    connect(cardTextTimer, &QTimer::timeout, this, &DFileTree::takeCardTexts);
 }
 
 DFileTree::~DFileTree()
 {
+    dropScans();
     waitForBackground();
     delete rootItem;
     qDeleteAll(oldItems);
@@ -236,7 +249,6 @@ void DFileTree::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     DFileTreeItem *item = itemFromIndex(parent);
-    item->dfile->text(true); // publishes the current snapshot of an open document for the check
     const QVector<DFileTreeItem *> items = readStatements(item, filesUpTo(item));
     if (items.isEmpty())
         return;
@@ -389,10 +401,13 @@ QVector<QSharedPointer<DFile>> DFileTree::bulkDataFiles(int levels)
     files.append(modelItem->file());
     for (QModelIndex next = nextFileIndex(top, levels); next.isValid() && next != top;
          next = nextFileIndex(next, levels)) {
-        const DFileTreeItem *item = itemFromIndex(next);
-        if (item->parentItem == modelItem && item->matchStart < bulkStart)
+        // The statement in the model file that the item stands under decides.
+        const DFileTreeItem *branch = itemFromIndex(next);
+        while (branch->parentItem && branch->parentItem != modelItem)
+            branch = branch->parentItem;
+        if (branch->parentItem == modelItem && branch->matchStart < bulkStart)
             continue;
-        files.append(item->file());
+        files.append(itemFromIndex(next)->file());
     }
     // Their cards are read on the pool: open documents publish their current text for it.
     for (const QSharedPointer<DFile> &file : qAsConst(files)) {
@@ -449,6 +464,9 @@ bool DFileTree::isOutsideRoot(const DFileTreeItem *item) const
 
 void DFileTree::reset()
 {
+    // The new items read the files' current texts.
+    dropScans();
+    readFiles.clear();
     waitForBackground();
     beginResetModel();
     if (rootItem) {
@@ -478,6 +496,32 @@ void DFileTree::setRootPath(const QString &path)
 
 void DFileTree::refreshCards()
 {
+    cardFiles.clear();
+    cardFilesListed = false;
+    takeCardTexts();
+}
+
+void DFileTree::takeCardTexts()
+{
+    // A slice of the event loop's time at a time, so that the window stays live meanwhile.
+    const int sliceMs = 20;
+    if (modelFile->loadedDocument && !modelFile->loadedDocument->takeTextPiece(sliceMs)) {
+        cardTextTimer->start();
+        return;
+    }
+    // Which files are read follows from the model file's text, current now.
+    if (!cardFilesListed) {
+        cardFiles = bulkDataFiles(0);
+        cardFilesListed = true;
+    }
+    for (const QSharedPointer<DFile> &file : qAsConst(cardFiles)) {
+        if (file->loadedDocument && !file->loadedDocument->takeTextPiece(sliceMs)) {
+            cardTextTimer->start();
+            return;
+        }
+    }
+    cardFiles.clear();
+    cardFilesListed = false;
     cardModel->loadModel(0);
 }
 
@@ -485,9 +529,65 @@ void DFileTree::refreshCards()
 
 void DFileTree::fileDirtied()
 {
-    if (auto *file = qobject_cast<DFile *>(sender()))
+    if (auto *file = qobject_cast<DFile *>(sender())) {
         dirtyFiles.insert(file);
+        // Text set to the stream or changed on disk; a document's edits say themselves what they did.
+        if (!file->loadedDocument)
+            readFiles.insert(file);
+    }
     dirtyTimer->start();
+}
+
+void DFileTree::fileEdited(int position, int charsRemoved, int charsAdded)
+{
+    auto *file = qobject_cast<DFile *>(sender());
+    if (!file || readFiles.contains(file))
+        return;
+    QVector<DFileTreeItem *> items;
+    itemsShowing(file, rootItem, &items);
+    if (items.isEmpty())
+        return;
+    if (scans.contains(file) || !movesStatementsOnly(file, items, position, charsRemoved, charsAdded)) {
+        delete scans.take(file);
+        readFiles.insert(file);
+        return;
+    }
+    for (DFileTreeItem *item : qAsConst(items)) {
+        for (DFileTreeItem *child : qAsConst(item->children)) {
+            if (child->matchStart > position)
+                child->matchStart += charsAdded - charsRemoved;
+        }
+    }
+}
+
+bool DFileTree::movesStatementsOnly(DFile *file, const QVector<DFileTreeItem *> &items, int position, int removed,
+                                    int added) const
+{
+    // The most lines an edit may leave for the test; more are read again at the next refresh.
+    const int lineLimit = 64;
+    for (const DFileTreeItem *item : items) {
+        // A read under way gives the positions of the text it read.
+        if (refreshTargets.contains(item))
+            return false;
+        for (const DFileTreeItem *child : item->children) {
+            if (position <= child->matchStart + child->matchLength && position + removed >= child->matchStart)
+                return false;
+        }
+    }
+    const DDocument *document = file->loadedDocument;
+    if (!document)
+        return false;
+    const QTextBlock last = document->findBlock(position + added);
+    int lines = 0;
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (++lines > lineLimit || IncludeScan::keywordLength(text) > 0 || text.contains(QLatin1Char('\''))
+            || text.contains(QChar::LineSeparator))
+            return false;
+        if (block == last)
+            break;
+    }
+    return true;
 }
 
 void DFileTree::refreshDirtyFiles()
@@ -497,22 +597,90 @@ void DFileTree::refreshDirtyFiles()
     const QSet<DFile *> files = dirtyFiles;
     dirtyFiles.clear();
     for (DFile *file : files) {
+        // Edits that only moved statements have moved them in the items already.
+        if (!readFiles.remove(file))
+            continue;
         QVector<DFileTreeItem *> items;
         itemsShowing(file, rootItem, &items);
         if (items.isEmpty())
             continue;
-        file->text(true); // publishes the current snapshot of an open document for the pool thread
-        for (DFileTreeItem *item : qAsConst(items)) {
-            const QVector<DFile *> ancestorFiles = filesUpTo(item);
-            ++refreshTargets[item];
-            refreshFutures.append(
-                QtConcurrent::run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+        // An open document is read from its lines a slice at a time, without a copy of its text.
+        if (file->loadedDocument) {
+            startScan(file);
+            continue;
         }
+        for (DFileTreeItem *item : qAsConst(items))
+            readOnPool(item, nullptr);
     }
     refreshFutures.erase(std::remove_if(refreshFutures.begin(), refreshFutures.end(),
                                         [](const QFuture<void> &future) { return future.isFinished(); }),
                          refreshFutures.end());
     cardModel->markDirty();
+}
+
+void DFileTree::readOnPool(DFileTreeItem *item, const QVector<IncludeScan::Statement> *statements)
+{
+    const QVector<DFile *> ancestorFiles = filesUpTo(item);
+    ++refreshTargets[item];
+    if (statements) {
+        refreshFutures.append(QtConcurrent::run([this, item, found = *statements, ancestorFiles] {
+            publishItems(item, itemsFor(item, found, ancestorFiles));
+        }));
+    } else {
+        refreshFutures.append(
+            QtConcurrent::run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+    }
+}
+
+void DFileTree::startScan(DFile *file)
+{
+    delete scans.take(file);
+    scans.insert(file, new IncludeScan(file->loadedDocument));
+    scanTimer->start();
+}
+
+void DFileTree::continueScans()
+{
+    // The scans share a slice of the event loop's time, so that the window stays live meanwhile.
+    const int sliceMs = 10;
+    const int budget = qMax(1, sliceMs / qMax(1, scans.size()));
+    for (auto it = scans.begin(); it != scans.end();) {
+        DFile *file = it.key();
+        IncludeScan *scan = it.value();
+        if (!scan->advance(budget) && !scan->isStale()) {
+            ++it;
+            continue;
+        }
+        it = scans.erase(it);
+        if (scan->isStale()) {
+            readFiles.insert(file);
+            dirtyFiles.insert(file);
+            dirtyTimer->start();
+        } else {
+            finishScan(file, *scan);
+        }
+        delete scan;
+    }
+    if (!scans.isEmpty())
+        scanTimer->start();
+}
+
+void DFileTree::finishScan(DFile *file, const IncludeScan &scan)
+{
+    file->knowIncludes(scan.hasIncludeLine());
+    scannedIncludeLines.insert(file, {file, scan.hasIncludeLine()});
+    QVector<DFileTreeItem *> items;
+    itemsShowing(file, rootItem, &items);
+    for (DFileTreeItem *item : qAsConst(items))
+        readOnPool(item, &scan.statements());
+}
+
+void DFileTree::dropScans()
+{
+    if (scanTimer)
+        scanTimer->stop();
+    qDeleteAll(scans);
+    scans.clear();
 }
 
 void DFileTree::refreshNow()
@@ -532,6 +700,14 @@ void DFileTree::refreshNow()
     }
     dirtyTimer->stop();
     refreshDirtyFiles();
+    while (!scans.isEmpty()) {
+        DFile *file = scans.begin().key();
+        IncludeScan *scan = scans.take(file);
+        scan->advance();
+        finishScan(file, *scan);
+        delete scan;
+    }
+    scanTimer->stop();
     waitForBackground();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
@@ -543,8 +719,12 @@ void DFileTree::getNewItems(DFileTreeItem *item)
 
 void DFileTree::collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
 {
-    QVector<DFileTreeItem *> items = readStatements(item, ancestorFiles);
-    for (DFileTreeItem *child : qAsConst(items))
+    publishItems(item, readStatements(item, ancestorFiles));
+}
+
+void DFileTree::publishItems(DFileTreeItem *item, const QVector<DFileTreeItem *> &items)
+{
+    for (DFileTreeItem *child : items)
         child->updateOk();
     emit itemFetched(item, items);
 }
@@ -682,8 +862,15 @@ void DFileTree::refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> 
     fetchingItem = nullptr;
     for (DFileTreeItem *child : items)
         follow(child);
-    if (items.isEmpty())
-        item->updateOk(); // a file that lost its last statement may no longer offer children
+    // A file that lost its last statement may no longer offer children; an open document's lines
+    // said so when they were read, and a file to be read again keeps its state until then.
+    if (items.isEmpty() && !readFiles.contains(item->dfile)) {
+        const auto scanned = scannedIncludeLines.constFind(item->dfile);
+        if (scanned == scannedIncludeLines.cend() || scanned->first != item->dfile)
+            item->updateOk();
+        else
+            item->hasIncludes = item->enabled && !item->recursive && !item->tooMany && scanned->second;
+    }
 
     for (DFileTreeItem *old : qAsConst(replaced))
         unfollowSubtree(old);
@@ -746,18 +933,48 @@ QModelIndex DFileTree::topIndex() const
 
 QVector<DFileTreeItem *> DFileTree::readStatements(DFileTreeItem *parent, const QVector<DFile *> &ancestorFiles) const
 {
+    return itemsFor(parent, statementsOf(parent->dfile), ancestorFiles);
+}
+
+QVector<DFileTreeItem *> DFileTree::itemsFor(DFileTreeItem *parent, const QVector<IncludeScan::Statement> &statements,
+                                             const QVector<DFile *> &ancestorFiles) const
+{
     QVector<DFileTreeItem *> items;
-    const QString text = parent->dfile->text(true);
-    QRegularExpressionMatchIterator matches = includeExpression.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
+    for (const IncludeScan::Statement &statement : statements) {
         auto *item = new DFileTreeItem(parent);
-        item->enabled = match.capturedLength(1) == 0;
-        item->resolve(joinIncludePath(match.captured(2)), match.capturedStart(0), match.capturedLength(0));
+        item->enabled = statement.enabled;
+        item->resolve(joinIncludePath(statement.path), statement.start, statement.length);
         item->recursive = item->fileExists() && ancestorFiles.contains(item->dfile);
         items.append(item);
     }
     return items;
+}
+
+QVector<IncludeScan::Statement> DFileTree::statementsOf(DFile *file) const
+{
+    if (QThread::currentThread() == thread() && file->loadedDocument) {
+        IncludeScan scan(file->loadedDocument);
+        scan.advance();
+        file->knowIncludes(scan.hasIncludeLine());
+        return scan.statements();
+    }
+    return statementsIn(file->text(true));
+}
+
+QVector<IncludeScan::Statement> DFileTree::statementsIn(const QString &text) const
+{
+    QVector<IncludeScan::Statement> statements;
+    QRegularExpressionMatchIterator matches = includeExpression.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        IncludeScan::Statement statement;
+        statement.start = match.capturedStart(0);
+        statement.length = match.capturedLength(0);
+        statement.enabled = match.capturedLength(1) == 0;
+        statement.path = match.captured(2);
+        statements.append(statement);
+    }
+    return statements;
 }
 
 QVector<DFile *> DFileTree::filesUpTo(const DFileTreeItem *item)
@@ -771,8 +988,10 @@ QVector<DFile *> DFileTree::filesUpTo(const DFileTreeItem *item)
 void DFileTree::follow(DFileTreeItem *item)
 {
     // One connection per item, so a file keeps being followed while any item shows it.
-    if (item->dfile && !item->fileConnection)
+    if (item->dfile && !item->fileConnection) {
         item->fileConnection = connect(item->dfile, &DFile::contentsChanged, this, &DFileTree::fileDirtied);
+        connect(item->dfile, &DFile::contentsEdited, this, &DFileTree::fileEdited, Qt::UniqueConnection);
+    }
 }
 
 void DFileTree::unfollowSubtree(DFileTreeItem *item)

@@ -1,11 +1,15 @@
 #ifndef DFILETREE_H
 #define DFILETREE_H
 
+#include "core/includescan.h"
+
 #include <QAbstractItemModel>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QMetaObject>
+#include <QPair>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSharedPointer>
@@ -103,8 +107,9 @@ public:
     QModelIndex nextFileIndex(const QModelIndex &index, int maxDepth);
     QVector<QSharedPointer<DFile>> allFiles(int levels);
     // The files of allFiles that can hold bulk data: those that the model file includes before
-    // its "BEGIN BULK" line (executive and case control, DMAP) are left out. The card table
-    // loads these files on the pool: open documents among them publish their current text.
+    // its "BEGIN BULK" line (executive and case control, DMAP), and the files that they include,
+    // are left out. The card table loads these files on the pool: open documents among them
+    // publish their current text.
     QVector<QSharedPointer<DFile>> bulkDataFiles(int levels);
     QSharedPointer<DFile> fileAt(const QModelIndex &index) const;
     QModelIndex indexOf(DFile *file) const;
@@ -130,6 +135,8 @@ public:
     // document that changed on disk counts as changed, also before its notification arrived.
     void refreshNow();
     void setRootPath(const QString &path);
+    // The open documents among the files are taken a slice at a time first: the load reads their
+    // texts on the pool.
     void refreshCards();
 
 signals:
@@ -137,6 +144,9 @@ signals:
 
 public slots:
     void fileDirtied();
+    // An edit of an open document: statements it only moved are moved in the items at once, any
+    // other edit has the file read again at the next refresh.
+    void fileEdited(int position, int charsRemoved, int charsAdded);
     void refreshDirtyFiles();
     void getNewItems(DFileTreeItem *item);
     void refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
@@ -147,6 +157,26 @@ private:
     QModelIndex topIndex() const;
     // The items of the statements in a file's text; runs on any thread, touches no live item but the parent.
     QVector<DFileTreeItem *> readStatements(DFileTreeItem *parent, const QVector<DFile *> &ancestorFiles) const;
+    QVector<DFileTreeItem *> itemsFor(DFileTreeItem *parent, const QVector<IncludeScan::Statement> &statements,
+                                      const QVector<DFile *> &ancestorFiles) const;
+    // The statements of a file's current text: of an open document on its thread from its lines,
+    // without a copy of its text; else from its text.
+    QVector<IncludeScan::Statement> statementsOf(DFile *file) const;
+    QVector<IncludeScan::Statement> statementsIn(const QString &text) const;
+    // Whether an edit of a file's open document leaves its statements as they are, but for where
+    // they stand: it touches none, and the lines it leaves neither begin with INCLUDE nor hold a
+    // quote (which could close a path opened above).
+    bool movesStatementsOnly(DFile *file, const QVector<DFileTreeItem *> &items, int position, int removed,
+                             int added) const;
+    void readOnPool(DFileTreeItem *item, const QVector<IncludeScan::Statement> *statements);
+    void publishItems(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
+    void startScan(DFile *file);
+    void continueScans();
+    void finishScan(DFile *file, const IncludeScan &scan);
+    void dropScans();
+    // Takes the texts of the open documents that the card load reads, a slice at a time, and starts
+    // the load once they are current.
+    void takeCardTexts();
     static QVector<DFile *> filesUpTo(const DFileTreeItem *item);
     void collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
     void follow(DFileTreeItem *item);
@@ -169,6 +199,18 @@ private:
     QVector<QFuture<void>> refreshFutures;
     // Items for which a refresh result is still under way; they are not deleted before it arrived.
     QHash<const DFileTreeItem *, int> refreshTargets;
+    // Files whose statements are read again at the next refresh: their text changed otherwise
+    // than by edits that only moved statements.
+    QSet<DFile *> readFiles;
+    // Open documents read for their statements a slice at a time, and whether the last read found
+    // a line that begins with INCLUDE.
+    QHash<DFile *, IncludeScan *> scans;
+    QHash<const DFile *, QPair<QPointer<DFile>, bool>> scannedIncludeLines;
+    QTimer *scanTimer = nullptr;
+    // The files of the card load asked for, listed once the model file's text is current.
+    QVector<QSharedPointer<DFile>> cardFiles;
+    bool cardFilesListed = false;
+    QTimer *cardTextTimer = nullptr;
 };
 
 #endif // DFILETREE_H

@@ -512,6 +512,139 @@ bool DRegularExpression::reachedLimit(const QRegularExpressionMatchIterator &ite
     return resume < end && !iterator.isValid() && iterator.regularExpression().isValid();
 }
 
+namespace {
+
+QStringRef leftPart(const QString &subject, int end)
+{
+    return QStringRef(&subject, 0, end);
+}
+
+QStringRef leftPart(const QStringRef &subject, int end)
+{
+    return subject.left(end);
+}
+
+template<typename Subject>
+DRegularExpression::LimitLine locateLimitIn(const QRegularExpression &expression, const Subject &subject, int from,
+                                            QRegularExpression::MatchType matchType,
+                                            QRegularExpression::MatchOptions matchOptions)
+{
+    const int size = subject.size();
+    from = qBound(0, from, size);
+    const int firstStart = from == 0 ? 0 : subject.lastIndexOf(QLatin1Char('\n'), from - 1) + 1;
+    // The ends of the lines from the one that holds from, found as the search needs them.
+    QVector<int> ends;
+    int scanned = from;
+    const auto endOf = [&](int line) {
+        while (ends.size() <= line && scanned < size) {
+            const int lineFeed = subject.indexOf(QLatin1Char('\n'), scanned);
+            scanned = lineFeed < 0 ? size : lineFeed + 1;
+            ends.append(scanned);
+        }
+        return line < ends.size() ? ends.at(line) : -1;
+    };
+    // Matched without the start-up checks (such as whether a character the pattern needs comes
+    // later): the text up to a line's end is tried as the whole text tried it.
+    const QRegularExpression probe(QStringLiteral("(*NO_START_OPT)") + expression.pattern(),
+                                   expression.patternOptions());
+    const auto stops = [&](int end) {
+        return DRegularExpression::reachedLimit(probe.match(leftPart(subject, end), from, matchType, matchOptions));
+    };
+    // Steps that double over the lines until the text up to a line's end stops the matching, then
+    // halving between the last line that did not and that one.
+    int fits = -1;
+    int found = -1;
+    for (int step = 1;; step *= 2) {
+        int line = fits + step;
+        if (endOf(line) < 0)
+            line = ends.size() - 1;
+        if (line <= fits)
+            break;
+        if (stops(ends.at(line))) {
+            found = line;
+            break;
+        }
+        fits = line;
+    }
+    if (found < 0)
+        return {firstStart, size};
+    while (found - fits > 1) {
+        const int middle = (fits + found) / 2;
+        if (stops(ends.at(middle)))
+            found = middle;
+        else
+            fits = middle;
+    }
+    return {found == 0 ? firstStart : ends.at(found - 1), ends.at(found)};
+}
+
+template<typename Subject>
+bool resumeAfterLimitIn(QRegularExpressionMatchIterator &iterator, const Subject &subject, int &resume,
+                        DRegularExpression::LimitState &state)
+{
+    if (state.stopped || !DRegularExpression::reachedLimit(iterator, resume, subject.size()))
+        return false;
+    const QRegularExpression expression = iterator.regularExpression();
+    const DRegularExpression::LimitLine line
+        = DRegularExpression::locateLimit(expression, subject, resume, iterator.matchType(), iterator.matchOptions());
+    if (!state.reached())
+        state.firstLine = line.start;
+    ++state.lines;
+    if (line.next >= subject.size())
+        return false;
+    if (state.lines >= DRegularExpression::maximumLimitLines) {
+        state.stopped = true;
+        return false;
+    }
+    iterator = expression.globalMatch(subject, line.next, iterator.matchType(), iterator.matchOptions());
+    resume = line.next;
+    return true;
+}
+
+} // namespace
+
+DRegularExpression::LimitLine DRegularExpression::locateLimit(const QRegularExpression &expression,
+                                                              const QString &subject, int from, MatchType matchType,
+                                                              MatchOptions matchOptions)
+{
+    return locateLimitIn(expression, subject, from, matchType, matchOptions);
+}
+
+DRegularExpression::LimitLine DRegularExpression::locateLimit(const QRegularExpression &expression,
+                                                              const QStringRef &subject, int from, MatchType matchType,
+                                                              MatchOptions matchOptions)
+{
+    return locateLimitIn(expression, subject, from, matchType, matchOptions);
+}
+
+bool DRegularExpression::resumeAfterLimit(QRegularExpressionMatchIterator &iterator, const QString &subject,
+                                          int &resume, LimitState &state)
+{
+    return resumeAfterLimitIn(iterator, subject, resume, state);
+}
+
+bool DRegularExpression::resumeAfterLimit(QRegularExpressionMatchIterator &iterator, const QStringRef &subject,
+                                          int &resume, LimitState &state)
+{
+    return resumeAfterLimitIn(iterator, subject, resume, state);
+}
+
+QString DRegularExpression::limitSkipReport(const QString &name, int line, const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return QCoreApplication::translate("DRegularExpression",
+                                           "ERROR: the expression backtracks too much on line %2 of '%1': the search "
+                                           "passed over that line and went on after it")
+            .arg(name)
+            .arg(line);
+    return QCoreApplication::translate("DRegularExpression",
+                                       "ERROR: the expression '%3' backtracks too much on line %2 of '%1': the search "
+                                       "passed over that line and went on after it")
+        .arg(name)
+        .arg(line)
+        .arg(pattern);
+}
+
 QString DRegularExpression::limitReport(const QString &name, int line, const QString &pattern)
 {
     if (pattern.isEmpty())
@@ -539,6 +672,17 @@ int DRegularExpression::limitLine(QStringView text, int position)
 
 namespace {
 
+void keepSubject(DRegularExpressionMatchIterator &iterator, const QString &subject)
+{
+    iterator.subjectText = subject;
+}
+
+void keepSubject(DRegularExpressionMatchIterator &iterator, const QStringRef &subject)
+{
+    iterator.subjectPart = subject;
+    iterator.isPart = true;
+}
+
 // The match and global match of a whole string and of a part of one alike.
 template<typename Subject>
 DRegularExpressionMatchIterator globalMatchIn(const DRegularExpression &expression, const Subject &subject, int offset,
@@ -547,9 +691,11 @@ DRegularExpressionMatchIterator globalMatchIn(const DRegularExpression &expressi
 {
     if (expression.enhanced && expression.pattern().isEmpty())
         return DRegularExpressionMatchIterator(QRegularExpressionMatchIterator(), expression);
-    return DRegularExpressionMatchIterator(
+    DRegularExpressionMatchIterator iterator(
         expression.QRegularExpression::globalMatch(subject, offset, matchType, matchOptions), expression,
-        offset < 0 ? qMax(0, offset + subject.size()) : offset, subject.size());
+        offset < 0 ? qMax(0, offset + subject.size()) : offset);
+    keepSubject(iterator, subject);
+    return iterator;
 }
 
 } // namespace
@@ -562,15 +708,36 @@ DRegularExpressionMatch DRegularExpression::matchIn(const Subject &subject, int 
         return DRegularExpressionMatch();
     if (!conditions.isEmpty()) {
         DRegularExpressionMatchIterator it = globalMatchIn(*this, subject, offset, matchType, matchOptions);
-        if (it.hasNext())
-            return it.next();
+        if (it.hasNext()) {
+            DRegularExpressionMatch found = it.next();
+            found.limitOffset = it.limitOffset;
+            return found;
+        }
         DRegularExpressionMatch none(QRegularExpression::match(subject, offset, matchType, matchOptions), *this, false);
         none.limitOffset = it.limitOffset;
+        none.limitStopped = it.limitStopped();
         return none;
     }
     DRegularExpressionMatch found(QRegularExpression::match(subject, offset, matchType, matchOptions), *this);
-    if (reachedLimit(found))
-        found.limitOffset = qMax(0, offset < 0 ? offset + subject.size() : offset);
+    if (!reachedLimit(found))
+        return found;
+    // The first match after the lines that exhaust the limit.
+    int from = qMax(0, offset < 0 ? offset + subject.size() : offset);
+    int firstLine = -1;
+    for (int lines = 1; reachedLimit(found); ++lines) {
+        const LimitLine line = locateLimit(*this, subject, from, matchType, matchOptions);
+        if (firstLine < 0)
+            firstLine = line.start;
+        const bool stopped = lines >= maximumLimitLines;
+        if (line.next >= subject.size() || stopped) {
+            found = DRegularExpressionMatch();
+            found.limitStopped = stopped;
+            break;
+        }
+        from = line.next;
+        found = DRegularExpressionMatch(QRegularExpression::match(subject, from, matchType, matchOptions), *this);
+    }
+    found.limitOffset = firstLine;
     return found;
 }
 
@@ -617,9 +784,8 @@ DRegularExpressionMatch::DRegularExpressionMatch(const QRegularExpressionMatch &
 // ---------------------------------------------------------------------------------------------
 
 DRegularExpressionMatchIterator::DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                                                 const DRegularExpression &expression, int offset,
-                                                                 int end)
-    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset), subjectEnd(end)
+                                                                 const DRegularExpression &expression, int offset)
+    : QRegularExpressionMatchIterator(iterator), expression(expression), resumeOffset(offset)
 {
 }
 
@@ -627,18 +793,23 @@ bool DRegularExpressionMatchIterator::hasNext()
 {
     if (hasPending)
         return true;
-    while (QRegularExpressionMatchIterator::hasNext()) {
-        const QRegularExpressionMatch candidate = QRegularExpressionMatchIterator::next();
-        resumeOffset = candidate.capturedEnd();
-        if (expression.conditionsHold(candidate)) {
-            pending = DRegularExpressionMatch(candidate, expression, true);
-            hasPending = true;
-            return true;
+    for (;;) {
+        while (QRegularExpressionMatchIterator::hasNext()) {
+            const QRegularExpressionMatch candidate = QRegularExpressionMatchIterator::next();
+            resumeOffset = candidate.capturedEnd();
+            if (expression.conditionsHold(candidate)) {
+                pending = DRegularExpressionMatch(candidate, expression, true);
+                hasPending = true;
+                return true;
+            }
         }
+        QRegularExpressionMatchIterator &base = *this;
+        const bool resumed = isPart ? DRegularExpression::resumeAfterLimit(base, subjectPart, resumeOffset, limits)
+                                    : DRegularExpression::resumeAfterLimit(base, subjectText, resumeOffset, limits);
+        limitOffset = limits.firstLine;
+        if (!resumed)
+            return false;
     }
-    if (limitOffset < 0 && DRegularExpression::reachedLimit(*this, resumeOffset, subjectEnd))
-        limitOffset = resumeOffset;
-    return false;
 }
 
 DRegularExpressionMatch DRegularExpressionMatchIterator::next()

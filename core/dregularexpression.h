@@ -102,6 +102,39 @@ public:
     // Evaluates the conditions for a match of the remaining pattern; true when all hold.
     bool conditionsHold(const QRegularExpressionMatch &match) const;
 
+    // Where matching that stopped at a limit got stuck: the first line whose text exhausts the
+    // limit, taken from the position the attempt began up to the line's end; start is the line's
+    // first character and next the start of the line after it (the subject's length after the
+    // last line).
+    struct LimitLine
+    {
+        int start = 0;
+        int next = 0;
+    };
+    // The lines that matching passed over after stopping at a limit: the first of them, how many,
+    // and whether the matching gave up before the subject's end.
+    struct LimitState
+    {
+        int firstLine = -1;
+        int lines = 0;
+        bool stopped = false;
+        bool reached() const { return firstLine >= 0; }
+    };
+    // A search passes over at most this many lines that exhaust a limit, then stops.
+    static constexpr int maximumLimitLines = 100;
+
+    static LimitLine locateLimit(const QRegularExpression &expression, const QString &subject, int from,
+                                 MatchType matchType = NormalMatch, MatchOptions matchOptions = NoMatchOption);
+    static LimitLine locateLimit(const QRegularExpression &expression, const QStringRef &subject, int from,
+                                 MatchType matchType = NormalMatch, MatchOptions matchOptions = NoMatchOption);
+    // When an iteration over the subject stopped at a limit in the attempt from resume: notes the
+    // line where it got stuck in the state and, unless that was the last line or one too many,
+    // restarts the iteration at the next line and moves resume there. True when it restarted.
+    static bool resumeAfterLimit(QRegularExpressionMatchIterator &iterator, const QString &subject, int &resume,
+                                 LimitState &state);
+    static bool resumeAfterLimit(QRegularExpressionMatchIterator &iterator, const QStringRef &subject, int &resume,
+                                 LimitState &state);
+
     // Whether a match attempt of a valid pattern stopped at one of the matching library's limits
     // (backtracking, heap or JIT stack) instead of ending with or without a match: Qt gives such an
     // attempt as an invalid match, and an iterator that ends on one as invalid.
@@ -114,6 +147,8 @@ public:
     // The report of such a stop in a text of that name at a 1-based line; the pattern is named
     // when given.
     static QString limitReport(const QString &name, int line, const QString &pattern = QString());
+    // The report of a search that passed over such a line and went on after it.
+    static QString limitSkipReport(const QString &name, int line, const QString &pattern = QString());
     // The 1-based line where matching that stopped at a position of a text stopped: the line of the
     // first character there that is no line break, since an attempt that begins at the end of a line
     // works on the next one.
@@ -141,13 +176,16 @@ public:
     DRegularExpressionMatch(const QRegularExpressionMatch &match, const DRegularExpression &expression);
 
     bool hasMatch() const { return matched; }
-    // The search found no match because it stopped at a limit of the matching library.
+    // The search met a limit of the matching library: at a line that it passed over, when it went
+    // on after it, or where it stopped without a match.
     bool limitReached() const { return limitOffset >= 0; }
 
     DRegularExpression expression;
     bool matched = false;
-    // Where the attempt that stopped at a limit began, in the subject; -1 when none did.
+    // The start of the first line where matching stopped at a limit, in the subject; -1 when none.
     int limitOffset = -1;
+    // Matching gave up at that limit instead of going on after the line.
+    bool limitStopped = false;
 
 private:
     friend class DRegularExpression;
@@ -156,27 +194,34 @@ private:
 };
 
 // A global match that skips the candidates whose conditions fail. A failed candidate's text is not
-// searched again. When the matching stops at a limit of the matching library, hasNext() is false and
-// limitReached() true.
+// searched again. When an attempt stops at a limit of the matching library, the line where it got
+// stuck is passed over and the matching goes on with the next line (up to maximumLimitLines such
+// lines); limitReached() is true then.
 class DRegularExpressionMatchIterator : public QRegularExpressionMatchIterator
 {
 public:
-    // offset: where the iterator's matching begins in the subject; end: the subject's length.
+    // offset: where the iterator's matching begins in the subject.
     DRegularExpressionMatchIterator(const QRegularExpressionMatchIterator &iterator,
-                                    const DRegularExpression &expression, int offset = 0, int end = 0);
+                                    const DRegularExpression &expression, int offset = 0);
 
     bool hasNext();
     DRegularExpressionMatch next();
     bool limitReached() const { return limitOffset >= 0; }
+    // Matching gave up at a limit before the subject's end.
+    bool limitStopped() const { return limits.stopped; }
 
     DRegularExpression expression;
     DRegularExpressionMatch pending;
     bool hasPending = false;
     // Where the next attempt begins: the end of the last candidate, or the start offset.
     int resumeOffset = 0;
-    // Where the attempt that stopped at a limit began; -1 while none did.
+    // The start of the first line passed over at a limit; -1 while none was.
     int limitOffset = -1;
-    int subjectEnd = 0;
+    DRegularExpression::LimitState limits;
+    // The subject, to match again after a line passed over: a whole string, or a part of one.
+    QString subjectText;
+    QStringRef subjectPart;
+    bool isPart = false;
 };
 
 #endif // DREGULAREXPRESSION_H

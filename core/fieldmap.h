@@ -1,6 +1,8 @@
 #ifndef FIELDMAP_H
 #define FIELDMAP_H
 
+#include "core/fieldmaparena.h"
+
 #include <QAtomicInt>
 #include <QList>
 
@@ -13,7 +15,8 @@
 #include <utility>
 
 // A flat map from field number to value, sorted by field number: the keys and the values of one
-// card in one block, implicitly shared with an atomic count. Values are relocated with memmove,
+// card in one block, implicitly shared with an atomic count. The block comes from the thread's
+// FieldMapArena when one is in scope, else from the heap. Values are relocated with memmove,
 // so T must be trivially copyable or relocatable in Qt's sense (QString is).
 template<typename T> class FieldMap
 {
@@ -25,6 +28,7 @@ template<typename T> class FieldMap
         QAtomicInt ref;
         int size;
         int capacity;
+        int slabOffset; // back to the block's arena slab; 0 for a heap block
     };
 
 public:
@@ -208,13 +212,19 @@ private:
     }
     static Header *allocate(int capacity)
     {
-        void *block = std::malloc(valuesOffset(capacity) + sizeof(T) * size_t(capacity));
+        const size_t bytes = valuesOffset(capacity) + sizeof(T) * size_t(capacity);
+        int slabOffset = 0;
+        FieldMapArena *arena = FieldMapArena::current();
+        void *block = arena ? arena->allocate(bytes, &slabOffset) : nullptr;
+        if (!block)
+            block = std::malloc(bytes);
         if (!block)
             throw std::bad_alloc();
         Header *header = new (block) Header;
         header->ref.storeRelaxed(1);
         header->size = 0;
         header->capacity = capacity;
+        header->slabOffset = slabOffset;
         return header;
     }
     static void release(Header *header)
@@ -224,8 +234,12 @@ private:
         T *values = valuesOf(header);
         for (int i = 0; i < header->size; ++i)
             values[i].~T();
+        const int slabOffset = header->slabOffset;
         header->~Header();
-        std::free(header);
+        if (slabOffset)
+            FieldMapArena::release(header, slabOffset);
+        else
+            std::free(header);
     }
     // Makes the block this map's own, with room for at least the given size.
     void detach(int needed)

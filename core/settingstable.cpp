@@ -79,7 +79,7 @@ Rows::Rows()
     add(K::Theme,
         {"rezave/theme", Int, 0, 0, S::General, "Theme, Editor, CardDocument, DHighlighter, DModel, OptionsDialog"});
     add(K::CheckUpdate, {"rezave/checkUpdate", Bool, false, false, S::General, "MainWindow, OptionsDialog"});
-    add(K::SaveMode, {"file/saveMode", Int, none, 1, S::File, "SafeSave, OptionsDialog"});
+    add(K::SaveMode, {"file/saveMode", Int, 1, 1, S::File, "FileWriter, OptionsDialog"});
     add(K::LineEndings, {"file/lineEndings", Int, none, 0, S::File, "DFile, OptionsDialog"});
     add(K::Encoding, {"file/encoding", Int, none, 106, S::File, "DFile, OptionsDialog"});
     add(K::UnicodeBom, {"file/unicodeBom", Int, none, 0, S::File, "DFile, OptionsDialog"});

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -36,6 +37,16 @@ CardHelper::CardHelper(QWidget *parent) : QMainWindow(parent), ui(new Ui::CardHe
     connect(ui->cardBrowser, &QTextBrowser::anchorClicked, this, &CardHelper::openClickedLink);
     connect(ui->actionZoomIn, &QAction::triggered, this, [this] { ui->cardBrowser->zoomIn(); });
     connect(ui->actionZoomOut, &QAction::triggered, this, [this] { ui->cardBrowser->zoomOut(); });
+    // Return in the selector activates a listed name only: a name the list lacks shows the
+    // no-information page here, and the selector shows no text.
+    connect(ui->comboCardSelector->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        QComboBox *selector = ui->comboCardSelector;
+        const QString name = selector->currentText();
+        if (name.isEmpty() || selector->findText(name, Qt::MatchFixedString) >= 0)
+            return;
+        on_comboCardSelector_activated(name);
+        selector->setEditText(QString());
+    });
 
     refreshTimer = new QTimer(this);
     refreshTimer->setSingleShot(true);

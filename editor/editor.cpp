@@ -44,6 +44,13 @@ bool isMovingKey(int key)
     }
 }
 
+// Keys that only modify others.
+bool isModifierKey(int key)
+{
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr || key == Qt::Key_Super_L
+        || key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R;
+}
+
 // Keys whose text the text area would insert; control characters of Ctrl shortcuts are not text.
 bool insertsText(const QKeyEvent *e)
 {
@@ -179,12 +186,45 @@ QTextCursor Editor::editCursor() const
 
 void Editor::setReadOnly(bool ro)
 {
+    if (opening) {
+        readOnlyWhenOpened = ro;
+        if (!ro)
+            emit postStatusMessage(tr("The document is still opening: it stays read-only until it is complete."));
+        emit readOnlyChanged();
+        return;
+    }
     QPlainTextEdit::setReadOnly(ro);
     if (DDocument *doc = document())
         doc->setReadOnly(ro);
     setTextInteractionFlags(ro ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction);
     viewport()->setBackgroundRole(ro ? QPalette::AlternateBase : QPalette::Base);
     emit readOnlyChanged();
+}
+
+void Editor::setOpening(bool on)
+{
+    if (on == opening)
+        return;
+    if (on) {
+        readOnlyWhenOpened = isReadOnly();
+        opening = true;
+        QPlainTextEdit::setReadOnly(true);
+        emit readOnlyChanged();
+    } else {
+        opening = false;
+        setReadOnly(readOnlyWhenOpened);
+    }
+}
+
+void Editor::dropWhileOpening(QKeyEvent *e)
+{
+    // What a read-only view takes (copying, scrolling) it takes; the rest would be lost unseen.
+    QPlainTextEdit::keyPressEvent(e);
+    if (e->isAccepted() || isModifierKey(e->key()))
+        return;
+    e->accept();
+    emit postStatusMessage(
+        tr("The document is still opening: keys that edit or move the cursor are ignored until it is complete."));
 }
 
 int Editor::currentColumn() const
@@ -452,6 +492,10 @@ void Editor::insertTabSpaces()
 
 void Editor::keyPressEvent(QKeyEvent *e)
 {
+    if (opening) {
+        dropWhileOpening(e);
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
     if (modifiers == Qt::ControlModifier) {

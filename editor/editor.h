@@ -50,6 +50,10 @@ public:
     // The cursor tools work with: the block cursor while a block selection is active.
     QTextCursor editCursor() const;
     void setReadOnly(bool ro);
+    // While its document is still being built the editor is read-only: a read-only switch waits
+    // for the end, and keys that would edit or move the cursor are dropped with a status message.
+    void setOpening(bool on);
+    bool isOpening() const { return opening; }
     // Visual column of the text cursor, tabs expanded to the tab stop.
     int currentColumn() const;
 
@@ -173,6 +177,11 @@ protected:
 private:
     friend class EditorPainter;
     int zoomedPointSize(int z) const;
+
+    // The read-only state wanted once the document is complete.
+    bool opening = false;
+    bool readOnlyWhenOpened = false;
+    void dropWhileOpening(QKeyEvent *e);
 
     // A visible line and its rectangle in viewport coordinates.
     struct VisibleLine

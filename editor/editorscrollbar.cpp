@@ -19,17 +19,50 @@ void EditorScrollBar::updateSelections()
     markers.clear();
     const QTextDocument *doc = editor->QPlainTextEdit::document();
     const int lines = doc->blockCount();
+    // Selections are mostly sorted and many share a line: the line of the previous one is tried
+    // before a search, and markers that touch or overlap are merged, so that one marker stands for
+    // a run of lines however many matches it holds. The previous line's number and span are kept as
+    // numbers: a block's position is a search of the document's pieces.
+    QTextBlock block;
+    int first = 0;
+    int blockStart = 0;
+    int blockEnd = -1;
     for (const Editor::Selection &s : qAsConst(editor->selections)) {
         if (s.length <= 0)
             continue;
-        const int end = s.start + s.length;
-        QTextBlock block = doc->findBlock(s.start);
-        const int first = block.isValid() ? block.blockNumber() : lines - 1;
-        while (block.isValid() && block.position() + block.length() < end)
+        if (s.start >= blockEnd && block.isValid() && block.next().isValid()
+            && s.start < blockEnd + block.next().length()) {
+            // The next line, as for most of the matches of a sorted list.
             block = block.next();
-        // A selection running past the document's end ends on its last line.
-        const int last = block.isValid() ? block.blockNumber() : lines - 1;
-        markers.append({double(qMin(first, lines - 1)) / lines, double(last + 1) / lines});
+            ++first;
+            blockStart = blockEnd;
+            blockEnd += block.length();
+        } else if (s.start < blockStart || s.start >= blockEnd) {
+            block = doc->findBlock(s.start);
+            first = block.isValid() ? block.blockNumber() : lines - 1;
+            blockStart = block.isValid() ? block.position() : s.start;
+            blockEnd = block.isValid() ? blockStart + block.length() : s.start;
+        }
+        const int end = s.start + s.length;
+        int last = first;
+        if (end > blockEnd) {
+            QTextBlock lastBlock = block;
+            while (lastBlock.isValid() && lastBlock.position() + lastBlock.length() < end) {
+                lastBlock = lastBlock.next();
+                ++last;
+            }
+            // A selection running past the document's end ends on its last line.
+            if (!lastBlock.isValid())
+                last = lines - 1;
+        }
+        const double top = double(qMin(first, lines - 1)) / lines;
+        const double bottom = double(last + 1) / lines;
+        if (!markers.isEmpty() && top <= markers.last().second && bottom >= markers.last().first) {
+            markers.last().first = qMin(markers.last().first, top);
+            markers.last().second = qMax(markers.last().second, bottom);
+        } else {
+            markers.append({top, bottom});
+        }
     }
     if (!markers.isEmpty())
         markerColor = QColor::fromHsv(editor->selectionColor.hsvHue(), 200, 200, 255);

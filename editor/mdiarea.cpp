@@ -15,20 +15,17 @@
 #include <QTimer>
 #include <QtConcurrent>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
+#include "core/previouscontents.h"
+#include "core/freedmemory.h"
 #include "core/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
-#include "editor/interruptedsavequestion.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -328,12 +325,11 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         QMessageBox::warning(this, windowTitle(), tr("File does not exist!\n'%1'").arg(file->displayPath()));
         return false;
     }
-    // Asked before the file is read: a restore changes what is read.
-    bool restored = false;
-    const QStringList copies
-        = file->isNew ? QStringList() : InterruptedSaveQuestion::ask(this, windowTitle(), file->path(), &restored);
-    if (restored)
-        file->checkMimeType();
+    // A file that an interrupted save left a copy of opens even when it reads as no text (a torn
+    // write may leave zeros): its window offers the copy.
+    const QVector<PreviousContents::Copy> copies
+        = file->isNew ? QVector<PreviousContents::Copy>() : PreviousContents::leftFor(file->path());
+    const bool copiesLeft = !copies.isEmpty();
     if (!file->isText) {
         // The content test cannot read a file it may not open: that is the one thing to say.
         QFile probe(file->fileInfo.absoluteFilePath());
@@ -343,7 +339,7 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
             return false;
         }
         probe.close();
-        if (!askNonText(file))
+        if (!copiesLeft && !askNonText(file))
             return false;
         file->allowNonText = true;
     }
@@ -395,8 +391,8 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     fileList.append(file);
     emit fileListUpdated(fileList);
     emit subWindowFileActivated(file);
-    for (const QString &copy : copies)
-        addFile(copy);
+    if (copiesLeft)
+        window->offerInterruptedSaveCopies(copies);
     return true;
 }
 
@@ -413,8 +409,9 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
     QTimer poll;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     connect(&poll, &QTimer::timeout, this, [&] {
-        const int percent = size > 0 ? int(qMin<qint64>(100, bytesRead.load() * 100 / size)) : 0;
-        progress->setText(tr("%1% - Reading file '%2'").arg(percent).arg(name));
+        progress->setStepShare(size > 0 ? int(qMin<qint64>(100, bytesRead.load() * 100 / size)) : 0);
+        // The bar's own percentage: the text says what the fill shows.
+        progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
     watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
     if (!watcher.isFinished()) {
@@ -447,20 +444,20 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         shown = makeWindow(file);
         Editor *editor = shown->editor;
         // The document is shown while it is built, but not edited.
-        const bool readOnly = editor->isReadOnly();
-        editor->QPlainTextEdit::setReadOnly(true);
+        editor->setOpening(true);
         const QString name = QFileInfo(file->path()).fileName();
         while (fill.step()) {
             if (!letEventsRun)
                 continue;
-            progress->setText(tr("%1% - Opening file '%2'").arg(fill.percent()).arg(name));
+            progress->setStepShare(fill.percent());
+            progress->setText(tr("%p% - Opening file '%1'").arg(name));
             QCoreApplication::processEvents();
             if (!shown || !document || file->loadedDocument != document.data() || progress->isAborted()) {
                 discard();
                 return nullptr;
             }
         }
-        editor->QPlainTextEdit::setReadOnly(readOnly);
+        editor->setOpening(false);
     } catch (const std::bad_alloc &) {
         discard();
         file->errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does "
@@ -681,12 +678,10 @@ void MdiArea::updateFileList()
     for (MdiSubWindow *window : all)
         fileList.append(window->file());
     emit fileListUpdated(fileList);
-#ifdef __GLIBC__
     // A closed window's file, its document and what its model held are freed by now: the
     // memory goes back to the system, not only to the heap.
     if (fileList.size() < before)
-        malloc_trim(0);
-#endif
+        FreedMemory::giveBack();
 }
 
 void MdiArea::setInsertMode(bool on)

@@ -14,13 +14,19 @@
 #include "core/ddocument.h"
 #include "core/dfilefactory.h"
 #include "core/dutilities.h"
-#include "core/filesave.h"
+#include "core/filewriter.h"
 #include "core/offthread.h"
+#include "core/previouscontents.h"
+#include "core/saverequest.h"
 #include "core/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
+#include "editor/interruptedsavebar.h"
 #include "editor/mdiarea.h"
 #include "editor/savequestions.h"
+
+#include <QBoxLayout>
+#include <QDir>
 
 namespace {
 
@@ -95,19 +101,19 @@ bool MdiSubWindow::save()
     if (f->isNew)
         return saveAs();
     SaveQuestions questions(this, SaveQuestions::OneFile, boxTitle(tr(" - Save")));
-    FileSave saver(f, FileSave::Document, questions.asker());
+    SaveRequest saver(f, SaveRequest::Document, questions.asker());
     // Asked before the clean-ups change the document.
-    if (saver.confirm() != FileSave::Saved)
+    if (saver.confirm() != SaveRequest::Saved)
         return false;
     cleanUpDocument();
-    FileSave::Outcome outcome;
+    SaveRequest::Outcome outcome;
     {
         const QScopedValueRollback<bool> guard(saving, true);
         outcome = saver.save();
     }
-    if (outcome == FileSave::Declined || outcome == FileSave::Canceled)
+    if (outcome == SaveRequest::Declined || outcome == SaveRequest::Canceled)
         return false;
-    if (outcome == FileSave::Failed) {
+    if (outcome == SaveRequest::Failed) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
                         tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
                         this);
@@ -244,6 +250,85 @@ bool MdiSubWindow::reloadInSteps()
     }
     editor->QPlainTextEdit::setReadOnly(readOnly);
     return true;
+}
+
+void MdiSubWindow::offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies)
+{
+    if (copies.isEmpty()) {
+        if (interruptedSaveBar)
+            interruptedSaveBar->hide();
+        return;
+    }
+    if (!interruptedSaveBar) {
+        interruptedSaveBar = new InterruptedSaveBar(this);
+        // Above the text, in the sub-window's own layout; the editor stays its widget.
+        if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+            box->insertWidget(0, interruptedSaveBar);
+        connect(interruptedSaveBar, &InterruptedSaveBar::openRequested, this, &MdiSubWindow::openCopy);
+        connect(interruptedSaveBar, &InterruptedSaveBar::restoreRequested, this, &MdiSubWindow::restoreCopy);
+        connect(interruptedSaveBar, &InterruptedSaveBar::deleteRequested, this, &MdiSubWindow::deleteCopy);
+    }
+    interruptedSaveBar->showCopy(copies.first(), file()->path());
+}
+
+void MdiSubWindow::openCopy(const QString &copy)
+{
+    if (auto *area = qobject_cast<MdiArea *>(mdiArea()))
+        area->addFile(copy);
+}
+
+void MdiSubWindow::restoreCopy(const QString &copy)
+{
+    const QSharedPointer<DFile> f = file();
+    const QString title = boxTitle(tr(" - Restore Copy"));
+    const DDocument *shown = editor->document();
+    if (shown && shown->isModified()) {
+        QMessageBox box(QMessageBox::Warning, title, tr("Unsaved changes will be lost.\nFile: ") + fileNameOf(f),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        if (box.exec() != QMessageBox::Ok)
+            return;
+    }
+    QString error;
+    if (PreviousContents::restore(copy, f->path(), &error) != FileWriter::Saved) {
+        QMessageBox box(QMessageBox::Warning, title,
+                        tr("Error restoring '%1' from '%2':\n%3\n\nThe file was left as it was.")
+                            .arg(f->displayPath(), QDir::toNativeSeparators(copy), error),
+                        QMessageBox::Ok, this);
+        box.exec();
+        offerInterruptedSaveCopies(PreviousContents::leftFor(f->path()));
+        return;
+    }
+    f->checkMimeType();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool reloaded = reload();
+    QGuiApplication::restoreOverrideCursor();
+    if (!reloaded) {
+        QMessageBox box(QMessageBox::Warning, title,
+                        tr("The file was restored, but reading it again failed:\n%1").arg(f->errorString),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+    offerInterruptedSaveCopies(PreviousContents::leftFor(f->path()));
+}
+
+void MdiSubWindow::deleteCopy(const QString &copy)
+{
+    const QString title = boxTitle(tr(" - Delete Copy"));
+    QMessageBox question(QMessageBox::Question, title,
+                         tr("Delete the copy of the previous contents?\n'%1'\n\nThe file keeps its current contents.")
+                             .arg(QDir::toNativeSeparators(copy)),
+                         QMessageBox::Yes | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::Cancel);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!PreviousContents::remove(copy, &error)) {
+        QMessageBox box(QMessageBox::Warning, title,
+                        tr("Error deleting '%1':\n%2").arg(QDir::toNativeSeparators(copy), error), QMessageBox::Ok,
+                        this);
+        box.exec();
+    }
+    offerInterruptedSaveCopies(PreviousContents::leftFor(file()->path()));
 }
 
 void MdiSubWindow::setReadOnly(bool on)

@@ -6,8 +6,10 @@
 #include <QSharedPointer>
 
 #include "core/dfile.h"
+#include "core/previouscontents.h"
 
 class Editor;
+class InterruptedSaveBar;
 
 // One sub-window of the document area: shows one file in one Editor, keeps its title and icon in
 // step with the file and relays the file's state changes. Saves, saves under a new name, reverts,
@@ -39,9 +41,15 @@ public:
     // about the change says so, naming the tool.
     void noteToolWrite(const QString &tool);
 
+    // Offers the copies of previous contents that interrupted saves of the file left
+    // (PreviousContents::leftFor), the oldest in a bar above the text; hides the bar when none is
+    // left.
+    void offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies);
+
     Editor *editor;
     QString saveFilter;
     bool externalChangeDeclined = false;
+    InterruptedSaveBar *interruptedSaveBar = nullptr;
 
 public slots:
     void changedExternally(bool changed);
@@ -65,6 +73,9 @@ private:
     void onAboutToActivate();
     void connectFile(DFile *file);
     bool reloadInSteps();
+    void openCopy(const QString &copy);
+    void restoreCopy(const QString &copy);
+    void deleteCopy(const QString &copy);
     // The settings' clean-ups of the shown document before it is written.
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.

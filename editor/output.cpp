@@ -58,10 +58,22 @@ Output::Output(QWidget *parent) : QPlainTextEdit(parent)
 
 void Output::appendText(const QString &text)
 {
-    QTextCursor cursor = textCursor();
+    writeLine(text);
+    followEnd();
+}
+
+void Output::writeLine(const QString &text)
+{
+    QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.setCharFormat(defaultFormat);
     cursor.insertText(QLatin1Char('\n') + text);
+}
+
+void Output::followEnd()
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
 }
 
@@ -129,13 +141,19 @@ void Output::appendBlockSelections(Editor *editor, const QVector<Editor::Selecti
 {
     // The lines that the buffer would drop by the end are never built, and the lines they push out
     // go first, so that the view never holds more lines than its buffer.
+    if (!editor || !editor->file)
+        return;
     const int first = qMax(0, selections.size() - bufferLines());
     makeRoom(selections.size() - first);
+    // The view follows the end once, after the last line.
+    const QString path = editor->file->path();
     QTextCursor group(document());
     group.beginEditBlock();
     for (int i = first; i < selections.size(); ++i)
-        appendBlockSelection(editor, selections.at(i), format, charFormat);
+        writeDocumentSelection(path, editor->document(), selections.at(i).start, selections.at(i).length, format,
+                               charFormat);
     group.endEditBlock();
+    followEnd();
 }
 
 int Output::bufferLines() const
@@ -161,6 +179,13 @@ void Output::makeRoom(int lines)
 void Output::appendDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,
                                      const QString &format, const QTextCharFormat &charFormat)
 {
+    writeDocumentSelection(path, document, start, length, format, charFormat);
+    followEnd();
+}
+
+void Output::writeDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,
+                                    const QString &format, const QTextCharFormat &charFormat)
+{
     if (!document)
         return;
     const int end = start + length;
@@ -169,8 +194,8 @@ void Output::appendDocumentSelection(const QString &path, const QTextDocument *d
     for (QTextBlock block = first.next(); block.isValid() && block.position() < end; block = block.next())
         shown += Pilcrow + block.text();
 
-    appendLinked(fillFormat(format, QString::number(first.blockNumber() + 1), shown), path, first.blockNumber(), start,
-                 end);
+    writeLine(fillFormat(format, QString::number(first.blockNumber() + 1), shown));
+    this->document()->lastBlock().setUserData(new OutputBlockData(path, first.blockNumber(), start, end));
     markWrittenRange(shown.size(), start - first.position(), length, charFormat);
 }
 

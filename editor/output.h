@@ -64,6 +64,12 @@ protected:
 
 private:
     void appendLinked(const QString &text, const QString &path, int line, int start, int end);
+    // A line at the end in the default format, the view's cursor left where it is.
+    void writeLine(const QString &text);
+    // Moves the view's cursor to the end, so that the view shows the last line.
+    void followEnd();
+    void writeDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,
+                                const QString &format, const QTextCharFormat &charFormat);
     // The lines the view keeps at most.
     int bufferLines() const;
     // Drops the first lines so that the given number of new lines fits the buffer.

@@ -61,7 +61,8 @@ void ProgressWidget::step(const QString &text)
             return;
         begin(text);
     }
-    progressBar->setValue(progressBar->value() + 1);
+    const int unit = shares ? 100 : 1;
+    progressBar->setValue((progressBar->value() / unit + 1) * unit);
     if (!text.isNull())
         setText(text);
     QCoreApplication::processEvents();
@@ -69,10 +70,31 @@ void ProgressWidget::step(const QString &text)
         stop();
 }
 
+void ProgressWidget::setStepShare(int percent)
+{
+    if (futureWatcher || !running)
+        return;
+    showShares(true);
+    const int steps = progressBar->value() / 100;
+    progressBar->setValue(qMin(progressBar->maximum(), steps * 100 + qBound(0, percent, 99)));
+}
+
+void ProgressWidget::showShares(bool on)
+{
+    if (on == shares)
+        return;
+    const int steps = qMax(0, progressBar->value() - progressBar->minimum()) / (shares ? 100 : 1);
+    shares = on;
+    const int unit = on ? 100 : 1;
+    progressBar->setRange(stepMinimum * unit, stepMaximum * unit);
+    progressBar->setValue((stepMinimum + steps) * unit);
+}
+
 void ProgressWidget::stop()
 {
     if (futureWatcher)
         return;
+    showShares(false);
     progressBar->reset();
     hide();
     running = false;
@@ -124,7 +146,10 @@ void ProgressWidget::elideText()
 
 void ProgressWidget::setRange(int minimum, int maximum)
 {
-    progressBar->setRange(minimum, maximum);
+    stepMinimum = minimum;
+    stepMaximum = maximum;
+    const int unit = shares ? 100 : 1;
+    progressBar->setRange(minimum * unit, maximum * unit);
 }
 
 void ProgressWidget::setFormat(const QString &format)

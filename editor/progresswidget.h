@@ -29,6 +29,9 @@ public:
     void start(const QString &text = QString());
     void step(const QString &text = QString());
     void stop();
+    // Manual mode: the share, 0 to 100, of the step under way that is done, shown in the fill (and
+    // in a "%p" of the text) between whole steps; the next step starts it again from 0.
+    void setStepShare(int percent);
 
     void setText(const QString &text); // elided in the middle to the room the strip has
     void setRange(int minimum, int maximum);
@@ -53,6 +56,8 @@ protected:
 
 private:
     void begin(const QString &text);
+    // The bar counts whole steps, or hundredths of steps while a step's share is shown.
+    void showShares(bool on);
     void elideText();
     void watcherStarted();
     void watcherFinished();
@@ -67,6 +72,9 @@ private:
     QString fullText;
     bool running = false;
     bool abortRequested = false;
+    bool shares = false;
+    int stepMinimum = 0;
+    int stepMaximum = 100;
 };
 
 #endif // PROGRESSWIDGET_H

@@ -7,19 +7,19 @@ SaveQuestions::SaveQuestions(QWidget *parent, Kind kind, const QString &title)
 {
 }
 
-FileSave::Ask SaveQuestions::asker()
+SaveRequest::Ask SaveQuestions::asker()
 {
-    return [this](const FileSave::Question &question) { return ask(question); };
+    return [this](const SaveRequest::Question &question) { return ask(question); };
 }
 
-FileSave::Answer SaveQuestions::ask(const FileSave::Question &question)
+SaveRequest::Answer SaveQuestions::ask(const SaveRequest::Question &question)
 {
     if (yesToAll.contains(question.concern))
-        return FileSave::Yes;
+        return SaveRequest::Yes;
     if (noToAll.contains(question.concern))
-        return FileSave::No;
+        return SaveRequest::No;
     QString text;
-    if (question.concern == FileSave::OutsideChange) {
+    if (question.concern == SaveRequest::OutsideChange) {
         text = tr("This file has been changed externally.\n%1\n\nSaving will overwrite those changes. Save anyway?")
                    .arg(question.path);
     } else if (question.source == question.path) {
@@ -33,21 +33,21 @@ FileSave::Answer SaveQuestions::ask(const FileSave::Question &question)
     if (kind == ManyFiles)
         buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll | QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Warning, title, text, buttons, parent);
-    if (kind == ManyFiles && question.concern == FileSave::ReplacedBytes && question.source == question.path)
+    if (kind == ManyFiles && question.concern == SaveRequest::ReplacedBytes && question.source == question.path)
         box.setInformativeText(question.path);
     box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::YesToAll:
         yesToAll.insert(question.concern);
-        return FileSave::Yes;
+        return SaveRequest::Yes;
     case QMessageBox::Yes:
-        return FileSave::Yes;
+        return SaveRequest::Yes;
     case QMessageBox::NoToAll:
         noToAll.insert(question.concern);
-        return FileSave::No;
+        return SaveRequest::No;
     case QMessageBox::Cancel:
-        return FileSave::Cancel;
+        return SaveRequest::Cancel;
     default:
-        return FileSave::No;
+        return SaveRequest::No;
     }
 }

@@ -1,7 +1,7 @@
 #ifndef SAVEQUESTIONS_H
 #define SAVEQUESTIONS_H
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -9,7 +9,7 @@
 
 class QWidget;
 
-// The message boxes of FileSave's questions. The editor's save asks Yes or No about its one file;
+// The message boxes of SaveRequest's questions. The editor's save asks Yes or No about its one file;
 // a run over many files also offers Yes to All, No to All (each for one kind of question) and
 // Cancel, which ends the run.
 class SaveQuestions
@@ -23,11 +23,11 @@ public:
     SaveQuestions(const SaveQuestions &) = delete;
     SaveQuestions &operator=(const SaveQuestions &) = delete;
 
-    // The asker for FileSave; valid while this object lives.
-    FileSave::Ask asker();
+    // The asker for SaveRequest; valid while this object lives.
+    SaveRequest::Ask asker();
 
 private:
-    FileSave::Answer ask(const FileSave::Question &question);
+    SaveRequest::Answer ask(const SaveRequest::Question &question);
 
     QWidget *parent;
     Kind kind;

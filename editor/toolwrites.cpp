@@ -38,26 +38,28 @@ bool ToolWrites::refreshClean(MdiArea *area, const QSharedPointer<DFile> &file)
     return true;
 }
 
-FileSave::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                                      const FileSave::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
+SaveRequest::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
+                                      const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
                                       QString *error) const
 {
     *changed = false;
     DDocument *document = file->loadedDocument;
     if (document && !file->isDocumentModified()) {
+        const int undoBase = document->availableUndoSteps();
         int edits = 0;
         if (!DocumentEditRun::run(document, passes, pause, &edits)) {
             *error = QCoreApplication::translate("ToolWrites", "out of memory");
-            return FileSave::Failed;
+            return SaveRequest::Failed;
         }
         *changed = edits > 0;
         if (!*changed)
-            return FileSave::Saved;
-        FileSave saving(file, FileSave::Document, ask);
-        const FileSave::Outcome outcome = saving.save();
-        if (outcome != FileSave::Saved) {
+            return SaveRequest::Saved;
+        SaveRequest saving(file, SaveRequest::Document, ask);
+        const SaveRequest::Outcome outcome = saving.save();
+        if (outcome != SaveRequest::Saved) {
             *error = saving.error();
-            document->undo();
+            while (document->availableUndoSteps() > undoBase && document->isUndoAvailable())
+                document->undo();
         }
         // The document holds the file's text; a text read from disk before is no longer it.
         file->clearStream();
@@ -65,13 +67,13 @@ FileSave::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, const D
     }
     if (!file->streamLoaded && !callOffThread([file] { return file->stream(); })) {
         *error = file->errorString;
-        return FileSave::Failed;
+        return SaveRequest::Failed;
     }
     const QString before = file->text(false);
     // A read that failed on the way must not pass for an empty file.
     if (before.isEmpty() && !file->errorString.isEmpty()) {
         *error = file->errorString;
-        return FileSave::Failed;
+        return SaveRequest::Failed;
     }
     struct Counter : EditSink
     {
@@ -89,15 +91,15 @@ FileSave::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, const D
     });
     if (result.second < 0) {
         *error = QCoreApplication::translate("ToolWrites", "out of memory");
-        return FileSave::Failed;
+        return SaveRequest::Failed;
     }
     *changed = result.second > 0 && result.first != before;
     if (!*changed)
-        return FileSave::Saved;
+        return SaveRequest::Saved;
     file->setText(result.first, false);
-    FileSave saving(file, FileSave::Stream, ask);
-    const FileSave::Outcome outcome = saving.save();
-    if (outcome != FileSave::Saved) {
+    SaveRequest saving(file, SaveRequest::Stream, ask);
+    const SaveRequest::Outcome outcome = saving.save();
+    if (outcome != SaveRequest::Saved) {
         *error = saving.error();
         file->clearStream();
         return outcome;

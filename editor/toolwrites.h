@@ -2,7 +2,7 @@
 #define TOOLWRITES_H
 
 #include "core/documenteditrun.h"
-#include "core/filesave.h"
+#include "core/saverequest.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -34,14 +34,14 @@ public:
     // False when the read failed; the file's errorString says why.
     static bool refreshClean(MdiArea *area, const QSharedPointer<DFile> &file);
 
-    // The text that passes make of the file's text is saved through FileSave with the run's
+    // The text that passes make of the file's text is saved through SaveRequest with the run's
     // questions. An open document without unsaved changes takes their edits (DocumentEditRun,
     // pause between its steps) and is saved; else they run on the pool over the file's text as
     // read from disk (the stream, read first when needed), which is saved. changed receives
     // whether they changed anything; nothing is written when not (Saved). On any other outcome
     // than Saved, error gets why and the file (and its document) are left as they were.
-    FileSave::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                              const FileSave::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
+    SaveRequest::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
+                              const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
                               QString *error) const;
     // The tool wrote the file's path itself.
     void fileWritten(const QSharedPointer<DFile> &file) const;

@@ -7,7 +7,7 @@
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "core/fileencoding.h"
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
@@ -249,10 +249,10 @@ void ConsolidateDialog::writeOutput(const QString &text)
     if (ui->rbSaveFile->isChecked()) {
         SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
         const QSharedPointer<DFile> output = DFileFactory::getFile(outputPath(), false);
-        FileSave saving(output, FileSave::Given, questions.asker());
+        SaveRequest saving(output, SaveRequest::Given, questions.asker());
         for (const ReplacedSource &source : qAsConst(replacedSources))
             saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
-        if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != FileSave::Saved)
+        if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != SaveRequest::Saved)
             emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
         else if (toolWrites())
             toolWrites()->fileWritten(output);

@@ -132,7 +132,7 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
     }
     bool changed = false;
     showStep(file, tr("modifying"));
-    const FileSave::Outcome saved = writes->rewrite(
+    const SaveRequest::Outcome saved = writes->rewrite(
         file,
         [chosen, &found, &kept](const QString &text, EditSink &sink) {
             QString modified = text;
@@ -140,9 +140,9 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
             return modified;
         },
         saveQuestions, pauseFor(file), &changed, &errorText);
-    if (saved == FileSave::Canceled && progress())
+    if (saved == SaveRequest::Canceled && progress())
         progress()->cancel();
-    if (saved != FileSave::Saved || !changed)
+    if (saved != SaveRequest::Saved || !changed)
         return false;
     changes = found;
     keptCards = kept;
@@ -334,7 +334,7 @@ void ModifyDialog::processFile(const QSharedPointer<DFile> &file)
 
 void ModifyDialog::endWalk()
 {
-    saveQuestions = FileSave::Ask();
+    saveQuestions = SaveRequest::Ask();
     runQuestions.reset();
     progress()->setValue(progress()->maximum());
 }

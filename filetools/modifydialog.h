@@ -2,7 +2,7 @@
 #define MODIFYDIALOG_H
 
 #include "core/documenteditrun.h"
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "filetools/textmodifier.h"
 #include "search/tooldialog.h"
 
@@ -92,7 +92,7 @@ private:
     Ui::ModifyDialog *ui;
     // The save questions of the run under way.
     std::unique_ptr<SaveQuestions> runQuestions;
-    FileSave::Ask saveQuestions;
+    SaveRequest::Ask saveQuestions;
 };
 
 #endif // MODIFYDIALOG_H

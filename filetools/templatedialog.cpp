@@ -3,7 +3,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -488,16 +488,16 @@ void TemplateDialog::work(ScopeBox::Scope scope)
             search.setReplaceText(engineText(value(row, column)));
             replaced += search.replaceAllInText(file, false);
         }
-        FileSave saving(file, FileSave::Given, questions.asker());
+        SaveRequest saving(file, SaveRequest::Given, questions.asker());
         saving.addSource(templateFile);
-        const FileSave::Outcome saved = saving.save();
-        if (saved == FileSave::Saved) {
+        const SaveRequest::Outcome saved = saving.save();
+        if (saved == SaveRequest::Saved) {
             emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
             ++createdCount;
         } else {
             emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(names.at(row), saving.error()) + rowNote);
             file->clearStream();
-            if (saved == FileSave::Canceled)
+            if (saved == SaveRequest::Canceled)
                 progress()->cancel();
         }
     }

@@ -1,7 +1,7 @@
 // Single-instance frames: a byte stream read as the primary reads a connection, header and body in
 // turn, the first body as the init message.
+#include "app/instanceserver.h"
 #include "app/singleapplication.h"
-#include "app/singleapplicationprivate.h"
 #include "fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool initialised = false;
     while (at + 8 <= bytes.size()) {
         quint64 length = 0;
-        if (!SingleApplicationPrivate::parseFrameHeader(bytes.mid(at, 8), &length))
+        if (!InstanceServer::parseFrameHeader(bytes.mid(at, 8), &length))
             return 0;
         FuzzSupport::require(length <= SingleApplication::MaximumFrameLength, "frame length bounded");
         at += 8;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!initialised) {
             quint8 type = 0;
             quint32 instance = 0;
-            if (!SingleApplicationPrivate::parseInitMessage(body, blockName, &type, &instance))
+            if (!InstanceServer::parseInitMessage(body, blockName, &type, &instance))
                 return 0;
             initialised = true;
         }

@@ -110,8 +110,10 @@ void DContents::addResults(int index)
             position = qBound(0, position, lastPosition);
             const int line = DRegularExpression::limitLine(file->document()->text(), position);
             const QTextCursor cursor(document->findBlockByNumber(line - 1));
-            const QString report
-                = DRegularExpression::limitReport(file->fileInfo.fileName(), line, searchPatterns.value(index));
+            const QString name = file->fileInfo.fileName();
+            const QString report = match.limitStopped
+                ? DRegularExpression::limitReport(name, line, searchPatterns.value(index))
+                : DRegularExpression::limitSkipReport(name, line, searchPatterns.value(index));
             auto *entry = new ContentsItem(cursor, match, report, QStringLiteral("red"), root);
             entry->arrival = ++arrivals;
             const auto at

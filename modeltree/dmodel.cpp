@@ -3,6 +3,7 @@
 #include "core/cardlibrary.h"
 #include "core/dfile.h"
 #include "core/dfiletree.h"
+#include "core/freedmemory.h"
 #include "core/settingstable.h"
 
 #include <QBrush>
@@ -14,14 +15,13 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// A field that names another card: a foreign-key value of an integer type above 0.
 bool isReference(const FieldValue &value)
 {
     return (value.flags & FieldValue::ForeignRef) && (value.flags & (FieldValue::IntValue | FieldValue::IntDofValue))
         && value.intValue > 0;
 }
+
+namespace {
 
 // The family number 1 to 8 of a family code, 0 for none.
 int familyNumber(quint8 family)
@@ -48,6 +48,9 @@ bool accepts(const FieldDefinition *field, const DFileCard *candidate)
         return false;
     return true;
 }
+
+// Rows of a table whose release goes to the pool and gives its memory back to the system.
+const int largeTable = 1 << 16;
 
 // ENDDATA closes the bulk data: the card index keeps it, the card table lists no row for it.
 bool isEndData(const DCard &card)
@@ -97,18 +100,6 @@ int DModelItem::referencedId(const DModelItem *child) const
     return 0;
 }
 
-int DModelItem::referencedField(const DModelItem *child) const
-{
-    if (!card || !child || child->parent != this)
-        return 0;
-    int n = child->row;
-    for (auto value = card->card.values.cbegin(); value != card->card.values.cend(); ++value) {
-        if (isReference(*value) && n-- == 0)
-            return value.key();
-    }
-    return 0;
-}
-
 // ---- free functions
 
 QStringList cardTypeNames()
@@ -126,14 +117,105 @@ void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFil
     result.append(cards);
 }
 
+// ---- DModel::Table
+
+DModel::Table::Table() : root(new DModelItem(nullptr)), typeRows(cardTypeNames().size(), -1) { }
+
+DModel::Table::~Table()
+{
+    // The top-level rows live in their blocks, not in the root item's ownership.
+    root->children.clear();
+    delete root;
+    for (int row = 0; row < topCount; ++row)
+        topItem(row)->~DModelItem();
+    for (DModelItem *block : qAsConst(topBlocks))
+        ::operator delete(block);
+}
+
+void DModel::Table::swap(Table &other)
+{
+    cards.swap(other.cards);
+    std::swap(root, other.root);
+    topBlocks.swap(other.topBlocks);
+    std::swap(topCount, other.topCount);
+    ids.swap(other.ids);
+    types.swap(other.types);
+    idIndex.swap(other.idIndex);
+    errors.swap(other.errors);
+    warnings.swap(other.warnings);
+    definitions.swap(other.definitions);
+    unresolvedNames.swap(other.unresolvedNames);
+    files.swap(other.files);
+    typeRows.swap(other.typeRows);
+    std::swap(smallestIdRow, other.smallestIdRow);
+    std::swap(largestIdRow, other.largestIdRow);
+}
+
+void DModel::Table::append(const QSharedPointer<QVector<DFileCard>> &fileCards)
+{
+    appendFileCards(cards, fileCards);
+    if (!fileCards)
+        return;
+    const int added = fileCards->size();
+    root->children.reserve(topCount + added);
+    ids.reserve(topCount + added);
+    types.reserve(topCount + added);
+    idIndex.reserve(topCount + added);
+    const CardDefinition *previous = nullptr;
+    const int firstRow = topCount;
+    for (const DFileCard &card : *fileCards) {
+        if (isEndData(card.card))
+            continue;
+        if (card.hasWarning)
+            warnings.append(&card);
+        if (card.hasError)
+            errors.append(&card);
+        idIndex.insert(card.card.id, &card);
+        if ((topCount & (blockRows - 1)) == 0)
+            topBlocks.append(static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * blockRows)));
+        const int row = topCount++;
+        root->appendChild(new (topItem(row)) DModelItem(&card, root));
+        ids.append(card.card.id);
+        const int type = typeIndexOf(&card);
+        types.append(quint8(type));
+
+        // Cards of one kind come in runs: a definition is looked up once per run.
+        if (const CardDefinition *definition = definitionOf(&card)) {
+            if (definition != previous && !definitions.contains(definition))
+                definitions.insert(definition, row);
+            previous = definition;
+        } else {
+            const QByteArray name(card.card.storedName,
+                                  int(qstrnlen(card.card.storedName, sizeof card.card.storedName)));
+            if (!unresolvedNames.contains(name))
+                unresolvedNames.insert(name, row);
+        }
+        if (typeRows.at(type) < 0)
+            typeRows[type] = row;
+        if (smallestIdRow < 0 || card.card.id < ids.at(smallestIdRow))
+            smallestIdRow = row;
+        if (largestIdRow < 0 || card.card.id > ids.at(largestIdRow))
+            largestIdRow = row;
+    }
+    if (topCount > firstRow && !files.contains(fileCards->first().file))
+        files.insert(fileCards->first().file, firstRow);
+}
+
+void DModel::release(QSharedPointer<Table> rows)
+{
+    // Freeing millions of rows and cards takes a while: not on the GUI thread.
+    if (rows->topCount < largeTable)
+        return;
+    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
+        rows.reset();
+        FreedMemory::giveBack();
+    });
+}
+
 // ---- DModel
 
 DModel::DModel(DFileTree *tree)
-    : QAbstractItemModel(tree),
-      tree(tree),
-      root(new DModelItem(nullptr)),
-      watcher(new QFutureWatcher<void>(this)),
-      typeNames(cardTypeNames())
+    : QAbstractItemModel(tree), tree(tree), watcher(new QFutureWatcher<void>(this)), typeNames(cardTypeNames())
 {
     connect(watcher, &QFutureWatcher<void>::finished, this, &DModel::onLoadFinished);
     if (!SettingsTable::isDarkTheme()) {
@@ -154,29 +236,21 @@ DModel::~DModel()
     loadFuture.waitForFinished();
     for (RunningLoad &load : retiredLoads)
         load.future.waitForFinished();
-    releaseRows();
-    delete root;
-}
-
-void DModel::releaseRows()
-{
-    // The top-level rows live in their blocks, not in the root item's ownership.
-    root->children.clear();
-    delete root;
-    root = new DModelItem(nullptr);
-    for (int row = 0; row < topCount; ++row)
-        topItem(row)->~DModelItem();
-    for (DModelItem *block : qAsConst(topBlocks))
-        ::operator delete(block);
-    topBlocks.clear();
-    topCount = 0;
-    ids.clear();
-    types.clear();
+    implicitPoints.clear();
+    const QSharedPointer<Table> shown = QSharedPointer<Table>::create();
+    shown->swap(table);
+    release(std::move(shown));
 }
 
 QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
 {
-    return tree->bulkDataFiles(levels);
+    const QVector<QSharedPointer<DFile>> files = tree->bulkDataFiles(levels);
+    // The load reads them on the pool, where an open document gives the text it published last.
+    for (const QSharedPointer<DFile> &file : files) {
+        if (file->loadedDocument)
+            file->text(true);
+    }
+    return files;
 }
 
 // The records a load has added to its result, shared with its reduce step on the pool: the
@@ -227,7 +301,7 @@ void DModel::loadModel(int levels)
         = [modelFile](const QSharedPointer<DFile> &file) {
               return file ? parseFileCards(file) : modelFile->cards(false);
           };
-    const QSharedPointer<DModelLoadResult> result = QSharedPointer<DModelLoadResult>::create();
+    const QSharedPointer<Table> result = QSharedPointer<Table>::create();
     collecting = result;
     const QSharedPointer<RecordCount> count = QSharedPointer<RecordCount>::create();
     collectingCount = count;
@@ -245,7 +319,7 @@ void DModel::loadModel(int levels)
                   return;
               }
               count->total += size;
-              appendFileCards(*result, cards);
+              result->append(cards);
               ++files;
           };
     loadFuture = QtConcurrent::mappedReduced<int>(sequence, map, reduce,
@@ -288,47 +362,8 @@ void DModel::onLoadFinished()
                        : QString();
 
     beginResetModel();
-    if (!root->children.isEmpty()) {
-        idIndex.clear();
-        releaseRows();
-    }
-    errors.clear();
-    warnings.clear();
-    fileNames.clear();
-    loadResult.clear();
-    loadResult.swap(*collecting);
-    collecting.reset();
+    showTable(std::move(collecting));
     shownFiles = loadedFiles;
-
-    int total = 0;
-    for (const QSharedPointer<QVector<DFileCard>> &cards : qAsConst(loadResult))
-        total += cards ? cards->size() : 0;
-    root->children.reserve(total);
-    idIndex.reserve(total);
-    ids.reserve(total);
-    types.reserve(total);
-    // The top-level rows in blocks: no allocation per row, and a row is told by its address.
-    topBlocks.reserve((total + blockRows - 1) / blockRows);
-    for (const QSharedPointer<QVector<DFileCard>> &cards : qAsConst(loadResult)) {
-        if (!cards)
-            continue;
-        for (const DFileCard &card : *cards) {
-            if (isEndData(card.card))
-                continue;
-            if (card.hasWarning)
-                warnings.append(&card);
-            if (card.hasError)
-                errors.append(&card);
-            idIndex.insert(card.card.id, &card);
-            if ((topCount & (blockRows - 1)) == 0)
-                topBlocks.append(static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * blockRows)));
-            DModelItem *item = new (topItem(topCount)) DModelItem(&card, root);
-            ++topCount;
-            root->appendChild(item);
-            ids.append(card.card.id);
-            types.append(quint8(typeIndexOf(&card)));
-        }
-    }
     completedLevels = startedLevels;
     completedRevision = startedRevision;
     completedLibrary = startedLibrary;
@@ -341,22 +376,36 @@ void DModel::onLoadFinished()
 void DModel::clearModel()
 {
     beginResetModel();
-    releaseRows();
-    idIndex.clear();
-    idIndex.squeeze();
-    errors.clear();
-    warnings.clear();
-    fileNames.clear();
-    loadResult.clear();
+    showTable(QSharedPointer<Table>::create());
     loadedFiles.clear();
     shownFiles.clear();
     stopText.clear();
     endResetModel();
 }
 
+void DModel::showTable(QSharedPointer<Table> rows)
+{
+    // The rows shown before go with what they point to, the files of the last load aside.
+    implicitPoints.clear();
+    table.swap(*rows);
+    fileNames.clear();
+    release(std::move(rows));
+}
+
+QVector<int> DModel::widestRows() const
+{
+    QVector<int> rows = table.definitions.values().toVector() + table.unresolvedNames.values().toVector()
+        + table.files.values().toVector();
+    for (const int row : table.typeRows + QVector<int> {table.smallestIdRow, table.largestIdRow}) {
+        if (row >= 0)
+            rows.append(row);
+    }
+    return rows;
+}
+
 bool DModel::isLoaded() const
 {
-    return !root->children.isEmpty();
+    return !table.root->children.isEmpty();
 }
 
 bool DModel::isCurrent(int levels) const
@@ -379,11 +428,18 @@ void DModel::fetchItem(DModelItem *item) const
             continue;
         const FieldDefinition *field = card.fieldDefinition(value);
         const DFileCard *found = nullptr;
-        for (auto it = idIndex.constFind(value.intValue); it != idIndex.cend() && it.key() == value.intValue; ++it) {
+        for (auto it = table.idIndex.constFind(value.intValue);
+             it != table.idIndex.cend() && it.key() == value.intValue; ++it) {
             if (accepts(field, it.value())) {
                 found = it.value();
                 break;
             }
+        }
+        // A scalar point that an element defines without an SPOINT.
+        if (!found && ImplicitScalarPoints::mayReferTo(field)) {
+            const DFileCard *point = implicitPoints.point(value.intValue, table.root->children, completedLibrary);
+            if (point && accepts(field, point))
+                found = point;
         }
         item->appendChild(new DModelItem(found, item));
     }
@@ -395,7 +451,7 @@ void DModel::fetchToDepth(const QModelIndex &index, int depth)
         fetchMore(index);
     if (depth < 1)
         return;
-    const DModelItem *item = index.isValid() ? itemFromIndex(index) : root;
+    const DModelItem *item = index.isValid() ? itemFromIndex(index) : table.root;
     for (int row = 0; row < item->children.size(); ++row)
         fetchToDepth(this->index(row, 0, index), depth - 1);
 }
@@ -404,7 +460,7 @@ void DModel::concurrentFetchMore(const QModelIndex &parent)
 {
     if (canFetchMore(parent))
         fetchMore(parent);
-    const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : root;
+    const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : table.root;
     QVector<QModelIndex> indexes;
     indexes.reserve(item->children.size());
     for (int row = 0; row < item->children.size(); ++row)
@@ -417,32 +473,22 @@ void DModel::concurrentFetchMore(const QModelIndex &parent)
 
 QStringList DModel::columnValues(int column) const
 {
-    QStringList values;
     if (column == IdColumn || column < 0 || column >= columnCount())
-        return values;
-    // The distinct keys first (definitions, names, families, files), their texts after.
+        return {};
+    // One row of each distinct definition, name, type or file, kept by the load.
+    QVector<int> rows;
+    if (column == NameColumn)
+        rows = table.definitions.values().toVector() + table.unresolvedNames.values().toVector();
+    else if (column == TypeColumn)
+        rows = table.typeRows;
+    else
+        rows = table.files.values().toVector();
     QSet<QString> texts;
-    QSet<const void *> seen;
-    for (const DModelItem *item : root->children) {
-        const DFileCard *card = item->card;
-        const void *key = nullptr;
-        if (column == NameColumn) {
-            key = definitionOf(card);
-            if (!key) {
-                texts.insert(cardText(card, column));
-                continue;
-            }
-        } else if (column == TypeColumn) {
-            key = &typeNames.at(typeIndexOf(card));
-        } else {
-            key = card->file;
-        }
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            texts.insert(cardText(card, column));
-        }
+    for (const int row : qAsConst(rows)) {
+        if (row >= 0)
+            texts.insert(cardText(table.topItem(row)->card, column));
     }
-    values = texts.values();
+    QStringList values = texts.values();
     std::sort(values.begin(), values.end());
     return values;
 }
@@ -502,8 +548,8 @@ QModelIndex DModel::index(int row, int column, const QModelIndex &parent) const
     // Called twice for every comparison of a sort. The top-level rows stand in their blocks in row
     // order, so they need no read of the row list.
     if (!parent.isValid()) {
-        if (uint(row) < uint(topCount) && uint(column) < 4u)
-            return createIndex(row, column, topItem(row));
+        if (uint(row) < uint(table.topCount) && uint(column) < 4u)
+            return createIndex(row, column, table.topItem(row));
         return {};
     }
     return childIndex(row, column, parent);
@@ -524,7 +570,7 @@ QModelIndex DModel::parent(const QModelIndex &index) const
     if (!index.isValid())
         return {};
     const DModelItem *parentItem = itemFromIndex(index)->parent;
-    if (!parentItem || parentItem == root)
+    if (!parentItem || parentItem == table.root)
         return {};
     return createIndex(parentItem->row, 0, const_cast<DModelItem *>(parentItem));
 }
@@ -533,7 +579,7 @@ int DModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
-    return (parent.isValid() ? itemFromIndex(parent) : root)->children.size();
+    return (parent.isValid() ? itemFromIndex(parent) : table.root)->children.size();
 }
 
 int DModel::columnCount(const QModelIndex &) const

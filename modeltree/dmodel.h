@@ -3,6 +3,7 @@
 
 #include "core/cardlibrary.h"
 #include "core/dfilecard.h"
+#include "modeltree/implicitscalarpoints.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -41,14 +42,14 @@ public:
     bool isExpandable() const;
     // The ID held by the reference field for which child was made; 0 when there is none.
     int referencedId(const DModelItem *child) const;
-    // The field number of that reference field; 0 when there is none.
-    int referencedField(const DModelItem *child) const;
 };
 
 using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
 
 // The nine card type names by family number, index 0 for a card without family.
 QStringList cardTypeNames();
+// Whether a card's value names another card: a foreign-key value of an integer type above 0.
+bool isReference(const FieldValue &value);
 QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file);
 void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFileCard>> &cards);
 
@@ -97,10 +98,10 @@ public:
     bool isCurrent(int levels) const;
 
     // Valid until the next completed load or clearModel.
-    const DModelItem *rootItem() const { return root; }
-    const QMultiHash<int, const DFileCard *> &cardsById() const { return idIndex; }
-    const QVector<const DFileCard *> &errorCards() const { return errors; }
-    const QVector<const DFileCard *> &warningCards() const { return warnings; }
+    const DModelItem *rootItem() const { return table.root; }
+    const QMultiHash<int, const DFileCard *> &cardsById() const { return table.idIndex; }
+    const QVector<const DFileCard *> &errorCards() const { return table.errors; }
+    const QVector<const DFileCard *> &warningCards() const { return table.warnings; }
 
     void fetchToDepth(const QModelIndex &index, int depth);
     // Makes the rows of parent here, then those of each of its children on the pool; blocks.
@@ -116,11 +117,14 @@ public:
     bool isTopLevel(const QModelIndex &index) const
     {
         const int row = index.row();
-        return uint(row) < uint(topCount) && index.internalPointer() == topItem(row);
+        return uint(row) < uint(table.topCount) && index.internalPointer() == table.topItem(row);
     }
     // The ID and the type index of each top-level row, by row.
-    const QVector<int> &rowIds() const { return ids; }
-    const QVector<quint8> &rowTypes() const { return types; }
+    const QVector<int> &rowIds() const { return table.ids; }
+    const QVector<quint8> &rowTypes() const { return table.types; }
+    // Rows whose texts are as wide as any in their column: one of each distinct name, type and
+    // file, and the rows of the smallest and the largest ID.
+    QVector<int> widestRows() const;
     // The display text of a card row (a non-empty card) in the name, type or file column.
     QString cardText(const DFileCard *card, int column) const;
     // The card's name, for comparisons in display order without making strings.
@@ -154,38 +158,64 @@ private:
         QVector<QSharedPointer<DFile>> files;
     };
 
+    // The rows of a load and what they point to: built on the pool by the load's reduce step,
+    // file after file, and taken over whole when the load completes.
+    struct Table
+    {
+        Table();
+        ~Table();
+        Table(const Table &) = delete;
+        Table &operator=(const Table &) = delete;
+        void swap(Table &other);
+        // Appends the rows of one file's cards.
+        void append(const QSharedPointer<QVector<DFileCard>> &cards);
+
+        // The top-level rows, in blocks of blockRows items taken from the heap (not mapped afresh
+        // for every load), and their keys by row.
+        static constexpr int blockShift = 11;
+        static constexpr int blockRows = 1 << blockShift;
+        DModelItem *topItem(int row) const { return topBlocks.at(row >> blockShift) + (row & (blockRows - 1)); }
+
+        DModelLoadResult cards; // owns every card the rest points to
+        DModelItem *root;
+        QVector<DModelItem *> topBlocks;
+        int topCount = 0;
+        QVector<int> ids;
+        QVector<quint8> types;
+        QMultiHash<int, const DFileCard *> idIndex;
+        QVector<const DFileCard *> errors;
+        QVector<const DFileCard *> warnings;
+        // The distinct values of the name, type and file columns, each with its first row.
+        QHash<const CardDefinition *, int> definitions;
+        QHash<QByteArray, int> unresolvedNames;
+        QHash<const DFile *, int> files;
+        QVector<int> typeRows;
+        int smallestIdRow = -1;
+        int largestIdRow = -1;
+    };
+    // Frees a table, a large one on the pool, giving its memory back to the system.
+    static void release(QSharedPointer<Table> table);
+
     QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
     Q_NEVER_INLINE QModelIndex childIndex(int row, int column, const QModelIndex &parent) const;
-    // Destroys every row and leaves an empty root item.
-    void releaseRows();
+    // Takes over a table as the rows shown; the rows shown before are released.
+    void showTable(QSharedPointer<Table> rows);
     void fetchItem(DModelItem *item) const;
     void pruneRetiredLoads();
     const QString &fileName(const DFile *file) const;
     const QString &definitionName(const CardDefinition *definition) const;
 
     DFileTree *tree;
-    DModelItem *root;
-    // The top-level rows of the last completed load, in blocks of blockRows items taken from the
-    // heap (not mapped afresh for every load), and their keys by row.
-    static constexpr int blockShift = 11;
-    static constexpr int blockRows = 1 << blockShift;
-    DModelItem *topItem(int row) const { return topBlocks.at(row >> blockShift) + (row & (blockRows - 1)); }
-    QVector<DModelItem *> topBlocks;
-    int topCount = 0;
-    QVector<int> ids;
-    QVector<quint8> types;
-    QMultiHash<int, const DFileCard *> idIndex;
-    QVector<const DFileCard *> errors;
-    QVector<const DFileCard *> warnings;
+    // The rows of the last completed load.
+    Table table;
     QColor errorColour;
     QColor warningColour;
     QVector<QSharedPointer<DFile>> loadedFiles;
     // The files of the rows shown: the cards point to them until the next completed load.
     QVector<QSharedPointer<DFile>> shownFiles;
-    DModelLoadResult loadResult;
-    // The result of the load started last, filled by its reduce step. Kept out of the future,
+    // The table of the load started last, filled by its reduce step. Kept out of the future,
     // whose stored results would keep a cleared load's card indexes alive.
-    QSharedPointer<DModelLoadResult> collecting;
+    QSharedPointer<Table> collecting;
     QSharedPointer<RecordCount> collectingCount;
     int recordBound = maximumRecords;
     QString stopText;
@@ -207,6 +237,8 @@ private:
     QStringList typeNames;
     mutable QHash<const DFile *, QString> fileNames;
     mutable QHash<const CardDefinition *, QString> definitionNames;
+    // Collected from the rows on the first reference that no card satisfies.
+    mutable ImplicitScalarPoints implicitPoints;
 };
 
 #endif // DMODEL_H

@@ -1,6 +1,9 @@
 #include "modeltree/dmodelview.h"
 
+#include "modeltree/dmodel.h"
 #include "modeltree/dmodelheaderview.h"
+
+#include <QAbstractProxyModel>
 
 #include <QGuiApplication>
 #include <QSignalBlocker>
@@ -15,6 +18,16 @@ DModelView::DModelView(QWidget *parent) : QTreeView(parent), modelHeader(new DMo
     setExpandsOnDoubleClick(false);
     setUniformRowHeights(true);
     setSortingEnabled(true);
+}
+
+DModelView::DModelView(const DModelView &other, QWidget *parent) : DModelView(parent)
+{
+    sortColumn = other.sortColumn;
+    sortOrder = other.sortOrder;
+    setSortable(other.sortable);
+    setSelectionMode(other.selectionMode());
+    setContextMenuPolicy(other.contextMenuPolicy());
+    addActions(other.actions());
 }
 
 void DModelView::setSortable(bool on)
@@ -73,13 +86,27 @@ void DModelView::sortModel(int column, Qt::SortOrder order)
     QGuiApplication::restoreOverrideCursor();
 }
 
-// Every column but the last as wide as its texts (header and the rows in view).
+// Every column but the last as wide as its widest text and its header. The card table names the
+// rows whose texts are the widest of their columns, so that no other row is laid out for it.
 void DModelView::fitColumns()
 {
-    if (!model() || model()->rowCount() == 0)
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model());
+    const auto *cards = proxy ? qobject_cast<const DModel *>(proxy->sourceModel()) : nullptr;
+    if (!cards || cards->rowCount() == 0)
         return;
-    for (int column = 0; column + 1 < modelHeader->count(); ++column)
-        resizeColumnToContents(column);
+    const QVector<int> rows = cards->widestRows();
+    const QStyleOptionViewItem option = viewOptions();
+    for (int column = 0; column + 1 < modelHeader->count(); ++column) {
+        int width = 0;
+        for (const int row : rows) {
+            const QModelIndex index = cards->index(row, column);
+            width = qMax(width, itemDelegate(index)->sizeHint(option, index).width());
+        }
+        // A top-level row's first column also holds the room of its expander.
+        if (column == 0 && rootIsDecorated())
+            width += indentation();
+        modelHeader->resizeSection(column, qMax(width, modelHeader->sectionSizeHint(column)));
+    }
 }
 
 void DModelView::scrollContentsBy(int dx, int dy)

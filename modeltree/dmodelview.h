@@ -13,6 +13,9 @@ class DModelView : public QTreeView
 
 public:
     explicit DModelView(QWidget *parent = nullptr);
+    // A view that takes over another's sorting (a tree view keeps the room of the most rows it
+    // has shown until it is deleted: a fresh view gives it back).
+    DModelView(const DModelView &other, QWidget *parent);
 
     void setSortable(bool on);
     // A newly set model gets the last sort, so that indicator and order agree.

@@ -11,16 +11,31 @@ QVector<DRegularExpressionMatch> FindAll::operator()(const DRegularExpression &e
     // while every candidate fails its conditions; a failed candidate's text is not searched again.
     QRegularExpressionMatchIterator it = expression.QRegularExpression::globalMatch(text);
     int resume = 0;
-    while ((!stop || stop->loadRelaxed() == 0) && it.hasNext()) {
-        const DRegularExpressionMatch match(it.next(), expression);
-        resume = match.capturedEnd();
-        if (match.hasMatch())
-            matches.append(match);
+    DRegularExpression::LimitState limits;
+    int limitEntry = -1;
+    const auto going = [this] { return !stop || stop->loadRelaxed() == 0; };
+    // Lines where the matching stops at a limit are passed over; the element that tells of the
+    // first one stands in text order.
+    const auto noteLimit = [&] {
+        if (limitEntry < 0 && limits.reached()) {
+            limitEntry = matches.size();
+            matches.append(DRegularExpressionMatch());
+            matches.last().limitOffset = limits.firstLine;
+        }
+    };
+    for (;;) {
+        while (going() && it.hasNext()) {
+            const DRegularExpressionMatch match(it.next(), expression);
+            resume = match.capturedEnd();
+            if (match.hasMatch())
+                matches.append(match);
+        }
+        const bool resumed = going() && DRegularExpression::resumeAfterLimit(it, text, resume, limits);
+        noteLimit();
+        if (!resumed)
+            break;
     }
-    if ((!stop || stop->loadRelaxed() == 0) && DRegularExpression::reachedLimit(it, resume, text.size())) {
-        DRegularExpressionMatch limit;
-        limit.limitOffset = resume;
-        matches.append(limit);
-    }
+    if (limitEntry >= 0)
+        matches[limitEntry].limitStopped = limits.stopped;
     return matches;
 }

@@ -10,8 +10,10 @@
 
 // The work of one pool task of a contents search: every match of one expression in the text whose
 // conditions hold, in the order found. A set stop flag ends the walk between two candidates; the
-// matches found so far are returned. When the matching stops at a limit of the regular-expression
-// library, a last element without match tells where (DRegularExpressionMatch::limitOffset).
+// matches found so far are returned. Lines where the matching stops at a limit of the
+// regular-expression library are passed over; an element without match, in text order, then tells
+// where the first of them starts (DRegularExpressionMatch::limitOffset) and whether the matching
+// gave up there.
 class FindAll
 {
 public:

@@ -7,6 +7,7 @@
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfiletree.h"
+#include "core/freedmemory.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -30,6 +31,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -147,6 +149,9 @@ void ModelTree::setModelFile(QSharedPointer<DFile> file, bool reset)
     setCardMode(false);
 
     bool releaseAnchor = false;
+    // The card view of the file left gives back the room its rows took.
+    if (modelView->model())
+        renewCardView();
     if (modelFile) {
         const bool shownAsTree = ui->treeView->model();
         disconnect(modelFile.data(), nullptr, this, nullptr);
@@ -208,7 +213,12 @@ void ModelTree::setModelFile(QSharedPointer<DFile> file, bool reset)
         }
     }
 
+    const QWeakPointer<DFile> left = modelFile;
+    const bool leaving = modelFile && modelFile != file;
     modelFile = file;
+    // The file left went with the dock's hold: its document and tables are freed by now.
+    if (leaving && left.isNull())
+        FreedMemory::giveBack();
     updateUi();
     emit modelFileChanged(file);
     if (releaseAnchor)
@@ -259,6 +269,21 @@ void ModelTree::dropViewState(QObject *file)
     const ViewState state = viewStates.take(file);
     if (state.selectionModel && state.selectionModel != ui->treeView->selectionModel())
         state.selectionModel->deleteLater();
+}
+
+void ModelTree::renewCardView()
+{
+    DModelView *old = modelView;
+    modelView = new DModelView(*old, this);
+    modelView->setEnabled(old->isEnabled());
+    connect(modelView, &QAbstractItemView::doubleClicked, this, &ModelTree::on_actionGotoCard_triggered);
+    const bool current = ui->stackedWidget->currentWidget() == old;
+    ui->stackedWidget->insertWidget(ui->stackedWidget->indexOf(old), modelView);
+    if (current)
+        ui->stackedWidget->setCurrentWidget(modelView);
+    ui->stackedWidget->removeWidget(old);
+    old->setModel(nullptr);
+    old->deleteLater();
 }
 
 void ModelTree::setCardMode(bool on)
@@ -359,12 +384,22 @@ void ModelTree::updateLabel()
 void ModelTree::countVisibleFiles()
 {
     countScheduled = false;
+    // From the model and the expanded state, not the view's rows: this also runs from the view's
+    // expanded signal in the middle of its layout (expandAll), where walking its rows need not end.
     int count = 0;
-    QAbstractItemModel *tree = ui->treeView->model();
-    if (tree) {
-        for (QModelIndex index = tree->index(0, 0); index.isValid(); index = ui->treeView->indexBelow(index))
+    const QTreeView *view = ui->treeView;
+    const QAbstractItemModel *tree = view->model();
+    const std::function<void(const QModelIndex &)> countRows = [&](const QModelIndex &parent) {
+        const int rows = tree->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = tree->index(row, 0, parent);
             ++count;
-    }
+            if (view->isExpanded(index))
+                countRows(index);
+        }
+    };
+    if (tree)
+        countRows(QModelIndex());
     fileCount = count;
     updateLabel();
 }

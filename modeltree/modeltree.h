@@ -167,6 +167,8 @@ private:
 
     // Export (second source file).
     void buildExportMenus();
+    // Replaces the card view by a fresh one without a model, sorted as it was.
+    void renewCardView();
     QString exportHeader(int options) const;
     bool cardsAreStale() const;
     void refuseStaleCards();

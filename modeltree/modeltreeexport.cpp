@@ -9,9 +9,10 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
-#include "core/safesave.h"
+#include "core/saverequest.h"
 #include "core/settingstable.h"
 #include "editor/progresswidget.h"
+#include "editor/savequestions.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
@@ -39,6 +40,11 @@ namespace {
 const QString optionsKey = SettingsTable::groupKey(SettingsTable::Group::ModelTree, QStringLiteral("exportOptions"));
 const QString folderKey = SettingsTable::groupKey(SettingsTable::Group::ModelTree, QStringLiteral("exportFolder"));
 const int messageTimeout = 10000;
+
+QString exportTitle()
+{
+    return QCoreApplication::applicationName() + QStringLiteral(" - export to file");
+}
 
 // A field of a comma-delimited line that holds the delimiter or a quote is quoted, quotes doubled.
 QString csvField(const QString &text, QChar delimiter)
@@ -224,10 +230,9 @@ void ModelTree::on_actionExportNow_triggered()
 
     QSharedPointer<DFile> target;
     if (options & ExportToFile) {
-        const QString path = QFileDialog::getSaveFileName(
-            this, QCoreApplication::applicationName() + QStringLiteral(" - export to file"),
-            DSettings().value(folderKey).toString(),
-            QStringLiteral("All files (*);;Text files (*.txt);;CSV files (*.csv)"));
+        const QString path
+            = QFileDialog::getSaveFileName(this, exportTitle(), DSettings().value(folderKey).toString(),
+                                           QStringLiteral("All files (*);;Text files (*.txt);;CSV files (*.csv)"));
         if (path.isEmpty())
             return;
         target = DFileFactory::getFile(path, false);
@@ -452,22 +457,30 @@ void ModelTree::deliverExport(const QString &text)
         if (!exportTarget) {
             message = tr("Error! - export file does not exist.");
         } else {
-            // Written straight to disk: an editor showing the file keeps its document and is told of
-            // the change like of any outside one.
+            // Written to disk as the editor's save writes, with its questions: an editor showing the
+            // file keeps its document and is told of the change like of any outside one.
             QByteArray bytes;
             QString error;
-            bool saved = exportTarget->encodeText(text, &bytes, &error);
-            if (saved)
-                saved = SafeSave::write(exportTarget->path(), bytes, &error) == SafeSave::Saved;
-            if (saved) {
+            SaveRequest::Outcome outcome = SaveRequest::Failed;
+            if (exportTarget->encodeText(text, &bytes, &error)) {
+                SaveQuestions questions(this, SaveQuestions::OneFile, exportTitle());
+                SaveRequest request(exportTarget, SaveRequest::Given, questions.asker());
+                outcome = request.write(bytes);
+                error = request.error();
+            }
+            if (outcome == SaveRequest::Saved) {
                 exportTarget->externalFileChanged();
                 showExportMessage(tr("Success! - exported to file (%1).").arg(exportTarget->displayPath()));
                 return;
             }
             message = tr("Error! - cannot save export file (%1):\n%2").arg(exportTarget->displayPath(), error);
+            // Declined at a question: the status bar alone says so.
+            if (outcome != SaveRequest::Failed) {
+                showExportMessage(message);
+                return;
+            }
         }
-        QMessageBox::warning(this, QCoreApplication::applicationName() + QStringLiteral(" - export to file"), message,
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, exportTitle(), message, QMessageBox::Ok);
         showExportMessage(message);
     }
 }

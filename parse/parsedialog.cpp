@@ -1,14 +1,16 @@
 #include "parse/parsedialog.h"
 
 #include "core/dfile.h"
-#include "core/dfilefactory.h"
 #include "core/dsettings.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/returnmovesfocus.h"
+#include "parse/databaseoutput.h"
+#include "parse/filesoutput.h"
+#include "parse/windowsoutput.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
@@ -22,9 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -44,14 +44,6 @@ const QRegularExpression
 const QRegularExpression
     maskRule(QStringLiteral(R"(\A(?!(?:COM[0-9]|CON|LPT[0-9]|NUL|PRN|AUX|com[0-9]|con|lpt[0-9]|nul|prn|aux)|[\s\.]))"
                             R"([^\\\/:\x22?<>|]{1,254}\z)"));
-
-// A path as it names a file on disk: the folder resolved through links, the name as given.
-QString diskPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
-}
 
 } // namespace
 
@@ -138,7 +130,7 @@ void ParseDialog::pushComboHistory(QComboBox *combo, const QVariant &data)
         combo->setItemData(0, data);
 }
 
-int ParseDialog::writeTables(const QString &text, QList<ParseTable> &tables, const OutputFunction &output)
+int ParseDialog::writeTables(const QString &text)
 {
     int rows = 0;
     for (int i = 0; i < tables.size(); ++i) {
@@ -147,14 +139,24 @@ int ParseDialog::writeTables(const QString &text, QList<ParseTable> &tables, con
         if (pollCancel())
             return rows;
         ParseTable &table = tables[i];
-        const int tableRows = output(text, i);
+        const int tableRows = output->write(text, i);
         if (tableRows < 0) {
-            errorString
-                = mode == Database ? tr("Table '%1': %2").arg(table.name, table.errorString) : table.errorString;
+            errorString = output->failure(table);
+            outputWriteFailed = table.writeFailed;
             emit outputText(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
             return rows;
         }
-        emit outputText(tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name));
+        QString line = tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name);
+        // Which pattern found nothing, when nothing was stopped.
+        int parts = 0;
+        const int unmatched = tableRows == 0 && !table.wasStopped() ? table.firstUnmatchedPattern(text, &parts) : 0;
+        if (unmatched == 1)
+            line += tr(" (pattern 1 matched nothing)");
+        else if (unmatched > 1)
+            line += tr(" (pattern %1 matched nothing in the %Ln part(s) that pattern %2 found)", nullptr, parts)
+                        .arg(unmatched)
+                        .arg(unmatched - 1);
+        emit outputText(line);
         rows += tableRows;
     }
     return rows;
@@ -339,7 +341,7 @@ bool ParseDialog::buildTables()
             return false;
         }
     }
-    if (toDatabase && !checkIdentifierLengths()) {
+    if (toDatabase && !databaseOutput()->checkIdentifierLengths(tables)) {
         tables.clear();
         return false;
     }
@@ -353,79 +355,40 @@ int ParseDialog::escapeMode() const
 
 bool ParseDialog::prepareOutputs()
 {
-    documents.clear();
-    files.clear();
-    outputPaths.clear();
+    filesOutput = nullptr;
     if (ui->tabWidget->currentWidget() != ui->tabText) {
         mode = Database;
-        return prepareDatabase();
-    }
-    if (ui->rbSaveFiles->isChecked()) {
+        output = databaseOutput();
+    } else if (ui->rbSaveFiles->isChecked()) {
         mode = SavedFiles;
-        return prepareSavedFiles();
-    }
-    mode = NewWindows;
-    for (int i = 0; i < tables.size(); ++i)
-        documents.append(QString());
-    output = [this](const QString &text, int table) { return tables[table].parseToDocument(text, &documents[table]); };
-    return true;
-}
-
-bool ParseDialog::prepareSavedFiles()
-{
-    const QString mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
-    QString message;
-    if (!checkFileMask(mask, &message)) {
-        warning(message, QMessageBox::Ok);
-        return false;
-    }
-
-    const QStringList inputs = scopePaths();
-    bool yesToAll = false;
-    QStringList paths;
-    for (const ParseTable &table : qAsConst(tables)) {
-        QString path = mask;
-        path.replace(QLatin1Char('*'), table.name);
-        if (inputs.contains(diskPath(path))) {
-            warning(tr("Specified output file is one of the files to parse:\n'%1'").arg(QDir::toNativeSeparators(path)),
-                    QMessageBox::Ok);
+        const QString mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
+        QString message;
+        if (!checkFileMask(mask, &message)) {
+            warning(message, QMessageBox::Ok);
             return false;
         }
-        // The old file is replaced only when the run's data are kept.
-        if (!yesToAll && QFileInfo::exists(path)) {
-            const int answer = QMessageBox::question(
-                this, windowTitle(),
-                tr("Specified output file already exists:\n'%1'\n\nDo you want to overwrite this file?")
-                    .arg(QDir::toNativeSeparators(path)),
-                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::NoButton);
-            if (answer == QMessageBox::YesToAll)
-                yesToAll = true;
-            else if (answer != QMessageBox::Yes)
-                return false;
-        }
-        paths.append(path);
+        auto files = std::make_unique<FilesOutput>(mask, scopePaths(), outputCallbacks());
+        filesOutput = files.get();
+        output = std::move(files);
+    } else {
+        mode = NewWindows;
+        output = std::make_unique<WindowsOutput>(mdiArea, outputCallbacks());
     }
+    if (output->prepare(tables))
+        return true;
+    output.reset();
+    filesOutput = nullptr;
+    return false;
+}
 
-    const bool directFallback = SafeSave::configuredMode() != SafeSave::AlwaysSafe;
-    for (const QString &path : qAsConst(paths)) {
-        auto file = std::make_unique<QSaveFile>(path);
-        file->setDirectWriteFallback(directFallback);
-        while (!file->open(QIODevice::WriteOnly)) {
-            const int answer = warning(
-                tr("Error opening file:\n'%1'\n\n%2").arg(QDir::toNativeSeparators(path), file->errorString()),
-                QMessageBox::Retry | QMessageBox::Abort);
-            if (answer != QMessageBox::Retry) {
-                for (const std::unique_ptr<QSaveFile> &opened : files)
-                    opened->cancelWriting();
-                files.clear();
-                return false;
-            }
-        }
-        files.push_back(std::move(file));
-    }
-    outputPaths = paths;
-    output = [this](const QString &text, int table) { return tables[table].parseToFile(text, files[table].get()); };
-    return true;
+ParseOutput::Callbacks ParseDialog::outputCallbacks()
+{
+    ParseOutput::Callbacks callbacks;
+    callbacks.ask
+        = [this](ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
+                 QMessageBox::StandardButton defaultButton) { return showBox(kind, text, buttons, defaultButton); };
+    callbacks.report = [this](const QString &line) { emit outputText(line); };
+    return callbacks;
 }
 
 QStringList ParseDialog::scopePaths() const
@@ -436,23 +399,9 @@ QStringList ParseDialog::scopePaths() const
         return paths;
     for (const ScopeFiles::Entry &entry : ScopeFiles::list(*scopeBox, mdiArea, modelFile).entries) {
         if (QFileInfo::exists(entry.file->path()))
-            paths.append(diskPath(entry.file->path()));
+            paths.append(FileWriter::diskPath(entry.file->path()));
     }
     return paths;
-}
-
-bool ParseDialog::isOutputPath(const QString &path) const
-{
-    const QString candidate = diskPath(path);
-    for (const QString &outputPath : outputPaths) {
-        const QString target = diskPath(outputPath);
-        if (candidate == target)
-            return true;
-        // The temporary file a saved file is written to: its name, a dot and six characters.
-        if (candidate.size() == target.size() + 7 && candidate.startsWith(target + QLatin1Char('.')))
-            return true;
-    }
-    return false;
 }
 
 QString ParseDialog::progressLabel() const
@@ -486,7 +435,7 @@ ScopeFiles::Request ParseDialog::scopeRequest() const
 {
     // The run's own outputs and their temporary files are not inputs.
     ScopeFiles::Request request;
-    request.leftOut = [this](const QString &path) { return isOutputPath(path); };
+    request.leftOut = [this](const QString &path) { return filesOutput && filesOutput->isWriting(path); };
     return request;
 }
 
@@ -495,6 +444,7 @@ void ParseDialog::startWalk(const ScopeFiles::List &list)
     Q_UNUSED(list)
     emit postStatus(tr("Parsing..."), 0);
     errorString.clear();
+    outputWriteFailed = false;
     totalRows = 0;
     // A long text is matched with the event loop running, so that Cancel stops it.
     for (ParseTable &table : tables)
@@ -559,7 +509,7 @@ void ParseDialog::parseText(const QString &text, const QString &name)
 {
     for (ParseTable &table : tables)
         table.textName = name;
-    totalRows += writeTables(text, tables, output);
+    totalRows += writeTables(text);
     // Each output carries its header row at most once.
     for (ParseTable &table : tables)
         table.includeHeader = false;
@@ -568,59 +518,26 @@ void ParseDialog::parseText(const QString &text, const QString &name)
 void ParseDialog::finishOutputs()
 {
     const bool stopped = canceled();
-    if (!errorString.isEmpty())
-        warning(tr("There was an error parsing the data to %1:\n%2\n\nPerhaps check for any file space issues and try "
-                   "again.")
-                    .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString),
-                QMessageBox::Ok);
-    bool discard = false;
-    const bool asked = stopped || !errorString.isEmpty();
-    if (asked) {
-        ToolProgressDialog *bar = progress();
-        if (bar)
-            bar->holdBack(true);
-        discard = QMessageBox::question(this, windowTitle(),
-                                        tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files "
-                                           "or rollback database changes."),
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
-            == QMessageBox::No;
-        if (bar)
-            bar->holdBack(false);
+    if (!errorString.isEmpty()) {
+        // The advice fits an output that could not be written, not an expression or a database error.
+        QString text = tr("There was an error parsing the data to %1:\n%2")
+                           .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString);
+        if (outputWriteFailed)
+            text += tr("\n\nPerhaps check for any file space issues and try again.");
+        warning(text, QMessageBox::Ok);
     }
-
-    switch (mode) {
-    case NewWindows:
-        for (int i = 0; !discard && mdiArea && i < tables.size(); ++i) {
-            QSharedPointer<DFile> file = DFileFactory::getFile(tables.at(i).name, true);
-            mdiArea->addFile(file);
-            file->setText(documents.at(i), true);
-        }
-        break;
-    case SavedFiles:
-        for (size_t i = 0; i < files.size(); ++i) {
-            QSaveFile *file = files.at(i).get();
-            if (discard) {
-                file->cancelWriting();
-                continue;
-            }
-            if (!file->commit())
-                warning(tr("Error saving file:\n'%1'\n\n%2")
-                            .arg(QDir::toNativeSeparators(outputPaths.value(int(i))), file->errorString()),
-                        QMessageBox::Ok);
-        }
-        break;
-    case Database:
-        finishDatabase(discard);
-        break;
+    ParseOutput::Ending ending = ParseOutput::Completed;
+    if (stopped || !errorString.isEmpty()) {
+        const int answer = showBox(ParseOutput::Question,
+                                   tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or "
+                                      "rollback database changes."),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        ending = answer == QMessageBox::No ? ParseOutput::Discarded : ParseOutput::Kept;
     }
-    // What became of the rows the run wrote into the database.
-    if (asked && mode == Database)
-        emit outputText(discard ? tr("  Database changes rolled back.")
-                                : tr("  Data parsed so far kept in the database."));
-    files.clear();
-    documents.clear();
+    output->finish(ending);
+    output.reset();
+    filesOutput = nullptr;
     tables.clear();
-    output = nullptr;
 }
 
 QStringList ParseDialog::totalLines() const
@@ -651,11 +568,28 @@ void ParseDialog::saveOwnSettings(DSettings &settings) const
 
 int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)
 {
+    return showBox(ParseOutput::Warning, text, buttons, QMessageBox::NoButton);
+}
+
+int ParseDialog::showBox(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton defaultButton)
+{
     // The progress of a run never covers a box that waits for an answer.
     ToolProgressDialog *bar = progress();
     if (bar)
         bar->holdBack(true);
-    const int answer = QMessageBox::warning(this, windowTitle(), text, buttons);
+    int answer = QMessageBox::NoButton;
+    switch (kind) {
+    case ParseOutput::Warning:
+        answer = QMessageBox::warning(this, windowTitle(), text, buttons, defaultButton);
+        break;
+    case ParseOutput::Question:
+        answer = QMessageBox::question(this, windowTitle(), text, buttons, defaultButton);
+        break;
+    case ParseOutput::Information:
+        answer = QMessageBox::information(this, windowTitle(), text, buttons, defaultButton);
+        break;
+    }
     if (bar)
         bar->holdBack(false);
     return answer;

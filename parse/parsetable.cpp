@@ -346,14 +346,17 @@ bool ParseTable::shouldStop()
 void ParseTable::startCall()
 {
     errorString.clear();
+    writeFailed = false;
     stopped = false;
     lastProgress = monotonicMs();
 }
 
 QString ParseTable::limitReport(const ParsePattern &pattern, const QStringRef &range, int position) const
 {
+    // The line whose text exhausts the limit, not where the attempt began.
+    const int stuck = DRegularExpression::locateLimit(pattern.expression, range, position).start;
     const QString *whole = range.string();
-    const int line = whole ? DRegularExpression::limitLine(*whole, range.position() + position) : 1;
+    const int line = whole ? DRegularExpression::limitLine(*whole, range.position() + stuck) : 1;
     return DRegularExpression::limitReport(textName, line, pattern.expression.pattern());
 }
 
@@ -395,6 +398,37 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
     return rows;
 }
 
+int ParseTable::firstUnmatchedPattern(const QString &text, int *parts) const
+{
+    if (chains.isEmpty() || chains.first().isEmpty())
+        return 0;
+    const Chain &chain = chains.first();
+    QVector<QStringRef> ranges {QStringRef(&text)};
+    for (int level = 0; level < chain.size(); ++level) {
+        const ParsePattern &pattern = chain.at(level);
+        const bool inner = descends(chain, level);
+        QVector<QStringRef> found;
+        for (const QStringRef &range : qAsConst(ranges)) {
+            QRegularExpressionMatchIterator it = pattern.expression.globalMatch(range);
+            while (it.hasNext() && (inner || found.isEmpty())) {
+                const QRegularExpressionMatch match = it.next();
+                found.append(inner ? innerRange(range, pattern, match) : match.capturedRef(0));
+            }
+            if (!inner && !found.isEmpty())
+                return 0;
+        }
+        if (found.isEmpty()) {
+            if (parts)
+                *parts = ranges.size();
+            return level + 1;
+        }
+        if (!inner)
+            return 0;
+        ranges.swap(found);
+    }
+    return 0;
+}
+
 int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
                               const Values &prefix)
 {
@@ -430,6 +464,7 @@ int ParseTable::parseToStream(const QString &text, QTextStream &stream)
         if (stream.status() != QTextStream::Ok) {
             errorString = stream.status() == QTextStream::WriteFailed ? QStringLiteral("Error writing to stream.")
                                                                       : QStringLiteral("Unkown stream error.");
+            writeFailed = true;
             return -1;
         }
     }

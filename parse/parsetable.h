@@ -48,6 +48,8 @@ public:
     // forms of escapeMode itself.
     const QSqlDriver *driver = nullptr;
     QString errorString;
+    // The last failed parse call could not write its output (a full disk, a lost device).
+    bool writeFailed = false;
     Progress progress;
     // The name of the text being parsed (a file's name), for the report of a pattern whose matching
     // stopped at a limit of the regular-expression library.
@@ -73,6 +75,11 @@ public:
 
     // The progress callback stopped the last parse call.
     bool wasStopped() const { return stopped; }
+
+    // Why a text gives no rows: the 1-based number of the first pattern of the first chain that
+    // matched nothing, with the number of parts of the text it was tried in (those the pattern
+    // before it found; 1 for the first pattern); 0 when every pattern matched.
+    int firstUnmatchedPattern(const QString &text, int *parts = nullptr) const;
 
 private:
     // Takes one row; false stops the matching with -1.

@@ -1,10 +1,12 @@
 #include "parse/tablewidget.h"
 
+#include "core/dfilefactory.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
 #include "core/recentactions.h"
-#include "core/safesave.h"
+#include "core/saverequest.h"
 #include "core/settingstable.h"
+#include "editor/savequestions.h"
 #include "parse/browseitemdelegate.h"
 #include "parse/checkableheaderview.h"
 #include "ui_tablewidget.h"
@@ -386,16 +388,19 @@ void TableWidget::on_actionExport_triggered()
         text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
 
-    QString error;
-    switch (SafeSave::write(path, QTextCodec::codecForLocale()->fromUnicode(text), &error)) {
-    case SafeSave::Saved:
+    SaveQuestions questions(this, SaveQuestions::OneFile, title);
+    SaveRequest request(DFileFactory::getFile(path, false), SaveRequest::Given, questions.asker());
+    if (request.write(QTextCodec::codecForLocale()->fromUnicode(text)) != SaveRequest::Failed)
+        return;
+    switch (request.writeResult()) {
+    case FileWriter::Saved:
         break;
-    case SafeSave::OpenFailed:
-    case SafeSave::ReserveFailed:
-        QMessageBox::critical(this, title, tr("Error saving CSV file:\n") + error, QMessageBox::Ok);
+    case FileWriter::OpenFailed:
+    case FileWriter::ReserveFailed:
+        QMessageBox::critical(this, title, tr("Error saving CSV file:\n") + request.error(), QMessageBox::Ok);
         break;
-    case SafeSave::WriteFailed:
-    case SafeSave::CommitFailed:
+    case FileWriter::WriteFailed:
+    case FileWriter::CommitFailed:
         QMessageBox::critical(this, title, tr("Error writing CSV file to disk - disk full?"), QMessageBox::Ok);
         break;
     }

@@ -9,7 +9,7 @@
 #include "search/search.h"
 
 InFilesReplace::InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument,
-                               FileSave::Ask ask)
+                               SaveRequest::Ask ask)
     : search(search),
       file(file),
       mdiArea(mdiArea),
@@ -65,18 +65,18 @@ bool InFilesReplace::save()
 {
     if (!replace || outcome.count == 0)
         return true;
-    FileSave saving(file, open ? FileSave::Document : FileSave::Stream, ask);
-    const FileSave::Outcome saved = saving.save();
-    if (saved == FileSave::Saved) {
+    SaveRequest saving(file, open ? SaveRequest::Document : SaveRequest::Stream, ask);
+    const SaveRequest::Outcome saved = saving.save();
+    if (saved == SaveRequest::Saved) {
         outcome.saved = true;
         return true;
     }
     outcome.saveFailed = true;
-    outcome.canceled = saved == FileSave::Canceled;
+    outcome.canceled = saved == SaveRequest::Canceled;
     outcome.error = saving.error();
     if (!open) {
         file->clearStream();
-    } else if (saved != FileSave::Failed && file->loadedDocument) {
+    } else if (saved != SaveRequest::Failed && file->loadedDocument) {
         // Not saved by the user's word (or for want of one): the document is left as it was.
         DDocument *document = file->loadedDocument;
         while (document->availableUndoSteps() > undoBase && document->isUndoAvailable())
@@ -86,7 +86,7 @@ bool InFilesReplace::save()
 }
 
 InFilesReplace::Result InFilesReplace::run(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea,
-                                           FileSave::Ask ask)
+                                           SaveRequest::Ask ask)
 {
     InFilesReplace step(search, file, mdiArea, false, std::move(ask));
     if (step.check() == NotSkipped) {

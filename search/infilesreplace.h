@@ -1,7 +1,7 @@
 #ifndef INFILESREPLACE_H
 #define INFILESREPLACE_H
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 
 #include <QSharedPointer>
 #include <QString>
@@ -11,7 +11,7 @@ class MdiArea;
 class Search;
 
 // One file of an 'In files' or folder run: counts the engine's matches in the file's text, or
-// replaces them and saves the file as the editor's save does (FileSave: its questions through the
+// replaces them and saves the file as the editor's save does (SaveRequest: its questions through the
 // asker given, or none in runs that cannot ask). A file open with unsaved changes is left alone; an
 // open clean file is replaced in its document (one undo step per expression, through its editor
 // when it has a sub-window) and saved from it, so that the editor stays in step; when its save is
@@ -39,7 +39,7 @@ public:
 
     // Counting reads the text on disk, or with preferDocument the open document's text.
     InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument = false,
-                   FileSave::Ask ask = FileSave::Ask());
+                   SaveRequest::Ask ask = SaveRequest::Ask());
 
     // Whether the file is left alone, and why; reads its text when it is needed and not read yet.
     // Asked once; later calls give the same answer.
@@ -52,7 +52,7 @@ public:
     const Result &result() const { return outcome; }
 
     static Result run(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea,
-                      FileSave::Ask ask = FileSave::Ask());
+                      SaveRequest::Ask ask = SaveRequest::Ask());
 
 private:
     Search *search;
@@ -62,7 +62,7 @@ private:
     bool replace;
     bool open;
     bool checked = false;
-    FileSave::Ask ask;
+    SaveRequest::Ask ask;
     int undoBase = -1; // the document's undo steps before the first replacement
     Result outcome;
 };

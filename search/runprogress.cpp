@@ -51,13 +51,13 @@ bool RunProgress::addFile(MdiArea *area, const QSharedPointer<DFile> &file)
     return added;
 }
 
-FileSave::Ask RunProgress::whileAsking(const FileSave::Ask &ask)
+SaveRequest::Ask RunProgress::whileAsking(const SaveRequest::Ask &ask)
 {
-    return [this, ask](const FileSave::Question &question) {
+    return [this, ask](const SaveRequest::Question &question) {
         suppressed = true;
-        const FileSave::Answer answer = ask(question);
+        const SaveRequest::Answer answer = ask(question);
         suppressed = false;
-        if (answer == FileSave::Cancel)
+        if (answer == SaveRequest::Cancel)
             progress.cancel();
         return answer;
     };

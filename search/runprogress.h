@@ -1,7 +1,7 @@
 #ifndef RUNPROGRESS_H
 #define RUNPROGRESS_H
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
@@ -32,7 +32,7 @@ public:
     bool addFile(MdiArea *area, const QSharedPointer<DFile> &file);
     // The save questions of the run, asked with the progress held back; Cancel cancels the run.
     // The returned asker is valid while this object and the one given live.
-    FileSave::Ask whileAsking(const FileSave::Ask &ask);
+    SaveRequest::Ask whileAsking(const SaveRequest::Ask &ask);
     bool confirmInFilesReplace(const QVector<ScopeFiles::Entry> &entries);
     bool folderExists(const QString &folder);
     bool confirmFolderReplace();

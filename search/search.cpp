@@ -75,23 +75,39 @@ void Search::updateExpression()
 {
     if (!expressionStale)
         return;
-    QString pattern = optionWord & RegularExpression ? findString : QRegularExpression::escape(findString);
-    QRegularExpression::PatternOptions patternOptions = QRegularExpression::MultilineOption;
-    if (!(optionWord & MatchCase))
-        patternOptions |= QRegularExpression::CaseInsensitiveOption;
-    // The user's expression as one group, so that its alternatives and captures keep their meaning;
-    // one that is not valid alone stays as it is, so that its own error is reported.
-    if ((optionWord & (MatchWholeWords | IgnoreComments)) && DRegularExpression(pattern, patternOptions).isValid()) {
-        pattern = QStringLiteral("(?:") + pattern + QLatin1Char(')');
-        if (optionWord & MatchWholeWords)
-            pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
-        if (optionWord & IgnoreComments)
-            pattern = QStringLiteral("^[^\\$\\n]*?\\K") + pattern;
-    }
-    regularExpression = DRegularExpression(pattern, patternOptions);
+    regularExpression = expressionFor(findString, optionWord);
     expressionStale = false;
     if (optionWord & RegularExpression)
         replacerStale = true;
+}
+
+DRegularExpression Search::expressionFor(const QString &findText, int options)
+{
+    const QString pattern = options & RegularExpression ? findText : QRegularExpression::escape(findText);
+    QRegularExpression::PatternOptions patternOptions = QRegularExpression::MultilineOption;
+    if (!(options & MatchCase))
+        patternOptions |= QRegularExpression::CaseInsensitiveOption;
+    DRegularExpression plain(pattern, patternOptions);
+    // One that is not valid alone stays as it is, so that its own error is reported.
+    if (!(options & (MatchWholeWords | IgnoreComments)) || !plain.isValid())
+        return plain;
+    // The user's expression as one group, so that its alternatives and captures keep their meaning.
+    // A quote left open at its end (\Q without \E) or a comment of the extended syntax ((?x) ... #)
+    // takes the group's closing parenthesis: then \E ends the quote (and is nothing outside one),
+    // and where the group is still open after it, only a comment can hold it, which a line feed
+    // ends (in the extended syntax a line feed is no character to match).
+    DRegularExpression wrapped;
+    for (const QLatin1String close : {QLatin1String(")"), QLatin1String("\\E)"), QLatin1String("\\E\n)")}) {
+        QString group = QStringLiteral("(?:") + pattern + close;
+        if (options & MatchWholeWords)
+            group = QStringLiteral("\\b") + group + QStringLiteral("\\b");
+        if (options & IgnoreComments)
+            group = QStringLiteral("^[^\\$\\n]*?\\K") + group;
+        wrapped = DRegularExpression(group, patternOptions);
+        if (wrapped.isValid())
+            break;
+    }
+    return wrapped;
 }
 
 void Search::updateReplacer()
@@ -116,11 +132,15 @@ void Search::resetFailures()
     pulseClock.start();
 }
 
-void Search::recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position)
+void Search::recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position, bool stopped)
 {
-    if (limitError.isEmpty())
-        limitError = DRegularExpression::limitReport(file ? file->fileInfo.fileName() : QString(),
-                                                     DRegularExpression::limitLine(text, position));
+    if (!limitError.isEmpty())
+        return;
+    const QString name = file ? file->fileInfo.fileName() : QString();
+    const int line = DRegularExpression::limitLine(text, position);
+    // A replace leaves a text it could not match whole as it was.
+    limitError = stopped || (optionWord & Replace) ? DRegularExpression::limitReport(name, line)
+                                                   : DRegularExpression::limitSkipReport(name, line);
 }
 
 bool Search::pulse()
@@ -160,7 +180,7 @@ bool Search::matchesFile(const QSharedPointer<DFile> &file, bool preferDocument)
     const QString text = file->text(preferDocument);
     const DRegularExpressionMatch match = regularExpression.match(text);
     if (match.limitReached()) {
-        recordLimit(file, text, match.limitOffset);
+        recordLimit(file, text, match.limitOffset, match.limitStopped);
         return true;
     }
     return match.hasMatch();
@@ -177,12 +197,15 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
     if (!(optionWord & Replace) && regularExpression.conditions.isEmpty()) {
         QRegularExpressionMatchIterator plain = regularExpression.QRegularExpression::globalMatch(text);
         int resume = 0;
-        while (plain.hasNext() && !pulse()) {
-            resume = plain.next().capturedEnd();
-            ++count;
-        }
-        if (!stopped && DRegularExpression::reachedLimit(plain, resume, text.size()))
-            recordLimit(file, text, resume);
+        DRegularExpression::LimitState limits;
+        do {
+            while (plain.hasNext() && !pulse()) {
+                resume = plain.next().capturedEnd();
+                ++count;
+            }
+        } while (!stopped && DRegularExpression::resumeAfterLimit(plain, text, resume, limits));
+        if (limits.reached())
+            recordLimit(file, text, limits.firstLine, limits.stopped);
         return count;
     }
     DRegularExpressionMatchIterator it = regularExpression.globalMatch(text);
@@ -190,7 +213,7 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
         for (; it.hasNext() && !pulse(); it.next())
             ++count;
         if (it.limitReached())
-            recordLimit(file, text, it.limitOffset);
+            recordLimit(file, text, it.limitOffset, it.limitStopped());
         return count;
     }
     updateReplacer();
@@ -207,7 +230,7 @@ int Search::replaceAllInText(const QSharedPointer<DFile> &file, bool preferDocum
         ++count;
     }
     if (it.limitReached())
-        recordLimit(file, text, it.limitOffset);
+        recordLimit(file, text, it.limitOffset, it.limitStopped());
     // A text not matched to its end, or a stopped call, is left as it was.
     if (stopped || limitReached())
         return 0;
@@ -323,20 +346,23 @@ template<typename Visit> void Search::forEachMatch(Editor *editor, Visit visit)
         QRegularExpressionMatchIterator it = regularExpression.QRegularExpression::globalMatch(text, start);
         int resume = start;
         bool going = true;
-        while (going && it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            going = consider(match);
-            resume = match.capturedEnd();
-        }
-        if (going && DRegularExpression::reachedLimit(it, resume, text.size()))
-            recordLimit(editor->file, text, resume);
+        DRegularExpression::LimitState limits;
+        do {
+            while (going && it.hasNext()) {
+                const QRegularExpressionMatch match = it.next();
+                going = consider(match);
+                resume = match.capturedEnd();
+            }
+        } while (going && (end < 0 || resume < end) && DRegularExpression::resumeAfterLimit(it, text, resume, limits));
+        if (limits.reached() && (end < 0 || limits.firstLine < end))
+            recordLimit(editor->file, text, limits.firstLine, limits.stopped);
     } else {
         DRegularExpressionMatchIterator it = regularExpression.globalMatch(text, start);
         bool going = true;
         while (going && it.hasNext())
             going = consider(it.next());
-        if (going && it.limitReached())
-            recordLimit(editor->file, text, it.limitOffset);
+        if (it.limitReached() && (end < 0 || it.limitOffset < end))
+            recordLimit(editor->file, text, it.limitOffset, it.limitStopped());
     }
     if (!alive || document->revision() != revision)
         stopped = true;
@@ -475,7 +501,7 @@ bool Search::searchNextInEditor(Editor *editor)
     QTextCursor found = document->find(regularExpression, cursor, backward, &previousMatch);
     // Text the matching could not get through is not passed over by wrapping.
     if (previousMatch.limitReached())
-        recordLimit(editor->file, document->text(), previousMatch.limitOffset);
+        recordLimit(editor->file, document->text(), previousMatch.limitOffset, previousMatch.limitStopped);
     if (found.isNull() && !limitReached() && (optionWord & WrapSearch) && !(optionWord & ExtendSelection)) {
         const int end = document->characterCount() - 1;
         if (cursor.position() != (backward ? end : 0)) {
@@ -483,7 +509,7 @@ bool Search::searchNextInEditor(Editor *editor)
             restart.setPosition(backward ? end : 0);
             found = document->find(regularExpression, restart, backward, &previousMatch);
             if (previousMatch.limitReached())
-                recordLimit(editor->file, document->text(), previousMatch.limitOffset);
+                recordLimit(editor->file, document->text(), previousMatch.limitOffset, previousMatch.limitStopped);
             if (!found.isNull() && (optionWord & OutputResults))
                 emit outputText(backward ? tr(" (wrapped to end of file)") : tr(" (wrapped to beginning of file)"));
         }

@@ -25,8 +25,9 @@ class DFile;
 // matches and the first error of the last replacing call are kept (failedReplacements(),
 // replacementError()).
 //
-// A matching call whose matching stops at a limit of the regular-expression library keeps the
-// matches found before it, replaces nothing, and keeps the report (limitReached(), limitReport()).
+// A matching call whose matching stops at a limit of the regular-expression library passes over the
+// line where it got stuck and finds the matches after it, replaces nothing, and keeps the report
+// that names the line (limitReached(), limitReport()).
 // With a progress callback a long call lets it run about every 100 ms; a call it stops keeps the
 // matches found so far and replaces nothing (wasStopped()).
 class Search : public QObject
@@ -70,6 +71,9 @@ public:
 
     // Brought up to date first when stale.
     DRegularExpression expression();
+    // The expression that a find text gives with an option word: the one a search runs and the
+    // one to check before it.
+    static DRegularExpression expressionFor(const QString &findText, int options);
     DRegularExpressionReplacer replacer();
 
     QTextCharFormat &findFormat() { return findCharFormat; }
@@ -133,7 +137,8 @@ private:
     // Starts the failure, limit and stop records of a call.
     void resetFailures();
     // Keeps the report of a limit met at a position of a file's text.
-    void recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position);
+    // Keeps the report of the first line passed over at a limit, or where the matching stopped.
+    void recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position, bool stopped);
     // Runs the progress callback when its interval has passed; true once the call is to stop.
     bool pulse();
     // The replacement of a match; false (and recorded) when its script failed.

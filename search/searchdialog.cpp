@@ -285,7 +285,8 @@ void SearchDialog::validateExpression()
     if (!ui->cbRegularExpression->isChecked())
         return;
     const QString text = ui->textFind->toPlainText();
-    const DRegularExpression expression(text);
+    // The expression that a search will run, whole-word and comment options included.
+    const DRegularExpression expression = Search::expressionFor(text, searchOptions());
     if (expression.isValid())
         return;
     ui->textFind->setToolTip(tr("Regex error: %1").arg(expression.errorString()));
@@ -600,11 +601,13 @@ void SearchDialog::on_cbMatchCase_toggled(bool checked)
 void SearchDialog::on_cbMatchWholeWords_toggled(bool checked)
 {
     emit optionMatchWholeWordsChanged(checked);
+    validateExpression();
 }
 
 void SearchDialog::on_cbIgnoreComments_toggled(bool checked)
 {
     emit optionIgnoreCommentsChanged(checked);
+    validateExpression();
 }
 
 void SearchDialog::on_cbRegularExpression_toggled(bool checked)

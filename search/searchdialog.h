@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTextCursor>
 
-#include "core/filesave.h"
+#include "core/saverequest.h"
 #include "core/settingbindings.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"
@@ -156,14 +156,17 @@ private:
     Editor *nextInActiveFile(int options);
     Editor *nextInAllFiles(RunProgress &run, int options);
     Editor *nextInModel(RunProgress &run, int options);
-    bool allInSelection(int options, const QString &verb);
-    void allInActiveFile(int options, const QString &verb);
+    bool allInSelection(RunProgress &run, int options, const QString &verb);
+    void allInActiveFile(RunProgress &run, int options, const QString &verb);
+    // A find-all run's status: the found text, or the not-found text; a run the user cancelled
+    // says so first.
+    QString allStatus(const QString &found, int count, bool canceled) const;
     void allInAllFiles(RunProgress &run, int options, const QString &verb);
     bool allInModel(RunProgress &run, int options, const QString &verb);
     bool allInFolder(RunProgress &run, int options, const QString &verb);
     // One file of an 'In files' or folder run with its lines; the count it adds to the total.
     int inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
-                    const FileSave::Ask &ask);
+                    const SaveRequest::Ask &ask);
     QString notFoundStatus(bool replaced, bool tag) const;
     // With cut set, the status adds the cut report of the model's INCLUDE tree.
     void showNextResult(bool canceled, bool replaced, bool tag, bool cut = false, bool wrapped = false);

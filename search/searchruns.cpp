@@ -366,10 +366,10 @@ void SearchDialog::searchAll(bool tag, bool replace)
     bool finished = true;
     switch (scope) {
     case ScopeBox::CurrentSelection:
-        finished = allInSelection(options, verb);
+        finished = allInSelection(run, options, verb);
         break;
     case ScopeBox::ActiveFile:
-        allInActiveFile(options, verb);
+        allInActiveFile(run, options, verb);
         break;
     case ScopeBox::AllFiles:
         allInAllFiles(run, options, verb);
@@ -391,7 +391,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
         saveHistory();
 }
 
-bool SearchDialog::allInSelection(int options, const QString &verb)
+bool SearchDialog::allInSelection(RunProgress &run, int options, const QString &verb)
 {
     MdiSubWindow *window = mdiArea->currentSubWindow();
     Editor *editor = window->editor;
@@ -412,12 +412,20 @@ bool SearchDialog::allInSelection(int options, const QString &verb)
     noteLimit();
     if (search->wasStopped() && (options & Search::OutputResults))
         emit search->outputText(tr(" *** STOPPED by user ***"));
-    showStatus(count > 0 ? tr("%1 %2 occurrence(s) in current selection").arg(verb).arg(count) : search->notFoundText(),
+    showStatus(allStatus(tr("%1 %2 occurrence(s) in current selection").arg(verb).arg(count), count, run.canceled()),
                resultTimeout);
     return true;
 }
 
-void SearchDialog::allInActiveFile(int options, const QString &verb)
+QString SearchDialog::allStatus(const QString &found, int count, bool canceled) const
+{
+    if (!canceled)
+        return count > 0 ? found : search->notFoundText();
+    const QString stopped = tr("STOPPED by user.");
+    return count > 0 ? stopped + QLatin1Char(' ') + found : stopped;
+}
+
+void SearchDialog::allInActiveFile(RunProgress &run, int options, const QString &verb)
 {
     MdiSubWindow *window = mdiArea->currentSubWindow();
     if (options & Search::OutputResults) {
@@ -428,7 +436,7 @@ void SearchDialog::allInActiveFile(int options, const QString &verb)
     noteLimit();
     if (search->wasStopped() && (options & Search::OutputResults))
         emit search->outputText(tr(" *** STOPPED by user ***"));
-    showStatus(count > 0 ? tr("%1 %2 occurrence(s) in active file").arg(verb).arg(count) : search->notFoundText(),
+    showStatus(allStatus(tr("%1 %2 occurrence(s) in active file").arg(verb).arg(count), count, run.canceled()),
                resultTimeout);
 }
 
@@ -453,12 +461,12 @@ void SearchDialog::allInAllFiles(RunProgress &run, int options, const QString &v
             emit search->outputText(tr(" *** STOPPED by user ***"));
         emit search->outputText(tr("TOTAL found = %1").arg(total));
     }
-    showStatus(total > 0 ? tr("%1 %2 occurrence(s) in all open files").arg(verb).arg(total) : search->notFoundText(),
+    showStatus(allStatus(tr("%1 %2 occurrence(s) in all open files").arg(verb).arg(total), total, run.canceled()),
                resultTimeout);
 }
 
 int SearchDialog::inFilesStep(const QSharedPointer<DFile> &file, const QString &name, const QString &verb, bool folder,
-                              const FileSave::Ask &ask)
+                              const SaveRequest::Ask &ask)
 {
     const InFilesReplace::Result result = InFilesReplace::run(search, file, mdiArea, ask);
     const QString path = file->path();
@@ -517,7 +525,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     if (entries.isEmpty())
         emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-    const FileSave::Ask ask = run.whileAsking(questions.asker());
+    const SaveRequest::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const ScopeFiles::Entry &entry : entries) {
         const QSharedPointer<DFile> &file = entry.file;
@@ -553,10 +561,10 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
             emit search->outputText(tr(" *** STOPPED by user ***"));
         emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
     }
-    showStatus(modelStatus(total > 0 ? tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total)
-                                     : search->notFoundText(),
-                           cut),
-               resultTimeout);
+    showStatus(
+        modelStatus(allStatus(tr("%1 %2 occurrence(s) in current model").arg(verb).arg(total), total, run.canceled()),
+                    cut),
+        resultTimeout);
     return true;
 }
 
@@ -583,7 +591,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
     if (entries.isEmpty())
         emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
-    const FileSave::Ask ask = run.whileAsking(questions.asker());
+    const SaveRequest::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
     for (const ScopeFiles::Entry &entry : entries.mid(first)) {
         showStatus(tr("Searching: ") + entry.name, 0);
@@ -595,7 +603,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
         total += inFilesStep(entry.file, entry.name, verb, true, ask);
     }
     emit search->outputText(tr("TOTAL %1 = %2").arg(verb).arg(total));
-    showStatus(total > 0 ? tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total) : search->notFoundText(),
+    showStatus(allStatus(tr("%1 %2 occurrence(s) in selected folder").arg(verb).arg(total), total, run.canceled()),
                resultTimeout);
     return true;
 }

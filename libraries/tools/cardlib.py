@@ -211,6 +211,65 @@ def same(index, at=None, **kw):
     return f
 
 
+def first_key(cd):
+    """The kind of a card's first key field: "primary", "secondary" or None."""
+    for f in cd["fields"]:
+        if f.get("isPrimaryKey") or f.get("isSecondaryKey"):
+            # Of the two flags the later one counts, as the loader reads them.
+            return "secondary" if f.get("isSecondaryKey") else "primary"
+    return None
+
+
+def assign_id_spaces(cards, spaces, apart, shared_families):
+    """Gives every card with a primary ID outside the Coord and Node families the cards whose
+    IDs share its space, itself included, as its "cards" list: the cards of its entry in spaces;
+    itself alone when it is in apart; else all such cards of its family when the family is in
+    shared_families, and itself alone otherwise."""
+    keyed = [cd for cd in cards if first_key(cd) == "primary" and cd["family"] not in (COORD, NODE)]
+    listed = {name: sorted(space) for space in spaces for name in space}
+    rest = {}
+    for cd in keyed:
+        if cd["name"] not in listed and cd["name"] not in apart and cd["family"] in shared_families:
+            rest.setdefault(cd["family"], []).append(cd["name"])
+    for cd in keyed:
+        name = cd["name"]
+        if name in listed:
+            cd["cards"] = listed[name]
+        elif name in apart or cd["family"] not in shared_families:
+            cd["cards"] = [name]
+        else:
+            cd["cards"] = sorted(rest[cd["family"]])
+
+
+def library_problems(cards):
+    """Mistakes of a library's references and ID spaces that the loader accepts silently."""
+    family = {cd["name"]: cd["family"] for cd in cards}
+    by_name = {cd["name"]: cd for cd in cards}
+    problems = []
+    for cd in cards:
+        for layout in ("fields", "altFields"):
+            for f in cd.get(layout, []):
+                wanted = f.get("foreignFamily")
+                for name in f.get("foreignCards", []):
+                    at = "%s %s %d" % (cd["name"], layout, f["index"])
+                    if name not in family:
+                        problems.append("%s names %s, which is not in the library" % (at, name))
+                    elif wanted and family[name] != wanted:
+                        problems.append("%s names %s of family %d, not of its family %d"
+                                        % (at, name, family[name], wanted))
+        space = cd.get("cards", [])
+        if space and cd["name"] not in space:
+            problems.append("%s is not in its own ID space %s" % (cd["name"], space))
+        for name in space:
+            other = by_name.get(name)
+            if not other:
+                problems.append("%s shares IDs with %s, which is not in the library"
+                                % (cd["name"], name))
+            elif other["family"] != cd["family"] or other.get("cards", []) != space:
+                problems.append("%s and %s do not list the same ID space" % (cd["name"], name))
+    return problems
+
+
 def dump(library, path):
     """Write the library with one field object per line."""
     lines = ["{"]
@@ -220,7 +279,7 @@ def dump(library, path):
     cards = library["bulk"]
     for n, cd in enumerate(cards):
         lines.append("    {")
-        head = [(k, cd[k]) for k in ("name", "family", "description", "smallFieldOnly") if k in cd]
+        head = [(k, cd[k]) for k in ("name", "family", "description", "smallFieldOnly", "cards") if k in cd]
         for k, v in head:
             lines.append("      %s: %s," % (json.dumps(k), json.dumps(v, ensure_ascii=False)))
         layouts = [k for k in ("fields", "altFields") if k in cd]

@@ -12,6 +12,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cardlib import *  # noqa: E402,F401,F403
 
 SHELL_PIDS = ["PSHELL", "PCOMP", "PCOMPG"]
+# Hyperelastic plane elements are CQUAD4, CQUAD8, CTRIA3 and CTRIA6 with a PLPLANE property.
+PLANE_PIDS = SHELL_PIDS + ["PLPLANE"]
+# The MID of a heat transfer deck's conduction elements names a MAT4 or MAT5.
+THERMAL_MATS = ["MAT4", "MAT5"]
 BAR_PIDS = ["PBAR", "PBARL"]
 BEAM_PIDS = ["PBEAM", "PBEAML", "PBCOMP"]
 SOLID_PIDS = ["PSOLID", "PLSOLID", "PCOMPS"]
@@ -28,6 +32,11 @@ def add(*args, **kw):
     CARDS.append(card(*args, **kw))
 
 
+def dof0(name, desc, **kw):
+    """Components; the solver reads 0 as no component, like blank."""
+    return dof(name, desc + " (0 or blank: none)", alt=INT, lim=(EQ, 0), **kw)
+
+
 # ---------------------------------------------------------------- grids, coordinates
 
 add("GRID", NODE, "Grid point: location, coordinate systems and permanent constraints.",
@@ -38,7 +47,7 @@ add("GRID", NODE, "Grid point: location, coordinate systems and permanent constr
     r("X3", "Third coordinate of the location in CP", default="0.0"),
     cid("CD", "Coordinate system of displacements, constraints and solution vectors",
         lim=(GE, -1)),
-    dof("PS", "Permanent single-point constraint components"),
+    dof0("PS", "Permanent single-point constraint components"),
     i("SEID", "Superelement identification number", lim=NONNEG, default="0"))
 
 add("CORD2R", COORD, "Rectangular coordinate system defined by three points.",
@@ -58,7 +67,7 @@ add("CORD2R", COORD, "Rectangular coordinate system defined by three points.",
 
 add("CQUAD4", ELEMENT, "Four-node isoparametric quadrilateral plate element.",
     eid(),
-    pid(SHELL_PIDS, "Property identification number (PSHELL, PCOMP or PCOMPG)",
+    pid(PLANE_PIDS, "Property identification number (PSHELL, PCOMP, PCOMPG or PLPLANE)",
         default="EID"),
     grid("G1", "Grid point 1", req=True),
     grid("G2", "Grid point 2", req=True),
@@ -79,7 +88,7 @@ add("CQUAD4", ELEMENT, "Four-node isoparametric quadrilateral plate element.",
 
 add("CTRIA3", ELEMENT, "Three-node isoparametric triangular plate element.",
     eid(),
-    pid(SHELL_PIDS, "Property identification number (PSHELL, PCOMP or PCOMPG)",
+    pid(PLANE_PIDS, "Property identification number (PSHELL, PCOMP, PCOMPG or PLPLANE)",
         default="EID"),
     grid("G1", "Grid point 1", req=True),
     grid("G2", "Grid point 2", req=True),
@@ -103,8 +112,8 @@ BAR_OFFT = ["GGG", "BGG", "GGO", "BGO", "GOG", "BOG", "GOO", "BOO"]
 def bar_tail():
     return [
         nl(),
-        dof("PA", "Pin flags at end A: components released"),
-        dof("PB", "Pin flags at end B: components released"),
+        dof0("PA", "Pin flags at end A: components released"),
+        dof0("PB", "Pin flags at end B: components released"),
         r("W1A", "Offset vector at end A, first component", default="0.0"),
         r("W2A", "Offset vector at end A, second component", default="0.0"),
         r("W3A", "Offset vector at end A, third component", default="0.0"),
@@ -135,9 +144,11 @@ add("CBAR", ELEMENT, "Simple beam element (bar) between two grid points.",
 
 add("PSHELL", PROPERTY, "Shell element property: membrane, bending, shear and coupling.",
     ident("PID", "Property identification number"),
-    mid("MID1", "Membrane material", cards=SHELL_MATS, lim=NONNEG),
+    mid("MID1", "Membrane material (MAT4 or MAT5 in heat transfer)",
+        cards=SHELL_MATS + THERMAL_MATS, lim=NONNEG),
     r("T", "Default membrane thickness"),
-    mid("MID2", "Bending material; -1 for plane strain", cards=SHELL_MATS, lim=(GE, -1)),
+    mid("MID2", "Bending material; -1 for plane strain (MAT4 or MAT5 in heat transfer)",
+        cards=SHELL_MATS + THERMAL_MATS, lim=(GE, -1)),
     r("12I/T**3", "Bending moment of inertia ratio 12I/T^3", default="1.0", lim=(GE, 0)),
     mid("MID3", "Transverse shear material", cards=SHELL_MATS, lim=NONNEG),
     r("TS/T", "Transverse shear thickness ratio", default="0.833333", lim=(GE, 0)),
@@ -148,7 +159,8 @@ add("PSHELL", PROPERTY, "Shell element property: membrane, bending, shear and co
 
 add("PBAR", PROPERTY, "Simple beam (bar) property.",
     ident("PID", "Property identification number"),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     r("A", "Cross-sectional area", default="0.0"),
     r("I1", "Area moment of inertia about plane 1", default="0.0", lim=(GE, 0)),
     r("I2", "Area moment of inertia about plane 2", default="0.0", lim=(GE, 0)),
@@ -231,8 +243,16 @@ add("GRDSET", SINGLETON, "Defaults for the CP, CD, PS and SEID fields of all GRI
     cid("CP", "Default coordinate system of grid point locations", default=None),
     blank(), blank(), blank(),
     cid("CD", "Default coordinate system of displacements", default=None, lim=(GE, -1)),
-    dof("PS", "Default permanent single-point constraint components"),
+    dof0("PS", "Default permanent single-point constraint components"),
     i("SEID", "Default superelement identification number", lim=NONNEG))
+
+add("POINT", NODE, "Geometric point: a location without degrees of freedom, such as the points "
+    "that locate a partitioned superelement (SELOC).",
+    ident("ID", "Point identification number"),
+    cid("CP", "Coordinate system in which X1, X2, X3 are given"),
+    r("X1", "First coordinate of the location in CP", default="0.0"),
+    r("X2", "Second coordinate of the location in CP", default="0.0"),
+    r("X3", "Third coordinate of the location in CP", default="0.0"))
 
 for point, what in (("SPOINT", "Scalar"), ("EPOINT", "Extra")):
     add(point, NODE, "%s points: a list of IDs, or ranges ID1 THRU ID2." % what,
@@ -280,7 +300,8 @@ THETA_DESC = "Material orientation angle in degrees, or MCID: coordinate system 
 
 add("CQUAD8", ELEMENT, "Eight-node curved quadrilateral shell element.",
     eid(),
-    pid(SHELL_PIDS, "Property identification number (PSHELL, PCOMP or PCOMPG)", default="EID"),
+    pid(PLANE_PIDS, "Property identification number (PSHELL, PCOMP, PCOMPG or PLPLANE)",
+        default="EID"),
     *[grid("G%d" % n, "Corner grid point %d" % n, req=True) for n in range(1, 5)],
     *[grid("G%d" % n, "Edge grid point %d; blank or 0 when absent" % n, lim=NONNEG)
       for n in range(5, 9)],
@@ -305,7 +326,8 @@ add("CQUADR", ELEMENT, "Four-node quadrilateral shell element with drilling stif
 
 add("CTRIA6", ELEMENT, "Six-node curved triangular shell element.",
     eid(),
-    pid(SHELL_PIDS, "Property identification number (PSHELL, PCOMP or PCOMPG)", default="EID"),
+    pid(PLANE_PIDS, "Property identification number (PSHELL, PCOMP, PCOMPG or PLPLANE)",
+        default="EID"),
     *[grid("G%d" % n, "Corner grid point %d" % n, req=True) for n in range(1, 4)],
     *[grid("G%d" % n, "Edge grid point %d; blank or 0 when absent" % n, lim=NONNEG)
       for n in range(4, 7)],
@@ -380,7 +402,8 @@ add("CONROD", ELEMENT, "Rod element with its properties on the connection card."
     eid(),
     grid("G1", "Grid point at end 1", req=True),
     grid("G2", "Grid point at end 2", req=True),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     r("A", "Cross-sectional area"),
     r("J", "Torsional constant"),
     r("C", "Coefficient for torsional stress", default="0.0"),
@@ -535,14 +558,19 @@ add("CFAST", ELEMENT, "Fastener connector between two surface patches.",
     r("YS", "Location of the fastener, second coordinate"),
     r("ZS", "Location of the fastener, third coordinate"))
 
-add("PLOTEL", ELEMENT, "Line element for plotting only.",
+add("PLOTEL", ELEMENT, "Line elements for plotting only: one, or two on one card.",
     eid(),
     grid("G1", "Grid point at end 1", req=True),
-    grid("G2", "Grid point at end 2", req=True))
+    grid("G2", "Grid point at end 2", req=True),
+    blank(),
+    ident("EID", "Element identification number of a second plot element", req=False),
+    grid("G1", "Grid point at end 1 of the second element"),
+    grid("G2", "Grid point at end 2 of the second element"))
 
 add("CTRIAX6", ELEMENT, "Six-node axisymmetric triangular ring element.",
     eid(),
-    mid("MID", "Material identification number", cards=["MAT1", "MAT3"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1", "MAT3"] + THERMAL_MATS, req=True),
     *[grid("G%d" % n, "Grid point %d (corners odd, mid-sides even)" % n, req=(n % 2 == 1),
            lim=(POS if n % 2 else NONNEG)) for n in range(1, 7)],
     nl(),
@@ -734,7 +762,8 @@ BEAM_TYPES = ["ROD", "TUBE", "TUBE2", "I", "CHAN", "T", "BOX", "BAR", "CROSS", "
 
 add("PBARL", PROPERTY, "Bar property given by the dimensions of a standard cross-section.",
     ident("PID", "Property identification number"),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     c("GROUP", "Cross-section group", default="MSCBML0"),
     c("TYPE", "Cross-section type", BEAM_TYPES, req=True),
     blank(), blank(), blank(), blank(),
@@ -743,7 +772,8 @@ add("PBARL", PROPERTY, "Bar property given by the dimensions of a standard cross
 add("PBEAML", PROPERTY, "Beam property given by the dimensions of a standard cross-section "
     "at stations along the beam.",
     ident("PID", "Property identification number"),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     c("GROUP", "Cross-section group", default="MSCBML0"),
     c("TYPE", "Cross-section type", BEAM_TYPES, req=True),
     blank(), blank(), blank(), blank(),
@@ -794,7 +824,8 @@ def beam_section(tag, rep=False):
 
 add("PBEAM", PROPERTY, "Beam property at end A, optional stations and end B.",
     ident("PID", "Property identification number"),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     *beam_section("(A)"),
     *BEAM_END,
     alt=[same(2), same(3), *[same(n) for n in range(4, 10)],
@@ -838,7 +869,8 @@ add("PBEND", PROPERTY, "Curved beam or pipe elbow property.",
 
 add("PROD", PROPERTY, "Rod property.",
     ident("PID", "Property identification number"),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     r("A", "Cross-sectional area", req=True),
     r("J", "Torsional constant"),
     r("C", "Coefficient for torsional stress", default="0.0"),
@@ -846,7 +878,8 @@ add("PROD", PROPERTY, "Rod property.",
 
 add("PTUBE", PROPERTY, "Thin-walled tube property.",
     ident("PID", "Property identification number"),
-    mid("MID", "Material identification number", cards=["MAT1"], req=True),
+    mid("MID", "Material identification number (MAT4 or MAT5 in heat transfer)",
+        cards=["MAT1"] + THERMAL_MATS, req=True),
     r("OD", "Outside diameter at end A", req=True, lim=POS),
     r("T", "Wall thickness", lim=POS, default="OD/2"),
     r("NSM", "Nonstructural mass per unit length", default="0.0"),
@@ -1253,8 +1286,8 @@ add("RLOAD1", LOAD, "Frequency-dependent load: A (C(f) + iD(f)) with delay and p
       cards=["DELAY"], lim=NONNEG),
     i("DPHASE", "DPHASE set, or the phase lead itself in degrees (real)", alt=REAL, fk=LOAD,
       cards=["DPHASE"], lim=NONNEG),
-    table("TC", "Table of the real part C(f)"),
-    table("TD", "Table of the imaginary part D(f)"),
+    table("TC", "Table of the real part C(f), or C itself (real)", alt=REAL),
+    table("TD", "Table of the imaginary part D(f), or D itself (real)", alt=REAL),
     i("TYPE", "Kind of excitation: 0 or LOAD, 1 DISP, 2 VELO, 3 ACCE", lim=(CLOSED, 0, 3),
       **LOAD_TYPE))
 
@@ -1493,6 +1526,7 @@ add("NLPCI", OTHER, "Arc-length continuation for a nonlinear static solution.",
     i("DESITER", "Desired number of iterations for convergence", default="12", lim=POS),
     i("MXINC", "Maximum number of controlled increments", default="20", lim=POS))
 
+# ENDT may stand in either of the two fields after the last pair.
 XY_END = dict(alt=CHAR, altchars=["ENDT", "SKIP"])
 
 
@@ -1503,7 +1537,7 @@ def xy_table(name, family, desc, head, xname="X", yname="Y"):
                 nl(),
                 r(xname, "Abscissa of a point; ENDT ends the table, SKIP skips a pair",
                   rep=True, **XY_END),
-                r(yname, "Ordinate of the point", rep=True, alt=CHAR, altchars=["SKIP"]))
+                r(yname, "Ordinate of the point; ENDT ends the table", rep=True, **XY_END))
 
 
 # Typed loosely: an integer or a keyword, whichever the deck's solver version writes.
@@ -1544,7 +1578,7 @@ add("TABDMP1", OTHER, "Modal damping as a table of (frequency, damping) pairs.",
       default="G"),
     nl(),
     r("F", "Natural frequency; ENDT ends the table, SKIP skips a pair", rep=True, **XY_END),
-    r("G", "Damping value at F", rep=True, alt=CHAR, altchars=["SKIP"]))
+    r("G", "Damping value at F", rep=True, **XY_END))
 
 add("TABLES1", OTHER, "Stress-strain or other material curve as (x, y) pairs.",
     ident("TID", "Table identification number"),
@@ -1552,14 +1586,14 @@ add("TABLES1", OTHER, "Stress-strain or other material curve as (x, y) pairs.",
       lim=(CLOSED, 1, 2), default="1"),
     nl(),
     r("X", "Abscissa (strain); ENDT ends the table", rep=True, **XY_END),
-    r("Y", "Ordinate (stress)", rep=True, alt=CHAR, altchars=["SKIP"]))
+    r("Y", "Ordinate (stress)", rep=True, **XY_END))
 
 add("TABLEST", OTHER, "Temperature dependence of a stress-strain curve.",
     ident("TID", "Table identification number"),
     nl(),
     r("T", "Temperature; ENDT ends the table", rep=True, alt=CHAR, altchars=["ENDT"]),
-    table("TIDT", "TABLES1 stress-strain table at temperature T", cards=["TABLES1"],
-          rep=True, refname="TID(T)"))
+    table("TIDT", "TABLES1 stress-strain table at temperature T; ENDT ends the table",
+          cards=["TABLES1"], rep=True, refname="TID(T)", alt=CHAR, altchars=["ENDT"]))
 
 # ---------------------------------------------------------------- output and sets
 
@@ -1934,7 +1968,7 @@ add("TABRND1", OTHER, "Power spectral density as a table of (frequency, value) p
     *AXES,
     nl(),
     r("F", "Frequency; ENDT ends the table, SKIP skips a pair", rep=True, **XY_END),
-    r("G", "Power spectral density at F", rep=True, alt=CHAR, altchars=["SKIP"]))
+    r("G", "Power spectral density at F", rep=True, **XY_END))
 
 add("TABRNDG", OTHER, "Power spectral density of a vertical gust.",
     ident("TID", "Table identification number"),
@@ -2003,8 +2037,8 @@ add("CHBDYE", ELEMENT, "Heat boundary surface on a face or edge of a heat conduc
     i("SIDE", "Face or edge of EID2 (1 to 6)", req=True, lim=(CLOSED, 1, 6)),
     i("IVIEWF", "View factor of the front face", lim=NONNEG, default="0"),
     i("IVIEWB", "View factor of the back face", lim=NONNEG, default="0"),
-    table("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"]),
-    table("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"]))
+    mid("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"], lim=NONNEG),
+    mid("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"], lim=NONNEG))
 
 add("CHBDYG", ELEMENT, "Heat boundary surface given by its grid points.",
     eid(),
@@ -2012,8 +2046,8 @@ add("CHBDYG", ELEMENT, "Heat boundary surface given by its grid points.",
     c("TYPE", "Surface type", ["REV", "AREA3", "AREA4", "AREA6", "AREA8"], req=True),
     i("IVIEWF", "View factor of the front face", lim=NONNEG, default="0"),
     i("IVIEWB", "View factor of the back face", lim=NONNEG, default="0"),
-    table("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"]),
-    table("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"]),
+    mid("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"], lim=NONNEG),
+    mid("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"], lim=NONNEG),
     nl(),
     grid("G1", "Grid point 1", req=True),
     *[grid("G%d" % n, "Grid point %d" % n) for n in range(2, 9)])
@@ -2027,8 +2061,8 @@ add("CHBDYP", ELEMENT, "Heat boundary point, line or tube with a PHBDY property.
     grid("G1", "Grid point 1", req=True),
     grid("G2", "Grid point 2 (LINE, ELCYL, FTUBE, TUBE)"),
     grid("G0", "Orientation grid point", lim=NONNEG),
-    table("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"]),
-    table("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"]),
+    mid("RADMIDF", "Radiation material of the front face (RADM)", cards=["RADM"], lim=NONNEG),
+    mid("RADMIDB", "Radiation material of the back face (RADM)", cards=["RADM"], lim=NONNEG),
     grid("GMID", "Mid-point of a second-order line"),
     cid("CE", "Coordinate system of the orientation vector E"),
     r("E1", "Orientation vector, first component"),
@@ -2086,7 +2120,6 @@ add("RADLST", OTHER, "Elements of a radiation cavity enclosure.",
     i("ICAVITY", "Cavity identification number (RADCAV)", req=True, fk=OTHER,
       cards=["RADCAV"], lim=POS),
     i("MTXTYP", "Type of the radiation exchange matrix"),
-    nl(),
     i("EID", "CHBDYi element of the cavity, or THRU between two IDs", rep=True, thru=True,
       lim=POS))
 
@@ -2249,6 +2282,7 @@ add("BCTSET", OTHER, "Contact set: pairs of source and target regions.",
     r("MIND1", "Minimum search distance"),
     r("MAXD1", "Maximum search distance"),
     blank(), blank(),
+    blank(rep=True),
     i("SID", "Further source region (BSURF, BSURFS)", rep=True, fk=OTHER,
       cards=["BSURF", "BSURFS"], lim=POS),
     i("TID", "Further target region (BSURF, BSURFS)", rep=True, fk=OTHER,
@@ -2256,7 +2290,7 @@ add("BCTSET", OTHER, "Contact set: pairs of source and target regions.",
     r("FRIC", "Coefficient of friction", rep=True),
     r("MIND", "Minimum search distance", rep=True),
     r("MAXD", "Maximum search distance", rep=True),
-    blank(rep=True), blank(rep=True), blank(rep=True))
+    blank(rep=True), blank(rep=True))
 
 add("BCRPARA", OTHER, "Parameters of a contact region.",
     ident("CRID", "Contact region identification number"),
@@ -2276,11 +2310,13 @@ add("SEBULK", OTHER, "Kind of a partitioned superelement.",
     c("LOC", "Whether the boundary points must coincide", ["YES", "NO"], default="YES"),
     i("UNITNO", "Fortran unit of an external superelement's data", lim=NONNEG))
 
+LOCATED = ["GRID", "POINT"]
+
 add("SELOC", OTHER, "Location of a partitioned superelement by three of its points.",
     i("SEID", "Superelement identification number", req=True, lim=POS),
-    *[grid("PA%d" % n, "Point %d of the superelement" % n, cards=POINTS, req=True)
+    *[grid("PA%d" % n, "GRID or POINT %d of the superelement" % n, cards=LOCATED, req=True)
       for n in range(1, 4)],
-    *[grid("PB%d" % n, "Point %d of the main bulk data" % n, cards=POINTS, req=True)
+    *[grid("PB%d" % n, "GRID or POINT %d of the main bulk data" % n, cards=LOCATED, req=True)
       for n in range(1, 4)])
 
 add("SESET", OTHER, "Interior grid points of a superelement.",
@@ -2368,9 +2404,30 @@ add("DMI", OTHER, "Direct matrix input by columns: header or column.",
          r("A", "Matrix term of the rows from I on; THRU repeats a term up to a row",
            rep=True, level=2, alt=CHAR, altchars=["THRU"])])
 
-add("MDLPRM", OTHER, "Model parameters: names and values.",
+add("MDLPRM", OTHER, "Model parameters: names and values (typed loosely in the value).",
     c("PARAM", "Name of a model parameter", rep=True),
-    i("VAL", "Value of the parameter", rep=True, alt=REAL))
+    text("VAL", "Value of the parameter: an integer, a real or a keyword (OFFDEF LROFF)",
+         rep=True))
+
+# ---------------------------------------------------------------- ID spaces
+
+# Cards whose IDs the solver keeps in one space, where a repeated ID is a duplicate. Structural
+# and thermal materials are apart (one MID names both in a coupled analysis); tables are apart
+# by the kind a reference names. Coordinate systems and points each share one space; so do the
+# other elements and properties. Every other card keeps its IDs to itself.
+ID_SPACES = [
+    ["MAT1", "MAT2", "MAT3", "MAT8", "MAT9", "MAT10", "MAT11"],
+    THERMAL_MATS,
+    TABLEDS,
+    TABLEMS,
+    ["TABLES1", "TABLEST"],
+    ["TABRND1", "TABRNDG"],
+    ["DRESP1", "DRESP2"],
+    ["BSURF", "BSURFS"],
+]
+# Aerodynamic boxes and panels, and heat transfer properties, number apart from the structure.
+ID_APART = ["CAERO1", "PAERO1", "PCONV", "PHBDY"]
+assign_id_spaces(CARDS, ID_SPACES, ID_APART, [ELEMENT, PROPERTY])
 
 LIBRARY = {
     "version": 1,
@@ -2385,5 +2442,8 @@ if __name__ == "__main__":
     dups = {n for n in names if names.count(n) > 1}
     if dups:
         sys.exit("duplicate cards: %s" % ", ".join(sorted(dups)))
+    problems = library_problems(CARDS)
+    if problems:
+        sys.exit("\n".join(problems))
     dump(LIBRARY, os.path.join(here, "..", "src", "NX_Nastran_10.json"))
     print("%d cards" % len(CARDS))

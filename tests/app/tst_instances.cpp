@@ -71,16 +71,22 @@ private slots:
         QCOMPARE(primary.state(), QProcess::Running);
     }
 
+    // A living primary that does not answer is not joined by a second window writing the same
+    // settings file: the second start ends with a message, the file unopened.
     void failedHandOver()
     {
         QProcess &primary = start({});
         QVERIFY(primaryAnswers());
         QCOMPARE(::kill(pid_t(primary.processId()), SIGSTOP), 0);
         QProcess &second = start({work + "/a.bdf"});
-        QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += second.readAllStandardError()).contains(FileHandOver::failureText()), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(work + "/a.bdf"), 10000);
-        QCOMPARE(second.state(), QProcess::Running);
+        QVERIFY(second.waitForFinished(10000));
+        ::kill(pid_t(primary.processId()), SIGCONT);
+        QCOMPARE(second.exitCode(), 1);
+        const QByteArray errors = second.readAllStandardError();
+        QVERIFY(!errors.contains(FileHandOver::failureText()));
+        QVERIFY(errors.contains("did not take the files; they were not opened."));
+        QTest::qWait(1000);
+        QVERIFY(!recentFiles().contains(work + "/a.bdf"));
     }
 
     void deadPrimaryIsReplaced()

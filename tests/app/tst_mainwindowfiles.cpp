@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -498,6 +499,30 @@ private slots:
         QVERIFY(!sub->editor->isReadOnly());
         QVERIFY(!window.ui->actionConfigureReadOnly->isChecked());
         QVERIFY(!window.readOnlyLabel->isActive());
+    }
+
+    // While a large file's document is built its window is read-only, and the READ indicator says so.
+    void readIndicatorLitWhileOpening()
+    {
+        QTemporaryDir dir;
+        QByteArray deck;
+        for (int i = 0; i < 60000; ++i)
+            deck += QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1();
+        const QString path = write(dir, "large.bdf", deck);
+        MainWindow &window = shownWindow();
+        QVector<bool> litWhileOpening;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const MdiSubWindow *sub = window.mdiArea->activeSubWindow();
+            if (sub && sub->editor->document()->blockCount() < 60000)
+                litWhileOpening << window.readOnlyLabel->isActive();
+        });
+        watch.start(0);
+        QVERIFY(open(path));
+        watch.stop();
+        QVERIFY(!litWhileOpening.isEmpty());
+        QVERIFY(!litWhileOpening.contains(false));
+        QTRY_VERIFY(!window.readOnlyLabel->isActive());
     }
 
     void saveAllStopsAtTheFirstFailure()

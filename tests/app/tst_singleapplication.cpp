@@ -1,4 +1,5 @@
 #include "app/filehandover.h"
+#include "app/instanceserver.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
 
@@ -9,12 +10,16 @@
 #include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +42,7 @@ void say(const QByteArray &line)
 
 // A group member as start-up uses it: the primary reports what it receives, a secondary with
 // files hands them over, and an instance that keeps running reports the files it opens itself.
+// A primary started with CORVALE_TEST_BUSY_MS keeps its GUI thread busy that long once it runs.
 // It ends when its standard input closes.
 int runInstance(int argc, char *argv[])
 {
@@ -47,9 +53,25 @@ int runInstance(int argc, char *argv[])
         QObject::connect(&application, &SingleApplication::receivedMessage,
                          [](quint32, const QByteArray &message) { say("received:" + message.toBase64()); });
         say("primary");
-    } else {
-        if (!files.isEmpty() && FileHandOver::send(application, files))
+        const int busy = qEnvironmentVariableIntValue("CORVALE_TEST_BUSY_MS");
+        if (busy > 0) {
+            QTimer::singleShot(0, [busy] {
+                say("busy");
+                QThread::msleep(ulong(busy));
+                say("idle");
+            });
+        }
+    } else if (!files.isEmpty()) {
+        switch (FileHandOver::send(application, files)) {
+        case FileHandOver::HandedOver:
             return 0;
+        case FileHandOver::NotOpened:
+            return 1;
+        case FileHandOver::OpenHere:
+            say("running " + QByteArray::number(application.instanceNumber()));
+            break;
+        }
+    } else {
         say("running " + QByteArray::number(application.instanceNumber()));
     }
     for (const QString &file : files)
@@ -69,10 +91,15 @@ int runInstance(int argc, char *argv[])
 class Instance
 {
 public:
-    Instance(const QString &program, const QStringList &files, const QString &folder = QString())
+    Instance(const QString &program, const QStringList &files, const QString &folder = QString(), int busyMs = 0)
     {
         if (!folder.isEmpty())
             process.setWorkingDirectory(folder);
+        if (busyMs > 0) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("CORVALE_TEST_BUSY_MS", QString::number(busyMs));
+            process.setProcessEnvironment(environment);
+        }
         process.start(program, QStringList(instanceArgument) + files);
     }
     ~Instance() { end(); }
@@ -318,16 +345,79 @@ private slots:
             client->waitForReadyRead(0);
             open += client->state() == QLocalSocket::ConnectedState;
         }
-        QVERIFY2(open <= SingleApplicationPrivate::MaximumConnections, qPrintable(QString::number(open)));
+        QVERIFY2(open <= InstanceServer::MaximumConnections, qPrintable(QString::number(open)));
         QVERIFY(open > 0);
 
         // After five seconds without a complete frame every one of them is closed.
-        QTest::qWait(SingleApplicationPrivate::IdleTimeout + 500);
+        QTest::qWait(InstanceServer::IdleTimeout + 500);
         for (QLocalSocket *client : qAsConst(idle)) {
             client->waitForReadyRead(0);
             QCOMPARE(client->state(), QLocalSocket::UnconnectedState);
         }
         qDeleteAll(idle);
+        expectMessageDelivered();
+    }
+
+    // A flood of idle connections, more than the server keeps, does not keep a hand-over out.
+    void idleFlood()
+    {
+        const QString path = SingleApplicationPrivate::serverPath(application.blockName());
+        QVector<QLocalSocket *> idle;
+        for (int i = 0; i < 2 * InstanceServer::MaximumConnections; ++i) {
+            auto *client = new QLocalSocket(this);
+            client->connectToServer(path);
+            QVERIFY(client->waitForConnected(1000));
+            idle.append(client);
+        }
+        QTest::qWait(100);
+        expectMessageDelivered();
+        qDeleteAll(idle);
+    }
+
+    // The server itself refuses a peer of another user that reached its socket: no acknowledgement
+    // and no message.
+    void serverChecksPeer()
+    {
+        if (geteuid() != 0)
+            QSKIP("connecting as another user needs root");
+        const QString path = SingleApplicationPrivate::serverPath(application.blockName());
+        const QByteArray socketName = QFile::encodeName(path);
+        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+        const QByteArray bytes = frame(initMessage(application.blockName())) + frame("/home/other/planted.bdf");
+        QSignalSpy received(&application, &SingleApplication::receivedMessage);
+        // The socket made reachable for the other user, as a mistaken folder mode would.
+        QCOMPARE(::chmod(folderName.constData(), 0711), 0);
+        QCOMPARE(::chmod(socketName.constData(), 0777), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10);
+            signal(SIGPIPE, SIG_IGN);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(100);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, socketName.constData(), sizeof address.sun_path);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+                _exit(101);
+            // A connection closed at once refuses the bytes: no acknowledgement either.
+            if (::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
+                _exit(0);
+            int acknowledgements = 0;
+            pollfd wait = {fd, POLLIN, 0};
+            char byte;
+            while (::poll(&wait, 1, 1000) > 0 && ::read(fd, &byte, 1) == 1)
+                ++acknowledgements;
+            _exit(acknowledgements);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ::chmod(folderName.constData(), 0700);
+        ::chmod(socketName.constData(), 0700);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QTest::qWait(200);
+        QCOMPARE(received.count(), 0);
         expectMessageDelivered();
     }
 
@@ -424,6 +514,8 @@ private slots:
                  QString(work + "/a.bdf\n" + work + "/b.bdf").toUtf8());
     }
 
+    // A primary that lives but does not answer (stopped) is never joined by a second window: the
+    // second start tries for a while, says so and opens nothing.
     void failedHandOver()
     {
         const QString program = copyProgram();
@@ -433,10 +525,33 @@ private slots:
         QVERIFY(primary.waitForLine("primary"));
         ::kill(pid_t(primary.pid()), SIGSTOP);
         Instance second(program, {file});
-        QVERIFY(second.waitForLine("open:" + file.toUtf8()));
-        QVERIFY(second.errors().contains(FileHandOver::failureText()));
-        QCOMPARE(second.process.state(), QProcess::Running);
+        QVERIFY(second.process.waitForFinished(10000));
         ::kill(pid_t(primary.pid()), SIGCONT);
+        QCOMPARE(second.process.exitCode(), 1);
+        QVERIFY(!second.waitForLine("open:" + file.toUtf8(), 0));
+        QVERIFY(!second.errors().contains(FileHandOver::failureText()));
+        QVERIFY(second.errors().contains("Corvale: the running instance (process " + QByteArray::number(primary.pid())
+                                         + ") did not take the files; they were not opened."));
+    }
+
+    // The listener answers on its own thread: a hand-over takes its usual time while the primary's
+    // GUI thread is busy, and the files arrive once it is free again.
+    void handOverWhileBusy()
+    {
+        const QString program = copyProgram();
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+        Instance primary(program, {}, QString(), 3000);
+        QVERIFY(primary.waitForLine("busy"));
+        QElapsedTimer timer;
+        timer.start();
+        Instance second(program, {file});
+        QVERIFY(second.process.waitForFinished(2000));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(!primary.waitForLine("received:" + file.toUtf8().toBase64(), 0));
+        QVERIFY(primary.waitForLine("idle"));
+        QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")), file.toUtf8());
     }
 
     void deadPrimaryIsReplaced()
@@ -536,6 +651,10 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], instanceArgument) == 0)
         return runInstance(argc, argv);
+    // The group's socket in a folder of this run, which the tests may open to another user.
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     TestApplication application(argc, argv, true, SingleApplication::User, 100);
     TestSingleApplication test(application);
     return QTest::qExec(&test, argc, argv);

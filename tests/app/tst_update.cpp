@@ -145,6 +145,10 @@ private slots:
         QTest::newRow("html page") << page << true << invalidPage << warning << invalidPage << false << 0;
         const QString invalidEmpty = "Error checking for update: \nInvalid response: ";
         QTest::newRow("empty") << QByteArray() << true << invalidEmpty << warning << invalidEmpty << false << 0;
+        // Of a long reply only its start is shown.
+        const QString invalidLong = invalidEmpty + QString(200, 'x') + "...";
+        QTest::newRow("long page") << QByteArray(60000, 'x') << true << invalidLong << warning << invalidLong << false
+                                   << 0;
         // Too large on both attempts.
         const QString tooLarge = "Error checking for update:\nthe reply is too large.";
         const QByteArray large = "1.2.2" + QByteArray(70 * 1024, ' ');
@@ -352,6 +356,84 @@ private slots:
         QCOMPARE(second.requests.size(), secondRequests);
         // Nothing goes on reading after the check: the client closed every connection.
         QVERIFY(QTest::qWaitFor([this] { return first.openConnections() + second.openConnections() == 0; }, 5000));
+    }
+
+    void rawReplies_data()
+    {
+        QTest::addColumn<QByteArray>("firstReply");
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<QByteArray>("secondReply"); // empty: the running version, answered normally
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("secondRequests");
+
+        const QString available = "New version available";
+        const QString upToDate = "Current version is up-to-date.";
+        QTest::newRow("100 Continue before the reply")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n1.2.2") << true
+            << QByteArray() << available << 0;
+        // Answered at once, not at the deadline.
+        QTest::newRow("204, connection kept open")
+            << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << QByteArray()
+            << "Error checking for update: \nInvalid response: " << 0;
+        QTest::newRow("LF-only lines") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\n1.2.2") << true
+                                       << QByteArray() << available << 0;
+        QTest::newRow("length not a number") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: five\r\n\r\n1.2.2")
+                                             << true << QByteArray() << available << 0;
+        // The first attempt fails: its body is not the version.
+        QTest::newRow("redirect to an empty address")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\n9.9.9") << true << QByteArray()
+            << upToDate << 1;
+        const QByteArray hugeChunk = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            + QByteArray("7fffffffffffffff\r\n1.2.2\r\n").repeated(700);
+        QTest::newRow("chunk of the largest size")
+            << hugeChunk << true << hugeChunk << "Error checking for update:\nthe reply is too large." << 1;
+    }
+
+    // Replies that Qt's client reads in its own way are read the same way.
+    void rawReplies()
+    {
+        QFETCH(QByteArray, firstReply);
+        QFETCH(bool, close);
+        QFETCH(QByteArray, secondReply);
+        QFETCH(QString, message);
+        QFETCH(int, secondRequests);
+        first.answerRaw(firstReply, close);
+        if (!secondReply.isEmpty())
+            second.answerRaw(secondReply);
+        window->web->timeout = 5000;
+
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QElapsedTimer timer;
+        timer.start();
+        window->checkForUpdate();
+        QVERIFY(allReported());
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(statusMessage(), message);
+        QCOMPARE(second.requests.size(), secondRequests);
+    }
+
+    // The Host header of an IPv6 address carries its brackets.
+    void ipv6Host()
+    {
+        UpdateServer six(nullptr, QHostAddress::LocalHostIPv6);
+        if (!six.isListening())
+            QSKIP("no IPv6 loopback on this machine");
+        six.answer("1.2.2");
+        setAddresses(six.address(), second.address());
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        window->checkForUpdate();
+        QVERIFY(allReported());
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(six.requests.size(), 1);
+        QByteArray host;
+        for (const auto &header : six.requests.at(0).headers)
+            if (header.first.toLower() == "host")
+                host = header.second;
+        QCOMPARE(host, "[::1]:" + QByteArray::number(six.serverPort()));
+        QCOMPARE(statusMessage(), QString("New version available"));
     }
 
     void tls_data()

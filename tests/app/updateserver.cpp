@@ -6,9 +6,9 @@
 #include <QSslSocket>
 #include <QTimer>
 
-UpdateServer::UpdateServer(QObject *parent) : QTcpServer(parent)
+UpdateServer::UpdateServer(QObject *parent, const QHostAddress &host) : QTcpServer(parent)
 {
-    if (!listen(QHostAddress::LocalHost, 0))
+    if (!listen(host, 0) && host == QHostAddress(QHostAddress::LocalHost))
         qFatal("update server: %s", qPrintable(errorString()));
 }
 
@@ -18,6 +18,13 @@ void UpdateServer::answer(const QByteArray &replyBody, int replyStatus, bool rep
     body = replyBody;
     status = replyStatus;
     withLength = replyWithLength;
+}
+
+void UpdateServer::answerRaw(const QByteArray &reply, bool close)
+{
+    behaviour = Behaviour::Raw;
+    body = reply;
+    closeAfterRaw = close;
 }
 
 void UpdateServer::redirectTo(const QUrl &url)
@@ -91,7 +98,10 @@ bool UpdateServer::useTls(const QString &certificatePath, const QString &keyPath
 
 QString UpdateServer::address() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2/").arg(certificate.isNull() ? "http" : "https").arg(serverPort());
+    const QString host = serverAddress().protocol() == QAbstractSocket::IPv6Protocol
+        ? QLatin1Char('[') + serverAddress().toString() + QLatin1Char(']')
+        : serverAddress().toString();
+    return QStringLiteral("%1://%2:%3/").arg(certificate.isNull() ? "http" : "https", host).arg(serverPort());
 }
 
 QString UpdateServer::closedAddress()
@@ -152,6 +162,11 @@ void UpdateServer::respond(QTcpSocket *socket)
     case Behaviour::Close:
         socket->abort();
         return;
+    case Behaviour::Raw:
+        socket->write(body);
+        if (!closeAfterRaw)
+            return;
+        break;
     case Behaviour::Redirect:
         socket->write("HTTP/1.1 302 Found\r\nLocation: " + location.toEncoded()
                       + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -26,11 +27,14 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // names and values, in order
     };
 
-    explicit UpdateServer(QObject *parent = nullptr);
+    // Listens on host, 127.0.0.1 by default; a host that cannot be listened on leaves the server
+    // not listening (see isListening).
+    explicit UpdateServer(QObject *parent = nullptr, const QHostAddress &host = QHostAddress::LocalHost);
 
     // Script: every request gets the same treatment. Answers status and body by default ("1.2.1").
     void answer(const QByteArray &body, int status = 200, bool withLength = true);
     void redirectTo(const QUrl &url); // a 302 to url
+    void answerRaw(const QByteArray &reply, bool close = true); // these bytes as the whole reply
     void stayQuiet(); // reads the request and never answers
     void closeAtOnce(); // closes the connection once the request has arrived
     // Hostile answers, each given up after 20 s at most: header lines without end, as fast as the
@@ -45,7 +49,7 @@ public:
     // Serves TLS with this certificate and key (PEM files).
     bool useTls(const QString &certificatePath, const QString &keyPath);
 
-    // "http://127.0.0.1:port/", or https with TLS.
+    // "http://127.0.0.1:port/" (the host in brackets for IPv6), or https with TLS.
     QString address() const;
 
     // A loopback address where nothing listens: refused connections.
@@ -57,7 +61,7 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    enum class Behaviour { Answer, Redirect, Quiet, Close, EndlessHeaders, DripHeaders, EndlessBody };
+    enum class Behaviour { Answer, Raw, Redirect, Quiet, Close, EndlessHeaders, DripHeaders, EndlessBody };
 
     void readRequest(QTcpSocket *socket);
     void respond(QTcpSocket *socket);
@@ -68,6 +72,7 @@ private:
     int status = 200;
     QByteArray body = "1.2.1";
     bool withLength = true;
+    bool closeAfterRaw = true;
     QUrl location;
     QSslCertificate certificate;
     QSslKey key;

@@ -217,6 +217,25 @@ private slots:
         QTest::newRow("LOAD to SLOAD") << QStringList {"SLOAD,16,1,10.", "LOAD,17,1.,1.,16"} << QStringList();
         QTest::newRow("LOAD without load set") << QStringList {"LOAD,17,1.,1.,16"} << QStringList {"16"};
         QTest::newRow("dynamic load to SLOAD") << QStringList {"SLOAD,16,1,10.", "RLOAD1,18,16"} << QStringList();
+        QTest::newRow("heat boundaries to RADM")
+            << QStringList {"RADM,2000,.5,.8", "CHBDYG,200,,AREA4,,,2000,2000\n,1,2,3,4", "CHBDYE,201,200,3,0,0,2000"}
+            << QStringList();
+        QTest::newRow("plane elements to PLPLANE")
+            << QStringList {"MATHP,10",           "PLPLANE,10,10",     "CQUAD4,21,10,1,2,3,4", "CQUAD8,22,10,1,2,3,4",
+                            "CTRIA3,23,10,1,2,3", "CTRIA6,24,10,1,2,3"}
+            << QStringList();
+        QTest::newRow("rod and shell to MAT4")
+            << QStringList {"MAT4,1000,45.", "PROD,5,1000,1.", "PSHELL,6,1000,.1"} << QStringList();
+        QTest::newRow("SELOC to POINT") << QStringList {"POINT,90", "POINT,91,,1.", "POINT,92,,0.,1.",
+                                                        "SELOC,7,1,2,3,90,91,92"}
+                                        << QStringList();
+        QTest::newRow("scalar points of CELAS4 used by loads")
+            << QStringList {"CELAS4,5,1.+3,101,102", "SLOAD,1,101,1.0", "DAREA,2,102,0,1.0"} << QStringList();
+        QTest::newRow("scalar point of CELAS2 with component 0 used by a load")
+            << QStringList {"CELAS2,5,1.+3,101,0,1,1", "SLOAD,1,101,1."} << QStringList();
+        QTest::newRow("grid point of CELAS2 used by a load")
+            << QStringList {"CELAS2,5,1.+3,101,1,1,1", "SLOAD,1,101,1."} << QStringList {"101", "101"};
+        QTest::newRow("scalar point that no card defines") << QStringList {"SLOAD,1,101,1."} << QStringList {"101"};
     }
 
     void shippedLibraryReferences()
@@ -238,6 +257,66 @@ private slots:
                 found << match.captured(1);
         }
         QCOMPARE(found, missing);
+        ChecksFixture::loadLibrary(library);
+    }
+
+    // With the shipped library: duplicates only among cards that share an ID space, and no
+    // secondary duplicate of a card with itself. The first line of each finding.
+    void shippedLibraryDuplicates_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString table = "TABLED1,1\n,0.,0.,1.,1.,ENDT";
+        QTest::newRow("structural and thermal material")
+            << "duplicate" << QStringList {"MAT1,2,2.1+5", "MAT4,2,45."} << QStringList();
+        QTest::newRow("two structural materials") << "duplicate" << QStringList {"MAT1,2,2.1+5", "MAT2,2,1.+5"}
+                                                  << QStringList {"  DUPLICATE id: '2' found in:"};
+        QTest::newRow("structural between thermal ones")
+            << "duplicate" << QStringList {"MAT1,5,2.1+5", "MAT4,5,45.", "MAT1,5,7.+4"}
+            << QStringList {"  DUPLICATE id: '5' found in:"};
+        QTest::newRow("table and real eigenvalue method")
+            << "duplicate" << QStringList {table, "EIGRL,1,,,10"} << QStringList();
+        QTest::newRow("material table and complex eigenvalue method")
+            << "duplicate" << QStringList {"TABLEM1,2\n,0.,0.,1.,1.,ENDT", "EIGC,2,CLAN"} << QStringList();
+        QTest::newRow("two dynamic load tables")
+            << "duplicate" << QStringList {table, "TABLED2,1,0.\n,0.,1.,1.,2.,ENDT"}
+            << QStringList {"  DUPLICATE id: '1' found in:"};
+        QTest::newRow("aerodynamic box and structural element")
+            << "duplicate"
+            << QStringList {"CQUAD4,1001,10,1,2,3,4", "CAERO1,1001,1000,,4,2,,,1\n,0.,0.,0.,1.,0.,10.,0.,1."}
+            << QStringList();
+        QTest::newRow("FORCE1 applied at a point of its direction")
+            << "secondary" << QStringList {"FORCE1,1,102,1.0,101,102"} << QStringList();
+        QTest::newRow("MOMENT1 applied at a point of its direction")
+            << "secondary" << QStringList {"MOMENT1,1,102,1.0,101,102"} << QStringList();
+        QTest::newRow("DAREA with one point twice")
+            << "secondary" << QStringList {"DAREA,2,102,1,1.0,102,2,2.0"} << QStringList();
+        QTest::newRow("two FORCE1 of one set at one point")
+            << "secondary" << QStringList {"FORCE1,1,102,1.0,101,102", "FORCE1,1,102,2.0,101,102"}
+            << QStringList {"  SECONDARY DUPLICATE id '1' and reference card 'GRID' with id '102' found in:",
+                            "  SECONDARY DUPLICATE id '1' and reference card 'GRID' with id '101' found in:"};
+    }
+
+    void shippedLibraryDuplicates()
+    {
+        QFETCH(QString, check);
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, expected);
+        ChecksFixture::loadShippedLibrary();
+        const QSharedPointer<DFile> file = model(
+            QStringList {"GRID,1", "GRID,2", "GRID,3", "GRID,4", "GRID,101", "GRID,102", "PSHELL,10,7", "MAT1,7,2.1+5"}
+            + cards);
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        run(dialog, file, only({check}));
+        QStringList found;
+        for (const QString &line : recorder.findings()) {
+            if (line.startsWith("  DUPLICATE") || line.startsWith("  SECONDARY"))
+                found << line;
+        }
+        QCOMPARE(found, expected);
         ChecksFixture::loadLibrary(library);
     }
 

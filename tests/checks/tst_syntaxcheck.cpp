@@ -1,6 +1,7 @@
 #include "checks/syntaxcheck.h"
 #include "checks/syntaxdialog.h"
 #include "checksfixture.h"
+#include "core/cardrule.h"
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/dfilecard.h"
@@ -175,8 +176,9 @@ private slots:
                                                     << 1 << 1 << 0 << true;
         QTest::newRow("INCLUDE path continued on a letter line") << "BEGIN BULK\nINCLUDE 'sub/\ngeometry.inc'\nGRID,1\n"
                                                                  << 1 << 0 << 0 << true;
-        // ENDDATA is not in the test library: a warning, for the index as for the check.
-        QTest::newRow("cards after ENDDATA") << "BEGIN BULK\nGRID,1\nENDDATA\nGRID,x\nXYZ,1\n" << 2 << 0 << 1 << true;
+        // ENDDATA (not in the test library) is no card of the card table, nor of the check.
+        QTest::newRow("cards after ENDDATA") << "BEGIN BULK\nGRID,1\nENDDATA\nGRID,x\nXYZ,1\n" << 1 << 0 << 0 << true;
+        QTest::newRow("ENDDATA in lower case") << "BEGIN BULK\nGRID,1\nenddata\n" << 1 << 0 << 0 << true;
         QTest::newRow("INCLUDE statements are no cards") << "BEGIN BULK\nINCLUDE 'a.inc'\nGRID,1\n"
                                                          << 1 << 0 << 0 << true;
         QTest::newRow("section lines are no cards") << "BEGIN BULK\nGRID,1\nBEGIN SUPER=2\nGRID,2\nbegin bulk\nGRID,x\n"
@@ -205,6 +207,8 @@ private slots:
         QStringList flagged;
         QSet<int> positions;
         for (const DFileCard &record : *index) {
+            if (CardRule::isEndData(text.midRef(record.position, record.length)))
+                continue;
             positions << record.position;
             if ((record.hasError || record.hasWarning)
                 && !flagged.contains(QStringLiteral("%1+%2").arg(record.position).arg(record.length)))
@@ -229,19 +233,29 @@ private slots:
         QCOMPARE(linked, found);
     }
 
-    // Files that the model includes before "BEGIN BULK" (DMAP alters) are left out of the model
-    // scope, as the card table leaves them out.
+    // Files that the model includes before "BEGIN BULK" (DMAP alters), and the files that those
+    // include, are left out of the model scope, as the card table leaves them out.
+    void modelScopeLeavesOutFilesBeforeBulkData_data()
+    {
+        QTest::addColumn<QString>("statement"); // the model's INCLUDE before "BEGIN BULK"
+        QTest::newRow("DMAP included by the model") << "INCLUDE 'alter.dmap'";
+        QTest::newRow("DMAP included by an executive control file") << "INCLUDE 'exec.inc'";
+    }
+
     void modelScopeLeavesOutFilesBeforeBulkData()
     {
+        QFETCH(QString, statement);
         dir->write("alter.dmap", "COMPILE SEMG\nALTER 'KGG'\n");
+        dir->write("exec.inc", "DIAG 8\nINCLUDE 'alter.dmap'\n");
         dir->write("bulk.inc", "GRID,x\n");
         const QString model = dir->write(
-            "dmapmodel.dat", "SOL 101\nINCLUDE 'alter.dmap'\nCEND\nBEGIN BULK\nINCLUDE 'bulk.inc'\nGRID,1\n");
+            "dmapmodel.dat", "SOL 101\n" + statement.toLatin1() + "\nCEND\nBEGIN BULK\nINCLUDE 'bulk.inc'\nGRID,1\n");
         SyntaxDialog dialog(nullptr);
         dialog.setModelFile(DFileFactory::getFile(model));
         Recorder recorder(&dialog);
         run(dialog, ScopeBox::ModelFiles);
-        QVERIFY2(recorder.lines.filter("alter.dmap").isEmpty(), qPrintable(recorder.lines.join('\n')));
+        QVERIFY2(recorder.lines.filter("alter.dmap").isEmpty() && recorder.lines.filter("exec.inc").isEmpty(),
+                 qPrintable(recorder.lines.join('\n')));
         QVERIFY(recorder.lines.contains("TOTAL cards checked = 2 (1 errors, 0 warnings)"));
         QVERIFY(ChecksFixture::loadModel(DFileFactory::getFile(model)));
         const DModel *table = DFileFactory::getFile(model)->fileTree()->cardModel;

@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -525,6 +527,64 @@ private slots:
 
         const FieldValue none = DCard::resolveField(nullptr, QStringRef(&text), lenient);
         QCOMPARE(int(none.index) + none.flags + none.failure, 0);
+    }
+
+    // Reals are read to the double nearest the written value (what strtod gives for the same value
+    // in C syntax), rounded once more to single precision unless the field holds a double; forms
+    // that are not reals are refused.
+    void realsReadToNearest_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lenient");
+        QTest::addColumn<QString>("cText"); // empty: no real
+        QTest::addColumn<bool>("isDouble");
+        QTest::newRow("0.1") << "0.1" << false << "0.1" << false;
+        QTest::newRow("three tenths, large field") << "        0.3" << false << "0.3" << true;
+        QTest::newRow("seven thousandths, large field") << "   .0070000" << false << "0.007" << true;
+        QTest::newRow("point last") << "5." << false << "5" << false;
+        QTest::newRow("point first") << "-.5" << false << "-0.5" << false;
+        QTest::newRow("negative zero") << "-0." << false << "-0.0" << false;
+        QTest::newRow("nastran exponent") << "+1.5+3" << false << "1.5e3" << false;
+        QTest::newRow("nastran exponent, point last") << "1.-3" << false << "1e-3" << false;
+        QTest::newRow("letter exponent of three digits") << "1.5e+003" << false << "1.5e3" << false;
+        QTest::newRow("15 digits, large field") << "123456789012345." << false << "123456789012345" << true;
+        QTest::newRow("16 digits") << "1234567890123456." << false << "1234567890123456" << true;
+        QTest::newRow("leading zeros") << "0000000000000000001.25" << false << "1.25" << true;
+        QTest::newRow("exponent -22") << "1.2345678-18" << false << "1.2345678e-18" << true;
+        QTest::newRow("exponent -23") << "1.234567-17" << false << "1.234567e-17" << true;
+        QTest::newRow("exponent +22") << "1.234567+22" << false << "1.234567e22" << true;
+        QTest::newRow("D exponent") << "2.5D-1" << false << "0.25" << true;
+        QTest::newRow("lenient without point") << "25" << true << "25" << false;
+        QTest::newRow("lenient letter exponent") << "2.5E1" << true << "25" << false;
+        QTest::newRow("point only") << "." << false << "" << false;
+        QTest::newRow("exponent only") << ".e3" << true << "" << false;
+        QTest::newRow("two points") << "1..5" << false << "" << false;
+        QTest::newRow("letter without digits") << "1.5e" << false << "" << false;
+        QTest::newRow("two exponents") << "1.5-3-2" << false << "" << false;
+        QTest::newRow("sign exponent, lenient") << "1.5-3" << true << "" << false;
+        QTest::newRow("two signs") << "+-1.5" << false << "" << false;
+        QTest::newRow("strict without point") << "25" << false << "" << false;
+    }
+
+    void realsReadToNearest()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lenient);
+        QFETCH(QString, cText);
+        QFETCH(bool, isDouble);
+        const FieldDefinition definition
+            = FieldDefinition::fromJson(QJsonDocument::fromJson("{\"index\": 2, \"valueType\": 2}").object());
+        const FieldValue value = DCard::resolveField(&definition, QStringRef(&text), lenient);
+        if (cText.isEmpty()) {
+            QCOMPARE(int(value.failure), int(FieldValue::NotReal));
+            return;
+        }
+        QCOMPARE(int(value.failure), 0);
+        QCOMPARE(bool(value.flags & FieldValue::DoublePrecision), isDouble);
+        const double nearest = std::strtod(cText.toLatin1().constData(), nullptr);
+        const double expected = isDouble ? nearest : double(float(nearest));
+        const double read = value.toDouble();
+        QCOMPARE(std::memcmp(&read, &expected, sizeof read), 0);
     }
 
     // A real as read from a field text (small field up to 8 characters, large field beyond) and

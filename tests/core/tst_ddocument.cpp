@@ -121,6 +121,46 @@ private slots:
         QCOMPARE(document.text(), document.toPlainText());
     }
 
+    // Taken a piece at a time, the text is the document's plain text, published to other threads
+    // once complete; until then they keep the text taken before. An edit between two pieces
+    // starts the take again.
+    void textInPieces_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("editBetween");
+        QTest::newRow("plain") << "GRID    1       0       1.0     2.0     3.0\n" << false;
+        QTest::newRow("separators and no-break spaces") << QString("GRID\u00a01\u2028+ 2\n") << false;
+        QTest::newRow("edited between pieces") << "GRID    1       0       1.0     2.0     3.0\n" << true;
+    }
+
+    void textInPieces()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, editBetween);
+        DDocument document;
+        document.setText(line.repeated((3 << 20) / line.size()));
+        const QString before = document.text();
+        QTextCursor(&document).insertText("x");
+        // What a thread of its own reads (a pool's future may run its task on the waiting thread).
+        const auto published = [&] {
+            QString seen;
+            QScopedPointer<QThread> reader(QThread::create([&] { seen = document.text(); }));
+            reader->start();
+            reader->wait();
+            return seen;
+        };
+        QVERIFY(!document.takeTextPiece(0));
+        QCOMPARE(published(), before);
+        if (editBetween)
+            QTextCursor(&document).insertText("y");
+        int pieces = 1;
+        while (!document.takeTextPiece(0))
+            ++pieces;
+        QVERIFY(pieces >= 2);
+        QCOMPARE(published(), document.toPlainText());
+        QCOMPARE(document.text(), document.toPlainText());
+    }
+
     // A line separator breaks the plain text but not the document's line: the card walk reads
     // the lines.
     void walkOverLineSeparator()

@@ -453,6 +453,37 @@ private slots:
         QVERIFY(file->errorString.isEmpty());
     }
 
+    // A file larger than any text the program can hold is refused before it is read, as too large
+    // (not as out of memory).
+    void tooLargeRefusedAtOnce()
+    {
+        const QString path = filePath("huge.dat");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("GRID    1\n") == 10);
+            QVERIFY(file.resize((qint64(1) << 31) + 16));
+        }
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        file->allowNonText = true;
+        QVERIFY(!file->stream());
+        QCOMPARE(file->errorString,
+                 QString("File is too large for the editor: 2048 MB (it can hold at most 1023 MB of text)."));
+        QVERIFY(!file->load(false));
+        QVERIFY(file->errorString.startsWith("File is too large for the editor"));
+    }
+
+    // A read that fails with an error (here the unmapped first page of the process's own memory)
+    // is no empty or shortened text.
+    void readErrorFailsTheStream()
+    {
+        QSharedPointer<DFile> file = DFileFactory::getFile(QStringLiteral("/proc/self/mem"));
+        file->allowNonText = true;
+        QVERIFY(!file->stream());
+        QCOMPARE(file->errorString, qt_error_string(EIO));
+        QVERIFY(file->streamText.isEmpty());
+        QVERIFY(!file->streamLoaded);
+    }
+
     void missingFile()
     {
         QSharedPointer<DFile> file = DFileFactory::getFile(filePath("missing.dat"));

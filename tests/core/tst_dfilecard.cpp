@@ -78,6 +78,8 @@ QStringList chunkTexts()
         "GRID    x\nNOSUCH  1\nENDDATA\nGRID    3\n",
         "PARAM   POST    -1\nPARAM,AUTOSPC,YES\nGRID*   4               0               1.0\n*       2.0\n",
         "SPOINT  7\n" + QString("+\n").repeated(40000) + "GRID    1\n",
+        // An INCLUDE path whose lines begin with letters, and cards after ENDDATA.
+        "GRID    1\ninclude 'b/\nsub/\nc.bdf'\nGRID    2\nENDDATA\nGRID    3\nGRID    4\n",
     };
     for (const SplitterCase &row : splitterCases())
         texts << row.text;
@@ -179,8 +181,11 @@ private slots:
             QCOMPARE(cards->capacity(), cards->size());
         }
         const int step = text.size() > 2000 ? 997 : 1;
-        for (int cut = 0; cut <= text.size(); cut += step)
+        for (int cut = 0; cut <= text.size(); cut += step) {
             QCOMPARE(fullRecords(*DFileCard::index(text, nullptr, QVector<int> {cut})), expected);
+            // Two cuts close together may both fall inside one card.
+            QCOMPARE(fullRecords(*DFileCard::index(text, nullptr, QVector<int> {cut, cut + 7})), expected);
+        }
     }
 
     // A build started from a pool task on a pool of one thread does not wait for itself; eight

@@ -7,6 +7,8 @@
 #include "tests/support/scratchfolder.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QTreeView>
 #include <QtTest>
 
@@ -238,6 +240,71 @@ private slots:
         QCOMPARE(dirtied.count(), 1);
         QVERIFY(tree->cardModel->isDirty());
         QCOMPARE(names(tree->allFiles(0)), (QStringList {"model.dat", "a.dat", "c.dat", "d.dat"}));
+    }
+
+    // An edit of the open model file that only moves its statements moves them in the items, and
+    // the file is not read again; any other edit has it read again. Either way the items stand
+    // where the statements stand in the document's text.
+    void editsOfAnOpenDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QStringList>("children");
+        QTest::addColumn<bool>("read");
+
+        const QString two = "GRID,1\nINCLUDE 'a.dat'\nGRID,2\nINCLUDE 'b.dat'\n";
+        QTest::newRow("a line typed above") << two << 0 << 0 << "CBAR,2,1\n" << QStringList {"a.dat", "b.dat"} << false;
+        QTest::newRow("a field changed between") << two << 27 << 1 << "234" << QStringList {"a.dat", "b.dat"} << false;
+        QTest::newRow("a line removed above")
+            << "GRID,1\nGRID,2\n" + two << 7 << 7 << "" << QStringList {"a.dat", "b.dat"} << false;
+        // An edit next to a statement's line is read again, although the statement only moved.
+        QTest::newRow("the line above removed") << two << 0 << 7 << "" << QStringList {"a.dat", "b.dat"} << true;
+        QTest::newRow("a path edited") << two << 16 << 1 << "b" << QStringList {"b.dat", "b.dat"} << true;
+        QTest::newRow("a statement typed") << two << two.size() << 0 << "INCLUDE 'a.dat'\n"
+                                           << QStringList {"a.dat", "b.dat", "a.dat"} << true;
+        QTest::newRow("a statement removed") << two << 30 << 16 << "" << QStringList {"a.dat"} << true;
+        QTest::newRow("a quote closes a path") << "INCLUDE 'a.dat\nGRID,1\n"
+                                               << 14 << 0 << "'" << QStringList {"a.dat"} << true;
+        QTest::newRow("typed after a statement") << two << 22 << 0 << " $" << QStringList {"a.dat", "b.dat"} << true;
+    }
+
+    void editsOfAnOpenDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(bool, read);
+        write("a.dat", "GRID\n");
+        write("b.dat", "GRID\n");
+        DFileTree *tree = treeOf(write("model.dat", text.toUtf8()));
+        DDocument *document = model->document();
+        const QModelIndex top = tree->index(0, 0);
+        childTexts(tree, top);
+        tree->refreshNow();
+        QSignalSpy fetched(tree, &DFileTree::itemFetched);
+
+        QTextCursor cursor(document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        tree->refreshNow();
+        QTEST(childTexts(tree, top), "children");
+        QCOMPARE(fetched.count() > 0, read);
+
+        static const QRegularExpression statement("^(\\$)?INCLUDE[ ]{1,8}'([^']+)'",
+                                                  QRegularExpression::CaseInsensitiveOption
+                                                      | QRegularExpression::MultilineOption);
+        QStringList expected, items;
+        for (auto it = statement.globalMatch(document->toPlainText()); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            expected << QString("%1+%2").arg(match.capturedStart()).arg(match.capturedLength());
+        }
+        for (const DFileTreeItem *child : tree->itemFromIndex(top)->children)
+            items << QString("%1+%2").arg(child->matchStart).arg(child->matchLength);
+        QCOMPARE(items, expected);
     }
 
     void refreshEveryItemOfAFile()

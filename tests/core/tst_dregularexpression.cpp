@@ -214,6 +214,46 @@ private slots:
         }
     }
 
+    // A line that exhausts the limit is named and passed over: the matching goes on after it, in a
+    // whole string and in a part of one, for all matches and for the first one.
+    void limitLineIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<int>("line"); // of the first limit, 1-based; 0 for none
+        QTest::addColumn<QStringList>("matches");
+        const QString exhausting = QString(40, QLatin1Char('a')) + QStringLiteral("\n");
+        QTest::newRow("below where the search began") << "l1\nl2\nab\n" + exhausting + "x ab\n"
+                                                      << 4 << QStringList {"ab", "ab"};
+        QTest::newRow("the first line") << exhausting + "ab\n" << 1 << QStringList {"ab"};
+        QTest::newRow("nothing to find after it") << "ab\n" + exhausting + "b\n" << 2 << QStringList {"ab"};
+        QTest::newRow("two lines") << exhausting + "ab\n" + exhausting + "ab\n" << 1 << QStringList {"ab", "ab"};
+        QTest::newRow("none") << "ab\nab\n" << 0 << QStringList {"ab", "ab"};
+    }
+
+    void limitLineIsPassedOver()
+    {
+        QFETCH(QString, subject);
+        QFETCH(int, line);
+        QFETCH(QStringList, matches);
+        const DRegularExpression expression(QStringLiteral("(a+)+b"));
+        const QString text = "<\n" + subject;
+        for (const QStringRef &part : {QStringRef(&subject), text.midRef(2)}) {
+            DRegularExpressionMatchIterator it = expression.globalMatch(part);
+            QStringList found;
+            while (it.hasNext())
+                found << it.next().captured(0);
+            QCOMPARE(found, matches);
+            QCOMPARE(it.limitReached(), line > 0);
+            QVERIFY(!it.limitStopped());
+            if (line > 0)
+                QCOMPARE(DRegularExpression::limitLine(subject, it.limitOffset), line);
+            const DRegularExpressionMatch first = expression.match(part);
+            QCOMPARE(first.captured(0), matches.value(0));
+            const int firstMatchLine = DRegularExpression::limitLine(subject, subject.indexOf("ab"));
+            QCOMPARE(first.limitReached(), line > 0 && line < firstMatchLine);
+        }
+    }
+
     void matchFromOffset()
     {
         const DRegularExpression expression(QStringLiteral("(\\d+)~\\1>5~"));

@@ -1,8 +1,10 @@
 #include "core/cardlibrary.h"
 #include "core/dfilecard.h"
 #include "core/fieldmap.h"
+#include "core/fieldmaparena.h"
 #include "shippedlibrary.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -104,6 +106,37 @@ private slots:
         // A value of the map itself inserted under another key.
         original.insert(9, original.value(2));
         QCOMPARE(original.value(9), QString("a"));
+    }
+
+    // Maps made while an arena is in scope are cut from its slabs; they outlive the arena, a copy
+    // keeps its block, and a slab goes back when its last map is released, on any thread. A map
+    // too large for a slab comes from the heap.
+    void arenaSlabs()
+    {
+        const qint64 before = FieldMapArena::bytesHeld();
+        QVector<FieldMap<QString>> maps;
+        FieldMap<QString> large;
+        {
+            FieldMapArena arena(1 << 20);
+            FieldMapArena::Scope scope(&arena);
+            for (int i = 0; i < 30000; ++i)
+                maps.append(FieldMap<QString> {{2, QString::number(i)}, {5, QStringLiteral("x")}});
+            for (int key = 0; key < 50000; ++key)
+                large.insert(key, QString());
+        }
+        QVERIFY(FieldMapArena::bytesHeld() > before);
+        FieldMap<QString> kept = maps.last();
+        QtConcurrent::run([&maps] { maps.clear(); }).waitForFinished();
+        QVERIFY(FieldMapArena::bytesHeld() > before);
+        QCOMPARE(entriesOf(kept), (Entries {{2, "29999"}, {5, "x"}}));
+        QCOMPARE(large.size(), 50000);
+        kept.clear();
+        large.clear();
+        QCOMPARE(FieldMapArena::bytesHeld(), before);
+
+        // Outside a scope: the heap.
+        const FieldMap<QString> heap {{1, "a"}};
+        QCOMPARE(FieldMapArena::bytesHeld(), before);
     }
 
     // A record copied out of an index keeps its values after the index is gone.

@@ -1,6 +1,39 @@
 #include "core/fileencoding.h"
 
+#include <QTextCodec>
 #include <QtTest>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// A device whose reads fail once the first bytes are delivered.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(const QByteArray &delivered) : delivered(delivered) { }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (delivered.isEmpty()) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = qMin<qint64>(size, delivered.size());
+        std::memcpy(data, delivered.constData(), size_t(n));
+        delivered.remove(0, int(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray delivered;
+};
+
+} // namespace
 
 class TestFileEncoding : public QObject
 {
@@ -106,6 +139,67 @@ private slots:
             if (FileEncoding::isUnicode(usedMib) || !hasBom)
                 QCOMPARE(again, bytes);
         }
+    }
+
+    // A file decoded in ranges on the pool reads as the codec reads the whole file, CRs removed,
+    // whatever stands where the ranges are cut.
+    void decodeInRanges_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("mib");
+        QTest::addColumn<int>("ranges");
+
+        const QByteArray wide("GRID    1       \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n");
+        QTest::newRow("UTF-8, CR LF lines of two- to four-byte characters") << wide.repeated(400) << 106 << 7;
+        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + wide.repeated(400) << 4 << 5;
+        QTest::newRow("UTF-8, invalid bytes and a sequence cut at the end")
+            << QByteArray("A\xFF\xC3\n").repeated(900) + "\xE2\x82" << 106 << 9;
+        QTest::newRow("UTF-8, sequences cut by line feeds")
+            << QByteArray("\xE2\x82\n\xF0\n").repeated(800) << 106 << 16;
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte.append(char(b));
+        QTest::newRow("Latin-1, every byte") << (everyByte + "\r\n").repeated(40) << 4 << 6;
+        QTest::newRow("one line: no line feed to cut after") << QByteArray(20000, 'x') << 106 << 4;
+        QTest::newRow("more ranges than lines") << QByteArray("A\nB\r\n") << 106 << 16;
+        QTest::newRow("empty") << QByteArray() << 106 << 4;
+    }
+
+    void decodeInRanges()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, mib);
+        QFETCH(int, ranges);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        QVERIFY(file.seek(0));
+
+        std::atomic<qint64> read {0};
+        const FileEncoding::Decoded decoded = FileEncoding::decode(&file, mib, true, true, &read, ranges);
+        const FileEncoding::Decoded whole = FileEncoding::decode(bytes, mib, true);
+        const int mark = FileEncoding::markLength(whole.hasBom ? whole.mib : 0);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        QString expected
+            = QTextCodec::codecForMib(whole.mib)->toUnicode(bytes.constData() + mark, bytes.size() - mark, &state);
+        expected.remove(QLatin1Char('\r'));
+        QCOMPARE(decoded.text.size(), expected.size());
+        QVERIFY(decoded.text == expected);
+        QCOMPARE(decoded.mib, whole.mib);
+        QCOMPARE(decoded.hasBom, whole.hasBom);
+        QCOMPARE(decoded.replaced, whole.replaced);
+        QVERIFY(decoded.error.isEmpty());
+        QCOMPARE(read.load(), qint64(bytes.size() - mark));
+    }
+
+    // A read that fails is reported, not taken for the end of the bytes.
+    void failedReadIsReported()
+    {
+        FailingDevice device(QByteArray("GRID    1\n").repeated(100));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const FileEncoding::Decoded decoded = FileEncoding::decode(&device, 106, true, true);
+        QCOMPARE(decoded.error, QString("Input/output error"));
+        QVERIFY(decoded.text.startsWith("GRID    1\n"));
     }
 
     void encodeReadsBack_data()

@@ -49,9 +49,13 @@ private:
             if ((field.keyKind == FieldDefinition::PrimaryKey || field.keyKind == FieldDefinition::SecondaryKey)
                 && field.valueType != FieldDefinition::Int)
                 problems << at + "key field is not an Int";
-            for (const QByteArray &card : field.foreignCards)
-                if (!CardLibrary::hasCardDefinition(QString::fromLatin1(card)))
+            for (const QByteArray &card : field.foreignCards) {
+                const CardDefinition *named = CardLibrary::cardDefinition(QString::fromLatin1(card));
+                if (!named)
                     problems << at + "foreign card " + card + " is not in the library";
+                else if (field.foreignFamily && named->family != field.foreignFamily)
+                    problems << at + "foreign card " + card + " is not of the field's family";
+            }
             // Field texts are upper-cased before the list test, so an entry must be upper case.
             for (const QList<QByteArray> &list : {field.charList, field.altCharList})
                 for (const QByteArray &entry : list)
@@ -100,6 +104,23 @@ private slots:
         QStringList problems = layoutProblems(definition->fields);
         for (const QString &problem : layoutProblems(definition->altFields))
             problems << "alternate " + problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+    }
+
+    // A card's "cards" list is its ID space: cards of its family that list the same space.
+    void idSpaces()
+    {
+        QStringList problems;
+        for (const CardDefinition &definition : CardLibrary::cardDefinitions()) {
+            const QString name = QString::fromLatin1(definition.name);
+            if (!definition.cards.isEmpty() && !definition.cards.contains(definition.name))
+                problems << name + " is not in its own ID space";
+            for (const QByteArray &card : definition.cards) {
+                const CardDefinition *other = CardLibrary::cardDefinition(QString::fromLatin1(card));
+                if (!other || other->family != definition.family || other->cards != definition.cards)
+                    problems << name + " and " + card + " do not share one ID space";
+            }
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 

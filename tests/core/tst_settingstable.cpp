@@ -1,5 +1,5 @@
 #include "core/dsettings.h"
-#include "core/safesave.h"
+#include "core/filewriter.h"
 #include "core/settingstable.h"
 
 #include <QSet>
@@ -28,7 +28,8 @@ private slots:
 
         const QVariant none;
         // What a reader gets on an empty file: its own default, else 0, false or empty.
-        QTest::newRow("saveMode missing") << "file/saveMode" << none << QVariant(int(SafeSave::AlwaysSafe));
+        // A missing save mode reads as the default the options dialog writes: every writer sees one mode.
+        QTest::newRow("saveMode missing") << "file/saveMode" << none << QVariant(int(FileWriter::PreferSafe));
         QTest::newRow("tabStop missing") << "editor/tabStop" << none << QVariant(8);
         QTest::newRow("libraryPath missing") << "rezave/libraryPath" << none << QVariant("./libraries");
         QTest::newRow("quickFindAll missing") << "search/optQuickFindAll" << none << QVariant(true);
@@ -70,7 +71,7 @@ private slots:
         QVERIFY(getters.contains(key));
         QCOMPARE(getters.value(key)(), expected);
         if (key == QLatin1String("file/saveMode"))
-            QCOMPARE(int(SafeSave::configuredMode()), expected.toInt());
+            QCOMPARE(int(FileWriter::configuredMode()), expected.toInt());
         // Reading writes nothing.
         QCOMPARE(DSettings().allKeys().size(), stored.isValid() ? 1 : 0);
     }
@@ -253,7 +254,7 @@ private slots:
         QVERIFY(!SettingsTable::entry("search/historyCountX"));
         QCOMPARE(SettingsTable::entry("search/history/find")->key, QString("search/history"));
         QCOMPARE(SettingsTable::entry("file/saveMode")->startDefault, QVariant(1));
-        QVERIFY(!SettingsTable::entry("file/saveMode")->readDefault.isValid());
+        QCOMPARE(SettingsTable::entry("file/saveMode")->readDefault, QVariant(1));
         QCOMPARE(SettingsTable::entry("editor/tabStop")->startDefault, QVariant(8));
         QCOMPARE(SettingsTable::key(SettingsTable::Key::TabStop), QString("editor/tabStop"));
         QCOMPARE(SettingsTable::key(SettingsTable::Key::Update), QString("update"));

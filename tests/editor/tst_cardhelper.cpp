@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBrowser>
@@ -63,6 +64,8 @@ private slots:
     void linkNeedsClick();
     void returnKey_data();
     void returnKey();
+    void typedName_data();
+    void typedName();
     void zoomKeptAcrossPages();
 
 private:
@@ -736,6 +739,42 @@ void TestCardHelper::returnKey()
     event.ignore();
     QCoreApplication::sendEvent(helper, &event);
     QCOMPARE(event.isAccepted(), consumed);
+}
+
+void TestCardHelper::typedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("card"); // shown; empty for the no-information page
+    QTest::addColumn<QString>("text"); // the selector's afterwards
+
+    QTest::newRow("a listed name") << "SPRING"
+                                   << "SPRING"
+                                   << "SPRING";
+    QTest::newRow("a listed name in small letters") << "spring"
+                                                    << "SPRING"
+                                                    << "SPRING";
+    QTest::newRow("a name the library lacks") << "NOSUCH" << QString() << QString();
+}
+
+// A name typed into the selector and Return: its page, or the no-information page for a name the
+// list lacks, in the history as a picked name is.
+void TestCardHelper::typedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, card);
+    QFETCH(QString, text);
+    CardHelper helper;
+    helper.on_comboCardSelector_activated(QStringLiteral("PANEL"));
+    QLineEdit *edit = selector(helper)->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(shownCard(helper), card);
+    if (card.isEmpty())
+        QCOMPARE(browser(helper)->toPlainText(), QStringLiteral("No card information available."));
+    QCOMPARE(selector(helper)->currentText(), text);
+    action(helper, "actionMoveBack")->trigger();
+    QCOMPARE(shownCard(helper), QStringLiteral("PANEL"));
 }
 
 void TestCardHelper::zoomKeptAcrossPages()

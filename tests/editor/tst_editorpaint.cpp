@@ -150,6 +150,13 @@ private slots:
                                       << "0.80-1.00";
         QTest::newRow("empty selections are not marked") << ten << "5+0 10+1"
                                                          << "0.20-0.30";
+        // Matches on the same or neighbouring lines make one marker, however many they are.
+        QTest::newRow("same line once") << ten << "10+1 12+1 13+1"
+                                        << "0.20-0.30";
+        QTest::newRow("neighbouring lines merge") << ten << "10+1 16+1 21+2 40+1"
+                                                  << "0.20-0.50 0.80-0.90";
+        QTest::newRow("overlapping spans merge") << ten << "5+12 12+1 25+1"
+                                                 << "0.10-0.40 0.50-0.60";
     }
 
     void markers()

@@ -6,16 +6,19 @@
 #include "core/dsettings.h"
 #include "core/previouscontents.h"
 #include "editor/editor.h"
+#include "editor/interruptedsavebar.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "tests/editor/typedpath.h"
+#include "tests/support/keptcopy.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTextBlock>
@@ -201,58 +204,96 @@ private slots:
         checkStripIdle(area);
     }
 
-    void interruptedSaveAsked_data()
+    // A write in place of the file killed after its first change: the old bytes are in a copy.
+    static QString tornFile(ScratchFolder *dir, const QString &name, const QByteArray &oldBytes,
+                            const QByteArray &firstChange)
     {
-        QTest::addColumn<QString>("answer");
+        const QString path = dir->write(name, oldBytes);
+        return KeptCopy::tear(path, firstChange) ? path : QString();
+    }
+
+    void interruptedSaveOffered_data()
+    {
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("copyLeft");
         QTest::addColumn<int>("windows");
-        QTest::newRow("restore") << "Restore"
+        QTest::newRow("restore") << "buttonRestoreCopy"
                                  << "old old\n"
                                  << false << 1;
-        QTest::newRow("delete") << "Delete"
+        QTest::newRow("delete") << "buttonDeleteCopy"
                                 << "new\nold\n"
                                 << false << 1;
-        QTest::newRow("open") << "Open"
+        QTest::newRow("open") << "buttonOpenCopy"
                               << "new\nold\n"
                               << true << 2;
     }
 
-    // A save in place that was killed left the old bytes in a copy: the next open asks about it.
-    void interruptedSaveAsked()
+    // The next open of the file asks nothing: its window offers the copy in a bar above the text,
+    // with its size and time, and each of the bar's buttons does what it says.
+    void interruptedSaveOffered()
     {
-        QFETCH(QString, answer);
+        QFETCH(QString, button);
         QFETCH(QString, shown);
         QFETCH(bool, copyLeft);
         QFETCH(int, windows);
-        const QString path = dir->write("torn.txt", "old old\n");
-        {
-            // The copy as a write in place keeps it, and a first change of the target after it.
-            const int target = ::open(QFile::encodeName(path).constData(), O_RDWR);
-            struct stat status;
-            QVERIFY(target >= 0 && ::fstat(target, &status) == 0);
-            PreviousContents previous;
-            QVERIFY(previous.keep(target, path, status, nullptr));
-            QCOMPARE(::pwrite(target, "new\n", 4, 0), ssize_t(4));
-            ::close(target);
-        }
-        const QStringList copies = PreviousContents::leftFor(path);
+        const QString path = tornFile(dir, "torn.txt", "old old\n", "new\n");
+        QVERIFY(!path.isEmpty());
+        const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(path);
         QCOMPARE(copies.size(), 1);
-        ModalAnswerer answerer;
-        answerer.press(answer);
         MdiArea area;
-        QVERIFY(area.addFile(path));
+        {
+            ModalAnswerer none;
+            QVERIFY(area.addFile(path));
+            QVERIFY_ANSWERED(none);
+        }
+        area.resize(900, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        InterruptedSaveBar *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->geometry().bottom() < window->editor->geometry().top());
+        QVERIFY2(
+            bar->text().startsWith("An interrupted save left a copy of this file's previous contents (8 bytes, made "),
+            qPrintable(bar->text()));
+        QVERIFY2(bar->text().contains("The file changed after the copy was made (now 8 bytes, modified "),
+                 qPrintable(bar->text()));
+        QCOMPARE(window->editor->toPlainText(), QString("new\nold\n"));
+
+        ModalAnswerer answerer;
+        if (button == "buttonDeleteCopy")
+            answerer.press(QMessageBox::Yes);
+        bar->findChild<QPushButton *>(button)->click();
         QVERIFY_ANSWERED(answerer);
-        const ModalAnswerer::Box box = answerer.boxes().at(0);
-        QCOMPARE(box.text.section('\n', 0, 0),
-                 QString("An interrupted save left the previous contents in '%1'.")
-                     .arg(QDir::toNativeSeparators(copies.at(0))));
-        QCOMPARE(box.buttons.size(), 3);
-        QCOMPARE(area.subWindowForFile(DFileFactory::getFile(path, false))->editor->toPlainText(), shown);
-        QCOMPARE(QFileInfo::exists(copies.at(0)), copyLeft);
+        if (button == "buttonDeleteCopy")
+            QVERIFY(answerer.boxes().at(0).text.startsWith("Delete the copy of the previous contents?"));
+        QCOMPARE(window->editor->toPlainText(), shown);
+        QCOMPARE(QFileInfo::exists(copies.at(0).path), copyLeft);
+        QCOMPARE(bar->isHidden(), !copyLeft);
         QCOMPARE(area.subWindowList().size(), windows);
-        for (const QString &copy : PreviousContents::leftFor(path))
-            QFile::remove(copy);
+        for (const PreviousContents::Copy &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy.path);
+    }
+
+    // Many files with copies open without a box each; a torn file that reads as no text is opened
+    // without the question about it, for its copy's sake.
+    void interruptedSavesOfManyFiles()
+    {
+        const QStringList paths {tornFile(dir, "a.txt", "aaaa\n", "x"), tornFile(dir, "b.txt", "bbbb\n", "y"),
+                                 tornFile(dir, "zeros.txt", "cccc\n", QByteArray("\0\0\0\1", 4))};
+        QVERIFY(!paths.contains(QString()));
+        MdiArea area;
+        ModalAnswerer none;
+        QCOMPARE(area.addFiles(paths), paths);
+        QVERIFY_ANSWERED(none);
+        QCOMPARE(area.subWindowList().size(), 3);
+        for (const QString &path : paths) {
+            MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+            QVERIFY(window);
+            const auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+            QVERIFY(bar && !bar->isHidden());
+        }
     }
 
     void abortedOpenPostsStatus()
@@ -276,6 +317,7 @@ private slots:
         QTest::newRow("complete") << "" << true;
         QTest::newRow("aborted") << "abort" << false;
         QTest::newRow("window closed") << "close" << false;
+        QTest::newRow("keys meanwhile") << "type" << true;
     }
 
     void openInSteps()
@@ -296,6 +338,7 @@ private slots:
         QSignalSpy status(&area, &MdiArea::postStatusMessage);
         int partialViews = 0;
         QString shownText;
+        int fillPercent = -1;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             const QList<MdiSubWindow *> windows = area.subWindowList();
@@ -303,7 +346,16 @@ private slots:
                 return;
             ++partialViews;
             QVERIFY(windows.first()->editor->isReadOnly());
-            shownText = area.progress->bar()->format();
+            // The text's percentage is the fill's.
+            const QProgressBar *bar = area.progress->bar();
+            shownText = bar->text();
+            fillPercent = (bar->value() - bar->minimum()) * 100 / (bar->maximum() - bar->minimum());
+            // Typing and Ctrl+End are dropped, and the status bar says why.
+            QVERIFY(windows.first()->editor->isOpening());
+            if (during == "type" && partialViews == 1) {
+                QTest::keyClick(windows.first()->editor, Qt::Key_X);
+                QTest::keyClick(windows.first()->editor, Qt::Key_End, Qt::ControlModifier);
+            }
             if (during == "abort")
                 area.progress->abort();
             else if (during == "close")
@@ -314,7 +366,7 @@ private slots:
         QCOMPARE(area.addFile(file), opened);
         watch.stop();
         QVERIFY(partialViews > 0);
-        QVERIFY2(shownText.contains(QRegularExpression("^\\d+%")), qPrintable(shownText));
+        QVERIFY2(shownText.startsWith(QString("%1%").arg(fillPercent)), qPrintable(shownText));
         settle();
         checkStripIdle(area);
         if (!opened) {
@@ -329,7 +381,10 @@ private slots:
         QVERIFY(!document->isModified());
         QVERIFY(!document->isUndoAvailable());
         QVERIFY(!area.subWindowList().first()->editor->isReadOnly());
-        QCOMPARE(status.count(), 0);
+        QCOMPARE(area.subWindowList().first()->editor->textCursor().position(), 0);
+        QCOMPARE(status.count(), during == "type" ? 2 : 0);
+        for (const QList<QVariant> &message : qAsConst(status))
+            QVERIFY(message.at(0).toString().startsWith("The document is still opening"));
     }
 
     void readFailureShowsOnlyItsBox_data()

@@ -76,6 +76,46 @@ private slots:
         QTEST((QVector<int> {started.count(), finished.count(), aborted.count()}), "signalCounts");
     }
 
+    // The share of the step under way fills the bar between whole steps, and the text's "%p" is
+    // the fill's own percentage.
+    void stepShare_data()
+    {
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("running");
+
+        QTest::newRow("none") << QStringList {"start"} << "0% - opening" << true;
+        QTest::newRow("half of the first of four") << QStringList {"start", "share 50"} << "12% - opening" << true;
+        QTest::newRow("half of the second") << QStringList {"start", "step", "share 50"} << "37% - opening" << true;
+        QTest::newRow("the next step starts from nothing")
+            << QStringList {"start", "share 80", "step"} << "25% - opening" << true;
+        QTest::newRow("a whole share is not yet the step")
+            << QStringList {"start", "share 100"} << "24% - opening" << true;
+        QTest::newRow("the last step still ends the run")
+            << QStringList {"start", "share 50", "step", "step", "share 30", "step", "step"} << QString() << false;
+    }
+
+    void stepShare()
+    {
+        QFETCH(QStringList, operations);
+        ProgressWidget strip;
+        QSignalSpy finished(&strip, &ProgressWidget::finished);
+        strip.setRange(0, 4);
+        for (const QString &operation : qAsConst(operations)) {
+            if (operation == "start")
+                strip.start("%p% - opening");
+            else if (operation == "step")
+                strip.step();
+            else
+                strip.setStepShare(operation.section(' ', 1).toInt());
+        }
+        QTEST(strip.isRunning(), "running");
+        if (strip.isRunning())
+            QTEST(strip.bar()->text(), "shown");
+        else
+            QCOMPARE(finished.count(), 1);
+    }
+
     void manualOperationsIgnoredWithWatcher()
     {
         QFutureWatcher<void> watcher;

@@ -177,9 +177,9 @@ private slots:
         QVERIFY(!contents->headerData(0, Qt::Vertical).isValid());
     }
 
-    // An expression whose matching stops at the library's backtracking limit keeps the entries
-    // found before it and ends with a red entry that names the file, the expression and the line;
-    // the other expressions are not affected.
+    // An expression whose matching stops at the library's backtracking limit passes over the line
+    // that exhausts it, with a red entry there that names the file, the expression and the line,
+    // and finds the entries after it; the other expressions are not affected.
     void matchLimit()
     {
         const QByteArray text = "SUBCASE 1\nSUBCASE 2\n" + QByteArray(40, 'a') + "b\nSUBCASE 3\nGRID 1\n";
@@ -187,10 +187,10 @@ private slots:
         DContents *contents = file->contents();
         const QString pattern = QStringLiteral("^SUBCASE (\\d)|(a+)+$");
         QVERIFY(ContentsFixture::search(contents, {{pattern, "S\\1"}, {"^GRID", "G"}}));
-        const QString report = QStringLiteral("ERROR: the expression '%1' could not be matched to the end of "
-                                              "'limit.f06' (line 3): it backtracks too much")
+        const QString report = QStringLiteral("ERROR: the expression '%1' backtracks too much on line 3 of "
+                                              "'limit.f06': the search passed over that line and went on after it")
                                    .arg(pattern);
-        QCOMPARE(ContentsFixture::outline(contents), QStringList({"S1", "S2", report, "G"}));
+        QCOMPARE(ContentsFixture::outline(contents), QStringList({"S1", "S2", report, "S3", "G"}));
         const QModelIndex error = contents->index(2, 0);
         QCOMPARE(error.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         const auto *entry = static_cast<const ContentsItem *>(error.internalPointer());

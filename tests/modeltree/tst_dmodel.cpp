@@ -7,10 +7,13 @@
 #include "core/dsettings.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
+#include "tests/support/testcardlibrary.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -139,7 +142,7 @@ private slots:
             << QByteArrayList {"root.bdf", "INCLUDE 'exec.bdf'\nCEND\nBEGIN BULK\nGRID,1\n",
                                "exec.bdf", "GRID,2\nINCLUDE 'deep.bdf'\n",
                                "deep.bdf", "GRID,3\n"}
-            << QStringList {"GRID:1", "GRID:3"};
+            << QStringList {"GRID:1"};
         QTest::newRow("included twice") << QByteArrayList {
             "root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'a.bdf'", "INCLUDE 'a.bdf'"}), "a.bdf",
             "GRID,2\n"} << QStringList {"GRID:1", "GRID:2", "GRID:2"};
@@ -245,6 +248,71 @@ private slots:
         QVERIFY(root->cardIndex.toStrongRef().isNull());
     }
 
+    // Card View reads an open document's current text, also after edits that did not have the
+    // INCLUDE tree take it: a card typed into the model file or an included file is a row.
+    void refreshReadsOpenDocuments_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("model file") << "model.bdf";
+        QTest::newRow("included file") << "part.bdf";
+    }
+
+    void refreshReadsOpenDocuments()
+    {
+        QFETCH(QString, edited);
+        dir->write("part.bdf", CardTableFixture::deck({"GRID,2"}, false));
+        dir->write("model.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'part.bdf'"}));
+        DModel *model = modelOf("model.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:2"}));
+        const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath(edited));
+        DDocument *document = file->document();
+        document->text();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText("GRID,9\n");
+
+        root->fileTree()->refreshCards();
+        QTRY_VERIFY(CardTableFixture::rowTexts(model, QModelIndex()).contains("GRID:9"));
+        QVERIFY(!model->isDirty());
+    }
+
+    // A large table goes with what it points to, cleared or with its file, on the pool: afterwards
+    // nothing holds its cards, and columns and lists are empty.
+    void largeTableReleased_data()
+    {
+        QTest::addColumn<bool>("fileReleased");
+        QTest::newRow("cleared") << false;
+        QTest::newRow("file released") << true;
+    }
+
+    void largeTableReleased()
+    {
+        QFETCH(bool, fileReleased);
+        QStringList cards;
+        for (int id = 1; id <= 70000; ++id)
+            cards << QString("GRID,%1").arg(id);
+        dir->write("large.bdf", CardTableFixture::deck(cards));
+        DModel *model = modelOf("large.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(model->rowCount(), 70000);
+        QCOMPARE(model->columnValues(DModel::NameColumn), QStringList {"GRID"});
+        const QWeakPointer<QVector<DFileCard>> index = root->cardIndex;
+        QVERIFY(!index.isNull());
+        if (fileReleased) {
+            const QWeakPointer<DFile> file = root;
+            root.reset();
+            QVERIFY(file.isNull());
+        } else {
+            model->clearModel();
+            QCOMPARE(model->rowCount(), 0);
+            QVERIFY(model->columnValues(DModel::NameColumn).isEmpty());
+            QVERIFY(model->cardsById().isEmpty());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(index.isNull());
+    }
+
     void fetchMore_data()
     {
         QTest::addColumn<QString>("card");
@@ -289,6 +357,39 @@ private slots:
             QVERIFY(!model->hasChildren(child));
             QVERIFY(!model->canFetchMore(child));
         }
+    }
+
+    // A scalar point that an element names and no SPOINT lists is held, as an SPOINT row at the
+    // element's text, by every reference that takes scalar points; an explicit card comes first.
+    void implicitScalarPoints()
+    {
+        using L = TestCardLibrary;
+        QJsonArray bulk = L::structuralCards();
+        bulk.append(L::card("SPOINT", 3, {L::key(2, "ID")}));
+        bulk.append(L::card("CELAS4", 4,
+                            {L::key(2, "EID"), L::real(3, "K"), L::reference(4, "S1", 3, {"SPOINT"}),
+                             L::reference(5, "S2", 3, {"SPOINT"})}));
+        bulk.append(L::card(
+            "SLOAD", 7,
+            {L::key(2, "SID", "isSecondaryKey"), L::reference(3, "S", 3, {"GRID", "SPOINT"}), L::real(4, "F")}));
+        ScratchFolder folder;
+        L::install(folder, QStringLiteral("Scalar Points"), 1, bulk);
+        dir->write("points.bdf",
+                   CardTableFixture::deck(
+                       {"CELAS4,5,1.+3,101,102", "SLOAD,1,101,1.", "SLOAD,2,103,1.", "GRID,102", "SLOAD,3,102,1."}));
+        DModel *model = modelOf("points.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "CELAS4:5")),
+                 (QStringList {"SPOINT:101", "SPOINT:102"}));
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "SLOAD:1")), QStringList {"SPOINT:101"});
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "SLOAD:2")), QStringList {"MISSING!:103"});
+        QCOMPARE(CardTableFixture::rowTexts(model, findRow(model, "SLOAD:3")), QStringList {"GRID:102"});
+        const DModelItem *load = DModel::itemFromIndex(findRow(model, "SLOAD:1"));
+        const DFileCard *element = DModel::itemFromIndex(findRow(model, "CELAS4:5"))->card;
+        QCOMPARE(load->children.at(0)->card->position, element->position);
+        QCOMPARE(load->children.at(0)->card->length, element->length);
+        root.reset();
+        CardTableFixture::loadLibrary(libraryFolder);
     }
 
     void roles_data()

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -314,6 +315,38 @@ private slots:
         QVERIFY(tree.isCardMode());
         QCOMPARE(shownPage(tree), 1);
         QVERIFY(tree.isAnchored());
+    }
+
+    // Leaving a model gives back the card view's rows: the view is a fresh one, shown in its page,
+    // without a model, still sorted as the user sorted, and Goto card still works in it.
+    void cardViewRenewedOnLeavingAModel()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        DModelView *before = tree.cardView();
+        before->onSortIndicatorChanged(DModel::IdColumn, Qt::DescendingOrder);
+        const QPointer<DModelView> old(before);
+
+        tree.setAnchor(false);
+        tree.setModelFile(QSharedPointer<DFile>());
+        QVERIFY(tree.cardView() != before);
+        QVERIFY(!tree.cardView()->model());
+        QTRY_VERIFY(old.isNull());
+
+        tree.setModelFile(fixture.model());
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QCOMPARE(shownPage(tree), 1);
+        QCOMPARE(tree.cardView()->lastSortColumn(), int(DModel::IdColumn));
+        QCOMPARE(tree.cardView()->lastSortOrder(), Qt::DescendingOrder);
+        QCOMPARE(tree.cardView()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QSignalSpy requests(&tree, &ModelTree::goToLineRequested);
+        tree.cardView()->setCurrentIndex(tree.cardView()->model()->index(0, 0));
+        emit tree.cardView()->doubleClicked(tree.cardView()->currentIndex());
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(tree.cardView()->actions(), QList<QAction *> {action(tree, "actionGotoCard")});
     }
 
     void goToCard()

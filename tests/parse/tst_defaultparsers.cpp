@@ -28,9 +28,10 @@ QList<QStringList> parserRows(const QString &file)
     return rows;
 }
 
-QString exampleText(const QString &name)
+// A result file of the repository: examples/ or the tests' own data.
+QString exampleText(const QString &path)
 {
-    QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/examples/") + name);
+    QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/") + path);
     file.open(QIODevice::ReadOnly | QIODevice::Text);
     return QString::fromLatin1(file.readAll());
 }
@@ -53,29 +54,41 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
+        const QString quad4Header
+            = "SUBCASE_ID,ELEMENT_ID,GRID_ID,Z1,NORMAL_X1,NORMAL_Y1,SHEAR_XY1,ANGLE1,MAJOR1,MINOR1,"
+              "VON_MISES1,Z2,NORMAL_X2,NORMAL_Y2,SHEAR_XY2,ANGLE2,MAJOR2,MINOR2,VON_MISES2";
 
         QTest::newRow("displacements") << "Displacements.csv"
                                        << "displacements"
-                                       << "plate.f06" << 30 << "SUBCASE_ID,GRID_ID,TYPE,T1,T2,T3,R1,R2,R3"
+                                       << "examples/plate.f06" << 30 << "SUBCASE_ID,GRID_ID,TYPE,T1,T2,T3,R1,R2,R3"
                                        << "1,1,G,0.0,0.0,0.0,0.0,0.0,0.0"
                                        << "2,15,G,0.0,0.0,-1.320000E-01,8.250000E-06,4.950000E-04,0.0";
         QTest::newRow("quad4 stresses")
             << "Stresses.csv"
             << "quad4_stresses"
-            << "plate.f06" << 16
-            << "SUBCASE_ID,ELEMENT_ID,Z1,NORMAL_X1,NORMAL_Y1,SHEAR_XY1,ANGLE1,MAJOR1,MINOR1,VON_MISES1,"
-               "Z2,NORMAL_X2,NORMAL_Y2,SHEAR_XY2,ANGLE2,MAJOR2,MINOR2,VON_MISES2"
-            << "1,101,-2.500000E+00,-1.050000E+02,-3.150000E+01,-4.000000E+00,-86.8941,-3.128295E+01,"
+            << "examples/plate.f06" << 16 << quad4Header
+            << "1,101,,-2.500000E+00,-1.050000E+02,-3.150000E+01,-4.000000E+00,-86.8941,-3.128295E+01,"
                "-1.052170E+02,9.358285E+01,2.500000E+00,1.050000E+02,3.150000E+01,4.000000E+00,3.1059,"
                "1.052170E+02,3.128295E+01,9.358285E+01"
-            << "2,108,-2.500000E+00,-8.250000E+00,-2.475000E+00,2.200000E+00,71.3480,-1.732396E+00,"
+            << "2,108,,-2.500000E+00,-8.250000E+00,-2.475000E+00,2.200000E+00,71.3480,-1.732396E+00,"
                "-8.992604E+00,8.263739E+00,2.500000E+00,8.250000E+00,2.475000E+00,-2.200000E+00,-18.6520,"
                "8.992604E+00,1.732396E+00,8.263739E+00";
+        // Corner output: the centre and each grid point of an element, each with both fibres.
+        QTest::newRow("quad4 corner stresses")
+            << "Stresses.csv"
+            << "quad4_stresses"
+            << "tests/parse/data/quad4_corner.f06" << 15 << quad4Header
+            << "1,101,CEN/4,-2.500000E+00,-1.000000E+02,-3.000000E+01,-4.000000E+00,-86.8941,-2.900000E+01,"
+               "-1.002000E+02,8.900000E+01,2.500000E+00,1.000000E+02,3.000000E+01,4.000000E+00,3.1059,1.002000E+02,"
+               "2.900000E+01,8.900000E+01"
+            << "2,101,6,-2.500000E+00,-9.000000E+01,-2.700000E+01,-4.000000E+00,-86.8941,-2.610000E+01,"
+               "-9.018000E+01,8.010000E+01,2.500000E+00,9.000000E+01,2.700000E+01,4.000000E+00,3.1059,9.018000E+01,"
+               "2.610000E+01,8.010000E+01";
         // The margins of safety are not printed: their fields are empty.
         QTest::newRow("bar stresses")
             << "Stresses.csv"
             << "bar_stresses"
-            << "plate.f06" << 16
+            << "examples/plate.f06" << 16
             << "SUBCASE_ID,ELEMENT_ID,SA1,SA2,SA3,SA4,AXIAL,SA_MAX,SA_MIN,MS_T,SB1,SB2,SB3,SB4,SB_MAX,SB_MIN,MS_C"
             << "1,201,9.500000E+01,9.500000E+01,-9.500000E+01,-9.500000E+01,0.000000E+00,9.500000E+01,"
                "-9.500000E+01,,7.125000E+01,7.125000E+01,-7.125000E+01,-7.125000E+01,7.125000E+01,-7.125000E+01,"
@@ -83,19 +96,19 @@ private slots:
                "-1.306250E+01,,0.000000E+00,0.000000E+00,-0.000000E+00,-0.000000E+00,0.000000E+00,-0.000000E+00,";
         QTest::newRow("spc forces") << "Forces.csv"
                                     << "spc_forces"
-                                    << "plate.f06" << 6 << "SUBCASE_ID,GRID_ID,TYPE,T1,T2,T3,R1,R2,R3"
+                                    << "examples/plate.f06" << 6 << "SUBCASE_ID,GRID_ID,TYPE,T1,T2,T3,R1,R2,R3"
                                     << "1,1,G,0.0,0.0,5.000000E+02,0.0,-2.000000E+05,0.0"
                                     << "2,11,G,0.0,0.0,2.000000E+02,0.0,-4.000000E+04,0.0";
         // Subcase 1 runs over two pages.
         QTest::newRow("bar forces") << "Forces.csv"
                                     << "bar_forces"
-                                    << "plate.f06" << 16
+                                    << "examples/plate.f06" << 16
                                     << "SUBCASE_ID,ELEMENT_ID,BM_A1,BM_A2,BM_B1,BM_B2,SHEAR1,SHEAR2,AXIAL,TORQUE"
                                     << "1,201,3.166667E+04,0.0,2.375000E+04,0.0,7.916667E+01,0.0,0.0,0.0"
                                     << "2,208,4.354167E+03,0.0,0.0,0.0,4.354167E+01,0.0,0.0,0.0";
         QTest::newRow("eigenvalues") << "Eigenvalues.csv"
                                      << "eigenvalues"
-                                     << "plate_modes.f06" << 10
+                                     << "examples/plate_modes.f06" << 10
                                      << "MODE,ORDER,EIGENVALUE,RADIANS,CYCLES,GENERALIZED_MASS,GENERALIZED_STIFFNESS"
                                      << "1,1,6.168503E+03,7.853982E+01,1.250000E+01,1.000000E+00,6.168503E+03"
                                      << "10,10,2.412441E+06,1.553203E+03,2.472000E+02,1.000000E+00,2.412441E+06";
@@ -172,19 +185,24 @@ private slots:
     {
         QTest::addColumn<QString>("parser");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("displacements") << "Displacements.csv" << QStringList {"displacements"};
-        QTest::newRow("stresses") << "Stresses.csv" << QStringList {"quad4_stresses", "bar_stresses"};
-        QTest::newRow("forces") << "Forces.csv" << QStringList {"spc_forces", "bar_forces"};
-        QTest::newRow("eigenvalues") << "Eigenvalues.csv" << QStringList {"eigenvalues"};
+        QTest::addColumn<int>("patterns"); // of the longest chain
+        QTest::newRow("displacements") << "Displacements.csv" << QStringList {"displacements"} << 2;
+        QTest::newRow("stresses") << "Stresses.csv" << QStringList {"quad4_stresses", "bar_stresses"} << 3;
+        QTest::newRow("forces") << "Forces.csv" << QStringList {"spc_forces", "bar_forces"} << 2;
+        QTest::newRow("eigenvalues") << "Eigenvalues.csv" << QStringList {"eigenvalues"} << 2;
     }
 
     void importIntoParserTable()
     {
         QFETCH(QString, parser);
         QFETCH(QStringList, names);
+        QFETCH(int, patterns);
         TableWidgetFixture fixture({"Description:", "Name:", "Pattern:"}, {}, TableWidget::ToolBarModes(121));
         QVERIFY(fixture.widget.importCsv(parserPath(parser)));
-        QCOMPARE(fixture.headers(), QStringList({"Description:", "Name:", "Pattern:", "Pattern 2:"}));
+        QStringList headers {"Description:", "Name:", "Pattern:"};
+        for (int pattern = 2; pattern <= patterns; ++pattern)
+            headers << QStringLiteral("Pattern %1:").arg(pattern);
+        QCOMPARE(fixture.headers(), headers);
         const TableRows rows = fixture.rows();
         QCOMPARE(rows.size(), names.size());
         for (int row = 0; row < rows.size(); ++row) {

@@ -161,6 +161,26 @@ private slots:
                               "cvK_displacements_SUBCASE_ID_GRID_ID"}));
     }
 
+    // Rows whose IDs repeat (result files of several runs in one table) get no unique key: after
+    // Ignore the report says so, with the database's error, and the rows stay.
+    void uniqueKeyOfRepeatedIds()
+    {
+        MdiArea twice;
+        QVERIFY(twice.addFile(dir->write(QStringLiteral("twice.f06"), "N 1 0.5\nN 1 0.7\n")));
+        const QString path = newDatabasePath();
+        ParseDialog dialog(&twice);
+        QStringList lines;
+        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(dialog, sqlite(path, {{"Nodes", nodePattern}}), {QMessageBox::Ignore}, answerer));
+        QVERIFY2(answerer.boxes().at(1).text.startsWith("Error adding unique key to table 'Nodes'"),
+                 qPrintable(answerer.boxes().at(1).text));
+        const QStringList warnings = lines.filter("  Warning: no unique key on the ID fields (ID) of table 'Nodes': ");
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().size() > 60);
+        QCOMPARE(SqliteFile(path).rows("SELECT count(*) FROM Nodes"), QStringList {"2"});
+    }
+
     // Appending: one question lists both missing columns; they are added in column order.
     void appendAddsMissingColumns()
     {
@@ -265,6 +285,8 @@ private slots:
         QVERIFY2(answerer.boxes().at(2).text.startsWith(
                      "There was an error parsing the data to Database Output:\nTable 'Nodes': "),
                  qPrintable(answerer.boxes().at(2).text));
+        // A broken constraint is no matter of disk space.
+        QVERIFY(!answerer.boxes().at(2).text.contains("file space"));
         QCOMPARE(answerer.boxes().at(3).text,
                  QString("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or rollback "
                          "database changes."));

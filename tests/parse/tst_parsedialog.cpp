@@ -11,6 +11,7 @@
 #include "parse/tablewidget.h"
 #include "search/toolprogressdialog.h"
 #include "tests/parse/databaserun.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
@@ -24,8 +25,7 @@
 #include <QtTest>
 
 #include <functional>
-#include <signal.h>
-#include <sys/resource.h>
+#include <memory>
 
 namespace {
 
@@ -114,8 +114,11 @@ class TestParseDialog : public QObject
         }
         dialog.exec();
         const bool answered = answerer.finish();
-        if (!answered)
+        if (!answered) {
             qWarning("%s", qPrintable(answerer.failure()));
+            for (const ModalAnswerer::Box &box : answerer.boxes())
+                qWarning("box seen: %s \"%s\"", qPrintable(box.className), qPrintable(box.text));
+        }
         return answered;
     }
 
@@ -445,7 +448,33 @@ private slots:
                  qPrintable(recorder.lines.join('\n')));
         QVERIFY(recorder.lines.filter("rows parsed to table").isEmpty());
         QVERIFY(answerer.boxes().at(1).text.contains(report));
+        // Disk space has nothing to do with it.
+        QVERIFY(!answerer.boxes().at(1).text.contains("file space"));
         QCOMPARE(area.subWindowList().size(), 1);
+    }
+
+    // A table that gets no rows says which pattern of its parser matched nothing.
+    void emptyTableNamesItsPattern_data()
+    {
+        QTest::addColumn<QStringList>("parser");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("first pattern") << QStringList {"n", "^Q (?<ID__int>\\d+)"}
+                                       << "  0 rows parsed to table 'n' (pattern 1 matched nothing)";
+        QTest::newRow("second pattern")
+            << QStringList {"n", "^(N [^\\n]*)$", "(?<ID__int>X\\d+)"}
+            << "  0 rows parsed to table 'n' (pattern 2 matched nothing in the 3 part(s) that pattern 1 found)";
+    }
+
+    void emptyTableNamesItsPattern()
+    {
+        QFETCH(QStringList, parser);
+        QFETCH(QString, line);
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("empty.f06", nodes)));
+        ParseDialog dialog(&area);
+        Recorder recorder(&dialog);
+        QVERIFY(run(dialog, ScopeBox::ActiveFile, [&parser](ParseDialog &d) { setParsers(d, {parser}); }));
+        QVERIFY2(recorder.lines.contains(line), qPrintable(recorder.lines.join('\n')));
     }
 
     // A file that cannot be read is reported with its error and skipped.
@@ -518,31 +547,30 @@ private slots:
         }
         ParseDialog dialog(&area);
         Recorder recorder(&dialog);
+        ModalAnswerer answerer;
         if (!fail)
             cancelOn(dialog, "  3 rows parsed to table 'n'");
         // Files may not grow beyond a few kilobytes while the run writes.
-        rlimit unlimited {};
-        getrlimit(RLIMIT_FSIZE, &unlimited);
-        signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<FileSizeLimit> limit;
         QVERIFY(run(
             dialog, ScopeBox::AllFiles,
-            [folder, fail](ParseDialog &d) {
+            [folder, fail, &limit](ParseDialog &d) {
                 setParsers(d, {{"n", nodePattern}});
                 setMask(d, folder + "/*.csv");
-                if (fail) {
-                    rlimit limit {4096, RLIM_INFINITY};
-                    setrlimit(RLIMIT_FSIZE, &limit);
-                }
+                if (fail)
+                    limit.reset(new FileSizeLimit(4096));
             },
             fail ? QList<QMessageBox::StandardButton> {QMessageBox::Yes, QMessageBox::Ok,
                                                        keep ? QMessageBox::Yes : QMessageBox::No}
                  : QList<QMessageBox::StandardButton> {QMessageBox::Yes, keep ? QMessageBox::Yes : QMessageBox::No},
-            nullptr));
-        setrlimit(RLIMIT_FSIZE, &unlimited);
+            &answerer));
+        limit.reset();
         QCOMPARE(readFile(old), keep ? QString("ID,X\r\n1,2.0\r\n2,3.5\r\n3,4.0\r\n") : QString("old"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {"n.csv"});
         if (fail) {
             QCOMPARE(recorder.lines.at(2), QString("  ERROR parsing rows to table 'n'\n   Error writing to stream."));
+            // An output that could not be written: the advice fits.
+            QVERIFY(answerer.boxes().at(2).text.endsWith("\n\nPerhaps check for any file space issues and try again."));
             QCOMPARE(recorder.lines.size(), 5); // the second file is not parsed
         }
     }

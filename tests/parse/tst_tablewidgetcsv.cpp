@@ -1,3 +1,5 @@
+#include "core/dfile.h"
+#include "core/dfilefactory.h"
 #include "core/dsettings.h"
 #include "parse/tablewidget.h"
 #include "tablewidgetfixture.h"
@@ -43,6 +45,8 @@ private slots:
     void importIntoFilledTable();
     void exportThenImport();
     void exportToMissingFolder();
+    void exportOverAnOutsideChange_data();
+    void exportOverAnOutsideChange();
     void exportDiskFullKeepsOldFile();
     void exportDiskFullChild();
     void recentImports_data();
@@ -257,6 +261,41 @@ void TestTableWidgetCsv::exportToMissingFolder()
     QVERIFY2(answerer.boxes().at(1).text.startsWith("Error saving CSV file:\n"),
              qPrintable(answerer.boxes().at(1).text));
     QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
+}
+
+// A file whose object knows of an outside change is not exported over unasked, as a save asks.
+void TestTableWidgetCsv::exportOverAnOutsideChange_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << QByteArray("\"a\",\"b\",\"c\"\n");
+    QTest::newRow("no") << int(QMessageBox::No) << QByteArray("outside");
+}
+
+void TestTableWidgetCsv::exportOverAnOutsideChange()
+{
+    QFETCH(int, answer);
+    QFETCH(QByteArray, bytes);
+    const QString path = writeFile(QString("changed-%1.csv").arg(QTest::currentDataTag()), "first");
+    const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+    QCOMPARE(file->text(false), QString("first"));
+    writeFile(QString("changed-%1.csv").arg(QTest::currentDataTag()), "outside");
+    file->externalFileChanged();
+    QVERIFY(file->isExternallyChanged);
+
+    TableWidgetFixture table(parseHeaders, {{"a", "b", "c"}});
+    ModalAnswerer answerer;
+    answerer.acceptFile(path);
+    answerer.press(QMessageBox::Yes); // the file dialog's "replace it?"
+    answerer.press(QMessageBox::StandardButton(answer));
+    table.action("actionExport")->trigger();
+
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().size(), 3);
+    QCOMPARE(answerer.boxes().at(2).text,
+             "This file has been changed externally.\n" + QDir::toNativeSeparators(path)
+                 + "\n\nSaving will overwrite those changes. Save anyway?");
+    QCOMPARE(readFile(path), bytes);
 }
 
 void TestTableWidgetCsv::exportDiskFullKeepsOldFile()

@@ -177,6 +177,19 @@ private slots:
         QTest::newRow("captures, whole words")
             << "(\\w+)=(\\d+)|(-)"
             << "\\2=\\1\\3" << words << "a=1 xb=22 c=3x" << QStringList {"a=1", "xb=22"} << "1=a 22=xb c=3x";
+        // The group must not end inside a quote left open or an extended-syntax comment.
+        QTest::newRow("open quote, both")
+            << "\\QG|C"
+            << "X" << (comments | words) << "G|C $ G|C\nG|CB" << QStringList {"G|C"} << "X $ G|C\nG|CB";
+        QTest::newRow("open quote, ignore comments") << "\\QGRID"
+                                                     << "X" << comments << deck << QStringList {"GRID"}
+                                                     << "X    1\n$ CBAR in a comment\nCBAR    2       $ GRID\n";
+        QTest::newRow("extended comment, whole words")
+            << "(?x)GRID # the name"
+            << "X" << words << "GRID MYGRID GRID" << QStringList {"GRID", "GRID"} << "X MYGRID X";
+        QTest::newRow("extended comment, both") << "(?x) GRID | CBAR # either"
+                                                << "X" << (comments | words) << deck << QStringList {"GRID", "CBAR"}
+                                                << "X    1\n$ CBAR in a comment\nX    2       $ GRID\n";
         QTest::newRow("literal text, both") << "G|C"
                                             << "X" << int(Search::IgnoreComments | Search::MatchWholeWords)
                                             << "G|C $ G|C\nG|CB" << QStringList {"G|C"} << "X $ G|C\nG|CB";
@@ -246,17 +259,18 @@ private slots:
         QVERIFY2(!log.lines.join('\n').contains("ERROR"), qPrintable(log.lines.join('\n')));
     }
 
-    // Matching that stops at the regular-expression library's backtracking limit is reported with
-    // the file and line, never as "no match"; a replace that meets it changes nothing.
+    // Matching that stops at the regular-expression library's backtracking limit passes over the
+    // line that exhausts it, finds the matches after it and says so with the file and line, never
+    // as "no match"; a replace that meets it changes nothing.
     void matchLimit_data()
     {
         QTest::addColumn<int>("options");
         QTest::addColumn<int>("count");
 
-        QTest::newRow("find") << int(Search::RegularExpression) << 1;
+        QTest::newRow("find") << int(Search::RegularExpression) << 2;
         QTest::newRow("replace") << int(Search::RegularExpression | Search::Replace) << 0;
-        QTest::newRow("ignore comments") << int(Search::RegularExpression | Search::IgnoreComments) << 1;
-        QTest::newRow("condition") << int(Search::RegularExpression) << 1;
+        QTest::newRow("ignore comments") << int(Search::RegularExpression | Search::IgnoreComments) << 2;
+        QTest::newRow("condition") << int(Search::RegularExpression) << 2;
     }
 
     void matchLimit()
@@ -276,9 +290,11 @@ private slots:
         search.setOptions(options | Search::OutputResults);
         const QSharedPointer<DFile> file = fileWith(text);
         const QString name = file->fileInfo.fileName();
-        const QString report
-            = QStringLiteral("ERROR: the expression could not be matched to the end of '%1' (line 2): it backtracks "
-                             "too much");
+        const QString report = options & Search::Replace
+            ? QStringLiteral("ERROR: the expression could not be matched to the end of '%1' (line 2): it backtracks "
+                             "too much")
+            : QStringLiteral("ERROR: the expression backtracks too much on line 2 of '%1': the search passed over "
+                             "that line and went on after it");
 
         QVERIFY(search.matchesFile(file, false));
         QVERIFY(!search.limitReached());
@@ -292,19 +308,51 @@ private slots:
         QCOMPARE(editor->document()->toPlainText(), text);
         QCOMPARE(log.lines.mid(log.lines.size() - 2),
                  QStringList({options & Search::Replace ? QStringLiteral(" replaced 0 occurrences")
-                                                        : QStringLiteral(" found 1 occurrences"),
+                                                        : QStringLiteral(" found 2 occurrences"),
                               QStringLiteral("  ") + report.arg(editorName)}));
 
-        // Find next from the first match: the next attempt stops at the limit, and wrapping does
-        // not pass over the text it could not get through.
+        // Find next from the first match: the next attempt stops at the limit and finds the match
+        // after the line it passes over.
         if (options & Search::Replace)
             return;
         search.setOptions(options | Search::WrapSearch);
         QVERIFY(search.searchNextInEditor(editor.get()));
-        QVERIFY(!search.searchNextInEditor(editor.get()));
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+        QVERIFY(search.searchNextInEditor(editor.get()));
         QCOMPARE(search.limitReport(), report.arg(editorName));
         QCOMPARE(log.lines.last(), QStringLiteral("  ") + report.arg(editorName));
-        QCOMPARE(editor->textCursor().selectionStart(), 0);
+        QCOMPARE(editor->textCursor().selectionStart(), text.lastIndexOf('x'));
+    }
+
+    // The report names the line whose text exhausts the limit, not the one where the search began,
+    // and the matches below it are found; backwards too.
+    void matchLimitNamesItsLine()
+    {
+        QString text;
+        for (int line = 1; line <= 9; ++line)
+            text += QStringLiteral("line %1\n").arg(line);
+        text += QString(40, QLatin1Char('a')) + QStringLiteral("\nab\nx ab\n");
+        Search search;
+        search.setFindText(QStringLiteral("(a+)+b"));
+        search.setOptions(Search::RegularExpression);
+        const QSharedPointer<DFile> file = fileWith(text);
+        const QString report = QStringLiteral("ERROR: the expression backtracks too much on line 10 of '%1': the "
+                                              "search passed over that line and went on after it");
+        QCOMPARE(search.replaceAllInText(file, false), 2);
+        QCOMPARE(search.limitReport(), report.arg(file->fileInfo.fileName()));
+        std::unique_ptr<Editor> editor(makeEditor(text));
+        const QString name = editor->file->fileInfo.fileName();
+        QCOMPARE(search.searchAllInEditor(editor.get()), 2);
+        QCOMPARE(search.limitReport(), report.arg(name));
+        QVERIFY(search.searchNextInEditor(editor.get()));
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("ab"));
+        QCOMPARE(search.limitReport(), report.arg(name));
+        // Backwards from the end: the nearest match above, with the line passed over named.
+        search.setOptions(Search::RegularExpression | Search::ReverseDirection);
+        editor->moveCursor(QTextCursor::End);
+        QVERIFY(search.searchNextInEditor(editor.get()));
+        QCOMPARE(editor->textCursor().selectionStart(), text.lastIndexOf(QStringLiteral("ab")));
+        QCOMPARE(search.limitReport(), report.arg(name));
     }
 
     // A progress callback runs during a long find-all; when it stops the call, the matches found

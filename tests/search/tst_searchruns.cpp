@@ -906,6 +906,7 @@ private slots:
         QVERIFY(f.lines.contains(" *** STOPPED by user ***"));
         const int found = f.area.currentSubWindow()->editor->selections.size();
         QVERIFY2(found > 0 && found < 500000, qPrintable(QString::number(found)));
+        QCOMPARE(f.status(), QString("STOPPED by user. Found %1 occurrence(s) in active file").arg(found));
         QVERIFY(output.document()->blockCount() <= 1000);
         QVERIFY(f.dialog->isEnabled());
     }
@@ -932,10 +933,38 @@ private slots:
         f.dialog->ui->cbOutputResults->setChecked(true);
         f.find("^x$|(a+)+$");
         f.dialog->searchAll(false, false);
-        const QString report("ERROR: the expression could not be matched to the end of 'limit.txt' (line 2): it "
-                             "backtracks too much");
+        const QString report("ERROR: the expression backtracks too much on line 2 of 'limit.txt': the search passed "
+                             "over that line and went on after it");
         QCOMPARE(f.status(), report);
         QVERIFY2(f.lines.contains("  " + report), qPrintable(f.lines.join('\n')));
+    }
+
+    // With whole words and comments ignored, an expression that compiles alone runs: a quote
+    // left open or an extended-syntax comment at its end does not take the wrapping apart.
+    void wrappedExpressionRuns_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("quote without end") << "\\QGRID";
+        QTest::newRow("extended comment") << "(?x)GRID # the name";
+    }
+
+    void wrappedExpressionRuns()
+    {
+        QFETCH(QString, expression);
+        Fixture f;
+        f.folder.write("data/words.txt", "GRID 1\n$ GRID\nMYGRID 2\n");
+        f.open("data/words.txt");
+        f.show();
+        f.scope("rbActiveFile");
+        for (QCheckBox *box : {f.dialog->ui->cbRegularExpression, f.dialog->ui->cbMatchWholeWords,
+                               f.dialog->ui->cbIgnoreComments, f.dialog->ui->cbOutputResults})
+            box->setChecked(true);
+        f.find(expression);
+        QVERIFY(f.dialog->ui->textFind->toolTip().isEmpty());
+        ModalAnswerer answerer;
+        f.dialog->searchAll(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY2(f.lines.contains(" found 1 occurrences"), qPrintable(f.lines.join('\n')));
     }
 
     // Cancel in the progress dialog while the second file is announced.

@@ -1,26 +1,26 @@
-#include "core/filesave.h"
+#include "core/saverequest.h"
 
 #include "core/dfile.h"
 #include "core/fileencoding.h"
-#include "core/safesave.h"
 
-FileSave::FileSave(const QSharedPointer<DFile> &file, Text text, Ask ask) : file(file), text(text), ask(std::move(ask))
+SaveRequest::SaveRequest(const QSharedPointer<DFile> &file, Text text, Ask ask)
+    : file(file), text(text), ask(std::move(ask))
 {
 }
 
-void FileSave::addSource(const QSharedPointer<DFile> &source)
+void SaveRequest::addSource(const QSharedPointer<DFile> &source)
 {
     if (source)
         addSource(source->displayPath(), source->bytesReplaced, source->encoding);
 }
 
-void FileSave::addSource(const QString &path, bool bytesReplaced, int encoding)
+void SaveRequest::addSource(const QString &path, bool bytesReplaced, int encoding)
 {
     if (bytesReplaced)
         sources.append({path, FileEncoding::name(encoding)});
 }
 
-bool FileSave::outsideChangeKnown() const
+bool SaveRequest::outsideChangeKnown() const
 {
     if (file->isNew || !file->isExternallyChanged)
         return false;
@@ -28,7 +28,7 @@ bool FileSave::outsideChangeKnown() const
     return text == Document || file->differsOnDisk();
 }
 
-FileSave::Outcome FileSave::askAbout(const Question &question)
+SaveRequest::Outcome SaveRequest::askAbout(const Question &question)
 {
     QString why;
     if (question.concern == OutsideChange)
@@ -45,7 +45,7 @@ FileSave::Outcome FileSave::askAbout(const Question &question)
     return answer == Cancel ? Canceled : Declined;
 }
 
-FileSave::Outcome FileSave::confirm()
+SaveRequest::Outcome SaveRequest::confirm()
 {
     reason.clear();
     const QString path = file->displayPath();
@@ -71,7 +71,7 @@ FileSave::Outcome FileSave::confirm()
     return Saved;
 }
 
-FileSave::Outcome FileSave::save()
+SaveRequest::Outcome SaveRequest::save()
 {
     Outcome outcome = confirm();
     if (outcome != Saved)
@@ -93,12 +93,13 @@ FileSave::Outcome FileSave::save()
     return Failed;
 }
 
-FileSave::Outcome FileSave::write(const QByteArray &bytes)
+SaveRequest::Outcome SaveRequest::write(const QByteArray &bytes)
 {
     const Outcome outcome = confirm();
     if (outcome != Saved)
         return outcome;
-    if (SafeSave::write(file->path(), bytes, &reason) == SafeSave::Saved) {
+    written = FileWriter::write(file->path(), bytes, &reason);
+    if (written == FileWriter::Saved) {
         reason.clear();
         return Saved;
     }

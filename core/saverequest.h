@@ -1,5 +1,7 @@
-#ifndef FILESAVE_H
-#define FILESAVE_H
+#ifndef SAVEREQUEST_H
+#define SAVEREQUEST_H
+
+#include "core/filewriter.h"
 
 #include <QCoreApplication>
 #include <QSharedPointer>
@@ -10,15 +12,15 @@
 
 class DFile;
 
-// One save of an existing file, the same for the editor's save and every tool that writes files:
-// before anything is written it asks about an outside change of the file that its text does not
-// know of and about bytes that did not decode and that the save would replace; the write follows
-// "file/saveMode"; a change on disk that no notification has reported yet is found by the write
-// and asked about as well. Without an asker every such question is answered No (runs that cannot
-// ask skip the file and report error()).
-class FileSave
+// A request to save one file, the same for the editor's save and every tool and export that writes
+// a file: before anything is written it asks about an outside change of the file that its text does
+// not know of and about bytes that did not decode and that the save would replace; the bytes go
+// through FileWriter in the mode of "file/saveMode"; a change on disk that no notification has
+// reported yet is found by the write and asked about as well. Without an asker every such question
+// is answered No (runs that cannot ask skip the file and report error()).
+class SaveRequest
 {
-    Q_DECLARE_TR_FUNCTIONS(FileSave)
+    Q_DECLARE_TR_FUNCTIONS(SaveRequest)
 
 public:
     // Where the text that is written comes from.
@@ -39,7 +41,7 @@ public:
     using Ask = std::function<Answer(const Question &)>;
     enum Outcome { Saved, Declined, Failed, Canceled };
 
-    FileSave(const QSharedPointer<DFile> &file, Text text, Ask ask = Ask());
+    SaveRequest(const QSharedPointer<DFile> &file, Text text, Ask ask = Ask());
 
     // The text holds the text of another file, whose read replaced undecodable bytes when it did.
     void addSource(const QSharedPointer<DFile> &source);
@@ -54,6 +56,8 @@ public:
 
     // Why the file was not saved; empty after a save.
     QString error() const { return reason; }
+    // How the writer's last write() went (Saved before any): a failure to open or to write.
+    FileWriter::Result writeResult() const { return written; }
 
 private:
     struct Source
@@ -71,6 +75,7 @@ private:
     bool outsideChangeAgreed = false;
     bool replacedBytesAgreed = false;
     QString reason;
+    FileWriter::Result written = FileWriter::Saved;
 };
 
-#endif // FILESAVE_H
+#endif // SAVEREQUEST_H

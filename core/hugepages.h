@@ -1,0 +1,24 @@
+#ifndef HUGEPAGES_H
+#define HUGEPAGES_H
+
+#include <cstddef>
+
+// Transparent huge pages for the big buffers of a process that links the core library: a text
+// of millions of cards, its index and the field maps of its cards. On a system that hands them
+// out on request (transparent_hugepage "madvise" mode), a process restarts itself before its
+// first allocation of its own with glibc's malloc asked for them (the "glibc.malloc.hugetlb=1"
+// tunable), and the core's own slabs are advised to use them. GLIBC_TUNABLES naming
+// glibc.malloc.hugetlb (=0: none) decides instead; the restart is also left out under a
+// sanitizer, under valgrind and in a program started through the dynamic loader by hand.
+class HugePages
+{
+public:
+    static constexpr size_t pageSize = size_t(2) << 20;
+
+    // Whether this process runs with huge pages for its big blocks.
+    static bool enabled();
+    // Asks that the whole huge pages within a range be used for it, when enabled.
+    static void advise(void *data, size_t size);
+};
+
+#endif // HUGEPAGES_H
