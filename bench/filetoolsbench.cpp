@@ -76,7 +76,7 @@ void benchModify(const QTemporaryDir &folder)
     print("modify, folder scope: read, convert, safe save", cardCount / fileTime, "cards/s", fileRatio, "time <= 1.5x",
           fileRatio <= 1.5);
 
-    // (c) The active-file scope: the deck's document in an editor, one edit block, no save.
+    // (c) The active-file scope: the deck's document in an editor, one undo step, no save.
     QSharedPointer<DFile> open = DFileFactory::getFile(QDir(folder.path()).filePath(QStringLiteral("open.bdf")), true);
     open->setText(text);
     Editor editor(open);
@@ -85,7 +85,7 @@ void benchModify(const QTemporaryDir &folder)
     if (!edited)
         std::fprintf(stderr, "error: the document was not changed\n");
     const double editorRatio = editorTime / baseTime;
-    print("modify, active file in an editor (one edit block)", cardCount / editorTime, "cards/s", editorRatio,
+    print("modify, active file in an editor (one undo step)", cardCount / editorTime, "cards/s", editorRatio,
           "time <= 3x", editorRatio <= 3.0);
 }
 

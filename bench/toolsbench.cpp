@@ -1,6 +1,7 @@
 // The tools benchmark: the search engine's find-all on a file's text and in an editor, and the
 // card search's conditional pattern, each against a plain QRegularExpression taken in the same run.
 #include "benchsupport.h"
+#include "bigdeckbench.h"
 #include "checksbench.h"
 #include "filetoolsbench.h"
 #include "searchbench.h"
@@ -59,6 +60,11 @@ int main(int argc, char *argv[])
     }
     if (app.arguments().contains(QStringLiteral("--checks"))) {
         runChecksBench();
+        return 0;
+    }
+
+    if (app.arguments().contains(QStringLiteral("--4m-only"))) {
+        runBigDeckBench();
         return 0;
     }
 
@@ -164,5 +170,7 @@ int main(int argc, char *argv[])
     runSearchRunsBench();
     runChecksBench();
     runFileToolsBench();
+    if (!app.arguments().contains(QStringLiteral("--no-4m")))
+        runBigDeckBench();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/offthread.h"
 #include "core/settingstable.h"
 #include "editor/firstfield.h"
 #include "modeltree/dmodel.h"
@@ -13,6 +14,7 @@
 #include "ui_crossreferencedialog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
@@ -460,34 +462,38 @@ void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
     };
     if (step(tr("Cross-referencing model..."), 1) && needsReferences()) {
         emit postStatus(tr("Cross-referencing..."), 0);
-        model->fetchToDepth(QModelIndex(), 1);
+        fetchReferences(model);
     }
     fileTexts.clear();
     fileNames.clear();
     if (step(tr("Checking for Missing cards..."), 1) && ui->gbMissing->isChecked()) {
         emit outputText(tr(" Missing card check [%1]:").arg(selectionSummary(ui->ctwMissing)));
         emit postStatus(tr("Checking for missing cards..."), 0);
-        const int n = checkMissing(ui->ctwMissing->checkedCardDefinitions(), QStringLiteral("  "));
+        const Definitions definitions = ui->ctwMissing->checkedCardDefinitions();
+        const int n = runCheck(model, [&] { return checkMissing(definitions, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
     }
     if (step(tr("Checking for Orphaned cards..."), 2) && ui->gbOrphan->isChecked()) {
         emit outputText(tr(" Orphaned card check [%1]:").arg(selectionSummary(ui->ctwOrphan)));
         emit postStatus(tr("Checking for orphaned cards..."), 0);
-        const int n = checkOrphans(ui->ctwOrphan->checkedCardDefinitions(), QStringLiteral("  "));
+        const Definitions definitions = ui->ctwOrphan->checkedCardDefinitions();
+        const int n = runCheck(model, [&] { return checkOrphans(definitions, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
     }
     if (step(tr("Checking for Duplicate cards..."), 3) && ui->gbDuplicate->isChecked()) {
         emit outputText(tr(" Duplicate card check [%1]:").arg(selectionSummary(ui->ctwDuplicate)));
         emit postStatus(tr("Checking for duplicate cards..."), 0);
-        const int n = checkDuplicates(ui->ctwDuplicate->checkedCardDefinitions(), QStringLiteral("  "));
+        const Definitions definitions = ui->ctwDuplicate->checkedCardDefinitions();
+        const int n = runCheck(model, [&] { return checkDuplicates(definitions, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
     }
     if (step(tr("Checking for Secondary Duplicate cards..."), 4) && ui->gbDuplicate2->isChecked()) {
         emit outputText(tr(" Secondary duplicate card check [%1] and [%2]:")
                             .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R)));
         emit postStatus(tr("Checking for secondary duplicate cards..."), 0);
-        const int n = checkSecondaryDuplicates(ui->ctwDuplicate2L->checkedCardDefinitions(),
-                                               ui->ctwDuplicate2R->checkedCardDefinitions(), QStringLiteral("  "));
+        const Definitions left = ui->ctwDuplicate2L->checkedCardDefinitions();
+        const Definitions right = ui->ctwDuplicate2R->checkedCardDefinitions();
+        const int n = runCheck(model, [&] { return checkSecondaryDuplicates(left, right, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
                               : tr("  No secondary duplicate cards found.\n"));
     }
@@ -573,6 +579,41 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const st
     fileNames.clear();
     modelFile = previous;
     return total;
+}
+
+// ---- slices and the pool
+
+void CrossReferenceDialog::fetchReferences(DModel *model)
+{
+    // Row by row on the GUI thread, as the card view fetches them; the event loop runs between
+    // slices (nothing else changes the table meanwhile: the run is modal).
+    const int rows = model->rowCount();
+    QElapsedTimer slice;
+    slice.start();
+    for (int row = 0; row < rows; ++row) {
+        model->fetchToDepth(model->index(row, 0), 0);
+        if ((row & 1023) == 1023 && slice.elapsed() >= sliceMilliseconds) {
+            if (pollCancel() || model->rowCount() != rows)
+                return;
+            slice.restart();
+        }
+    }
+}
+
+int CrossReferenceDialog::runCheck(DModel *model, const std::function<int()> &check)
+{
+    // The check reads the table and the files' texts on the pool; the names of the files, which
+    // the INCLUDE tree knows, are taken here first. Its lines reach the dock in their order.
+    const DFile *previous = nullptr;
+    for (const DModelItem *item : model->rootItem()->children) {
+        if (item->card && item->card->file != previous) {
+            previous = item->card->file;
+            modelFileName(item->card);
+        }
+    }
+    const int found = callOffThread(check);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return found;
 }
 
 // ---- findings

@@ -85,6 +85,11 @@ private:
     int checkSecondaryDuplicates(const Definitions &left, const Definitions &right, const QString &indent);
 
     bool needsReferences() const;
+    // The references of every top-level card, fetched in slices with the event loop between them.
+    void fetchReferences(DModel *model);
+    // A check run on the pool while the event loop runs; its number of findings.
+    int runCheck(DModel *model, const std::function<int()> &check);
+    static const int sliceMilliseconds = 50;
 
     // The parts of a finding line about a card.
     QString excerpt(const DFileCard *card);

@@ -70,8 +70,9 @@ const int largeText = 1 << 24;
 namespace {
 
 // The characters of a document's raw text as its plain text holds them; whether lines held line
-// separators (which the plain text turns into line breaks).
-bool toPlainCharacters(QString &text)
+// separators (which the plain text turns into line breaks). noBreakSpaces is set when the text
+// held no-break spaces (which the plain text turns into spaces).
+bool toPlainCharacters(QString &text, bool *noBreakSpaces)
 {
     bool separators = false;
     for (QChar &c : text) {
@@ -87,6 +88,7 @@ bool toPlainCharacters(QString &text)
             break;
         case QChar::Nbsp:
             c = QLatin1Char(' ');
+            *noBreakSpaces = true;
             break;
         default:
             break;
@@ -111,10 +113,12 @@ void DDocument::takeText() const
         FreedMemory::giveBack();
     // The plain text as toPlainText() gives it.
     QString text = toRawText();
-    const bool separators = toPlainCharacters(text);
+    bool noBreakSpaces = false;
+    const bool separators = toPlainCharacters(text, &noBreakSpaces);
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = separators;
+    cachedNoBreakSpaces = noBreakSpaces;
     snapshot = cachedText;
     snapshotCurrent = true;
 }
@@ -131,6 +135,7 @@ bool DDocument::takeTextPiece(int budgetMs)
         piecesEnd = 0;
         piecesRevision = revision();
         piecesSeparators = false;
+        piecesNoBreakSpaces = false;
     }
     QElapsedTimer clock;
     clock.start();
@@ -142,7 +147,7 @@ bool DDocument::takeTextPiece(int budgetMs)
         cursor.setPosition(piecesEnd);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         QString piece = cursor.selectedText();
-        piecesSeparators = toPlainCharacters(piece) || piecesSeparators;
+        piecesSeparators = toPlainCharacters(piece, &piecesNoBreakSpaces) || piecesSeparators;
         pieces += piece;
         piecesEnd = to;
     } while (piecesEnd < end && clock.elapsed() < budgetMs);
@@ -152,26 +157,49 @@ bool DDocument::takeTextPiece(int budgetMs)
     cachedText = pieces;
     cachedRevision = piecesRevision;
     cachedLineSeparators = piecesSeparators;
+    cachedNoBreakSpaces = piecesNoBreakSpaces;
     snapshot = cachedText;
     pieces = QString();
     piecesRevision = -1;
     return true;
 }
 
-void DDocument::cacheText(const QString &text)
+QString DDocument::linesText() const
 {
-    if (QThread::currentThread() != thread() || text.size() != characterCount() - 1)
-        return;
+    const QString plain = text();
+    if (!cachedLineSeparators && !cachedNoBreakSpaces)
+        return plain;
+    QString lines = toRawText();
+    for (QChar &c : lines) {
+        const ushort u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == 0xfdd0 || u == 0xfdd1)
+            c = QLatin1Char('\n');
+    }
+    return lines;
+}
+
+bool DDocument::isPlainLines(const QString &text)
+{
     // Characters that the document stores otherwise than the text: line ends and no-break spaces.
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u == '\r' || u == QChar::Nbsp || u == QChar::LineSeparator || u == QChar::ParagraphSeparator || u == 0xfdd0
             || u == 0xfdd1)
-            return;
+            return false;
     }
+    return true;
+}
+
+void DDocument::cacheText(const QString &text, bool checked)
+{
+    if (QThread::currentThread() != thread() || text.size() != characterCount() - 1)
+        return;
+    if (!checked && !isPlainLines(text))
+        return;
     cachedText = text;
     cachedRevision = revision();
     cachedLineSeparators = false;
+    cachedNoBreakSpaces = false;
     QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
     snapshotCurrent = true;

@@ -37,9 +37,18 @@ public:
     // the document (no line separators); false otherwise.
     bool currentLines(QString *lines) const;
 
+    // The text as the document's lines hold it, joined by line feeds: the plain text, except that
+    // line separators and no-break spaces stay as they are. Its positions are the document's.
+    QString linesText() const;
+
     // The text a document was just filled with (or set to): kept as the cached text when it is
     // the document's plain text, so that the first text() costs no copy. Ignored otherwise.
-    void cacheText(const QString &text);
+    // checked: the text is known to hold no character that the document stores otherwise
+    // (isPlainLines), which is then not looked at again.
+    void cacheText(const QString &text, bool checked = false);
+    // No carriage return, no-break space, line or paragraph separator: a document stores each line
+    // of the text as it stands.
+    static bool isPlainLines(const QString &text);
 
     // Characters of the document from start to end; invalid when start is negative.
     struct Span
@@ -90,7 +99,8 @@ public:
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;
     // Set while a loading view puts the file's own text into the document piece by piece
-    // (DocumentFill): those insertions are no change of the file's text.
+    // (DocumentFill): those insertions are no change of the file's text. Set as well between the
+    // steps of a DocumentEditRun, whose change the file learns of once, with its last step.
     bool filling = false;
 
 public slots:
@@ -121,6 +131,8 @@ private:
     mutable int cachedRevision = -1;
     // The document holds line separators: its text has line breaks inside lines.
     mutable bool cachedLineSeparators = false;
+    // The document holds no-break spaces, which its text has as blanks.
+    mutable bool cachedNoBreakSpaces = false;
     // Where the last card found by nextCardSpan ended, at which revision.
     mutable int walkEnd = -1;
     mutable int walkRevision = -1;
@@ -134,6 +146,7 @@ private:
     int piecesEnd = 0;
     int piecesRevision = -1;
     bool piecesSeparators = false;
+    bool piecesNoBreakSpaces = false;
 
     // Guards the published snapshot that other threads read.
     mutable QMutex snapshotMutex;

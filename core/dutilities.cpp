@@ -5,7 +5,10 @@
 #include "core/cardsplitter.h"
 #include "core/dcard.h"
 #include "core/ddocument.h"
+#include "core/documentedits.h"
+#include "core/editsink.h"
 #include "core/settingstable.h"
+#include "core/textrewrite.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -266,29 +269,139 @@ int DUtilities::positionForColumn(const QTextBlock &block, int column, int tabSt
     return qMin(column - extra, n);
 }
 
+namespace {
+
+// The lines of a document as its blocks hold them, joined by line feeds.
+QString documentLines(const QTextDocument *document)
+{
+    if (const auto *cards = qobject_cast<const DDocument *>(document))
+        return cards->linesText();
+    QString lines = document->toRawText();
+    for (QChar &c : lines) {
+        const ushort u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == 0xfdd0 || u == 0xfdd1)
+            c = lineFeed;
+    }
+    return lines;
+}
+
+// Stops a pass at its first edit: whether it would change anything.
+class FirstEdit : public EditSink
+{
+public:
+    struct Found
+    {
+    };
+    void add(TextEdit) override { throw Found(); }
+};
+
+template<typename Pass> int checked(Pass pass)
+{
+    FirstEdit first;
+    try {
+        pass(first);
+    } catch (const FirstEdit::Found &) {
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+qint64 DUtilities::cardsReserve(const QString &text)
+{
+    // Small field to large more than doubles the characters of most cards.
+    return qint64(text.size()) * 3;
+}
+
+namespace {
+
+// Runs a pass over a text and sets the text to the pass's result.
+template<typename Pass> int rewritten(QString &text, Pass pass, qint64 reserve = 0)
+{
+    TextRewrite rewrite(text, nullptr, reserve);
+    const int count = pass(rewrite);
+    if (rewrite.edits() > 0)
+        text = rewrite.finish();
+    return count;
+}
+
+// Runs a pass over a document's lines and puts its edits into the document as one undo step.
+template<typename Pass> int documentPass(QTextDocument *document, Pass pass)
+{
+    const QString text = documentLines(document);
+    DocumentEdits edits(document);
+    TextRewrite rewrite(text, &edits);
+    const int count = pass(text, rewrite);
+    const QString result = rewrite.finish();
+    edits.finish();
+    if (auto *cards = qobject_cast<DDocument *>(document))
+        cards->cacheText(result);
+    return count;
+}
+
+int positionOf(const QTextCursor *cursor, int otherwise)
+{
+    return cursor ? cursor->position() : otherwise;
+}
+
+// The last characters (up to count) that a pass has written before position: the text after the
+// previous edit, that edit's text and the text before it.
+QString writtenBefore(const QString &text, int position, const TextEdit *previous, int count)
+{
+    const int gapStart = qMax(previous ? previous->end : 0, position - count);
+    QString tail = text.mid(gapStart, position - gapStart);
+    if (previous && tail.size() < count) {
+        tail.prepend(previous->text.right(count - tail.size()));
+        const int before = qMax(0, previous->start - (count - tail.size()));
+        tail.prepend(text.mid(before, previous->start - before));
+    }
+    return tail;
+}
+
+} // namespace
+
+int DUtilities::trimTrailing(const QString &text, int from, int to, EditSink &sink)
+{
+    int removed = 0;
+    const QChar *data = text.constData();
+    for (int lineStart = from > 0 ? text.lastIndexOf(lineFeed, from - 1) + 1 : 0;
+         lineStart <= to && lineStart <= text.size();) {
+        int lineEnd = text.indexOf(lineFeed, lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        int run = lineEnd;
+        while (run > lineStart && (data[run - 1] == QLatin1Char(' ') || data[run - 1] == tab))
+            --run;
+        run = qMax(run, from);
+        if (run < lineEnd) {
+            // A run that ends beyond the range ends the pass.
+            if (lineEnd > to)
+                break;
+            sink.add({run, lineEnd, QString()});
+            removed += lineEnd - run;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return removed;
+}
+
 int DUtilities::trimTrailing(QString &text, bool checkOnly)
 {
-    static const QRegularExpression trailing(QStringLiteral("[ \\t]+$"), QRegularExpression::MultilineOption);
-    if (checkOnly)
-        return trailing.match(text).hasMatch() ? 1 : 0;
-    const int before = text.size();
-    text.remove(trailing);
-    return before - text.size();
+    const auto pass = [&text](EditSink &sink) { return trimTrailing(text, 0, text.size(), sink); };
+    return checkOnly ? checked(pass) : rewritten(text, pass);
 }
 
 int DUtilities::trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
 {
-    const QRegularExpression trailing(QStringLiteral("[ \\t]+$"));
-    int removed = 0;
-    QTextCursor found = document->find(trailing, start);
-    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
-        if (checkOnly)
-            return 1;
-        removed += found.selectionEnd() - found.selectionStart();
-        found.removeSelectedText();
-        found = document->find(trailing, found.position());
+    const auto pass = [start, end](const QString &text, EditSink &sink) {
+        return trimTrailing(text, start, positionOf(end, text.size()), sink);
+    };
+    if (checkOnly) {
+        const QString text = documentLines(document);
+        return checked([&](EditSink &sink) { return pass(text, sink); });
     }
-    return removed;
+    return documentPass(document, pass);
 }
 
 int DUtilities::trimTrailing(QTextDocument *document, bool checkOnly)
@@ -329,47 +442,61 @@ bool DUtilities::ensureNewline(QTextDocument *document, bool checkOnly)
     return true;
 }
 
+int DUtilities::expandTabs(const QString &text, int from, int to, EditSink &sink)
+{
+    const int tabStop = settingsTabStop();
+    const QChar *data = text.constData();
+    int count = 0;
+    for (int position = text.indexOf(tab, from); position >= 0 && position < to;) {
+        // The tabs of one line in range make one edit; the columns count the tabs before the
+        // range's start at their width.
+        const int lineStart = position > 0 ? text.lastIndexOf(lineFeed, position - 1) + 1 : 0;
+        int lineEnd = text.indexOf(lineFeed, position);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        int column = visualWidth(text.mid(lineStart, position - lineStart), tabStop);
+        QString expanded;
+        int last = position;
+        for (int i = position; i < lineEnd && i < to; ++i) {
+            if (data[i] == tab) {
+                const int width = tabWidth(column, tabStop);
+                expanded.append(QString(width, QLatin1Char(' ')));
+                column += width;
+                last = i + 1;
+                ++count;
+            } else {
+                expanded.append(data[i]);
+                ++column;
+            }
+        }
+        expanded.truncate(expanded.size() - (qMin(lineEnd, to) - last));
+        sink.add({position, last, expanded});
+        position = lineEnd < to ? text.indexOf(tab, lineEnd) : -1;
+    }
+    return count;
+}
+
 int DUtilities::expandTabs(QString &text, bool checkOnly)
 {
     if (!text.contains(tab))
         return 0;
     if (checkOnly)
         return 1;
-    const int tabStop = settingsTabStop();
-    QString expanded;
-    expanded.reserve(text.size() + text.size() / 8);
-    int lineStart = 0;
-    int count = 0;
-    for (const QChar c : qAsConst(text)) {
-        if (c == tab) {
-            expanded.append(QString(tabWidth(expanded.size() - lineStart, tabStop), QLatin1Char(' ')));
-            ++count;
-        } else {
-            expanded.append(c);
-            if (c == lineFeed)
-                lineStart = expanded.size();
-        }
-    }
-    text = expanded;
-    return count;
+    return rewritten(
+        text, [&text](EditSink &sink) { return expandTabs(text, 0, text.size(), sink); },
+        text.size() + text.size() / 8);
 }
 
 int DUtilities::expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
 {
-    const int tabStop = settingsTabStop();
-    int count = 0;
-    QTextCursor found = document->find(QString(tab), start);
-    while (!found.isNull() && (!end || found.selectionEnd() <= end->position())) {
-        if (checkOnly)
-            return 1;
-        // The visual column: a selection may leave earlier tabs of the line unexpanded.
-        const QString before = found.block().text().left(found.selectionStart() - found.block().position());
-        const int column = visualWidth(before, tabStop);
-        found.insertText(QString(tabWidth(column, tabStop), QLatin1Char(' ')));
-        ++count;
-        found = document->find(QString(tab), found.position());
+    const auto pass = [start, end](const QString &text, EditSink &sink) {
+        return expandTabs(text, start, positionOf(end, text.size()), sink);
+    };
+    if (checkOnly) {
+        const QString text = documentLines(document);
+        return checked([&](EditSink &sink) { return pass(text, sink); });
     }
-    return count;
+    return documentPass(document, pass);
 }
 
 int DUtilities::expandTabs(QTextDocument *document, bool checkOnly)
@@ -397,167 +524,120 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
                              QStringList *kept)
 {
-    // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
-    // statements are no cards here.
-    QVector<CardSplitter::Span> cards
-        = CardSplitter(text, CardRule::LetterStart).cards(CardSplitter::bulkDataStart(text), text.size(), true);
-    cards.erase(std::remove_if(cards.begin(), cards.end(),
-                               [&text](const CardSplitter::Span &span) {
-                                   return CardRule::isIncludeStatement(
-                                       QStringRef(&text, span.start, span.end - span.start));
-                               }),
-                cards.end());
-    if (cards.isEmpty())
+    if (checkOnly) {
+        // Any card at all, whatever its layout.
+        const CardSplitter splitter(text, CardRule::LetterStart);
+        for (int start = splitter.nextCardStart(CardSplitter::bulkDataStart(text)); start >= 0;) {
+            const int end = splitter.cardEnd(start);
+            if (!CardRule::isIncludeStatement(QStringRef(&text, start, end - start)))
+                return 1;
+            start = splitter.nextCardStart(end);
+        }
         return 0;
-    if (checkOnly)
-        return 1;
+    }
+    return rewritten(
+        text,
+        [&](EditSink &sink) {
+            return convertCards(text, 0, text.size(), FileCards, format, forceAll, count, kept, sink);
+        },
+        cardsReserve(text));
+}
 
+int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
+                             ConversionCount count, QStringList *kept, EditSink &sink)
+{
+    // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
+    // statements are no cards here. The walk begins at the bulk start, so that a card or an
+    // INCLUDE path that began before the range's start stays whole and is left out.
+    const int bulkStart = CardSplitter::bulkDataStart(text);
+    const CardSplitter splitter(text, form == FileCards ? CardRule::LetterStart : CardRule::NameStart);
     const int layout = CardFormat::layout(format);
-    const QString tag = SettingsTable::tagString();
-    QString converted;
-    converted.reserve(text.size() + text.size() / 2);
-    int copied = 0; // the text before this position is in converted
+    const QString tag = form == FileCards && count == CardsMet ? SettingsTable::tagString() : QString();
+    TextEdit previous; // the last edit handed on, while hasPrevious
+    bool hasPrevious = false;
+    const auto hand = [&](TextEdit edit) {
+        previous = edit;
+        hasPrevious = true;
+        sink.add(std::move(edit));
+    };
+    int counted = 0;
+    int met = 0;
     DCard card;
     CardProblem problem;
-    int changed = 0;
-    int left = 0; // cards kept as written, read in small field only
-    for (const CardSplitter::Span &span : qAsConst(cards)) {
-        const QStringRef cardText(&text, span.start, span.end - span.start);
-        converted.append(QStringRef(&text, copied, span.start - copied));
-        copied = span.end;
-        card = DCard();
-        QString comment;
-        if (DCard::isTooLong(cardText)) {
-            // Refused before its fields are split; kept as it stands, after its error.
-            card.parse(cardText, &problem);
-            comment = QStringLiteral("ERROR: ") + problem.errorText();
-        } else {
-            const QString name = card.parseName(cardText);
-            const QVector<FieldSlice> slices = card.splitFields(cardText);
-            if (!forceAll && card.fieldFormat() == layout) {
-                converted.append(cardText);
-                continue;
-            }
-            if (keptAsWritten(name, kept)) {
-                ++left;
-                converted.append(cardText);
-                continue;
-            }
-            if (card.validate(cardText, slices, &problem)) {
-                const QString written = rewrittenCard(card, cardText, format);
-                if (!written.isEmpty()) {
-                    if (written != cardText)
-                        ++changed;
-                    converted.append(written);
-                    continue;
-                }
-                comment = QStringLiteral("WARNING: ")
-                    + tr("the card cannot be written in %1 field").arg(formatName(format));
-            } else {
-                comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
-                                           : QStringLiteral("WARNING: ") + problem.warningText();
-            }
-        }
-        if (count == CardsChanged) {
-            converted.append(cardText);
+    for (int start = splitter.nextCardStart(bulkStart); start >= 0;) {
+        const int end = splitter.cardEnd(start);
+        if (end > to)
+            break;
+        const QStringRef cardText(&text, start, end - start);
+        const int next = splitter.nextCardStart(end);
+        const bool endData = CardRule::isEndData(cardText);
+        if (start < from || CardRule::isIncludeStatement(cardText)) {
+            if (endData)
+                break;
+            start = next;
             continue;
         }
-        comment = tag + comment + lineFeed;
-        // A run after an earlier one finds its comment already there.
-        if (!lineBeforeIs(converted, comment))
-            converted.append(comment);
-        converted.append(cardText);
+        if (form == DocumentCards) {
+            QString written = documentCardText(cardText, format, forceAll, count, &counted, kept);
+            if (!written.isEmpty())
+                hand({start, end, std::move(written)});
+        } else {
+            ++met;
+            card = DCard();
+            QString comment;
+            bool keep = false;
+            if (DCard::isTooLong(cardText)) {
+                // Refused before its fields are split; kept as it stands, after its error.
+                card.parse(cardText, &problem);
+                comment = QStringLiteral("ERROR: ") + problem.errorText();
+            } else {
+                const QString name = card.parseName(cardText);
+                const QVector<FieldSlice> slices = card.splitFields(cardText);
+                if (!forceAll && card.fieldFormat() == layout) {
+                    keep = true;
+                } else if (keptAsWritten(name, kept)) {
+                    --met;
+                    keep = true;
+                } else if (card.validate(cardText, slices, &problem)) {
+                    QString written = rewrittenCard(card, cardText, format);
+                    if (!written.isEmpty()) {
+                        if (written != cardText) {
+                            ++counted;
+                            hand({start, end, std::move(written)});
+                        }
+                        keep = true;
+                    } else {
+                        comment = QStringLiteral("WARNING: ")
+                            + tr("the card cannot be written in %1 field").arg(formatName(format));
+                    }
+                } else {
+                    comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
+                                               : QStringLiteral("WARNING: ") + problem.warningText();
+                }
+            }
+            if (!keep && count == CardsMet) {
+                comment = tag + comment + lineFeed;
+                // A run after an earlier one finds its comment already there.
+                const QString before
+                    = writtenBefore(text, start, hasPrevious ? &previous : nullptr, comment.size() + 1);
+                if (!lineBeforeIs(before, comment))
+                    hand({start, start, comment});
+            }
+        }
+        if (endData)
+            break;
+        start = next;
     }
-    converted.append(QStringRef(&text, copied, text.size() - copied));
-    text = converted;
-    return count == CardsChanged ? changed : cards.size() - left;
+    return form == DocumentCards || count == CardsChanged ? counted : met;
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
                                        bool forceAll, ConversionCount count, QStringList *kept)
 {
-    const QString text = document->text();
-    start = qMax(start, CardSplitter::bulkDataStart(text));
-    // The plain text differs from the document where it holds no-break spaces and line
-    // separators; without them the cards are read from the plain text.
-    const QString raw = document->toRawText();
-    if (raw.contains(QChar(0x00A0)) || raw.contains(QChar(QChar::LineSeparator)))
-        return convertCardsCardByCard(document, start, end, format, forceAll, count, kept);
-
-    // The first card as the document finds it (a line of an INCLUDE path that began above is
-    // none), the others by the splitter; each replaced card is noted, and the notes are applied
-    // from the last to the first, a run of directly adjacent cards as one edit.
-    const QTextCursor first = document->nextCard(start);
-    if (first.isNull())
-        return 0;
-    const int stop = end ? end->position() : text.size();
-    const CardSplitter splitter(text, CardRule::NameStart);
-    struct Replacement
-    {
-        int start;
-        int end;
-        QString text;
-    };
-    QVector<Replacement> replacements;
-    int counted = 0;
-    for (int position = first.selectionStart(); position >= 0;) {
-        const int cardEnd = splitter.cardEnd(position);
-        if (cardEnd > stop)
-            break;
-        const QStringRef cardRef(&text, position, cardEnd - position);
-        if (!CardRule::isIncludeStatement(cardRef)) {
-            QString written = documentCardText(cardRef, format, forceAll, count, &counted, kept);
-            if (!written.isEmpty()) {
-                if (!replacements.isEmpty() && replacements.last().end == position) {
-                    replacements.last().end = cardEnd;
-                    replacements.last().text += written;
-                } else {
-                    replacements.append({position, cardEnd, std::move(written)});
-                }
-            }
-            if (CardRule::isEndData(cardRef))
-                break;
-        }
-        position = splitter.nextCardStart(cardEnd);
-    }
-    for (int i = replacements.size() - 1; i >= 0; --i) {
-        const Replacement &replacement = replacements.at(i);
-        QTextCursor cursor(document);
-        cursor.setPosition(replacement.start);
-        cursor.setPosition(replacement.end, QTextCursor::KeepAnchor);
-        cursor.insertText(replacement.text);
-    }
-    return counted;
-}
-
-int DUtilities::convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionCount count, QStringList *kept)
-{
-    // The cards are found in one walk before any edit, so that it reads each line once; the
-    // replacements go in from the last to the first, each with its own cursor.
-    struct Replacement
-    {
-        DDocument::Span span;
-        QString text;
-    };
-    QVector<Replacement> replacements;
-    int counted = 0;
-    for (DDocument::Span span = document->nextCardSpan(start); span.isValid() && (!end || span.end <= end->position());
-         span = document->nextCardSpan(span.end)) {
-        const QString cardText = document->spanText(span);
-        const QStringRef cardRef(&cardText);
-        if (CardRule::isIncludeStatement(cardRef))
-            continue;
-        QString written = documentCardText(cardRef, format, forceAll, count, &counted, kept);
-        if (!written.isEmpty())
-            replacements.append({span, std::move(written)});
-        // Nothing after the first ENDDATA is bulk data.
-        if (CardRule::isEndData(cardRef))
-            break;
-    }
-    for (int i = replacements.size() - 1; i >= 0; --i)
-        document->cursorFor(replacements.at(i).span).insertText(replacements.at(i).text);
-    return counted;
+    return documentPass(document, [&](const QString &text, EditSink &sink) {
+        return convertCards(text, start, positionOf(end, text.size()), DocumentCards, format, forceAll, count, kept,
+                            sink);
+    });
 }
 
 int DUtilities::convertCards(DDocument *document, int format, bool forceAll)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class DDocument;
+class EditSink;
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -88,12 +89,21 @@ public:
     static QStringList fromCsvLine(const QString &line);
     static QString toCsvLine(const QStringList &fields);
 
+    // The edits of the operations over the characters [from, to) of a text, handed to the sink in
+    // ascending order; the counts are those of the forms above (checking aside). The text holds
+    // the lines as a document does, joined by line feeds. FileCards finds and rewrites cards as
+    // the string form does, DocumentCards as the document forms.
+    enum CardForm { FileCards, DocumentCards };
+    static int expandTabs(const QString &text, int from, int to, EditSink &sink);
+    static int trimTrailing(const QString &text, int from, int to, EditSink &sink);
+    static int convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
+                            ConversionCount count, QStringList *kept, EditSink &sink);
+    // The characters to reserve for a text's card conversion: enough for every layout.
+    static qint64 cardsReserve(const QString &text);
+
 private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
-                                      ConversionCount count, QStringList *kept);
-    // The same, reading each card from the document's lines: for documents whose plain text differs.
-    static int convertCardsCardByCard(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
                                       ConversionCount count, QStringList *kept);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -14,9 +15,11 @@
 #include "core/dfilefactory.h"
 #include "core/dutilities.h"
 #include "core/filewriter.h"
+#include "core/offthread.h"
 #include "core/previouscontents.h"
 #include "core/saverequest.h"
 #include "core/settingstable.h"
+#include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
 #include "editor/mdiarea.h"
@@ -36,6 +39,9 @@ QString fileNameOf(const QSharedPointer<DFile> &file)
 {
     return QFileInfo(file->path()).fileName();
 }
+
+// Bytes from which a reload lets the event loop run while it reads and builds the document.
+const qint64 largeFile = 8 << 20;
 
 } // namespace
 
@@ -202,13 +208,47 @@ bool MdiSubWindow::reload()
 {
     const QSharedPointer<DFile> f = file();
     DDocument *shown = editor->document();
-    if (!f->load(true))
+    if (f->isNew || f->fileInfo.size() < largeFile) {
+        if (!f->load(true))
+            return false;
+        editor->setFile(f);
+    } else if (!reloadInSteps()) {
         return false;
-    editor->setFile(f);
+    }
     if (shown && shown != editor->document())
         shown->deleteLater();
     externalChangeDeclined = false;
     writingTool.clear();
+    return true;
+}
+
+// A large file is read on the pool and its new document filled in steps while the window shows
+// it, as an open does: the window stays live.
+bool MdiSubWindow::reloadInSteps()
+{
+    const QPointer<MdiSubWindow> alive(this);
+    const QSharedPointer<DFile> f = file();
+    QString text;
+    if (!callOffThread([f] { return f->stream(); }) || !alive || !f->loadEmpty(&text))
+        return false;
+    const QPointer<DDocument> document(f->loadedDocument);
+    DocumentFill fill(document, text);
+    fill.step();
+    editor->setFile(f);
+    const bool readOnly = editor->isReadOnly();
+    editor->QPlainTextEdit::setReadOnly(true);
+    while (fill.step()) {
+        QCoreApplication::processEvents();
+        if (!alive || !document) {
+            // The window went while the text came in: the file keeps no part of a text.
+            if (document && f->loadedDocument == document.data()) {
+                f->unloadDocument();
+                document->deleteLater();
+            }
+            return false;
+        }
+    }
+    editor->QPlainTextEdit::setReadOnly(readOnly);
     return true;
 }
 

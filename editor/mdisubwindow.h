@@ -72,6 +72,7 @@ private:
     // The deferred reload question: asked 500 ms after the window is next about to be activated.
     void onAboutToActivate();
     void connectFile(DFile *file);
+    bool reloadInSteps();
     void openCopy(const QString &copy);
     void restoreCopy(const QString &copy);
     void deleteCopy(const QString &copy);

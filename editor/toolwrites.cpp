@@ -2,12 +2,15 @@
 
 #include "core/ddocument.h"
 #include "core/dfile.h"
+#include "core/editsink.h"
+#include "core/offthread.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
-#include <QTextCursor>
+#include <QCoreApplication>
+#include <QPair>
 
-#include <algorithm>
+#include <new>
 
 ToolWrites::ToolWrites(MdiArea *area, const QString &tool) : area(area), tool(tool)
 {
@@ -35,13 +38,22 @@ bool ToolWrites::refreshClean(MdiArea *area, const QSharedPointer<DFile> &file)
     return true;
 }
 
-SaveRequest::Outcome ToolWrites::write(const QSharedPointer<DFile> &file, const QString &text,
-                                       const SaveRequest::Ask &ask, QString *error) const
+SaveRequest::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
+                                      const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
+                                      QString *error) const
 {
+    *changed = false;
     DDocument *document = file->loadedDocument;
     if (document && !file->isDocumentModified()) {
         const int undoBase = document->availableUndoSteps();
-        replaceText(document, text);
+        int edits = 0;
+        if (!DocumentEditRun::run(document, passes, pause, &edits)) {
+            *error = QCoreApplication::translate("ToolWrites", "out of memory");
+            return SaveRequest::Failed;
+        }
+        *changed = edits > 0;
+        if (!*changed)
+            return SaveRequest::Saved;
         SaveRequest saving(file, SaveRequest::Document, ask);
         const SaveRequest::Outcome outcome = saving.save();
         if (outcome != SaveRequest::Saved) {
@@ -53,7 +65,38 @@ SaveRequest::Outcome ToolWrites::write(const QSharedPointer<DFile> &file, const 
         file->clearStream();
         return outcome;
     }
-    file->setText(text, false);
+    if (!file->streamLoaded && !callOffThread([file] { return file->stream(); })) {
+        *error = file->errorString;
+        return SaveRequest::Failed;
+    }
+    const QString before = file->text(false);
+    // A read that failed on the way must not pass for an empty file.
+    if (before.isEmpty() && !file->errorString.isEmpty()) {
+        *error = file->errorString;
+        return SaveRequest::Failed;
+    }
+    struct Counter : EditSink
+    {
+        int edits = 0;
+        void add(TextEdit) override { ++edits; }
+    };
+    const auto result = callOffThread([&passes, before]() -> QPair<QString, int> {
+        Counter counter;
+        try {
+            QString text = passes(before, counter);
+            return {text, counter.edits};
+        } catch (const std::bad_alloc &) {
+            return {QString(), -1};
+        }
+    });
+    if (result.second < 0) {
+        *error = QCoreApplication::translate("ToolWrites", "out of memory");
+        return SaveRequest::Failed;
+    }
+    *changed = result.second > 0 && result.first != before;
+    if (!*changed)
+        return SaveRequest::Saved;
+    file->setText(result.first, false);
     SaveRequest saving(file, SaveRequest::Stream, ask);
     const SaveRequest::Outcome outcome = saving.save();
     if (outcome != SaveRequest::Saved) {
@@ -73,25 +116,6 @@ void ToolWrites::fileWritten(const QSharedPointer<DFile> &file) const
         noteWrite(file);
     else
         refreshClean(area, file);
-}
-
-void ToolWrites::replaceText(DDocument *document, const QString &text)
-{
-    const QString current = document->text();
-    if (current == text)
-        return;
-    const int shorter = qMin(current.size(), text.size());
-    const int prefix
-        = int(std::mismatch(current.cbegin(), current.cbegin() + shorter, text.cbegin()).first - current.cbegin());
-    const int suffix
-        = int(std::mismatch(current.crbegin(), current.crbegin() + (shorter - prefix), text.crbegin()).first
-              - current.crbegin());
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    cursor.setPosition(prefix);
-    cursor.setPosition(current.size() - suffix, QTextCursor::KeepAnchor);
-    cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
-    cursor.endEditBlock();
 }
 
 void ToolWrites::noteWrite(const QSharedPointer<DFile> &file) const

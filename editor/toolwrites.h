@@ -1,13 +1,13 @@
 #ifndef TOOLWRITES_H
 #define TOOLWRITES_H
 
+#include "core/documenteditrun.h"
 #include "core/saverequest.h"
 
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 
-class DDocument;
 class DFile;
 class MdiArea;
 
@@ -16,11 +16,12 @@ class MdiArea;
 //   asked when the run is over, never under the run's progress dialog.
 // - Before a tool reads a file, an open document without unsaved changes whose file changed on
 //   disk takes the text on disk, without a question (refreshClean).
-// - A tool's new text for a file goes into its open document when that has no unsaved changes,
-//   as one undo step saved from the document, so that the tool's write is no change on disk for
-//   the window (write). With unsaved changes the text goes to disk only, and the window asks,
-//   after the run, whether to reload what the tool wrote; so it does for a file that the tool
-//   wrote by other means (fileWritten), a window without unsaved changes reloading at once.
+// - A tool's change of a file goes into its open document when that has no unsaved changes, as
+//   one undo step saved from the document, so that the tool's write is no change on disk for the
+//   window (rewrite). With unsaved changes the text goes to disk only, and the window asks, after
+//   the run, whether to reload what the tool wrote; so it does for a file that the tool wrote by
+//   other means (fileWritten), a window without unsaved changes reloading at once.
+// The work on a large file runs while the event loop runs.
 class ToolWrites
 {
 public:
@@ -33,16 +34,19 @@ public:
     // False when the read failed; the file's errorString says why.
     static bool refreshClean(MdiArea *area, const QSharedPointer<DFile> &file);
 
-    // Saves text as the file's text through SaveRequest with the run's questions; on any outcome
-    // but Saved, error gets why and the file (and its document) are left as they were.
-    SaveRequest::Outcome write(const QSharedPointer<DFile> &file, const QString &text, const SaveRequest::Ask &ask,
-                               QString *error) const;
+    // The text that passes make of the file's text is saved through SaveRequest with the run's
+    // questions. An open document without unsaved changes takes their edits (DocumentEditRun,
+    // pause between its steps) and is saved; else they run on the pool over the file's text as
+    // read from disk (the stream, read first when needed), which is saved. changed receives
+    // whether they changed anything; nothing is written when not (Saved). On any other outcome
+    // than Saved, error gets why and the file (and its document) are left as they were.
+    SaveRequest::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
+                              const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
+                              QString *error) const;
     // The tool wrote the file's path itself.
     void fileWritten(const QSharedPointer<DFile> &file) const;
 
 private:
-    // The document's text made equal to text by one edit of the part that differs.
-    static void replaceText(DDocument *document, const QString &text);
     void noteWrite(const QSharedPointer<DFile> &file) const;
 
     QPointer<MdiArea> area;

@@ -4,6 +4,7 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "core/offthread.h"
 #include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -82,8 +83,11 @@ bool ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
         return false;
     }
     const QTextCursor selection = editor->editCursor();
-    changes
-        = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options(), &keptCards);
+    bool failed = false;
+    changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options(),
+                                           &keptCards, pauseFor(editor->file), &failed);
+    if (failed)
+        errorText = tr("out of memory");
     return !changes.isEmpty();
 }
 
@@ -91,27 +95,36 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
 {
     errorText.clear();
     keptCards.clear();
+    changes.clear();
     // An open document without unsaved changes shows what is on disk: it is read again first when
     // the file changed there.
-    if (!ToolWrites::refreshClean(mdiArea, file) || (!file->streamLoaded && !file->stream())) {
+    if (!ToolWrites::refreshClean(mdiArea, file)) {
         errorText = file->errorString;
         return false;
     }
-    changes.clear();
-    QString text = file->text(false);
-    // A read that failed on the way must not pass for an empty file.
-    if (text.isEmpty() && !file->errorString.isEmpty()) {
-        errorText = file->errorString;
-        return false;
-    }
-    const QString before = text;
-    changes = TextModifier::modifyText(text, options(), checkOnly, &keptCards);
-    if (checkOnly)
+    const TextModifier::Options chosen = options();
+    QStringList found;
+    QStringList kept;
+    if (checkOnly) {
+        showStep(file, tr("reading"));
+        QString text;
+        if (file->loadedDocument && !file->isDocumentModified()) {
+            text = file->loadedDocument->linesText();
+        } else {
+            if (!file->streamLoaded && !callOffThread([file] { return file->stream(); })) {
+                errorText = file->errorString;
+                return false;
+            }
+            text = file->text(false);
+            // A read that failed on the way must not pass for an empty file.
+            if (text.isEmpty() && !file->errorString.isEmpty()) {
+                errorText = file->errorString;
+                return false;
+            }
+        }
+        showStep(file, tr("checking"));
+        changes = callOffThread([text, chosen]() mutable { return TextModifier::modifyText(text, chosen, true); });
         return !changes.isEmpty();
-    // Operations that left the text as it was change nothing on disk.
-    if (text == before) {
-        changes.clear();
-        return false;
     }
     // Outside a run the write goes through the open documents as well.
     std::unique_ptr<ToolWrites> ownWrites;
@@ -120,10 +133,37 @@ bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
         ownWrites = std::make_unique<ToolWrites>(mdiArea, windowTitle());
         writes = ownWrites.get();
     }
-    const SaveRequest::Outcome saved = writes->write(file, text, saveQuestions, &errorText);
+    bool changed = false;
+    showStep(file, tr("modifying"));
+    const SaveRequest::Outcome saved = writes->rewrite(
+        file,
+        [chosen, &found, &kept](const QString &text, EditSink &sink) {
+            QString modified = text;
+            found = TextModifier::modifyText(modified, chosen, false, &kept, &sink);
+            return modified;
+        },
+        saveQuestions, pauseFor(file), &changed, &errorText);
     if (saved == SaveRequest::Canceled && progress())
         progress()->cancel();
-    return saved == SaveRequest::Saved;
+    if (saved != SaveRequest::Saved || !changed)
+        return false;
+    changes = found;
+    keptCards = kept;
+    return true;
+}
+
+DocumentEditRun::Pause ModifyDialog::pauseFor(const QSharedPointer<DFile> &file)
+{
+    return [this, file](int percent) {
+        showStep(file, tr("%1 %").arg(percent));
+        QCoreApplication::processEvents();
+    };
+}
+
+void ModifyDialog::showStep(const QSharedPointer<DFile> &file, const QString &step)
+{
+    if (progress())
+        progress()->setLabelText(properties.progressLabel + QLatin1Char('\n') + tr("%1: %2").arg(fileName(file), step));
 }
 
 void ModifyDialog::updateUi()

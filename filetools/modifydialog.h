@@ -1,6 +1,7 @@
 #ifndef MODIFYDIALOG_H
 #define MODIFYDIALOG_H
 
+#include "core/documenteditrun.h"
 #include "core/saverequest.h"
 #include "filetools/textmodifier.h"
 #include "search/tooldialog.h"
@@ -71,6 +72,10 @@ private slots:
     void on_cbConvertCards_clicked();
 
 private:
+    // Between the steps of a file's change: its name and share in the progress label, the event loop.
+    DocumentEditRun::Pause pauseFor(const QSharedPointer<DFile> &file);
+    // The file under way and its step in the progress label.
+    void showStep(const QSharedPointer<DFile> &file, const QString &step);
     // The report line of a file after modifyDocument or modifyText.
     void reportFile(const QSharedPointer<DFile> &file, bool changed);
     void modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly);

@@ -2,16 +2,58 @@
 
 #include "core/ddocument.h"
 #include "core/dutilities.h"
+#include "core/editsink.h"
+#include "core/textrewrite.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 
 QString translated(const char *text)
 {
     return QCoreApplication::translate("ModifyDialog", text);
+}
+
+// The operations over a text, each a pass of edits over the characters from start up to tail
+// characters before the text's end; the text follows each pass. The final line break is added
+// to a text that lacks it (documentNewline: to a text that is not empty).
+QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
+                      DUtilities::CardForm cards, QStringList *kept, EditSink *sink)
+{
+    QStringList changes;
+    const auto pass = [&](qint64 reserve, auto operation) {
+        TextRewrite rewrite(text, sink, reserve);
+        const int count = operation(rewrite, qMax(start, text.size() - tail));
+        text = rewrite.finish();
+        return count;
+    };
+    if (options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty())) {
+        pass(text.size() + 1, [&text](EditSink &edits, int) {
+            edits.add({text.size(), text.size(), QStringLiteral("\n")});
+            return 1;
+        });
+        changes << TextModifier::newlineChange();
+    }
+    if (options.expandTabs) {
+        if (const int count = pass(text.size() + text.size() / 8, [&](EditSink &edits, int end) {
+                return DUtilities::expandTabs(text, start, end, edits);
+            }))
+            changes << TextModifier::tabsChange(count);
+    }
+    if (options.convertCards) {
+        if (const int count = pass(DUtilities::cardsReserve(text), [&](EditSink &edits, int end) {
+                return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
+                                                DUtilities::CardsChanged, kept, edits);
+            }))
+            changes << TextModifier::cardsChange(count);
+    }
+    if (options.trimTrailing) {
+        if (const int count
+            = pass(0, [&](EditSink &edits, int end) { return DUtilities::trimTrailing(text, start, end, edits); }))
+            changes << TextModifier::whitespaceChange(count);
+    }
+    return changes;
 }
 
 } // namespace
@@ -36,65 +78,47 @@ QString TextModifier::whitespaceChange(int count)
     return translated("%1 whitespace characters removed").arg(count);
 }
 
-QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept)
+QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept,
+                                     EditSink *edits)
 {
+    if (!checkOnly)
+        return runPasses(text, options, false, 0, 0, DUtilities::FileCards, kept, edits);
     QStringList changes;
-    if (options.ensureNewline && DUtilities::ensureNewline(text, checkOnly))
+    if (options.ensureNewline && DUtilities::ensureNewline(text, true))
         changes << newlineChange();
     if (options.expandTabs) {
-        if (const int count = DUtilities::expandTabs(text, checkOnly))
+        if (const int count = DUtilities::expandTabs(text, true))
             changes << tabsChange(count);
     }
     if (options.convertCards) {
         if (const int count
-            = DUtilities::convertCards(text, options.format, options.forced, checkOnly, DUtilities::CardsChanged, kept))
+            = DUtilities::convertCards(text, options.format, options.forced, true, DUtilities::CardsChanged, kept))
             changes << cardsChange(count);
     }
     if (options.trimTrailing) {
-        if (const int count = DUtilities::trimTrailing(text, checkOnly))
+        if (const int count = DUtilities::trimTrailing(text, true))
             changes << whitespaceChange(count);
     }
     return changes;
 }
 
-QStringList TextModifier::modifyDocument(QTextDocument *document, const QTextCursor *selection, const Options &options,
-                                         QStringList *kept)
+QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
+                                         QStringList *kept, const DocumentEditRun::Pause &pause, bool *failed)
 {
-    QStringList changes;
-    DDocument *cards = qobject_cast<DDocument *>(document);
-    QTextCursor block(document);
-    block.beginEditBlock();
-    if (options.ensureNewline && DUtilities::ensureNewline(document, false))
-        changes << newlineChange();
-
     // The operations change only the text inside the selection, so its start and its distance from
-    // the document's end stay; each operation gets the range as the previous one left it. (A cursor
-    // whose whole selection was replaced would have collapsed.)
+    // the document's end stay; each operation gets the range as the previous one left it.
     const int start = selection ? selection->selectionStart() : 0;
-    const int tail = selection ? document->characterCount() - selection->selectionEnd() : 0;
-    const auto range = [document, start, tail]() {
-        QTextCursor cursor(document);
-        cursor.setPosition(start);
-        cursor.setPosition(qMax(start, document->characterCount() - tail), QTextCursor::KeepAnchor);
-        return cursor;
-    };
-    if (options.expandTabs) {
-        if (const int count
-            = selection ? DUtilities::expandTabs(range(), false) : DUtilities::expandTabs(document, false))
-            changes << tabsChange(count);
-    }
-    if (options.convertCards && cards) {
-        const int count = selection
-            ? DUtilities::convertCards(range(), options.format, options.forced, DUtilities::CardsChanged, kept)
-            : DUtilities::convertCards(cards, options.format, options.forced, DUtilities::CardsChanged, kept);
-        if (count)
-            changes << cardsChange(count);
-    }
-    if (options.trimTrailing) {
-        if (const int count
-            = selection ? DUtilities::trimTrailing(range(), false) : DUtilities::trimTrailing(document, false))
-            changes << whitespaceChange(count);
-    }
-    block.endEditBlock();
-    return changes;
+    const int tail = selection ? document->characterCount() - 1 - selection->selectionEnd() : 0;
+    QStringList changes;
+    const bool done = DocumentEditRun::run(
+        document,
+        [&](const QString &lines, EditSink &sink) {
+            QString text = lines;
+            changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink);
+            return text;
+        },
+        pause);
+    if (failed)
+        *failed = !done;
+    return done ? changes : QStringList();
 }

@@ -1,11 +1,14 @@
 #ifndef TEXTMODIFIER_H
 #define TEXTMODIFIER_H
 
+#include "core/documenteditrun.h"
+
 #include <QString>
 #include <QStringList>
 
+class DDocument;
+class EditSink;
 class QTextCursor;
-class QTextDocument;
 
 // The modify tool's clean-ups, without widgets: the final line break, tabs to blanks, the card
 // format and trailing blanks, run in that order on a text or on a document. Each returns the
@@ -28,14 +31,20 @@ public:
     // The text form. With checkOnly every operation looks at the unchanged text and reports what
     // it would change (a card conversion: any card at all). kept, when given, receives the names
     // of the cards that the conversion left as written because the solver reads them in small
-    // field only.
-    static QStringList modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept = nullptr);
+    // field only. edits, when given, receives the edits of each operation as it goes (one pass
+    // each, not when checking).
+    static QStringList modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept = nullptr,
+                                  EditSink *edits = nullptr);
 
-    // The document form, as one edit block. With a selection the tabs, cards and trailing blanks
-    // are taken inside it (the cursor's selection follows each operation's edits); the final line
-    // break always acts on the document's end.
-    static QStringList modifyDocument(QTextDocument *document, const QTextCursor *selection, const Options &options,
-                                      QStringList *kept = nullptr);
+    // The document form, as one undo step. With a selection the tabs, cards and trailing blanks
+    // are taken inside it (the range follows each operation's edits); the final line break always
+    // acts on the document's end. With a pause the work runs on the pool and the edits go in in
+    // steps, the pause between them (DocumentEditRun); a document that went away meanwhile, or a
+    // lack of memory, leaves the document as it was and gives failed.
+    static QStringList modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
+                                      QStringList *kept = nullptr,
+                                      const DocumentEditRun::Pause &pause = DocumentEditRun::Pause(),
+                                      bool *failed = nullptr);
 
     static QString newlineChange();
     static QString tabsChange(int count);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -485,6 +486,39 @@ private slots:
         QVERIFY(changed.count() >= 1);
 
         window->setReadOnly(false);
+        QVERIFY(!window->editor->isReadOnly());
+    }
+
+    // A large file is read and its document built in steps: the window stays live meanwhile, and
+    // the new document holds exactly the file, unmodified and without undo steps.
+    void revertLargeFileInSteps()
+    {
+        const QByteArray line(79, 'x');
+        QByteArray first;
+        QByteArray second;
+        for (int i = 0; i < 120000; ++i) {
+            first += line + '\n';
+            second += QByteArray::number(i) + line + '\n';
+        }
+        MdiSubWindow *window = open("big.txt", first);
+        QVERIFY(window);
+        window->externalChangeDeclined = true;
+        write("big.txt", second);
+        QPointer<DDocument> before(window->editor->document());
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(0);
+        QVERIFY(window->revert());
+        tick.stop();
+        settle();
+        QVERIFY(ticks > 0);
+        QVERIFY(before.isNull());
+        DDocument *document = window->editor->document();
+        QCOMPARE(document, window->file()->document());
+        QCOMPARE(document->toPlainText(), QString::fromLatin1(second));
+        QVERIFY(!document->isModified());
+        QVERIFY(!document->isUndoAvailable());
         QVERIFY(!window->editor->isReadOnly());
     }
 

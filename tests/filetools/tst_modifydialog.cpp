@@ -20,6 +20,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <unistd.h>
@@ -70,6 +72,8 @@ private slots:
     void examplesToLargeFieldAndBack();
     void folderSavesAsTheEditor_data();
     void folderSavesAsTheEditor();
+    void largeFileKeepsTheWindowLive_data();
+    void largeFileKeepsTheWindowLive();
 
 private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
@@ -633,6 +637,56 @@ void TestModifyDialog::folderSavesAsTheEditor()
     if (linked)
         QCOMPARE(readAll(link), written);
     QVERIFY2(recorder.lines.contains(line), qPrintable(recorder.lines.join('\n')));
+}
+
+// A large file's conversion runs while the event loop runs: the progress dialog names the file and
+// how far its change has come, from the start, in every way a file is changed.
+void TestModifyDialog::largeFileKeepsTheWindowLive_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("active file") << int(ScopeBox::ActiveFile) << true;
+    QTest::newRow("model in files, open without changes") << int(ScopeBox::ModelFiles) << true;
+    QTest::newRow("folder") << int(ScopeBox::FolderFiles) << false;
+}
+
+void TestModifyDialog::largeFileKeepsTheWindowLive()
+{
+    QFETCH(int, scope);
+    QFETCH(bool, open);
+    QStringList cards;
+    for (int i = 1; i <= 40000; ++i)
+        cards << QStringLiteral("GRID    %1                1.5     0.      0.").arg(i);
+    const QByteArray deck = FileToolsFixture::deck(cards);
+    const QString path = folder->write("f/big.dat", deck);
+    MdiArea area;
+    if (open)
+        QVERIFY(area.addFile(path));
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Cards;
+    settings.scope = ScopeBox::Scope(scope);
+    settings.inFiles = true;
+    settings.folder = folder->filePath("f");
+    run(dialog, settings, answerer);
+    if (scope != ScopeBox::ActiveFile)
+        answerer.press(QMessageBox::Ok);
+    QStringList labels;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&dialog, &labels] {
+        if (auto *progress = dialog.findChild<ToolProgressDialog *>())
+            labels << progress->labelText();
+    });
+    watch.start(5);
+    dialog.exec();
+    watch.stop();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY2(!labels.filter(QRegularExpression("^Modifying files...\nbig.dat: .+")).isEmpty(),
+             qPrintable(labels.join(" | ")));
+    const QString converted = open ? DFileFactory::getFile(path, false)->text(true) : QString::fromUtf8(readAll(path));
+    QVERIFY(converted.contains("GRID*   40000 "));
 }
 
 QTEST_MAIN(TestModifyDialog)

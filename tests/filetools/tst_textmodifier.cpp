@@ -3,8 +3,10 @@
 
 #include "core/ddocument.h"
 #include "core/dsettings.h"
+#include "core/dutilities.h"
 #include "filetools/textmodifier.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -48,6 +50,7 @@ private slots:
     void text();
     void selectionLeavesTheRestAlone();
     void oneUndoStep();
+    void documentInStepsKeepsLines();
 
 private:
     ScratchFolder folder;
@@ -124,12 +127,18 @@ void TestTextModifier::text()
     QCOMPARE(TextModifier::modifyText(modified, chosen, checkOnly), changes);
     QCOMPARE(modified, expected);
 
-    // A document gives the same text and the same changes; an empty one gets no line break.
+    // A document gives the same text and the same changes, at once and in steps off the GUI
+    // thread; an empty one gets no line break.
     if (!checkOnly && !text.isEmpty()) {
-        DDocument document;
-        document.setPlainText(text);
-        QCOMPARE(TextModifier::modifyDocument(&document, nullptr, chosen), changes);
-        QCOMPARE(document.toPlainText(), expected);
+        for (const bool inSteps : {false, true}) {
+            DDocument document;
+            document.setPlainText(text);
+            const DocumentEditRun::Pause pause
+                = inSteps ? [](int) { QCoreApplication::processEvents(); } : DocumentEditRun::Pause();
+            QCOMPARE(TextModifier::modifyDocument(&document, nullptr, chosen, nullptr, pause), changes);
+            QCOMPARE(document.toPlainText(), expected);
+            QCOMPARE(document.text(), expected);
+        }
     }
 }
 
@@ -159,6 +168,38 @@ void TestTextModifier::oneUndoStep()
     document.setPlainText(text);
     QCOMPARE(TextModifier::modifyDocument(&document, nullptr, options(Newline | Tabs | Cards | Trim, 2)).size(), 4);
     QVERIFY(document.toPlainText() != text);
+    document.undo();
+    QCOMPARE(document.toPlainText(), text);
+    QVERIFY(!document.isUndoAvailable());
+}
+
+// The edits of a large conversion go in card by card, in steps: each card keeps the line of its
+// first characters (and with it what the editor marks on it: tags, change bars), the lines
+// between cards stay as they are, and one undo gives the text back.
+void TestTextModifier::documentInStepsKeepsLines()
+{
+    QStringList cards;
+    for (int i = 1; i <= 3000; ++i)
+        cards << QStringLiteral("GRID    %1                1.5     0.      0.").arg(i);
+    cards.insert(1500, "$ note");
+    const QString text = deck(cards);
+    DDocument document;
+    document.setPlainText(text);
+    const int marker = 0x7000;
+    const QTextBlock note = document.findBlockByNumber(text.left(text.indexOf("$ note")).count('\n'));
+    const QTextBlock secondGrid = document.findBlockByNumber(text.left(text.indexOf("GRID    2 ")).count('\n'));
+    QTextBlock(note).setUserState(marker);
+    QTextBlock(secondGrid).setUserState(marker + 1);
+    const QStringList changes = TextModifier::modifyDocument(&document, nullptr, options(Cards, 2), nullptr,
+                                                             [](int) { QCoreApplication::processEvents(); });
+    QCOMPARE(changes, QStringList {"3000 cards converted"});
+    QString expected = text;
+    DUtilities::convertCards(expected, 2, false, false, DUtilities::CardsChanged);
+    QCOMPARE(document.toPlainText(), expected);
+    QCOMPARE(note.text(), QString("$ note"));
+    QCOMPARE(note.userState(), marker);
+    QVERIFY(secondGrid.text().startsWith("GRID*   2 "));
+    QCOMPARE(secondGrid.userState(), marker + 1);
     document.undo();
     QCOMPARE(document.toPlainText(), text);
     QVERIFY(!document.isUndoAvailable());

@@ -1,0 +1,218 @@
+// The tools on the 4M-card deck open in the document area, as a user runs them: the card table,
+// the cross reference, a sort by ID, Modify to large field and closing the deck. Each run's
+// longest pause of the event loop against the 0.5 s that a user still takes for live; Modify also
+// against the card conversion of the same text and the memory of the document.
+#include "bigdeckbench.h"
+
+#include "benchsupport.h"
+#include "deckgenerator.h"
+#include "guipause.h"
+
+#include "checks/crossreferencedialog.h"
+#include "core/cardlibrary.h"
+#include "core/ddocument.h"
+#include "core/dfile.h"
+#include "core/dfiletree.h"
+#include "core/dsettings.h"
+#include "core/dutilities.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "filetools/modifydialog.h"
+#include "modeltree/dmodel.h"
+#include "modeltree/dmodelview.h"
+#include "modeltree/dproxymodel.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const int deckCards = 4000000;
+const double livePause = 0.5; // s
+
+void print(const char *measure, double value, const char *unit, double ratio, const char *target, bool met)
+{
+    std::printf("%-52s %12.2f %-8s %7.2f  %-18s %s\n", measure, value, unit, ratio, target,
+                *target ? (met ? "met" : "missed") : "");
+    std::fflush(stdout);
+}
+
+void printPause(const char *measure, double pause)
+{
+    print(measure, pause, "s", pause / livePause, "pause <= 0.5 s", pause <= livePause);
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Runs a tool dialog as a user does: opened, Ok pressed once it shows.
+void runDialog(QDialog &dialog)
+{
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    dialog.exec();
+}
+
+double mebibytes(qint64 bytes)
+{
+    return bytes / double(1 << 20);
+}
+
+} // namespace
+
+void runBigDeckBench()
+{
+    if (!CardLibrary::isLoaded() && !loadCardLibrary()) {
+        std::printf("4M deck: no card library, skipped\n");
+        return;
+    }
+    {
+        DSettings settings;
+        for (const char *key :
+             {"view/syntaxHighlight", "view/lineNumbers", "view/gridLines", "view/currentLineHighlight"})
+            settings.setValue(QString::fromLatin1(key), true);
+        for (const char *list : {"missing", "orphan", "duplicate", "duplicate2L", "duplicate2R"})
+            settings.setValue(QStringLiteral("crossref/%1Flag").arg(QLatin1String(list)), 255);
+        settings.setValue(QStringLiteral("crossref/buffer"), 100);
+        // Modify: card conversion to large field alone.
+        for (const char *option : {"optNewline", "optExpandTabs", "optTrimSpaces", "optConvertCardsForced"})
+            settings.setValue(QStringLiteral("modify/%1").arg(QLatin1String(option)), false);
+        settings.setValue(QStringLiteral("modify/optConvertCards"), true);
+        settings.setValue(QStringLiteral("modify/optConvertCardsTo"), 2);
+    }
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("deck4m.bdf"));
+    if (!DeckGenerator::writeFile(path, DeckGenerator(deckCards, DeckGenerator::Small).deck())) {
+        std::fprintf(stderr, "cannot write the 4M-card deck\n");
+        return;
+    }
+    std::printf("4M-card deck open in the document area (%.1f MB on disk)\n", QFileInfo(path).size() / 1e6);
+
+    auto *area = new MdiArea;
+    area->resize(1200, 800);
+    area->show();
+    settle();
+    const qint64 residentBefore = statusValue("VmRSS:");
+    area->addFile(path);
+    settle();
+    if (area->subWindowList().isEmpty()) {
+        std::fprintf(stderr, "the deck did not open\n");
+        return;
+    }
+    const qint64 documentBytes = statusValue("VmRSS:") - residentBefore;
+    print("  resident size of the open document (info)", mebibytes(documentBytes), "MiB", 0, "", false);
+    QSharedPointer<DFile> file = area->subWindowList().first()->file();
+    Editor *editor = area->subWindowList().first()->editor;
+    GuiPause pause;
+    QElapsedTimer clock;
+
+    // The card table, as the card view loads it (info: its completion is the table's own).
+    DModel *table = file->fileTree()->cardModel;
+    pause.start();
+    clock.start();
+    table->loadModel(0);
+    while (table->isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    settle();
+    std::printf("  card table loaded: %d rows in %.1f s, longest pause %.2f s (info)\n", table->rowCount(),
+                clock.elapsed() / 1000.0, pause.stop());
+
+    // The cross reference on the loaded table.
+    {
+        CrossReferenceDialog dialog(area);
+        dialog.setModelFile(file);
+        pause.start();
+        clock.start();
+        runDialog(dialog);
+        const double longest = pause.stop();
+        std::printf("  cross reference: %.1f s\n", clock.elapsed() / 1000.0);
+        printPause("cross reference, 4M deck: longest pause", longest);
+    }
+
+    // Sort by ID in a shown card view, as a click on the header asks for it, and back.
+    {
+        DModelView view;
+        view.setSortable(true);
+        view.setModel(file->fileTree()->proxyModel);
+        view.resize(800, 600);
+        view.show();
+        settle();
+        pause.start();
+        clock.start();
+        view.header()->setSortIndicator(DModel::IdColumn, Qt::AscendingOrder);
+        settle();
+        const double longest = pause.stop();
+        std::printf("  sort by ID: %.2f s\n", clock.elapsed() / 1000.0);
+        printPause("sort by ID, 4M deck: longest pause", longest);
+        view.header()->setSortIndicator(-1, Qt::AscendingOrder);
+        settle();
+    }
+
+    // Modify to large field, active file, against the string conversion of the same text.
+    {
+        double baseTime = 0;
+        {
+            QString text = editor->document()->text();
+            clock.start();
+            DUtilities::convertCards(text, 2, false, false);
+            baseTime = clock.elapsed() / 1000.0;
+        }
+        print("baseline: DUtilities::convertCards of the deck's text", deckCards / baseTime, "cards/s", 1.0, "", false);
+        ModifyDialog dialog(area);
+        settle();
+        const bool peakKnown = resetPeakRss();
+        const qint64 residentStart = statusValue("VmRSS:");
+        pause.start();
+        clock.start();
+        runDialog(dialog);
+        const double time = clock.elapsed() / 1000.0;
+        const double longestRun = pause.stop();
+        pause.start();
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        std::printf("  (longest pause in the run %.2f s, in the 3 s after it %.2f s)\n", longestRun, pause.stop());
+        const double longest = longestRun;
+        const qint64 peakRise = statusValue("VmHWM:") - residentStart;
+        if (!editor->document()->findBlockByNumber(editor->document()->blockCount() / 2).text().contains('*'))
+            std::fprintf(stderr, "error: the deck was not converted\n");
+        const double ratio = time / baseTime;
+        print("modify to large field, open 4M deck", deckCards / time, "cards/s", ratio, "time <= 3x", ratio <= 3);
+        printPause("  longest pause", longest);
+        if (peakKnown) {
+            const double memory = double(peakRise) / documentBytes;
+            print("  peak memory rise / the document's", mebibytes(peakRise), "MiB", memory, "<= 1.5x", memory <= 1.5);
+        }
+    }
+
+    // Closing the deck (its changes dropped), until everything it held is released.
+    editor->document()->setModified(false);
+    editor = nullptr;
+    pause.start();
+    clock.start();
+    area->closeAllSubWindows();
+    file.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    const double longest = pause.stop();
+    std::printf("  close: %.2f s, resident size after %.0f MiB (before the open %.0f MiB)\n", clock.elapsed() / 1000.0,
+                mebibytes(statusValue("VmRSS:")), mebibytes(residentBefore));
+    printPause("close the 4M deck: longest pause", longest);
+    delete area;
+}

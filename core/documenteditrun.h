@@ -1,0 +1,32 @@
+#ifndef DOCUMENTEDITRUN_H
+#define DOCUMENTEDITRUN_H
+
+#include <QString>
+
+#include <functional>
+
+class DDocument;
+class EditSink;
+
+// Passes over a document's text run on the pool, and their edits go into the document on its own
+// thread as they come, as one undo step, in steps of about stepMilliseconds; between the steps the
+// caller's pause lets the event loop run, so that the window stays live while a large document
+// changes. The document is shown meanwhile but not edited otherwise (a modal run). Without a
+// pause everything runs at once on the calling thread.
+class DocumentEditRun
+{
+public:
+    static const int stepMilliseconds = 100;
+
+    // The passes get the document's lines (DDocument::linesText) and a sink for their edits (each
+    // pass ended by EditSink::endPass) and give back the text after the last pass.
+    using Passes = std::function<QString(const QString &text, EditSink &sink)>;
+    // Between steps, with the share of the pass under way that is in the document (0 to 100).
+    using Pause = std::function<void(int percent)>;
+
+    // False when the passes ran out of memory or the document went away: the document then holds
+    // what it held before. applied receives the number of edits that went in.
+    static bool run(DDocument *document, const Passes &passes, const Pause &pause = Pause(), int *applied = nullptr);
+};
+
+#endif // DOCUMENTEDITRUN_H

@@ -1,0 +1,62 @@
+#include "core/ddocument.h"
+#include "core/documenteditrun.h"
+#include "core/editsink.h"
+
+#include <QTextCursor>
+#include <QThread>
+#include <QtTest>
+
+class TestDocumentEditRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Edits that come slower than a step go in over several steps: the document reports each step
+    // as it ends (the file only the last one, when the run is over), and one undo takes back the
+    // whole run, leaving the undo step before it.
+    void slowPassesGoInInStepsAsOneUndoStep()
+    {
+        // Three rounds of edits, each more than the queue hands over at once, a step's time apart.
+        const int rounds = 3;
+        const int perRound = 600;
+        const QString original = QStringLiteral("a\n").repeated(rounds * perRound);
+        DDocument document;
+        document.setPlainText(original);
+        QTextCursor(&document).insertText(QStringLiteral("x"));
+        const QString before = document.toPlainText();
+        QVector<bool> fileHeld; // whether each report was held back from the file
+        connect(&document, &QTextDocument::contentsChange, this,
+                [&document, &fileHeld] { fileHeld << document.filling; });
+        int pauses = 0;
+        const bool done = DocumentEditRun::run(
+            &document,
+            [](const QString &text, EditSink &sink) {
+                // "xa" becomes "b", each "a" after it "b".
+                for (int line = 0; line < rounds * perRound; ++line) {
+                    const int start = line == 0 ? 0 : 2 * line + 1;
+                    sink.add({start, start + (line == 0 ? 2 : 1), QStringLiteral("b")});
+                    if (line % perRound == perRound - 1)
+                        QThread::msleep(DocumentEditRun::stepMilliseconds + 50);
+                }
+                sink.endPass();
+                return QString(text).replace(QLatin1Char('a'), QLatin1Char('b')).remove(0, 1);
+            },
+            [&pauses](int) { ++pauses; });
+        QVERIFY(done);
+        const QString expected = QStringLiteral("b\n").repeated(rounds * perRound);
+        QCOMPARE(document.toPlainText(), expected);
+        QCOMPARE(document.text(), expected);
+        QVERIFY(pauses >= rounds - 1);
+        QVERIFY2(fileHeld.size() >= rounds, qPrintable(QString::number(fileHeld.size())));
+        QCOMPARE(fileHeld.last(), false);
+        QCOMPARE(fileHeld.count(true), fileHeld.size() - 1);
+        document.undo();
+        QCOMPARE(document.toPlainText(), before);
+        QVERIFY(document.isUndoAvailable());
+        document.undo();
+        QCOMPARE(document.toPlainText(), original);
+    }
+};
+
+QTEST_MAIN(TestDocumentEditRun)
+#include "tst_documenteditrun.moc"
