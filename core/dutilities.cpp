@@ -345,6 +345,21 @@ int positionOf(const QTextCursor *cursor, int otherwise)
     return cursor ? cursor->position() : otherwise;
 }
 
+// A range pass (text, from, to, sink) over a document from start to end (the document's end when
+// null): counted only with checkOnly, else applied to the document.
+template<typename RangePass>
+int documentRangePass(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly, RangePass range)
+{
+    const auto pass = [start, end, range](const QString &text, EditSink &sink) {
+        return range(text, start, positionOf(end, text.size()), sink);
+    };
+    if (checkOnly) {
+        const QString text = documentLines(document);
+        return checked([&](EditSink &sink) { return pass(text, sink); });
+    }
+    return documentPass(document, pass);
+}
+
 // The last characters (up to count) that a pass has written before position: the text after the
 // previous edit, that edit's text and the text before it.
 QString writtenBefore(const QString &text, int position, const TextEdit *previous, int count)
@@ -394,14 +409,9 @@ int DUtilities::trimTrailing(QString &text, bool checkOnly)
 
 int DUtilities::trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
 {
-    const auto pass = [start, end](const QString &text, EditSink &sink) {
-        return trimTrailing(text, start, positionOf(end, text.size()), sink);
-    };
-    if (checkOnly) {
-        const QString text = documentLines(document);
-        return checked([&](EditSink &sink) { return pass(text, sink); });
-    }
-    return documentPass(document, pass);
+    return documentRangePass(
+        document, start, end, checkOnly,
+        [](const QString &text, int from, int to, EditSink &sink) { return trimTrailing(text, from, to, sink); });
 }
 
 int DUtilities::trimTrailing(QTextDocument *document, bool checkOnly)
@@ -489,14 +499,9 @@ int DUtilities::expandTabs(QString &text, bool checkOnly)
 
 int DUtilities::expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
 {
-    const auto pass = [start, end](const QString &text, EditSink &sink) {
-        return expandTabs(text, start, positionOf(end, text.size()), sink);
-    };
-    if (checkOnly) {
-        const QString text = documentLines(document);
-        return checked([&](EditSink &sink) { return pass(text, sink); });
-    }
-    return documentPass(document, pass);
+    return documentRangePass(
+        document, start, end, checkOnly,
+        [](const QString &text, int from, int to, EditSink &sink) { return expandTabs(text, from, to, sink); });
 }
 
 int DUtilities::expandTabs(QTextDocument *document, bool checkOnly)
