@@ -8,7 +8,6 @@
 #include "core/dsettings.h"
 #include "core/settingstable.h"
 #include "editor/mdiarea.h"
-#include "editor/mdisubwindow.h"
 #include "editor/returnmovesfocus.h"
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"

@@ -3,7 +3,6 @@
 #include "core/ddocument.h"
 #include "core/dfile.h"
 #include "core/settingstable.h"
-#include "editor/mdisubwindow.h"
 #include "search/widgetbinding.h"
 #include "ui_syntaxdialog.h"
 

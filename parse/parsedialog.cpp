@@ -6,7 +6,6 @@
 #include "core/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
-#include "editor/mdisubwindow.h"
 #include "editor/returnmovesfocus.h"
 #include "parse/databaseoutput.h"
 #include "parse/filesoutput.h"
