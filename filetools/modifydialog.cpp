@@ -214,8 +214,9 @@ bool ModifyDialog::acceptRun()
     const ScopeBox::Scope scope = ui->scopeBox->currentScope();
     if (scope == ScopeBox::None)
         return false;
-    // A folder run shows a busy indicator.
-    properties.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : 0;
+    // A folder run shows a busy indicator; the selection and the active file are one step each.
+    const bool single = scope == ScopeBox::CurrentSelection || scope == ScopeBox::ActiveFile;
+    properties.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : single ? 1 : 0;
     if (scope == ScopeBox::ModelFiles && ui->scopeBox->inFiles() && modelFile) {
         QMessageBox box(QMessageBox::Information, windowTitle(),
                         tr("With the 'In files' option set, modifications will be made directly to the model "

@@ -41,7 +41,7 @@ void ToolRun::run(const ScopeFiles::List &list)
     // A model walk stopped where the INCLUDE tree was cut: the report says so.
     if (list.model && list.model->fileTree()->isCut())
         job.writeLine(QLatin1Char(' ') + DFileTree::cutReport());
-    if (!properties.cancelLine.isEmpty() && pollCancel())
+    if (!properties.cancelLine.isEmpty() && canceled())
         job.writeLine(properties.cancelLine);
     for (const QString &line : job.totalLines())
         job.writeLine(line);
@@ -58,6 +58,11 @@ ToolProgressDialog *ToolRun::progress() const
 bool ToolRun::pollCancel()
 {
     QCoreApplication::processEvents();
+    return canceled();
+}
+
+bool ToolRun::canceled() const
+{
     return progressDialog && progressDialog->canceledByUser();
 }
 

@@ -56,6 +56,9 @@ public:
     void startStage(const QString &label, int steps);
 
 private:
+    // The answer of the last event loop, without running it again: the walk's end is no place for
+    // the work that a changed document has posted.
+    bool canceled() const;
     void setRange(const ScopeFiles::List &list);
     void walk(const ScopeFiles::List &list);
 

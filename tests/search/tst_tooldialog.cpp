@@ -69,6 +69,16 @@ class TestToolDialogFrame : public QObject
         dialog.box()->findChild<QComboBox *>("comboFileFilter")->setCurrentText(filter);
     }
 
+    // The first characters of the active editor's text selected.
+    static void selectStart(MdiArea &area, int length)
+    {
+        Editor *editor = area.currentSubWindow()->editor;
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(length, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    }
+
     static QPushButton *button(TestToolDialog &dialog, QDialogButtonBox::StandardButton which)
     {
         return dialog.buttons()->button(which);
@@ -289,11 +299,7 @@ private slots:
     {
         MdiArea area;
         QVERIFY(area.addFile(dir->write("a.dat", "GRID    1\nGRID    2\n")));
-        Editor *editor = area.currentSubWindow()->editor;
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(0);
-        cursor.setPosition(4, QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
+        selectStart(area, 4);
         TestToolDialog dialog(&area, ScopeBox::Scopes(31));
         record(dialog);
         execWith(dialog, [&](TestToolDialog &shown) {
@@ -382,11 +388,7 @@ private slots:
         MdiArea area;
         QVERIFY(area.addFile(DFileFactory::getFile(dir->write("other.txt", "x\n"))));
         QVERIFY(area.addFile(DFileFactory::getFile(model)));
-        Editor *editor = area.currentSubWindow()->editor;
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(0);
-        cursor.setPosition(5, QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
+        selectStart(area, 5);
         TestToolDialog dialog(&area, ScopeBox::Scopes(31));
         dialog.setModelFile(DFileFactory::getFile(model));
         chooseFolder(dialog, dir->path(), "*.dat");
