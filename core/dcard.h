@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringRef>
+#include <QStringView>
 #include <QVector>
 
 class CardDefinition;
@@ -71,11 +72,11 @@ public:
     quint8 failure = 0;
 
     // Conversions of a trimmed field text; each clears the type bits first.
-    bool parseInt(const QStringRef &text);
-    bool parseReal(const QStringRef &text);
-    bool parseNastranReal(const QStringRef &text);
-    bool parseChar(const QStringRef &text);
-    bool parseIntDof(const QStringRef &text);
+    bool parseInt(QStringView text);
+    bool parseReal(QStringView text);
+    bool parseNastranReal(QStringView text);
+    bool parseChar(QStringView text);
+    bool parseIntDof(QStringView text);
 
     float toFloat() const;
     double toDouble() const;
@@ -94,7 +95,7 @@ public:
 
 private:
     // Reads a real into the value's storage; nastranForm takes the Nastran field forms ("1.5-3").
-    bool storeReal(const QStringRef &text, bool nastranForm);
+    bool storeReal(QStringView text, bool nastranForm);
 };
 
 // The first problem of a card. Kinds 1 and 2 are warnings, the others errors.
