@@ -115,6 +115,37 @@ bool readSimpleReal(const QChar *c, int size, bool nastran, double *value, bool 
     return true;
 }
 
+// The commonest real, read in one pass: a sign, digits with one point, no exponent and at most 15
+// digits in all; what readSimpleReal gives for it. False for anything else.
+inline bool readPlainReal(const QChar *c, int size, double *value)
+{
+    static const double powers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = size > 0 && c[0].unicode() == '-';
+    if (size > 0 && (c[0].unicode() == '+' || c[0].unicode() == '-'))
+        ++i;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int point = -1;
+    for (; i < size; ++i) {
+        const ushort digit = c[i].unicode() - '0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+        } else if (c[i].unicode() == '.' && point < 0) {
+            point = digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || point < 0)
+        return false;
+    const double magnitude = double(mantissa) / powers[digits - point];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 bool readGeneralReal(QStringView text, bool nastran, double *result, bool *dExponentFound);
 
 // Reads a real in C syntax ("1", "-2.5", "1.5e3", also "1.5d3"); a Nastran form without exponent
@@ -126,7 +157,7 @@ bool readReal(QStringView text, bool nastran, bool *isDouble, double *result)
         return false;
     double value = 0;
     bool dExponent = false;
-    if (!readSimpleReal(text.data(), size, nastran, &value, &dExponent)
+    if (!readPlainReal(text.data(), size, &value) && !readSimpleReal(text.data(), size, nastran, &value, &dExponent)
         && !readGeneralReal(text, nastran, &value, &dExponent))
         return false;
     if (dExponent)
@@ -580,8 +611,8 @@ bool DCard::parse(const QStringRef &text, CardProblem *problem)
     }
     // The slices of one card at a time per thread; the room of a very long card is given back.
     thread_local QVector<FieldSlice> slices;
-    splitInto(text, slices);
-    const bool ok = validateSlices(text, slices.constData(), slices.size(), problem);
+    const int count = splitInto(text, slices);
+    const bool ok = validateSlices(text, slices.constData(), count, problem);
     if (slices.capacity() > 65536)
         slices = QVector<FieldSlice>();
     return ok;
@@ -794,11 +825,11 @@ bool hasStar(const QChar *text, int begin, int end)
 QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
 {
     QVector<FieldSlice> slices;
-    splitInto(text, slices);
+    slices.resize(splitInto(text, slices));
     return slices;
 }
 
-void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
+int DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
 {
     flags &= ~(FreeField | LargeField | Split | Validated);
     const QChar *data = text.constData();
@@ -843,10 +874,13 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
     if (free)
         flags |= FreeField;
 
-    // Room for every line at once (each adds at most ten fields), cut to the fields made.
-    slices.resize(0);
-    slices.resize(1 + 10 * lines.size());
+    // Room for every line at once (each adds at most ten fields); every slot up to the count
+    // returned is written.
+    const int room = 1 + 10 * lines.size();
+    if (slices.size() < room)
+        slices.resize(room);
     FieldSlice *const all = slices.data();
+    all[0] = FieldSlice();
     int used = 1;
     for (int l = 0; l < lines.size(); ++l) {
         const int begin = lines[l].begin;
@@ -889,8 +923,8 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
             splitFixedLine(data, secondBegin, secondEnd, lines[l].tabs, largeSecondLine, line);
         }
     }
-    slices.resize(used);
     flags |= Split;
+    return used;
 }
 
 const FieldDefinition *DCard::definitionFor(int index, bool searchForward, bool alternate) const
@@ -912,7 +946,8 @@ const FieldDefinition *DCard::definitionFor(int index, bool searchForward, bool 
 
 namespace {
 
-bool convert(FieldValue &value, int valueType, QStringView text, bool lenient, quint8 *failure)
+inline __attribute__((always_inline)) bool convert(FieldValue &value, int valueType, QStringView text, bool lenient,
+                                                   quint8 *failure)
 {
     switch (valueType) {
     case FieldDefinition::Int:
@@ -952,7 +987,8 @@ bool inCharList(QStringView text, const QList<QByteArray> &list)
 namespace {
 
 // resolveField of a text already trimmed; wide: the untrimmed text is longer than 8 characters.
-FieldValue resolveTrimmed(const FieldDefinition *definition, QStringView trimmed, bool wide, bool lenient)
+inline __attribute__((always_inline)) FieldValue resolveTrimmed(const FieldDefinition *definition, QStringView trimmed,
+                                                                bool wide, bool lenient)
 {
     FieldValue value;
     if (!definition)
@@ -992,7 +1028,7 @@ FieldValue resolveTrimmed(const FieldDefinition *definition, QStringView trimmed
     }
     const bool alternateUsed = value.flags & FieldValue::Alternate;
     if (value.flags & (FieldValue::IntValue | FieldValue::RealValue)) {
-        if (!value.isWithinLimit(definition, alternateUsed)) {
+        if (definition->limitType != 0 && !alternateUsed && !value.isWithinLimit(definition, false)) {
             value.failure = FieldValue::BeyondLimit;
             return value;
         }
@@ -1088,7 +1124,9 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
     bool pending = false;
     FieldValue v;
 
-    auto store = [&](int n, const FieldValue &value, const FieldDefinition *def, QStringView trimmed) {
+    auto store = [&buffer](int n, const FieldValue &value, const FieldDefinition *def, QStringView trimmed)
+        __attribute__((always_inline))
+    {
         if ((value.flags & FieldValue::Blank) && !value.failure)
             return;
         buffer.insert(n, value);

@@ -193,8 +193,9 @@ private:
     struct PassBuffer;
     // Stores the card name from the text without making a QString.
     void storeName(const QStringRef &text);
-    // splitFields into a vector whose room is reused.
-    void splitInto(const QStringRef &text, QVector<FieldSlice> &slices);
+    // splitFields into a vector whose room is reused: the count of slices made, which the vector
+    // may exceed.
+    int splitInto(const QStringRef &text, QVector<FieldSlice> &slices);
     bool validateSlices(const QStringRef &text, const FieldSlice *slices, int count, CardProblem *problem);
     PassResult runPass(const QStringRef &text, const FieldSlice *slices, int count, bool alternate,
                        PassBuffer &buffer) const;

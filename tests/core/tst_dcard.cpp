@@ -566,6 +566,10 @@ private slots:
         QTest::newRow("letter exponent of three digits") << "1.5e+003" << false << "1.5e3" << false;
         QTest::newRow("15 digits, large field") << "123456789012345." << false << "123456789012345" << true;
         QTest::newRow("16 digits") << "1234567890123456." << false << "1234567890123456" << true;
+        QTest::newRow("15 digits after the point") << "-.123456789012345" << false << "-0.123456789012345" << true;
+        QTest::newRow("15 digits around the point") << "1234567.89012345" << false << "1234567.89012345" << true;
+        QTest::newRow("lenient with sign and point") << "+12.5" << true << "12.5" << false;
+        QTest::newRow("sign and point only") << "+." << false << "" << false;
         QTest::newRow("leading zeros") << "0000000000000000001.25" << false << "1.25" << true;
         QTest::newRow("exponent -22") << "1.2345678-18" << false << "1.2345678e-18" << true;
         QTest::newRow("exponent -23") << "1.234567-17" << false << "1.234567e-17" << true;
