@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -209,6 +210,10 @@ void runBigDeckBench()
     area->closeAllSubWindows();
     file.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    // What the pool frees counts until it is done, the window live meanwhile.
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     settle();
     const double longest = pause.stop();
     std::printf("  close: %.2f s, resident size after %.0f MiB (before the open %.0f MiB)\n", clock.elapsed() / 1000.0,
