@@ -15,6 +15,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "editor/documentrelease.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -211,8 +212,10 @@ void runBigDeckBench()
     file.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settle();
-    // What the pool frees counts until it is done, the window live meanwhile.
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && clock.elapsed() < 30000)
+    // What the pool frees and the document emptied in slices count until they are done, the window
+    // live meanwhile.
+    while ((QThreadPool::globalInstance()->activeThreadCount() > 0 || DocumentRelease::pending() > 0)
+           && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     settle();
     const double longest = pause.stop();
