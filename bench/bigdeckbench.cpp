@@ -15,6 +15,7 @@
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "editor/documentrelease.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -209,6 +211,12 @@ void runBigDeckBench()
     area->closeAllSubWindows();
     file.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    // What the pool frees and the document emptied in slices count until they are done, the window
+    // live meanwhile.
+    while ((QThreadPool::globalInstance()->activeThreadCount() > 0 || DocumentRelease::pending() > 0)
+           && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     settle();
     const double longest = pause.stop();
     std::printf("  close: %.2f s, resident size after %.0f MiB (before the open %.0f MiB)\n", clock.elapsed() / 1000.0,

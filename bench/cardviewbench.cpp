@@ -8,6 +8,7 @@
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
+#include "editor/documentrelease.h"
 #include "editor/mdiarea.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -105,6 +106,9 @@ CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area, bool 
     file->loadedDocument->setModified(false);
     area.closeAllSubWindows();
     settle();
+    // A large document is emptied in slices after its window has gone.
+    while (DocumentRelease::pending() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     // The bench holds the file no longer than a user does.
     file.reset();
     dock.setAnchor(false);

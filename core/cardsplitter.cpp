@@ -1,6 +1,8 @@
 #include "core/cardsplitter.h"
 
-#include <QStringView>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,10 +31,20 @@ CardSplitter::CardSplitter(const QString &text, CardRule::StartRule rule)
 
 int CardSplitter::lineEnd(int position) const
 {
-    if (position >= size)
-        return size;
-    const qsizetype found = QStringView(data + position, size - position).indexOf(QLatin1Char('\n'));
-    return found < 0 ? size : position + int(found);
+    // Card lines are short: an inline scan, eight characters at a time.
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi16('\n');
+    for (; position + 8 <= size; position += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + position));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, lineFeed)))
+            return position + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; position < size; ++position) {
+        if (data[position].unicode() == '\n')
+            return position;
+    }
+    return size;
 }
 
 bool CardSplitter::isCardStart(int position, int end) const

@@ -24,16 +24,17 @@ inline bool isTrimmedChar(ushort c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Blanks, tabs and line ends off both ends.
-QStringRef trimmedField(const QStringRef &text)
+// Blanks, tabs and line ends off both ends. The field paths read views of the card's text: no
+// string behind them to look up per character.
+inline QStringView trimmedField(QStringView text)
 {
-    const QChar *begin = text.constData();
+    const QChar *begin = text.data();
     const QChar *end = begin + text.size();
     while (begin < end && isTrimmedChar(begin->unicode()))
         ++begin;
     while (end > begin && isTrimmedChar((end - 1)->unicode()))
         --end;
-    return QStringRef(text.string(), text.position() + int(begin - text.constData()), int(end - begin));
+    return QStringView(begin, end - begin);
 }
 
 // A part of a reference, without the out-of-line QStringRef::mid.
@@ -114,18 +115,49 @@ bool readSimpleReal(const QChar *c, int size, bool nastran, double *value, bool 
     return true;
 }
 
-bool readGeneralReal(const QStringRef &text, bool nastran, double *result, bool *dExponentFound);
+// The commonest real, read in one pass: a sign, digits with one point, no exponent and at most 15
+// digits in all; what readSimpleReal gives for it. False for anything else.
+inline bool readPlainReal(const QChar *c, int size, double *value)
+{
+    static const double powers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = size > 0 && c[0].unicode() == '-';
+    if (size > 0 && (c[0].unicode() == '+' || c[0].unicode() == '-'))
+        ++i;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int point = -1;
+    for (; i < size; ++i) {
+        const ushort digit = c[i].unicode() - '0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+        } else if (c[i].unicode() == '.' && point < 0) {
+            point = digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || point < 0)
+        return false;
+    const double magnitude = double(mantissa) / powers[digits - point];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool readGeneralReal(QStringView text, bool nastran, double *result, bool *dExponentFound);
 
 // Reads a real in C syntax ("1", "-2.5", "1.5e3", also "1.5d3"); a Nastran form without exponent
 // letter ("1.5-3") gets its "e" first when nastran is set. Reals of single precision must fit a float.
-bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *result)
+bool readReal(QStringView text, bool nastran, bool *isDouble, double *result)
 {
-    const int size = text.size();
+    const int size = int(text.size());
     if (size == 0 || size > 120)
         return false;
     double value = 0;
     bool dExponent = false;
-    if (!readSimpleReal(text.constData(), size, nastran, &value, &dExponent)
+    if (!readPlainReal(text.data(), size, &value) && !readSimpleReal(text.data(), size, nastran, &value, &dExponent)
         && !readGeneralReal(text, nastran, &value, &dExponent))
         return false;
     if (dExponent)
@@ -142,9 +174,9 @@ bool readReal(const QStringRef &text, bool nastran, bool *isDouble, double *resu
 
 // readReal's syntax by the general rules: the text is copied with its exponent letter made an "e"
 // (and put before a Nastran exponent's sign) and read by std::from_chars.
-bool readGeneralReal(const QStringRef &text, bool nastran, double *result, bool *dExponentFound)
+bool readGeneralReal(QStringView text, bool nastran, double *result, bool *dExponentFound)
 {
-    const int size = text.size();
+    const int size = int(text.size());
     char buffer[128];
     int length = 0;
     int point = -1;
@@ -318,11 +350,32 @@ inline bool isContinuation(int field)
 
 // FieldValue
 
-bool FieldValue::parseInt(const QStringRef &text)
+bool FieldValue::parseInt(QStringView text)
 {
     clearType();
-    const QChar *c = text.constData();
+    const QChar *c = text.data();
     const QChar *end = c + text.size();
+    // The common form first: a sign and at most 9 digits, which cannot overflow.
+    {
+        const QChar *p = c;
+        const bool negative = p < end && p->unicode() == '-';
+        if (p < end && (p->unicode() == '+' || p->unicode() == '-'))
+            ++p;
+        if (p < end && end - p <= 9) {
+            int value = 0;
+            for (; p < end; ++p) {
+                const ushort digit = p->unicode() - '0';
+                if (digit > 9)
+                    break;
+                value = value * 10 + digit;
+            }
+            if (p == end) {
+                flags |= IntValue;
+                intValue = negative ? -value : value;
+                return true;
+            }
+        }
+    }
     for (const QChar *p = c; p < end; ++p) {
         if (p->unicode() == '.')
             return false;
@@ -353,13 +406,13 @@ bool FieldValue::parseInt(const QStringRef &text)
     return true;
 }
 
-bool FieldValue::parseReal(const QStringRef &text)
+bool FieldValue::parseReal(QStringView text)
 {
     clearType();
     return storeReal(text, false);
 }
 
-bool FieldValue::parseNastranReal(const QStringRef &text)
+bool FieldValue::parseNastranReal(QStringView text)
 {
     clearType();
     if (std::find(text.begin(), text.end(), QLatin1Char('.')) == text.end())
@@ -367,7 +420,7 @@ bool FieldValue::parseNastranReal(const QStringRef &text)
     return storeReal(text, true);
 }
 
-bool FieldValue::storeReal(const QStringRef &text, bool nastranForm)
+bool FieldValue::storeReal(QStringView text, bool nastranForm)
 {
     flags |= RealValue;
     bool isDouble = flags & DoublePrecision;
@@ -384,7 +437,7 @@ bool FieldValue::storeReal(const QStringRef &text, bool nastranForm)
     return ok;
 }
 
-bool FieldValue::parseChar(const QStringRef &text)
+bool FieldValue::parseChar(QStringView text)
 {
     clearType();
     if (text.isEmpty() || text.size() > 8 || !isLetterStart(text.at(0)))
@@ -402,7 +455,7 @@ bool FieldValue::parseChar(const QStringRef &text)
     return true;
 }
 
-bool FieldValue::parseIntDof(const QStringRef &text)
+bool FieldValue::parseIntDof(QStringView text)
 {
     clearType();
     uint value = 0;
@@ -558,8 +611,8 @@ bool DCard::parse(const QStringRef &text, CardProblem *problem)
     }
     // The slices of one card at a time per thread; the room of a very long card is given back.
     thread_local QVector<FieldSlice> slices;
-    splitInto(text, slices);
-    const bool ok = validateSlices(text, slices.constData(), slices.size(), problem);
+    const int count = splitInto(text, slices);
+    const bool ok = validateSlices(text, slices.constData(), count, problem);
     if (slices.capacity() > 65536)
         slices = QVector<FieldSlice>();
     return ok;
@@ -670,6 +723,16 @@ struct Line
 // Splits one fixed-field line [begin, end) of text into slices[base + field].
 void splitFixedLine(const QChar *text, int begin, int end, bool tabs, const LineLayout &layout, FieldSlice *slices)
 {
+    if (!tabs && &layout == &smallLine) {
+        // The common line: ten fields of 8 characters, the last one taking the rest.
+        for (int r = 0; r < 9; ++r) {
+            const int from = std::min(begin + 8 * r, end);
+            slices[r + 1] = {from, std::min(from + 8, end) - from};
+        }
+        const int from = std::min(begin + 72, end);
+        slices[10] = {from, end - from};
+        return;
+    }
     int starts[11];
     starts[0] = begin;
     if (!tabs) {
@@ -723,8 +786,10 @@ bool isBlankRange(const QChar *text, int begin, int end)
 }
 
 // The end of a fixed-field line's first field (columns 0-7, tabs stopping at multiples of 8).
-int firstFieldEnd(const QChar *text, int begin, int end)
+int firstFieldEnd(const QChar *text, int begin, int end, bool tabs)
 {
+    if (!tabs)
+        return std::min(begin + 8, end);
     int column = 0;
     int i = begin;
     for (; i < end && column < 8; ++i)
@@ -732,13 +797,27 @@ int firstFieldEnd(const QChar *text, int begin, int end)
     return i;
 }
 
-bool hasStar(const QChar *text, int begin, int end)
+// Whether a character stands in [begin, end).
+bool holds(const QChar *text, int begin, int end, ushort wanted)
 {
+#ifdef __SSE2__
+    if (end - begin >= 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + begin));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(chars, _mm_set1_epi16(short(wanted)))))
+            return true;
+        begin += 8;
+    }
+#endif
     for (int i = begin; i < end; ++i) {
-        if (text[i].unicode() == '*')
+        if (text[i].unicode() == wanted)
             return true;
     }
     return false;
+}
+
+bool hasStar(const QChar *text, int begin, int end)
+{
+    return holds(text, begin, end, '*');
 }
 
 } // namespace
@@ -746,11 +825,11 @@ bool hasStar(const QChar *text, int begin, int end)
 QVector<FieldSlice> DCard::splitFields(const QStringRef &text)
 {
     QVector<FieldSlice> slices;
-    splitInto(text, slices);
+    slices.resize(splitInto(text, slices));
     return slices;
 }
 
-void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
+int DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
 {
     flags &= ~(FreeField | LargeField | Split | Validated);
     const QChar *data = text.constData();
@@ -790,22 +869,25 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
     bool free = false;
     if (!lines.isEmpty()) {
         const int begin = lines.first().begin;
-        const int end = std::min(lines.first().end, begin + 9);
-        for (int i = begin; i < end && !free; ++i)
-            free = data[i].unicode() == ',';
+        free = holds(data, begin, std::min(lines.first().end, begin + 9), ',');
     }
     if (free)
         flags |= FreeField;
 
-    slices.resize(0);
-    slices.reserve(1 + 10 * lines.size());
-    slices.append(FieldSlice());
+    // Room for every line at once (each adds at most ten fields); every slot up to the count
+    // returned is written.
+    const int room = 1 + 10 * lines.size();
+    if (slices.size() < room)
+        slices.resize(room);
+    FieldSlice *const all = slices.data();
+    all[0] = FieldSlice();
+    int used = 1;
     for (int l = 0; l < lines.size(); ++l) {
         const int begin = lines[l].begin;
         const int end = lines[l].end;
-        const int base = slices.size() - 1;
-        slices.resize(base + 11);
-        FieldSlice *line = slices.data() + base;
+        const int base = used - 1;
+        used = base + 11;
+        FieldSlice *line = all + base;
         bool large;
         if (free) {
             int firstEnd = begin;
@@ -820,14 +902,14 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
                 std::copy(parts, parts + 5, line + 1);
             }
         } else {
-            large = hasStar(data, begin, firstFieldEnd(data, begin, end));
+            large = hasStar(data, begin, firstFieldEnd(data, begin, end, lines[l].tabs));
             splitFixedLine(data, begin, end, lines[l].tabs, large ? largeFirstLine : smallLine, line);
         }
         if (!large)
             continue;
         flags |= LargeField;
         if (l + 1 >= lines.size()) {
-            slices.resize(base + 6);
+            used = base + 6;
             break;
         }
         ++l;
@@ -842,6 +924,7 @@ void DCard::splitInto(const QStringRef &text, QVector<FieldSlice> &slices)
         }
     }
     flags |= Split;
+    return used;
 }
 
 const FieldDefinition *DCard::definitionFor(int index, bool searchForward, bool alternate) const
@@ -863,7 +946,8 @@ const FieldDefinition *DCard::definitionFor(int index, bool searchForward, bool 
 
 namespace {
 
-bool convert(FieldValue &value, int valueType, const QStringRef &text, bool lenient, quint8 *failure)
+inline __attribute__((always_inline)) bool convert(FieldValue &value, int valueType, QStringView text, bool lenient,
+                                                   quint8 *failure)
 {
     switch (valueType) {
     case FieldDefinition::Int:
@@ -884,7 +968,7 @@ bool convert(FieldValue &value, int valueType, const QStringRef &text, bool leni
     }
 }
 
-bool inCharList(const QStringRef &text, const QList<QByteArray> &list)
+bool inCharList(QStringView text, const QList<QByteArray> &list)
 {
     char upper[64];
     if (text.size() > int(sizeof upper))
@@ -903,7 +987,8 @@ bool inCharList(const QStringRef &text, const QList<QByteArray> &list)
 namespace {
 
 // resolveField of a text already trimmed; wide: the untrimmed text is longer than 8 characters.
-FieldValue resolveTrimmed(const FieldDefinition *definition, const QStringRef &trimmed, bool wide, bool lenient)
+inline __attribute__((always_inline)) FieldValue resolveTrimmed(const FieldDefinition *definition, QStringView trimmed,
+                                                                bool wide, bool lenient)
 {
     FieldValue value;
     if (!definition)
@@ -943,7 +1028,7 @@ FieldValue resolveTrimmed(const FieldDefinition *definition, const QStringRef &t
     }
     const bool alternateUsed = value.flags & FieldValue::Alternate;
     if (value.flags & (FieldValue::IntValue | FieldValue::RealValue)) {
-        if (!value.isWithinLimit(definition, alternateUsed)) {
+        if (definition->limitType != 0 && !alternateUsed && !value.isWithinLimit(definition, false)) {
             value.failure = FieldValue::BeyondLimit;
             return value;
         }
@@ -1008,7 +1093,7 @@ struct DCard::PassBuffer
         keys.push_back(key);
         values.push_back(value);
     }
-    void insertText(int key, const QStringRef &text)
+    void insertText(int key, QStringView text)
     {
         if (!textKeys.empty() && textKeys.back() == key) {
             texts.back() = text.toString();
@@ -1030,6 +1115,7 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
 {
     const bool lenient = flags & Lenient;
     const QMap<int, FieldDefinition> &layout = alternate ? definition->altFields : definition->fields;
+    const QChar *const characters = text.constData();
     PassResult result;
     int d = 2;
     QVarLengthArray<const FieldDefinition *, 8> group;
@@ -1038,7 +1124,9 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
     bool pending = false;
     FieldValue v;
 
-    auto store = [&](int n, const FieldValue &value, const FieldDefinition *def, const QStringRef &trimmed) {
+    auto store = [&buffer](int n, const FieldValue &value, const FieldDefinition *def, QStringView trimmed)
+        __attribute__((always_inline))
+    {
         if ((value.flags & FieldValue::Blank) && !value.failure)
             return;
         buffer.insert(n, value);
@@ -1088,8 +1176,8 @@ DCard::PassResult DCard::runPass(const QStringRef &text, const FieldSlice *slice
             continue;
         }
         const FieldSlice &slice = slices[n];
-        const QStringRef t = subRef(text, slice.position, slice.length);
-        const QStringRef trimmed = trimmedField(t);
+        const QStringView t(characters + slice.position, slice.length);
+        const QStringView trimmed = trimmedField(t);
         const bool wide = t.size() > 8;
         const bool empty = trimmed.isEmpty();
 

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringRef>
+#include <QStringView>
 #include <QVector>
 
 class CardDefinition;
@@ -71,11 +72,11 @@ public:
     quint8 failure = 0;
 
     // Conversions of a trimmed field text; each clears the type bits first.
-    bool parseInt(const QStringRef &text);
-    bool parseReal(const QStringRef &text);
-    bool parseNastranReal(const QStringRef &text);
-    bool parseChar(const QStringRef &text);
-    bool parseIntDof(const QStringRef &text);
+    bool parseInt(QStringView text);
+    bool parseReal(QStringView text);
+    bool parseNastranReal(QStringView text);
+    bool parseChar(QStringView text);
+    bool parseIntDof(QStringView text);
 
     float toFloat() const;
     double toDouble() const;
@@ -94,7 +95,7 @@ public:
 
 private:
     // Reads a real into the value's storage; nastranForm takes the Nastran field forms ("1.5-3").
-    bool storeReal(const QStringRef &text, bool nastranForm);
+    bool storeReal(QStringView text, bool nastranForm);
 };
 
 // The first problem of a card. Kinds 1 and 2 are warnings, the others errors.
@@ -192,8 +193,9 @@ private:
     struct PassBuffer;
     // Stores the card name from the text without making a QString.
     void storeName(const QStringRef &text);
-    // splitFields into a vector whose room is reused.
-    void splitInto(const QStringRef &text, QVector<FieldSlice> &slices);
+    // splitFields into a vector whose room is reused: the count of slices made, which the vector
+    // may exceed.
+    int splitInto(const QStringRef &text, QVector<FieldSlice> &slices);
     bool validateSlices(const QStringRef &text, const FieldSlice *slices, int count, CardProblem *problem);
     PassResult runPass(const QStringRef &text, const FieldSlice *slices, int count, bool alternate,
                        PassBuffer &buffer) const;

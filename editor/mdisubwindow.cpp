@@ -1,5 +1,7 @@
 #include "editor/mdisubwindow.h"
 
+#include "editor/documentrelease.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -66,6 +68,13 @@ MdiSubWindow::MdiSubWindow(QSharedPointer<DFile> file, QWidget *parent) : QMdiSu
 MdiSubWindow::~MdiSubWindow()
 {
     emit closed();
+    // A large document the window took over at its close is released in slices after the editor
+    // (which goes with the window's children) has let it go.
+    DDocument *document = editor ? editor->document() : nullptr;
+    if (document && document->parent() == this && DocumentRelease::isLarge(document)) {
+        document->setParent(nullptr);
+        DocumentRelease::release(document);
+    }
 }
 
 void MdiSubWindow::connectFile(DFile *f)

@@ -172,6 +172,16 @@ QVariant DProxyModel::headerData(int section, Qt::Orientation orientation, int r
     return value;
 }
 
+bool DProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return QSortFilterProxyModel::hasChildren(parent);
+    const QModelIndex source = mapToSource(parent);
+    if (!source.isValid() || !cards->hasChildren(source))
+        return false;
+    return cards->canFetchMore(source) || cards->rowCount(source) > 0;
+}
+
 bool DProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (!filtering || sourceParent.isValid() || uint(sourceRow) >= uint(cards->rowIds().size()))

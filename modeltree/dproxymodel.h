@@ -35,6 +35,9 @@ public:
     bool isFiltering() const { return filtering; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Reference rows are never filtered: a card has rows below it when its source item has, which
+    // the view learns without a mapping made for each card it lays out.
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

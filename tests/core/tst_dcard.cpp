@@ -384,6 +384,15 @@ private slots:
         QTest::newRow("name only") << "GRID" << 11 << fixed << QStringList {"GRID", "", "", "", "", "", "", "", "", ""};
         QTest::newRow("free") << "GRID,1" << 11 << free << QStringList {"GRID", "1", ""};
         QTest::newRow("comma in column 10") << "CQUAD4  1,2" << 11 << fixed << QStringList {"CQUAD4  ", "1,2", ""};
+        QTest::newRow("comma in column 9") << "CQUAD4  ,1" << 11 << free << QStringList {"CQUAD4  ", "1", ""};
+        QTest::newRow("star in column 9")
+            << "GRID    *1      2" << 11 << fixed << QStringList {"GRID    ", "*1      ", "2", ""};
+        QTest::newRow("tenth field to the line's end")
+            << "PBAR    1       2       3.      4.      5.      6.      7.      8.      +CONT1234567" << 11 << fixed
+            << QStringList {"PBAR    ", "1       ", "2       ", "3.      ", "4.      ",
+                            "5.      ", "6.      ", "7.      ", "8.      ", "+CONT1234567"};
+        QTest::newRow("line ends inside a field")
+            << "GRID    12345678123" << 11 << fixed << QStringList {"GRID    ", "12345678", "123", "", ""};
         QTest::newRow("tabs") << "GRID\t1\t\t0." << 11 << fixed << QStringList {"GRID\t", "1\t", "\t", "0.", ""};
         QTest::newRow("small with continuation")
             << "CORD2R  1       0       0.      0.      0.      0.      0.      1.      +C\n+C      1.      0." << 21
@@ -459,6 +468,14 @@ private slots:
         QTest::newRow("int min") << integer << "-2147483648" << false << 0 << (I | DP) << "I:-2147483648";
         QTest::newRow("int overflow") << integer << "2147483648" << false << int(FieldValue::NotInt) << (I | DP)
                                       << "I:0";
+        QTest::newRow("int nine digits") << integer << "-999999999" << false << 0 << (I | DP) << "I:-999999999";
+        QTest::newRow("int ten digits") << integer << "1234567890" << false << 0 << (I | DP) << "I:1234567890";
+        QTest::newRow("int minus zero") << integer << "-0" << false << 0 << I << "I:0";
+        QTest::newRow("int sign alone") << integer << "+" << false << int(FieldValue::NotInt) << I << "I:0";
+        QTest::newRow("int two signs") << integer << "+-1" << false << int(FieldValue::NotInt) << I << "I:0";
+        QTest::newRow("int letter after digits") << integer << "12a" << false << int(FieldValue::NotInt) << I << "I:0";
+        QTest::newRow("int blank inside") << integer << "1 2" << false << int(FieldValue::NotInt) << I << "I:0";
+        QTest::newRow("int point after digits") << integer << "12." << false << int(FieldValue::NotInt) << 0 << "";
         QTest::newRow("real in int") << integer << "1.0" << false << int(FieldValue::NotInt) << 0 << "";
         QTest::newRow("text in int") << integer << "x" << false << int(FieldValue::NotInt) << I << "I:0";
         QTest::newRow("intdof") << dof << "1236" << false << 0 << D << "D:1236";
@@ -549,6 +566,10 @@ private slots:
         QTest::newRow("letter exponent of three digits") << "1.5e+003" << false << "1.5e3" << false;
         QTest::newRow("15 digits, large field") << "123456789012345." << false << "123456789012345" << true;
         QTest::newRow("16 digits") << "1234567890123456." << false << "1234567890123456" << true;
+        QTest::newRow("15 digits after the point") << "-.123456789012345" << false << "-0.123456789012345" << true;
+        QTest::newRow("15 digits around the point") << "1234567.89012345" << false << "1234567.89012345" << true;
+        QTest::newRow("lenient with sign and point") << "+12.5" << true << "12.5" << false;
+        QTest::newRow("sign and point only") << "+." << false << "" << false;
         QTest::newRow("leading zeros") << "0000000000000000001.25" << false << "1.25" << true;
         QTest::newRow("exponent -22") << "1.2345678-18" << false << "1.2345678e-18" << true;
         QTest::newRow("exponent -23") << "1.234567-17" << false << "1.234567e-17" << true;

@@ -2,6 +2,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "editor/documentrelease.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -435,6 +436,37 @@ private slots:
         QCOMPARE(file->documentLoaded, !closed);
         QCOMPARE(area->fileList.contains(file), !closed);
         QCOMPARE(read("a.txt"), onDisk);
+    }
+
+    // A closed window's large document is emptied in slices after the window has gone, the event
+    // loop running between them; a cursor kept outside into it (as search results keep them)
+    // follows the slices and is left without document at the end.
+    void closeLargeDocumentInSlices()
+    {
+        QByteArray text;
+        for (int i = 0; i < 120000; ++i)
+            text += "GRID," + QByteArray::number(i) + '\n';
+        MdiSubWindow *window = open("big.bdf", text);
+        QVERIFY(window);
+        QPointer<MdiSubWindow> guard(window);
+        QPointer<DDocument> document(window->editor->document());
+        QTextCursor kept(document->findBlockByNumber(100000));
+        kept.insertText("x");
+        document->setModified(false);
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(0);
+        QVERIFY(window->close());
+        settle();
+        QVERIFY(guard.isNull());
+        QVERIFY(document);
+        QCOMPARE(DocumentRelease::pending(), 1);
+        QTRY_VERIFY(document.isNull());
+        tick.stop();
+        QCOMPARE(DocumentRelease::pending(), 0);
+        QVERIFY(ticks > 2);
+        QVERIFY(kept.isNull());
     }
 
     void readOnly_data()

@@ -201,6 +201,42 @@ private slots:
         proxy->sort(-1);
     }
 
+    // A card shows an expander while its reference rows can still be made, and after that when it
+    // has any; sorted, so that the proxy's rows are not the card table's.
+    void expanders_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("references") << "CQUAD4:400" << true << true << 2;
+        QTest::newRow("only a negative reference") << "CQUAD4:401" << true << true << 0;
+        QTest::newRow("no reference field") << "GRID:5" << false << false << 0;
+        QTest::newRow("unknown card") << "CQUAD:0" << false << false << 0;
+    }
+
+    void expanders()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        QFETCH(int, rows);
+        ScratchFolder folder;
+        folder.write("refs.bdf", CardTableFixture::deck({"GRID,5", "CQUAD4,400,1,5", "CQUAD4,401,-1", "CQUAD,402"}));
+        const QSharedPointer<DFile> file = DFileFactory::getFile(folder.filePath("refs.bdf"));
+        DProxyModel *cards = file->fileTree()->proxyModel;
+        QVERIFY(CardTableFixture::load(file->fileTree()->cardModel));
+        cards->sort(1, Qt::DescendingOrder);
+        const int position = CardTableFixture::rowTexts(cards, QModelIndex()).indexOf(row);
+        QVERIFY(position >= 0);
+        const QModelIndex index = cards->index(position, 0);
+        QCOMPARE(cards->hasChildren(index), before);
+        if (cards->canFetchMore(index))
+            cards->fetchMore(index);
+        QCOMPARE(cards->hasChildren(index), after);
+        QCOMPARE(cards->rowCount(index), rows);
+    }
+
     void headerSuffix()
     {
         QSignalSpy changed(proxy, &QAbstractItemModel::headerDataChanged);
