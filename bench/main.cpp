@@ -9,9 +9,12 @@
 #include "core/dfile.h"
 #include "core/dfilecard.h"
 #include "core/dfilefactory.h"
+#include "core/documentedits.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/editsink.h"
+#include "core/textrewrite.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -337,6 +341,27 @@ int main(int argc, char *argv[])
         printTarget({QStringLiteral("6d convertCards on the document -> large (1M)"), cards / time,
                      QStringLiteral("cards/s"), time / textConversionTime, QStringLiteral("time / 6 large")},
                     "<=", 2, true, time / textConversionTime);
+
+        // What the document alone costs: the same card replacements, found beforehand, put into a
+        // freshly loaded document through a cursor in one edit block.
+        struct Collected : EditSink
+        {
+            std::vector<TextEdit> edits;
+            void add(TextEdit edit) override { edits.push_back(std::move(edit)); }
+        } collected;
+        file->load();
+        const QString lines = file->document()->linesText();
+        DUtilities::convertCards(lines, 0, lines.size(), DUtilities::DocumentCards, DeckGenerator::Large, false,
+                                 DUtilities::CardsMet, nullptr, collected);
+        const double applied = seconds([&] {
+            DocumentEdits edits(file->document());
+            TextRewrite rewrite(lines, &edits);
+            for (TextEdit &edit : collected.edits)
+                rewrite.add(std::move(edit));
+            rewrite.finish();
+        });
+        print({QStringLiteral("6d of it: the edits put into the document"), collected.edits.size() / applied,
+               QStringLiteral("cards/s"), applied / textConversionTime, QStringLiteral("time / 6 large (floor)")});
     }
 
     // 7. A conditional search and the same search without its condition.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -192,6 +193,23 @@ void benchFindAllCancel(Editor *editor)
     editor->clearSelections();
 }
 
+// The least that a complete document of the file's lines costs: its decoded text put into a
+// QTextDocument with the plain-text layout by one setPlainText, undo off, without a view.
+double fillFloor(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setUndoRedoEnabled(false);
+    QElapsedTimer clock;
+    clock.start();
+    document.setPlainText(text);
+    return clock.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 void runOpenBench()
@@ -226,6 +244,10 @@ void runOpenBench()
               ours.complete / plain.complete, "<= 0.5", ours.complete <= 0.5 * plain.complete);
     printLine("peak memory rise of the open (area, plain)", ours.peakRise / 1e6, plain.peakRise / 1e6, "MB",
               ours.peakRise / plain.peakRise, "<= 1.1", ours.peakRise <= 1.1 * plain.peakRise);
+    std::fflush(stdout);
+    const double floor = fillFloor(path);
+    std::printf("%-46s %10.0f ms %10.0f ms %8.2fx  (info: no complete document costs less)\n",
+                "floor: setPlainText of a bare document (plain)", floor, plain.complete, floor / plain.complete);
     std::fflush(stdout);
 
     // A quote typed at line 1 and taken back, ten times each: the highlighter's re-marking.
