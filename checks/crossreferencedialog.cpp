@@ -675,12 +675,11 @@ void CrossReferenceDialog::fetchReferences(DModel *model)
 
 void CrossReferenceDialog::nameModelFiles(const DModel *model)
 {
-    const DFile *previous = nullptr;
-    for (const DModelItem *item : model->rootItem()->children) {
-        if (item->card && item->card->file != previous) {
-            previous = item->card->file;
-            modelFileName(item->card);
-        }
+    // Among the widest rows is the first row of each file.
+    const QVector<DModelItem *> &rows = model->rootItem()->children;
+    for (const int row : model->widestRows()) {
+        if (row < rows.size() && rows.at(row)->card)
+            modelFileName(rows.at(row)->card);
     }
 }
 
@@ -813,11 +812,15 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
     // The records of one ID stand together, the one inserted (loaded) last first.
     for (auto it = byId.cbegin(); it != byId.cend();) {
         const int id = it.key();
+        // Most IDs have one record.
+        const auto next = std::next(it);
+        if (next == byId.cend() || next.key() != id) {
+            it = next;
+            continue;
+        }
         records.clear();
         for (; it != byId.cend() && it.key() == id; ++it)
             records.append(it.value());
-        if (records.size() < 2)
-            continue;
         if (id != 0) {
             // Each card against the first kept card of its ID space; one of a space not seen yet
             // is kept, so that later cards of every space find theirs.
