@@ -83,8 +83,9 @@ public:
         return true;
     }
 
-    // A string literal's value; false for escapes that are not read here (octal, line
-    // continuations) and for line breaks in it.
+    // A string literal's value. Of the escapes only those that the card search writes are read
+    // (\uXXXX, \n, \r, \t and a backslash before a character that is no letter or digit); a line
+    // break, any other escape or an unclosed literal gives false.
     bool string(QString *value)
     {
         int start = 0, end = 0;
@@ -100,50 +101,28 @@ public:
                 continue;
             }
             const char16_t e = script.at(++i).unicode();
-            switch (e) {
-            case 'n':
+            if (e == 'n') {
                 value->append(QLatin1Char('\n'));
-                break;
-            case 'r':
+            } else if (e == 'r') {
                 value->append(QLatin1Char('\r'));
-                break;
-            case 't':
+            } else if (e == 't') {
                 value->append(QLatin1Char('\t'));
-                break;
-            case 'b':
-                value->append(QLatin1Char('\b'));
-                break;
-            case 'f':
-                value->append(QLatin1Char('\f'));
-                break;
-            case 'v':
-                value->append(QLatin1Char('\v'));
-                break;
-            case 'x':
-            case 'u': {
-                const int count = e == 'x' ? 2 : 4;
-                if (i + count >= end)
+            } else if (e == 'u') {
+                if (i + 4 >= end)
                     return false;
                 int code = 0;
-                for (int k = 1; k <= count; ++k) {
+                for (int k = 1; k <= 4; ++k) {
                     const int digit = hexValue(script.at(i + k).unicode());
                     if (digit < 0)
                         return false;
                     code = code * 16 + digit;
                 }
                 value->append(QChar(char16_t(code)));
-                i += count;
-                break;
-            }
-            case '0':
-                if (i + 1 < end && isDigit(script.at(i + 1).unicode()))
-                    return false;
-                value->append(QChar(u'\0'));
-                break;
-            default:
-                if (isDigit(e) || e == '\n' || e == '\r' || e == 0x2028 || e == 0x2029)
-                    return false;
-                value->append(QChar(e)); // an escaped character stands for itself
+                i += 4;
+            } else if (isIdentifierPart(e) || e == '\n' || e == '\r' || e == 0x2028 || e == 0x2029) {
+                return false;
+            } else {
+                value->append(QChar(e)); // an escaped sign stands for itself
             }
         }
         return true;

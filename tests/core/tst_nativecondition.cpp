@@ -68,6 +68,7 @@ private slots:
                                    "get_char('x')=='\\u0041\\u0042'",
                                    "get_char('x')==''",
                                    "get_char('x')=='1\\/2\\[3\\]'",
+                                   "get_char('x')=='\\tAB'",
                                    "check_id('x', '1:20 30')",
                                    "check_id('x', '')",
                                    "check_id('x', '-5:5')"};
@@ -113,6 +114,7 @@ private slots:
         QTest::newRow("other function") << "put_int('x')==5" << false;
         QTest::newRow("text compared with a number") << "get_char('x')==5" << false;
         QTest::newRow("octal escape") << "get_char('x')=='\\101'" << false;
+        QTest::newRow("hexadecimal escape") << "get_char('x')=='\\x41'" << false;
         QTest::newRow("check_id without list") << "check_id('x')" << false;
         QTest::newRow("get_int alone") << "get_int('x')" << false;
     }
