@@ -764,6 +764,7 @@ int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QSt
     const int buffer = outputBuffer();
     const QVector<DModelItem *> &rows = modelFile->fileTree()->cardModel->rootItem()->children;
     RecordNumbers numbers(rows);
+    // The records that some reference row holds.
     std::vector<bool> referenced(size_t(numbers.count()), false);
     for (const DModelItem *item : rows) {
         for (const DModelItem *child : item->children) {

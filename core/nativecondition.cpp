@@ -15,17 +15,6 @@ bool isIdentifierPart(char16_t c)
     return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
 }
 
-int hexValue(char16_t c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the script's parts in order; every step skips the blanks before it.
 class ScriptReader
 {
@@ -108,15 +97,16 @@ public:
             } else if (e == 't') {
                 value->append(QLatin1Char('\t'));
             } else if (e == 'u') {
-                if (i + 4 >= end)
-                    return false;
-                int code = 0;
-                for (int k = 1; k <= 4; ++k) {
-                    const int digit = hexValue(script.at(i + k).unicode());
-                    if (digit < 0)
-                        return false;
-                    code = code * 16 + digit;
+                // Four hexadecimal digits.
+                char digits[4];
+                for (int k = 0; k < 4; ++k) {
+                    const char16_t d = i + 1 + k < end ? script.at(i + 1 + k).unicode() : char16_t(0);
+                    digits[k] = d < 0x80 ? char(d) : '\0';
                 }
+                unsigned code = 0;
+                const auto [last, error] = std::from_chars(digits, digits + 4, code, 16);
+                if (last != digits + 4 || error != std::errc())
+                    return false;
                 value->append(QChar(char16_t(code)));
                 i += 4;
             } else if (isIdentifierPart(e) || e == '\n' || e == '\r' || e == 0x2028 || e == 0x2029) {
