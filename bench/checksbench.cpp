@@ -26,6 +26,8 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -217,11 +219,13 @@ void benchCrossReference(const QTemporaryDir &folder)
         }
         return 0.0;
     };
+    const double steps[] = {stepTime("Cross-referencing..."), stepTime("Checking for missing cards..."),
+                            stepTime("Checking for orphaned cards..."), stepTime("Checking for duplicate cards..."),
+                            stepTime("Checking for secondary duplicate cards...")};
     std::printf("  (of which the GUI-thread fetch %.3f s; the checks: missing %.3f s, orphans %.3f s, duplicates "
-                "%.3f s, secondary duplicates %.3f s; of %.3f s)\n",
-                stepTime("Cross-referencing..."), stepTime("Checking for missing cards..."),
-                stepTime("Checking for orphaned cards..."), stepTime("Checking for duplicate cards..."),
-                stepTime("Checking for secondary duplicate cards..."), checkTime);
+                "%.3f s, secondary duplicates %.3f s; the rest %.3f s; of %.3f s)\n",
+                steps[0], steps[1], steps[2], steps[3], steps[4],
+                checkTime - std::accumulate(std::begin(steps), std::end(steps), 0.0), checkTime);
     std::printf("  (%d cards, %d report lines)\n", cards, lines);
     print("cross reference: fetch + 4 checks (all lists, B=100)", cards / checkTime, "cards/s", ratio, "time <= 1x",
           ratio <= 1.0);
