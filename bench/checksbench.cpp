@@ -26,6 +26,8 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -165,16 +167,20 @@ void benchCrossReference(const QTemporaryDir &folder)
         std::printf("cross reference: the model cannot be written, skipped\n");
         return;
     }
-    // The baseline: the card indexes of the same files, built one after another on one thread.
+    // The baseline: the card indexes of the same files, built one after another on one thread,
+    // their texts read before.
     QStringList paths = parts;
     paths.prepend(modelPath);
+    QVector<QSharedPointer<DFile>> files;
+    for (const QString &path : qAsConst(paths)) {
+        files.append(DFileFactory::getFile(path));
+        files.last()->text(true);
+    }
     int indexed = 0;
     const double indexTime = seconds([&] {
         indexed = 0;
-        for (const QString &path : qAsConst(paths)) {
-            QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        for (const QSharedPointer<DFile> &file : qAsConst(files))
             indexed += DFileCard::index(file->text(true), file.data())->size();
-        }
     });
     print("baseline: card index of the 8-file model, 1 thread", indexed / indexTime, "cards/s", 1.0, "", false);
 
@@ -195,14 +201,31 @@ void benchCrossReference(const QTemporaryDir &folder)
     QObject::connect(&dialog, &ToolDialog::outputText, [&lines](const QString &) { ++lines; });
     QObject::connect(&dialog, &ToolDialog::outputFilePosition,
                      [&lines](const QString &, const QString &, int, int) { ++lines; });
+    // The run's steps, timed by the status messages that begin them.
+    QElapsedTimer runClock;
+    QVector<QPair<QString, double>> statuses;
+    QObject::connect(&dialog, qOverload<const QString &, int>(&ToolDialog::postStatus), [&](const QString &text, int) {
+        statuses.append({text, runClock.nsecsElapsed() / 1e9});
+    });
     const qint64 heapBefore = heapInUse();
+    runClock.start();
     const double checkTime = seconds([&] { dialog.done(QDialog::Accepted); });
     const qint64 heapAfter = heapInUse();
     const double ratio = checkTime / indexTime;
-    // What the fetch alone takes, on a table loaded again.
-    loadTable(table);
-    const double fetchTime = seconds([&] { table->fetchToDepth(QModelIndex(), 1); });
-    std::printf("  (of which the GUI-thread fetch: %.2f s of %.2f s)\n", fetchTime, checkTime);
+    const auto stepTime = [&](const char *status) {
+        for (int i = 0; i + 1 < statuses.size(); ++i) {
+            if (statuses.at(i).first == QLatin1String(status))
+                return statuses.at(i + 1).second - statuses.at(i).second;
+        }
+        return 0.0;
+    };
+    const double steps[] = {stepTime("Cross-referencing..."), stepTime("Checking for missing cards..."),
+                            stepTime("Checking for orphaned cards..."), stepTime("Checking for duplicate cards..."),
+                            stepTime("Checking for secondary duplicate cards...")};
+    std::printf("  (of which the GUI-thread fetch %.3f s; the checks: missing %.3f s, orphans %.3f s, duplicates "
+                "%.3f s, secondary duplicates %.3f s; the rest %.3f s; of %.3f s)\n",
+                steps[0], steps[1], steps[2], steps[3], steps[4],
+                checkTime - std::accumulate(std::begin(steps), std::end(steps), 0.0), checkTime);
     std::printf("  (%d cards, %d report lines)\n", cards, lines);
     print("cross reference: fetch + 4 checks (all lists, B=100)", cards / checkTime, "cards/s", ratio, "time <= 1x",
           ratio <= 1.0);

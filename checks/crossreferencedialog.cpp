@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,77 @@ private:
     const QSet<const CardDefinition *> &definitions;
     const CardDefinition *last = nullptr;
     bool lastAnswer = false;
+};
+
+// Numbers for the card records of the top-level rows, for marks in a plain array. The records of
+// one file's index stand in one array, in the order of their rows, so the rows make a few runs of
+// consecutive records; a file that the model reads twice gives the same records twice, and they
+// get the same numbers.
+class RecordNumbers
+{
+public:
+    explicit RecordNumbers(const QVector<DModelItem *> &rows)
+    {
+        for (int row = 0; row < rows.size();) {
+            const DFileCard *first = rows.at(row)->card;
+            int end = row + 1;
+            while (end < rows.size() && rows.at(end)->card == first + (end - row))
+                ++end;
+            runs.append({first, first + (end - row), 0});
+            row = end;
+        }
+        std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return before(a.begin, b.begin); });
+        // Overlapping runs become one.
+        QVector<Run> joined;
+        for (const Run &run : qAsConst(runs)) {
+            if (!joined.isEmpty() && before(run.begin, joined.last().end)) {
+                if (before(joined.last().end, run.end))
+                    joined.last().end = run.end;
+                continue;
+            }
+            joined.append(run);
+        }
+        runs = joined;
+        for (Run &run : runs) {
+            run.firstNumber = total;
+            total += int(run.end - run.begin);
+        }
+    }
+
+    int count() const { return total; }
+
+    // The number of a record of the rows; -1 for any other.
+    int number(const DFileCard *card)
+    {
+        if (last < 0 || !inside(card, runs.at(last))) {
+            const auto found
+                = std::upper_bound(runs.cbegin(), runs.cend(), card,
+                                   [](const DFileCard *c, const Run &run) { return before(c, run.begin); });
+            if (found == runs.cbegin() || !inside(card, *(found - 1)))
+                return -1;
+            last = int(found - runs.cbegin()) - 1;
+        }
+        const Run &run = runs.at(last);
+        return run.firstNumber + int(card - run.begin);
+    }
+
+private:
+    struct Run
+    {
+        const DFileCard *begin;
+        const DFileCard *end;
+        int firstNumber;
+    };
+    // Records of different files lie in different arrays: compared in the total order of pointers.
+    static bool before(const DFileCard *a, const DFileCard *b) { return std::less<const DFileCard *>()(a, b); }
+    static bool inside(const DFileCard *card, const Run &run)
+    {
+        return !before(card, run.begin) && before(card, run.end);
+    }
+
+    QVector<Run> runs;
+    int total = 0;
+    int last = -1;
 };
 
 // The index in cardTypeNames of a family code (one bit), 0 for none.
@@ -466,25 +538,26 @@ void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
     }
     fileTexts.clear();
     fileNames.clear();
+    nameModelFiles(model);
     if (step(tr("Checking for Missing cards..."), 1) && ui->gbMissing->isChecked()) {
         emit outputText(tr(" Missing card check [%1]:").arg(selectionSummary(ui->ctwMissing)));
         emit postStatus(tr("Checking for missing cards..."), 0);
         const Definitions definitions = ui->ctwMissing->checkedCardDefinitions();
-        const int n = runCheck(model, [&] { return checkMissing(definitions, QStringLiteral("  ")); });
+        const int n = runCheck([&] { return checkMissing(definitions, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
     }
     if (step(tr("Checking for Orphaned cards..."), 2) && ui->gbOrphan->isChecked()) {
         emit outputText(tr(" Orphaned card check [%1]:").arg(selectionSummary(ui->ctwOrphan)));
         emit postStatus(tr("Checking for orphaned cards..."), 0);
         const Definitions definitions = ui->ctwOrphan->checkedCardDefinitions();
-        const int n = runCheck(model, [&] { return checkOrphans(definitions, QStringLiteral("  ")); });
+        const int n = runCheck([&] { return checkOrphans(definitions, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
     }
     if (step(tr("Checking for Duplicate cards..."), 3) && ui->gbDuplicate->isChecked()) {
         emit outputText(tr(" Duplicate card check [%1]:").arg(selectionSummary(ui->ctwDuplicate)));
         emit postStatus(tr("Checking for duplicate cards..."), 0);
         const Definitions definitions = ui->ctwDuplicate->checkedCardDefinitions();
-        const int n = runCheck(model, [&] { return checkDuplicates(definitions, QStringLiteral("  ")); });
+        const int n = runCheck([&] { return checkDuplicates(definitions, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
     }
     if (step(tr("Checking for Secondary Duplicate cards..."), 4) && ui->gbDuplicate2->isChecked()) {
@@ -493,7 +566,7 @@ void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
         emit postStatus(tr("Checking for secondary duplicate cards..."), 0);
         const Definitions left = ui->ctwDuplicate2L->checkedCardDefinitions();
         const Definitions right = ui->ctwDuplicate2R->checkedCardDefinitions();
-        const int n = runCheck(model, [&] { return checkSecondaryDuplicates(left, right, QStringLiteral("  ")); });
+        const int n = runCheck([&] { return checkSecondaryDuplicates(left, right, QStringLiteral("  ")); });
         emit outputText(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
                               : tr("  No secondary duplicate cards found.\n"));
     }
@@ -600,17 +673,20 @@ void CrossReferenceDialog::fetchReferences(DModel *model)
     }
 }
 
-int CrossReferenceDialog::runCheck(DModel *model, const std::function<int()> &check)
+void CrossReferenceDialog::nameModelFiles(const DModel *model)
 {
-    // The check reads the table and the files' texts on the pool; the names of the files, which
-    // the INCLUDE tree knows, are taken here first. Its lines reach the dock in their order.
-    const DFile *previous = nullptr;
-    for (const DModelItem *item : model->rootItem()->children) {
-        if (item->card && item->card->file != previous) {
-            previous = item->card->file;
-            modelFileName(item->card);
-        }
+    // Among the widest rows is the first row of each file.
+    const QVector<DModelItem *> &rows = model->rootItem()->children;
+    for (const int row : model->widestRows()) {
+        if (row < rows.size() && rows.at(row)->card)
+            modelFileName(rows.at(row)->card);
     }
+}
+
+int CrossReferenceDialog::runCheck(const std::function<int()> &check)
+{
+    // The check reads the table and the files' texts on the pool, and the names of the files that
+    // nameModelFiles took before. Its lines reach the dock in their order.
     const int found = callOffThread(check);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return found;
@@ -686,22 +762,24 @@ int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QSt
 int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QString &indent)
 {
     const int buffer = outputBuffer();
-    const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
-    QSet<const DFileCard *> referenced;
-    referenced.reserve(root->children.size());
-    for (const DModelItem *item : root->children) {
+    const QVector<DModelItem *> &rows = modelFile->fileTree()->cardModel->rootItem()->children;
+    RecordNumbers numbers(rows);
+    // The records that some reference row holds.
+    std::vector<bool> referenced(size_t(numbers.count()), false);
+    for (const DModelItem *item : rows) {
         for (const DModelItem *child : item->children) {
-            if (child->card)
-                referenced.insert(child->card);
+            const int number = child->card ? numbers.number(child->card) : -1;
+            if (number >= 0)
+                referenced[size_t(number)] = true;
         }
     }
     // Candidates in load order: every card record of the model is a top-level item.
     Participation takesPart(definitions);
     int n = 0;
-    for (const DModelItem *item : root->children) {
+    for (const DModelItem *item : rows) {
         const DFileCard *card = item->card;
-        if (!(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card)
-            || referenced.contains(card))
+        if (referenced[size_t(numbers.number(card))]
+            || !(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card))
             continue;
         if (n++ < buffer) {
             emitCardLine(card,
@@ -735,11 +813,15 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
     // The records of one ID stand together, the one inserted (loaded) last first.
     for (auto it = byId.cbegin(); it != byId.cend();) {
         const int id = it.key();
+        // Most IDs have one record.
+        const auto next = std::next(it);
+        if (next == byId.cend() || next.key() != id) {
+            it = next;
+            continue;
+        }
         records.clear();
         for (; it != byId.cend() && it.key() == id; ++it)
             records.append(it.value());
-        if (records.size() < 2)
-            continue;
         if (id != 0) {
             // Each card against the first kept card of its ID space; one of a space not seen yet
             // is kept, so that later cards of every space find theirs.

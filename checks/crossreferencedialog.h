@@ -87,8 +87,10 @@ private:
     bool needsReferences() const;
     // The references of every top-level card, fetched in slices with the event loop between them.
     void fetchReferences(DModel *model);
+    // The INCLUDE names of the files of the model's cards, taken on the GUI thread for the checks.
+    void nameModelFiles(const DModel *model);
     // A check run on the pool while the event loop runs; its number of findings.
-    int runCheck(DModel *model, const std::function<int()> &check);
+    int runCheck(const std::function<int()> &check);
     static const int sliceMilliseconds = 50;
 
     // The parts of a finding line about a card.

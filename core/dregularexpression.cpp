@@ -197,6 +197,10 @@ CaptureScript::CaptureScript(const QString &script, const QVector<CaptureReferen
         edits.append({span.open, 0, QStringLiteral("(")});
         edits.append({span.close + 1, 0, QStringLiteral(")")});
     }
+    if (references.size() == 1) {
+        native = NativeCondition(script, references.first().position - scriptOffset, references.first().length);
+        nativeGroup = references.first().group;
+    }
     if (!variablesFit)
         return;
     std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.position < b.position; });
@@ -285,6 +289,12 @@ bool CaptureScript::captureValues(const QRegularExpressionMatch &match, QVector<
 
 bool CaptureScript::holds(const QRegularExpressionMatch &match) const
 {
+    if (native.isValid()) {
+        bool decided = false;
+        const bool result = native.holds(match.capturedRef(nativeGroup), &decided);
+        if (decided)
+            return result;
+    }
     QVector<DScriptEngine::Capture> values;
     if (!variableProgram.isEmpty() && captureValues(match, values))
         return DScriptEngine::evaluateCondition(variableProgram, values);
@@ -816,8 +826,7 @@ DRegularExpressionMatch DRegularExpressionMatchIterator::next()
 {
     if (!hasNext())
         return DRegularExpressionMatch();
+    // Handed over as it is: a match made empty again would be made afresh.
     hasPending = false;
-    DRegularExpressionMatch match = pending;
-    pending = DRegularExpressionMatch();
-    return match;
+    return std::move(pending);
 }

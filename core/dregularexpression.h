@@ -2,6 +2,7 @@
 #define DREGULAREXPRESSION_H
 
 #include "core/dscriptengine.h"
+#include "core/nativecondition.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
@@ -67,6 +68,9 @@ private:
     // The same script compiled once, the references read from variables; empty when the script
     // cannot be written so.
     QString variableProgram;
+    // The script as a condition decided without the engine, and the group it reads.
+    NativeCondition native;
+    int nativeGroup = 0;
 };
 
 class DRegularExpressionMatch;

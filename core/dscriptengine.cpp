@@ -23,17 +23,33 @@ QRecursiveMutex &engineLock()
     return mutex;
 }
 
+// The natives' names, in the order of DScriptEngine::Native.
+const char *const nativeNames[] = {"get_int", "get_real", "get_char", "put_int", "put_real", "put_char", "check_id"};
+const int nativeCount = int(sizeof nativeNames / sizeof *nativeNames);
+
 DScriptEngine *sharedEngine = nullptr;
 // Compiled programs per distinct script text; guarded by the engine lock.
 QHash<QString, QScriptProgram> programCache;
 // Handles of the capture globals' names on the shared engine; guarded by the engine lock.
 QVector<QScriptString> captureNames;
 
+// The shared engine's own native functions, and which of them its global held when it was last
+// looked at, after how many evaluations; guarded by the engine lock.
+struct OwnNatives
+{
+    QVector<QScriptValue> functions;
+    quint64 evaluations = 0;
+    quint64 lookedAt = ~quint64(0);
+    unsigned held = 0;
+};
+OwnNatives ownNatives;
+
 void destroySharedEngine()
 {
     QMutexLocker locker(&engineLock());
     programCache.clear();
     captureNames.clear();
+    ownNatives = OwnNatives();
     delete sharedEngine;
     sharedEngine = nullptr;
 }
@@ -48,6 +64,9 @@ DScriptEngine *engine()
                 sharedEngine->moveToThread(app->thread());
             qAddPostRoutine(destroySharedEngine);
         }
+        const QScriptValue global = sharedEngine->globalObject();
+        for (const char *name : nativeNames)
+            ownNatives.functions.append(global.property(QLatin1String(name)));
     }
     return sharedEngine;
 }
@@ -61,6 +80,13 @@ QScriptProgram program(const QString &source)
     if (programCache.size() >= 4096)
         programCache.clear();
     return programCache.insert(source, QScriptProgram(source)).value();
+}
+
+// Evaluates a program on the shared engine; call with the engine lock held.
+QScriptValue evaluateShared(DScriptEngine *shared, const QString &source)
+{
+    ++ownNatives.evaluations;
+    return shared->evaluate(program(source));
 }
 
 // The last list text of "check_id" and its list; guarded by the engine lock.
@@ -106,17 +132,10 @@ QScriptValue putChar(QScriptContext *context, QScriptEngine *)
                                      DScriptEngine::toInt32(context->argument(2).toInteger()));
 }
 
-QScriptValue checkId(QScriptContext *context, QScriptEngine *)
+QScriptValue checkIdNative(QScriptContext *context, QScriptEngine *)
 {
-    const int value = DScriptEngine::toInt32(context->argument(0).toInteger());
-    const QString text = context->argument(1).toString();
-    QMutexLocker locker(&engineLock());
-    static CheckIdCache cache;
-    if (text != cache.text) {
-        cache.text = text;
-        cache.valid = cache.list.setText(text);
-    }
-    return cache.valid && cache.list.contains(value);
+    return DScriptEngine::checkId(DScriptEngine::toInt32(context->argument(0).toInteger()),
+                                  context->argument(1).toString());
 }
 
 bool isSpace(QChar c)
@@ -342,16 +361,45 @@ DScriptEngine::DScriptEngine(QObject *parent) : QScriptEngine(parent)
 
 void DScriptEngine::registerNatives()
 {
-    const struct
-    {
-        const char *name;
-        FunctionSignature function;
-    } natives[] = {{"get_int", getInt},   {"get_real", getReal}, {"get_char", getChar}, {"put_int", putInt},
-                   {"put_real", putReal}, {"put_char", putChar}, {"check_id", checkId}};
+    const FunctionSignature functions[] = {getInt, getReal, getChar, putInt, putReal, putChar, checkIdNative};
+    static_assert(sizeof functions / sizeof *functions == nativeCount, "one function per native name");
     QScriptValue global = globalObject();
-    for (const auto &native : natives)
-        global.setProperty(QLatin1String(native.name), newFunction(native.function, 0),
+    for (int i = 0; i < nativeCount; ++i)
+        global.setProperty(QLatin1String(nativeNames[i]), newFunction(functions[i], 0),
                            QScriptValue::KeepExistingFlags);
+}
+
+bool DScriptEngine::nativeIsOwn(Native native)
+{
+    QMutexLocker locker(&engineLock());
+    // A new engine registers them all.
+    if (!sharedEngine)
+        return true;
+    OwnNatives &own = ownNatives;
+    if (own.lookedAt != own.evaluations) {
+        own.held = 0;
+        const QScriptValue global = sharedEngine->globalObject();
+        for (int i = 0; i < nativeCount; ++i) {
+            const QString name = QLatin1String(nativeNames[i]);
+            // Flags first: reading an accessor would run a script.
+            const auto accessor = QScriptValue::PropertyGetter | QScriptValue::PropertySetter;
+            if (!(global.propertyFlags(name) & accessor) && global.property(name).strictlyEquals(own.functions.at(i)))
+                own.held |= 1u << i;
+        }
+        own.lookedAt = own.evaluations;
+    }
+    return own.held & (1u << int(native));
+}
+
+bool DScriptEngine::checkId(int value, const QString &list)
+{
+    QMutexLocker locker(&engineLock());
+    static CheckIdCache cache;
+    if (list != cache.text) {
+        cache.text = list;
+        cache.valid = cache.list.setText(list);
+    }
+    return cache.valid && cache.list.contains(value);
 }
 
 namespace {
@@ -382,7 +430,7 @@ bool DScriptEngine::evaluateCondition(const QString &source, const QVector<Captu
     DScriptEngine *shared = engine();
     if (!captures.isEmpty())
         setCaptures(shared, captures);
-    const QScriptValue result = shared->evaluate(program(source));
+    const QScriptValue result = evaluateShared(shared, source);
     if (shared->hasUncaughtException()) {
         shared->clearExceptions();
         return false;
@@ -401,7 +449,7 @@ QString DScriptEngine::evaluateText(const QString &source, const QVector<Capture
     DScriptEngine *shared = engine();
     if (!captures.isEmpty())
         setCaptures(shared, captures);
-    const QScriptValue result = shared->evaluate(program(source));
+    const QScriptValue result = evaluateShared(shared, source);
     const bool failed = shared->hasUncaughtException();
     const QString text = result.toString();
     if (failed)

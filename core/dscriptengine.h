@@ -43,6 +43,16 @@ public:
     static bool evaluateCondition(const QString &program, const QVector<Capture> &captures);
     static QString evaluateText(const QString &program, const QVector<Capture> &captures, bool *ok = nullptr);
 
+    // The natives, in the order in which they are registered.
+    enum class Native { GetInt, GetReal, GetChar, PutInt, PutReal, PutChar, CheckId };
+    // Whether the shared engine's global still holds its own function under the native's name: a
+    // script may replace or delete it, or put an accessor in its place. Looked up again only after
+    // a script ran.
+    static bool nativeIsOwn(Native native);
+    // "check_id": whether value belongs to the ID list that the text describes; false when the
+    // text does not parse. The list of the last text is kept, under the engine lock.
+    static bool checkId(int value, const QString &list);
+
     // A decimal integer in the C locale with optional white space around it and an optional sign;
     // 0 with ok false for anything else, also for a value beyond 32 bits.
     static int toInt(QStringView text, bool *ok = nullptr);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 #include <QtConcurrent>
 
 #include <cstring>
@@ -72,7 +73,13 @@ DModelItem::DModelItem(const DFileCard *card, DModelItem *parent)
 
 DModelItem::~DModelItem()
 {
-    qDeleteAll(children);
+    // The root's children are the top-level rows, which their table holds.
+    if (!parent || children.isEmpty())
+        return;
+    DModelItem *block = children.first();
+    for (DModelItem *child : qAsConst(children))
+        child->~DModelItem();
+    ::operator delete(block);
 }
 
 void DModelItem::appendChild(DModelItem *child)
@@ -423,6 +430,7 @@ void DModel::markDirty()
 void DModel::fetchItem(DModelItem *item) const
 {
     const DCard &card = item->card->card;
+    QVarLengthArray<const DFileCard *, 32> references;
     for (const FieldValue &value : card.values) {
         if (!isReference(value))
             continue;
@@ -441,8 +449,15 @@ void DModel::fetchItem(DModelItem *item) const
             if (point && accepts(field, point))
                 found = point;
         }
-        item->appendChild(new DModelItem(found, item));
+        references.append(found);
     }
+    if (references.isEmpty())
+        return;
+    // The rows of one card are made together, in one block.
+    auto *block = static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * references.size()));
+    item->children.reserve(references.size());
+    for (const DFileCard *found : qAsConst(references))
+        item->appendChild(new (block + item->children.size()) DModelItem(found, item));
 }
 
 void DModel::fetchToDepth(const QModelIndex &index, int depth)

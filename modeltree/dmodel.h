@@ -30,6 +30,8 @@ public:
     DModelItem(const DModelItem &) = delete;
     DModelItem &operator=(const DModelItem &) = delete;
 
+    // The rows below the item. A card row's rows are made at once, in one block that begins with
+    // the first of them and that the row frees; the root's rows belong to their table.
     QVector<DModelItem *> children;
     DModelItem *parent;
     const DFileCard *card;

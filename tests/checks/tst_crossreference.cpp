@@ -143,6 +143,14 @@ private slots:
             << QStringList {"PBAR,9"}
             << QStringList {"  ORPHANED id: '1' in card: 'GRID,1 ...' from model file: 'main.dat' [main.dat:GRID,1]",
                             " TOTAL orphans = 1\n"};
+        // The included file's cards are rows twice over, the same records: a reference from one
+        // copy satisfies both.
+        QTest::newRow("orphans of a file included twice")
+            << QStringList {"orphan"} << QStringList {"CBAR,5,9,2,3", "INCLUDE 'sub/inc.dat'", "INCLUDE 'sub/inc.dat'"}
+            << QStringList {"GRID,1", "GRID,2", "GRID,3", "PBAR,9"}
+            << QStringList {"  ORPHANED id: '1' in card: 'GRID,1 ...' from model file: 'sub/inc.dat' [inc.dat:GRID,1]",
+                            "  ORPHANED id: '1' in card: 'GRID,1 ...' from model file: 'sub/inc.dat' [inc.dat:GRID,1]",
+                            " TOTAL orphans = 2\n"};
         QTest::newRow("singleton twice, in an INCLUDE file")
             << QStringList {"duplicate"} << QStringList {"MDLPRM,,1.", "INCLUDE 'sub/inc.dat'"}
             << QStringList {"MDLPRM,,2."}
