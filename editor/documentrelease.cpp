@@ -64,10 +64,14 @@ void DocumentRelease::timerEvent(QTimerEvent *event)
         delete this;
         return;
     }
+    // Inside an edit block a cursor that moves lays out no line: laying out a line narrower than
+    // the widest one laid out so far sends the plain-text layout over every line of the document.
     QTextCursor cursor(document);
+    cursor.beginEditBlock();
     cursor.setPosition(document->findBlockByNumber(std::max(0, lines - sliceLines)).position());
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.setPosition(document->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     // The slice's memory goes back to the system at once: a trim of all a closed document held
     // would keep the heap locked, and the window waiting, for a second.
     FreedMemory::giveBack();

@@ -462,6 +462,11 @@ private slots:
         QVERIFY(guard.isNull());
         QVERIFY(document);
         QCOMPARE(DocumentRelease::pending(), 1);
+        // The slices lay out no line: a line laid out narrower than the widest one so far would send
+        // the layout over every line of the document.
+        QTRY_VERIFY(!document || document->blockCount() < 120001);
+        if (document)
+            QCOMPARE(document->lastBlock().layout()->lineCount(), 0);
         QTRY_VERIFY(document.isNull());
         tick.stop();
         QCOMPARE(DocumentRelease::pending(), 0);
