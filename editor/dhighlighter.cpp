@@ -106,9 +106,7 @@ void DHighlighter::setDocument(QTextDocument *document)
 {
     if (doc == document)
         return;
-    sliceTimer->stop();
     if (doc) {
-        disconnect(changeConnection);
         // Only lines that were coloured hold formats: no layout is made for the others.
         DirtyRun dirty(doc);
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
@@ -118,14 +116,23 @@ void DHighlighter::setDocument(QTextDocument *document)
             }
         }
     }
+    leaveDocument();
     doc = document;
-    frontier = AllMarked;
     if (!doc)
         return;
     changeConnection = connect(doc, &QTextDocument::contentsChange, this, &DHighlighter::onContentsChange);
     blockCount = doc->blockCount();
     frontier = 0;
     scheduleMarking();
+}
+
+void DHighlighter::leaveDocument()
+{
+    sliceTimer->stop();
+    if (doc)
+        disconnect(changeConnection);
+    doc = nullptr;
+    frontier = AllMarked;
 }
 
 bool DHighlighter::isMarked() const

@@ -37,6 +37,9 @@ public:
 
     // Attaches to a document, or detaches with null: detaching removes the colours it applied.
     void setDocument(QTextDocument *document);
+    // Detaches from a document that nothing shows again before it is destroyed: its colours stay
+    // (removing them is a walk over every line).
+    void leaveDocument();
     QTextDocument *document() const;
 
     // Colours one line now, marking the lines above it first where they are not marked.

@@ -119,6 +119,11 @@ Editor::~Editor()
     highlighter->setDocument(nullptr);
 }
 
+void Editor::leaveDocument()
+{
+    highlighter->leaveDocument();
+}
+
 void Editor::setFile(QSharedPointer<DFile> newFile)
 {
     // The previous file, and with it the shown document, stays alive until the switch is done.

@@ -47,6 +47,9 @@ public:
 
     void setFile(QSharedPointer<DFile> file);
     DDocument *document() const;
+    // The document is destroyed after this editor and nothing shows it again: its colours are
+    // left in it rather than taken out line by line.
+    void leaveDocument();
     // The cursor tools work with: the block cursor while a block selection is active.
     QTextCursor editCursor() const;
     void setReadOnly(bool ro);

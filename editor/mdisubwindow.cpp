@@ -72,6 +72,7 @@ MdiSubWindow::~MdiSubWindow()
     // (which goes with the window's children) has let it go.
     DDocument *document = editor ? editor->document() : nullptr;
     if (document && document->parent() == this && DocumentRelease::isLarge(document)) {
+        editor->leaveDocument();
         document->setParent(nullptr);
         DocumentRelease::release(document);
     }

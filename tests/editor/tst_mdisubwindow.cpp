@@ -2,6 +2,7 @@
 #include "core/dfile.h"
 #include "core/dfilefactory.h"
 #include "core/dsettings.h"
+#include "editor/dhighlighter.h"
 #include "editor/documentrelease.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -443,16 +444,19 @@ private slots:
     // follows the slices and is left without document at the end.
     void closeLargeDocumentInSlices()
     {
-        QByteArray text;
+        QByteArray text = "$ comment\n";
         for (int i = 0; i < 120000; ++i)
             text += "GRID," + QByteArray::number(i) + '\n';
         MdiSubWindow *window = open("big.bdf", text);
         QVERIFY(window);
         QPointer<MdiSubWindow> guard(window);
         QPointer<DDocument> document(window->editor->document());
-        QTextCursor kept(document->findBlockByNumber(100000));
+        QTextCursor kept(document->findBlockByNumber(100001));
         kept.insertText("x");
         document->setModified(false);
+        window->editor->setSyntaxHighlighted(true);
+        window->editor->highlighter->rehighlightBlock(document->firstBlock());
+        QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
         int ticks = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -464,9 +468,12 @@ private slots:
         QCOMPARE(DocumentRelease::pending(), 1);
         // The slices lay out no line: a line laid out narrower than the widest one so far would send
         // the layout over every line of the document.
-        QTRY_VERIFY(!document || document->blockCount() < 120001);
-        if (document)
+        QTRY_VERIFY(!document || document->blockCount() < 120002);
+        if (document) {
             QCOMPARE(document->lastBlock().layout()->lineCount(), 0);
+            // The closing editor left the colours: taking them out would walk every line.
+            QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
+        }
         QTRY_VERIFY(document.isNull());
         tick.stop();
         QCOMPARE(DocumentRelease::pending(), 0);
