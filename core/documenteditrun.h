@@ -16,7 +16,7 @@ class EditSink;
 class DocumentEditRun
 {
 public:
-    static const int stepMilliseconds = 100;
+    static const int stepMilliseconds = 50;
 
     // The passes get the document's lines (DDocument::linesText) and a sink for their edits (each
     // pass ended by EditSink::endPass) and give back the text after the last pass, which the
