@@ -62,6 +62,15 @@ int main(int argc, char *argv[])
         runChecksBench();
         return 0;
     }
+    if (app.arguments().contains(QStringLiteral("--parse"))) {
+        runParseBench();
+        return 0;
+    }
+    if (app.arguments().contains(QStringLiteral("--file-tools"))) {
+        loadCardLibrary();
+        runFileToolsBench();
+        return 0;
+    }
 
     if (app.arguments().contains(QStringLiteral("--4m-only"))) {
         runBigDeckBench();

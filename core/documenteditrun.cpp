@@ -17,11 +17,22 @@
 
 namespace {
 
-// One edit, or the end of a pass.
+// One edit, its text in the characters of its batch, or the end of a pass.
 struct Item
 {
-    TextEdit edit;
+    int start = 0;
+    int end = 0;
+    int textStart = 0;
+    int textLength = 0;
     bool passEnd = false;
+};
+
+// Edits handed over together, their texts in one string: the document's thread frees one block a
+// batch, not one a string that a pool thread allocated.
+struct Batch
+{
+    std::vector<Item> items;
+    QString text;
 };
 
 // The edits on their way from the pool to the document's thread. The passes wait while the
@@ -36,14 +47,18 @@ public:
 
     void add(TextEdit edit) override
     {
-        pendingChars += edit.text.size() + 8;
-        pending.push_back({std::move(edit), false});
-        if (pending.size() >= batchItems)
+        if (pending.items.empty()) {
+            pending.items.reserve(batchItems);
+            pending.text.reserve(batchChars);
+        }
+        pending.items.push_back({edit.start, edit.end, pending.text.size(), edit.text.size(), false});
+        pending.text += edit.text;
+        if (pending.items.size() >= batchItems || pending.text.size() >= batchChars)
             flush();
     }
     void endPass() override
     {
-        pending.push_back({TextEdit(), true});
+        pending.items.push_back({0, 0, 0, 0, true});
         flush();
     }
     // The passes are over (or failed): no more edits come.
@@ -64,17 +79,17 @@ public:
         room.wakeAll();
     }
 
-    // Moves the queued items to out; waits up to wait milliseconds when there are none. False once
-    // the passes are over and every item was taken.
-    bool take(std::deque<Item> &out, int wait)
+    // Moves the queued batches to out; waits up to wait milliseconds when there are none. False
+    // once the passes are over and every batch was taken.
+    bool take(std::deque<Batch> &out, int wait)
     {
         QMutexLocker locker(&mutex);
-        if (items.empty() && !closed && wait > 0)
+        if (batches.empty() && !closed && wait > 0)
             ready.wait(&mutex, ulong(wait));
-        if (items.empty())
+        if (batches.empty())
             return !closed;
-        std::move(items.begin(), items.end(), std::back_inserter(out));
-        items.clear();
+        std::move(batches.begin(), batches.end(), std::back_inserter(out));
+        batches.clear();
         queuedChars = 0;
         room.wakeAll();
         return true;
@@ -87,30 +102,32 @@ public:
 
 private:
     static constexpr size_t batchItems = 512;
+    static constexpr int batchChars = 1 << 16;
     static constexpr qint64 boundChars = 1 << 23;
 
     void flush()
     {
+        if (pending.items.empty())
+            return;
+        const qint64 chars = pending.text.size() + 8 * qint64(pending.items.size());
         QMutexLocker locker(&mutex);
         while (queuedChars > boundChars && !abandoned)
             room.wait(&mutex);
         if (abandoned)
             throw Abandoned();
-        std::move(pending.begin(), pending.end(), std::back_inserter(items));
-        queuedChars += pendingChars;
-        pending.clear();
-        pendingChars = 0;
+        batches.push_back(std::move(pending));
+        pending = Batch();
+        queuedChars += chars;
         ready.wakeAll();
     }
 
     // The passes' side, not yet handed over.
-    std::vector<Item> pending;
-    qint64 pendingChars = 0;
+    Batch pending;
 
     QMutex mutex;
     QWaitCondition ready;
     QWaitCondition room;
-    std::deque<Item> items;
+    std::deque<Batch> batches;
     qint64 queuedChars = 0;
     bool closed = false;
     bool failed = false;
@@ -152,7 +169,8 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         DocumentEdits edits(document);
         const QString result = passes(text, edits);
         edits.finish();
-        document->cacheText(result);
+        if (!result.isNull())
+            document->cacheText(result);
         if (applied)
             *applied = edits.applied();
         return true;
@@ -163,7 +181,7 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         Outcome outcome;
         try {
             outcome.text = passes(text, queue);
-            outcome.plain = DDocument::isPlainLines(outcome.text);
+            outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
             queue.close(false);
         } catch (const EditQueue::Abandoned &) {
             queue.close(true);
@@ -180,17 +198,23 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
     // highlighting follow in step-sized pieces; the file learns of the change once, at the end.
     document->filling = true;
     bool stepEnded = false;
-    std::deque<Item> batch;
+    std::deque<Batch> batches;
+    size_t next = 0; // the next item of the first batch
     bool more = true;
     while (more) {
         QElapsedTimer step;
         step.start();
         while (step.elapsed() < stepMilliseconds) {
-            if (batch.empty() && !(more = queue.take(batch, 0)))
+            if (!batches.empty() && next == batches.front().items.size()) {
+                batches.pop_front();
+                next = 0;
+            }
+            if (batches.empty() && !(more = queue.take(batches, 0)))
                 break;
-            if (batch.empty())
+            if (batches.empty())
                 break;
-            Item &item = batch.front();
+            const Batch &batch = batches.front();
+            const Item &item = batch.items[next++];
             if (item.passEnd) {
                 edits.endPass();
             } else {
@@ -198,9 +222,9 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
                 if (stepEnded)
                     edits.endStep();
                 stepEnded = false;
-                edits.add(std::move(item.edit));
+                edits.add({item.start, item.end,
+                           QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
             }
-            batch.pop_front();
         }
         if (!more)
             break;
@@ -210,7 +234,8 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         if (!alive)
             return false;
         // Nothing to do until the passes hand over more.
-        if (batch.empty() && !(more = queue.take(batch, 10)))
+        const bool waiting = batches.empty() || (batches.size() == 1 && next == batches.front().items.size());
+        if (waiting && !(more = queue.take(batches, 10)))
             break;
     }
     document->filling = false;

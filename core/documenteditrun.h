@@ -16,10 +16,12 @@ class EditSink;
 class DocumentEditRun
 {
 public:
-    static const int stepMilliseconds = 100;
+    static const int stepMilliseconds = 50;
 
     // The passes get the document's lines (DDocument::linesText) and a sink for their edits (each
-    // pass ended by EditSink::endPass) and give back the text after the last pass.
+    // pass ended by EditSink::endPass) and give back the text after the last pass, which the
+    // document keeps as its text; or a null string, and the document takes its text again when it
+    // is asked for it.
     using Passes = std::function<QString(const QString &text, EditSink &sink)>;
     // Between steps, with the share of the pass under way that is in the document (0 to 100).
     using Pause = std::function<void(int percent)>;

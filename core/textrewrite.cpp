@@ -7,20 +7,23 @@ const qint64 largestString = (qint64(1) << 30) - 64;
 
 } // namespace
 
-TextRewrite::TextRewrite(const QString &input, EditSink *next, qint64 reserve)
-    : input(input), next(next), reserve(reserve > 0 ? reserve : input.size())
+TextRewrite::TextRewrite(const QString &input, EditSink *next, qint64 reserve, Result result)
+    : input(input), next(next), reserve(reserve > 0 ? reserve : input.size()), building(result == Result::Built)
 {
 }
 
 void TextRewrite::add(TextEdit edit)
 {
-    // Memory that the text never fills is not taken from the system: a generous reserve costs
-    // nothing, a short one a copy of the whole text each time it grows.
-    if (count++ == 0)
-        output.reserve(int(qMin(reserve, largestString)));
-    output.append(input.constData() + copied, edit.start - copied);
-    output.append(edit.text);
-    copied = edit.end;
+    if (building) {
+        // Memory that the text never fills is not taken from the system: a generous reserve costs
+        // nothing, a short one a copy of the whole text each time it grows.
+        if (count == 0)
+            output.reserve(int(qMin(reserve, largestString)));
+        output.append(input.constData() + copied, edit.start - copied);
+        output.append(edit.text);
+        copied = edit.end;
+    }
+    ++count;
     if (!next)
         return;
     // The characters that the edit keeps at its ends stay untouched: a card rewritten in another
@@ -38,6 +41,14 @@ void TextRewrite::add(TextEdit edit)
         ++suffix;
     if (prefix == oldLength && prefix == newLength)
         return;
+    // A kept end that holds a line feed is kept from its first line feed on: the edit then ends
+    // where a line of the text ends, and the document does not split that line's characters.
+    for (int i = oldLength - suffix; i < oldLength; ++i) {
+        if (old[i] == QLatin1Char('\n')) {
+            suffix = oldLength - i;
+            break;
+        }
+    }
     if (prefix > 0 || suffix > 0) {
         edit.text = edit.text.mid(prefix, newLength - prefix - suffix);
         edit.start += prefix;
@@ -48,15 +59,14 @@ void TextRewrite::add(TextEdit edit)
 
 QString TextRewrite::finish()
 {
-    if (count == 0) {
-        if (next)
-            next->endPass();
-        return input;
-    }
-    output.append(input.constData() + copied, input.size() - copied);
-    copied = input.size();
     if (next)
         next->endPass();
+    if (!building)
+        return QString();
+    if (count == 0)
+        return input;
+    output.append(input.constData() + copied, input.size() - copied);
+    copied = input.size();
     output.squeeze();
     return output;
 }

@@ -10,11 +10,16 @@
 class TextRewrite : public EditSink
 {
 public:
+    // Whether the pass's text is built, or only its edits handed on (the last pass over a document
+    // whose text nobody reads afterwards).
+    enum class Result { Built, Dropped };
+
     // reserve: the characters the result is expected to need at most (0: the input's size).
-    explicit TextRewrite(const QString &input, EditSink *next = nullptr, qint64 reserve = 0);
+    explicit TextRewrite(const QString &input, EditSink *next = nullptr, qint64 reserve = 0,
+                         Result result = Result::Built);
 
     void add(TextEdit edit) override;
-    // The text after the pass; ends the pass of the further sink.
+    // The text after the pass (a null string when dropped); ends the pass of the further sink.
     QString finish();
     int edits() const { return count; }
 
@@ -22,6 +27,7 @@ private:
     const QString &input;
     EditSink *next;
     qint64 reserve;
+    bool building;
     QString output;
     int copied = 0; // the input before this position is in the output
     int count = 0;

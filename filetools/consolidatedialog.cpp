@@ -9,6 +9,7 @@
 #include "core/fileencoding.h"
 #include "core/saverequest.h"
 #include "core/settingstable.h"
+#include "core/streampieces.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
@@ -150,6 +151,9 @@ bool ConsolidateDialog::checkOutput(ScopeBox::Scope scope)
 QByteArray ConsolidateDialog::encoded(const QString &text, const DFile *setupFile) const
 {
     QByteArray bytes;
+    // Reserved before the buffer opens, which empties it: the room stays. One byte a character
+    // covers a text of one-byte characters; more grows it in place.
+    bytes.reserve(text.size() + 64);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QTextStream stream(&buffer);
@@ -157,10 +161,7 @@ QByteArray ConsolidateDialog::encoded(const QString &text, const DFile *setupFil
     // The device's text mode translates line ends on Windows only; CR LF is written here.
     const bool crlf = buffer.isTextModeEnabled();
     buffer.setTextModeEnabled(false);
-    if (crlf)
-        stream << QString(text).replace(lineFeed, QLatin1String("\r\n"));
-    else
-        stream << text;
+    StreamPieces::write(stream, QStringRef(&text), crlf);
     stream.flush();
     return bytes;
 }
@@ -211,6 +212,45 @@ void ConsolidateDialog::startWalk(const ScopeFiles::List &list)
     replacedSources.clear();
     runText.clear();
     runStream = std::make_unique<QTextStream>(&runText);
+    runEncoder.reset();
+    runWriter.reset();
+    if (ui->rbSaveFile->isChecked())
+        openOutput(list.scope == ScopeBox::ModelFiles && modelFile ? modelFile.data() : nullptr);
+}
+
+void ConsolidateDialog::openOutput(const DFile *setupFile)
+{
+    // The text goes to the file's new contents as the walk writes it; they replace the file's old
+    // bytes only when the run has ended and its questions are answered. A writer that cannot be
+    // opened leaves the text to be written whole at the end, which reports why it fails.
+    auto writer = std::make_unique<FileWriter>(outputPath());
+    if (!writer->open())
+        return;
+    runWriter = std::move(writer);
+    runEncoder = std::make_unique<QTextStream>(runWriter->device());
+    DFile::setupWriteStream(*runEncoder, setupFile);
+    // The device's text mode translates line ends on Windows only; CR LF is written here.
+    runCrlf = runWriter->device()->isTextModeEnabled();
+    runWriter->device()->setTextModeEnabled(false);
+}
+
+void ConsolidateDialog::put(QTextStream &out, const QStringRef &text)
+{
+    if (&out != runStream.get() || !runEncoder) {
+        out << text;
+        return;
+    }
+    // A file's text is encoded straight from where it is; what the walk wrote before it goes first.
+    drainRunText();
+    StreamPieces::write(*runEncoder, text, runCrlf);
+}
+
+void ConsolidateDialog::drainRunText()
+{
+    if (runText.isEmpty())
+        return;
+    StreamPieces::write(*runEncoder, QStringRef(&runText), runCrlf);
+    runText.truncate(0);
 }
 
 void ConsolidateDialog::processEntry(const ScopeFiles::Entry &entry)
@@ -232,9 +272,48 @@ void ConsolidateDialog::processEntry(const ScopeFiles::Entry &entry)
 void ConsolidateDialog::endWalk()
 {
     runStream->flush();
+    if (runEncoder) {
+        drainRunText();
+        runEncoder->flush();
+        // A failed write leaves the file as it was: its error is known before anything is committed.
+        const QString failure = runEncoder->status() == QTextStream::Ok ? QString()
+            : runWriter->device()->errorString().isEmpty()              ? tr("The file could not be written.")
+                                                                        : runWriter->device()->errorString();
+        runEncoder.reset();
+        commitOutput(failure);
+    } else {
+        writeOutput(runText);
+    }
     runStream.reset();
-    writeOutput(runText);
     runText.clear();
+}
+
+void ConsolidateDialog::commitOutput(const QString &failure)
+{
+    const std::unique_ptr<FileWriter> writer = std::move(runWriter);
+    SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
+    const QSharedPointer<DFile> output = DFileFactory::getFile(outputPath(), false);
+    SaveRequest saving(output, SaveRequest::Given, questions.asker());
+    addSources(saving);
+    QString error;
+    if (saving.confirm() != SaveRequest::Saved)
+        error = saving.error();
+    else if (!failure.isEmpty())
+        error = failure;
+    else if (writer->commit() != FileWriter::Saved)
+        error = writer->errorString();
+    if (!error.isEmpty()) {
+        writer->discard();
+        emit outputText(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(outputPath())));
+    } else if (toolWrites()) {
+        toolWrites()->fileWritten(output);
+    }
+}
+
+void ConsolidateDialog::addSources(SaveRequest &saving) const
+{
+    for (const ReplacedSource &source : qAsConst(replacedSources))
+        saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
 }
 
 void ConsolidateDialog::writeOutput(const QString &text)
@@ -244,8 +323,7 @@ void ConsolidateDialog::writeOutput(const QString &text)
         SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
         const QSharedPointer<DFile> output = DFileFactory::getFile(outputPath(), false);
         SaveRequest saving(output, SaveRequest::Given, questions.asker());
-        for (const ReplacedSource &source : qAsConst(replacedSources))
-            saving.addSource(QDir::toNativeSeparators(source.path), true, source.mib);
+        addSources(saving);
         if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != SaveRequest::Saved)
             emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
         else if (toolWrites())
@@ -290,7 +368,8 @@ void ConsolidateDialog::consolidateOpenFile(const QSharedPointer<DFile> &file, Q
     const QString path = QDir::toNativeSeparators(file->path());
     if (tags)
         out << tag << "_start: " << path << lineFeed;
-    out << file->text(true) << lineFeed;
+    put(out, file->text(true));
+    out << lineFeed;
     noteSource(file);
     fileConsolidated(file->path());
     if (tags)
@@ -306,7 +385,8 @@ void ConsolidateDialog::consolidateFolderFile(const QString &path, QTextStream &
     if (file.open(QIODevice::ReadOnly)) {
         const int mib = SettingsTable::encodingMib();
         const FileEncoding::Decoded decoded = FileEncoding::decode(&file, mib, SettingsTable::unicodeBom() != 3, true);
-        out << decoded.text << lineFeed;
+        put(out, decoded.text);
+        out << lineFeed;
         file.close();
         if (decoded.replaced)
             replacedSources.append({path, decoded.mib});
@@ -345,7 +425,8 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
     QVector<Level> stack;
     const auto close = [&]() {
         if (current.item->fileExists()) {
-            out << current.text.midRef(current.position) << lineFeed;
+            put(out, current.text.midRef(current.position));
+            out << lineFeed;
         } else {
             fileConsolidated(current.file->path(), QStringLiteral("File not found!"));
             if (tags)
@@ -400,7 +481,7 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
             skipBelow = depth;
             continue;
         }
-        out << current.text.midRef(current.position, item->matchStart - current.position);
+        put(out, current.text.midRef(current.position, item->matchStart - current.position));
         fileConsolidated(path);
         if (tags)
             out << tag << "_start: INCLUDE '" << item->includePath << '\'' << lineFeed;
@@ -411,7 +492,7 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
     }
     while (!stack.isEmpty())
         close();
-    out << current.text.midRef(qMin(current.position, current.text.size()));
+    put(out, current.text.midRef(qMin(current.position, current.text.size())));
     out.flush();
 }
 

@@ -12,7 +12,9 @@
 #include <memory>
 
 class DFile;
+class FileWriter;
 class QTextStream;
+class SaveRequest;
 
 namespace Ui {
 class ConsolidateDialog;
@@ -69,6 +71,16 @@ private:
     void consolidateFolderFile(const QString &path, QTextStream &out, bool tags);
     // The consolidated text to its target: the chosen file, or a new window.
     void writeOutput(const QString &text);
+    // The chosen file written as the walk goes: opened at the start, committed at the end.
+    void openOutput(const DFile *setupFile);
+    // failure: why the file's new contents could not be written, empty when they were.
+    void commitOutput(const QString &failure);
+    // Writes a text of a file to the stream; to the run's file at once when the stream is the run's.
+    void put(QTextStream &out, const QStringRef &text);
+    void put(QTextStream &out, const QString &text) { put(out, QStringRef(&text)); }
+    // What the walk wrote to the run's stream goes to the run's file.
+    void drainRunText();
+    void addSources(SaveRequest &saving) const;
 
     Ui::ConsolidateDialog *ui;
     // The scope whose paths the "Consolidated:" lines show.
@@ -87,6 +99,9 @@ private:
     QString runTarget;
     QString runText;
     std::unique_ptr<QTextStream> runStream;
+    std::unique_ptr<FileWriter> runWriter;
+    std::unique_ptr<QTextStream> runEncoder;
+    bool runCrlf = false;
 };
 
 #endif // CONSOLIDATEDIALOG_H

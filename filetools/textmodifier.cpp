@@ -17,18 +17,24 @@ QString translated(const char *text)
 
 // The operations over a text, each a pass of edits over the characters from start up to tail
 // characters before the text's end; the text follows each pass. The final line break is added
-// to a text that lacks it (documentNewline: to a text that is not empty).
+// to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
+// last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      DUtilities::CardForm cards, QStringList *kept, EditSink *sink)
+                      DUtilities::CardForm cards, QStringList *kept, EditSink *sink, bool keepResult = true)
 {
+    const bool newline
+        = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
+    int passesLeft = int(newline) + int(options.expandTabs) + int(options.convertCards) + int(options.trimTrailing);
     QStringList changes;
     const auto pass = [&](qint64 reserve, auto operation) {
-        TextRewrite rewrite(text, sink, reserve);
+        const bool last = --passesLeft == 0;
+        TextRewrite rewrite(text, sink, reserve,
+                            last && !keepResult ? TextRewrite::Result::Dropped : TextRewrite::Result::Built);
         const int count = operation(rewrite, qMax(start, text.size() - tail));
         text = rewrite.finish();
         return count;
     };
-    if (options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty())) {
+    if (newline) {
         pass(text.size() + 1, [&text](EditSink &edits, int) {
             edits.add({text.size(), text.size(), QStringLiteral("\n")});
             return 1;
@@ -110,11 +116,12 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
     const int start = selection ? selection->selectionStart() : 0;
     const int tail = selection ? document->characterCount() - 1 - selection->selectionEnd() : 0;
     QStringList changes;
+    // The document's text after the passes is its own business: it is not built beside it.
     const bool done = DocumentEditRun::run(
         document,
         [&](const QString &lines, EditSink &sink) {
             QString text = lines;
-            changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink);
+            changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink, false);
             return text;
         },
         pause);

@@ -3,6 +3,7 @@
 #include "core/dfile.h"
 #include "core/dregularexpression.h"
 #include "core/dscriptengine.h"
+#include "core/streampieces.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -140,56 +141,74 @@ QVariant boundValue(const QStringRef &value, ParseColumnType type)
     return value.toString();
 }
 
-// Typed values of rows, in their order.
-struct TypedRows
+} // namespace
+
+// The rows of a part of the text, in their order, as the output at hand keeps them: typed values
+// for the database, delimited lines for the text outputs.
+struct ParseRowPart
 {
+    int rows = 0;
     QVector<QVariant> values;
-    // The report of a pattern whose matching stopped at a limit: the rows end there.
-    QString failure;
     // The end of each row in values.
     QVector<int> rowEnds;
+    QString text;
+    // The report of a pattern whose matching stopped at a limit: the rows end there.
+    QString failure;
 
-    void append(const ParseTable::Values &row, const QList<ParseColumnType> &types)
+    void addTyped(const ParseTable::Values &row, const QList<ParseColumnType> &types)
     {
         for (int i = 0; i < row.size(); ++i)
             values.append(boundValue(row.at(i), types.value(i)));
         rowEnds.append(values.size());
+        ++rows;
+    }
+    void addLine(const ParseTable::Values &row, QChar delimiter, const QString &lineEnd)
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += delimiter;
+            text += row.at(i);
+        }
+        text += lineEnd;
+        ++rows;
     }
 };
 
-// A part of the rows: typed already, or being typed on the thread pool.
-struct QueuedRows
+namespace {
+
+// A part of the rows: made already, or being made on the thread pool.
+struct QueuedPart
 {
-    TypedRows rows;
-    QFuture<TypedRows> typing;
+    ParseRowPart part;
+    QFuture<ParseRowPart> making;
     bool pending = false;
 };
 
-// The parts of the rows from the matching thread to the inserting one, in their order; the
+// The parts of the rows from the matching thread to the one that writes them, in their order; the
 // producer waits while many parts are waiting already.
-class TypedRowQueue
+class PartQueue
 {
 public:
     static const int batchRows = 64;
 
     // Queues the part; false when the consumer has stopped.
-    bool put(QueuedRows &entry)
+    bool put(QueuedPart &entry)
     {
         QMutexLocker lock(&mutex);
         while (!cancelled && entries.size() >= maxEntries)
             changed.wait(&mutex);
         if (cancelled)
             return false;
-        if (entry.pending || !entry.rows.rowEnds.isEmpty() || !entry.rows.failure.isEmpty()) {
+        if (entry.pending || entry.part.rows > 0 || !entry.part.failure.isEmpty()) {
             entries.enqueue(std::move(entry));
-            entry = QueuedRows();
+            entry = QueuedPart();
             changed.wakeAll();
         }
         return true;
     }
 
     // The next part, waiting at most the time; false when there is none yet or no more.
-    bool take(QueuedRows *entry, int waitMs)
+    bool take(QueuedPart *entry, int waitMs)
     {
         QMutexLocker lock(&mutex);
         if (entries.isEmpty() && !finished)
@@ -216,7 +235,7 @@ public:
         return finished && entries.isEmpty();
     }
 
-    // The consumer takes no more: the producer and the typing stop.
+    // The consumer takes no more: the producer and the parts being made stop.
     void cancel()
     {
         QMutexLocker lock(&mutex);
@@ -226,13 +245,13 @@ public:
 
     bool isCancelled() const { return cancelled; }
 
-    // Waits for the typing still running for the parts left; call after the producer has ended.
+    // Waits for the parts still being made; call after the producer has ended.
     void drain()
     {
         QMutexLocker lock(&mutex);
-        for (QueuedRows &entry : entries) {
+        for (QueuedPart &entry : entries) {
             if (entry.pending)
-                entry.typing.waitForFinished();
+                entry.making.waitForFinished();
         }
         entries.clear();
     }
@@ -241,7 +260,7 @@ private:
     static const int maxEntries = 1024;
     QMutex mutex;
     QWaitCondition changed;
-    QQueue<QueuedRows> entries;
+    QQueue<QueuedPart> entries;
     bool finished = false;
     std::atomic<bool> cancelled {false};
 };
@@ -451,8 +470,31 @@ int ParseTable::parseToStream(const QString &text, QTextStream &stream)
     startCall();
     if (includeHeader)
         stream << columnNames().join(delimiter) << lineEnd;
-    const QStringRef whole(&text);
     int total = 0;
+    const auto streamFailed = [this, &stream] {
+        if (stream.status() == QTextStream::Ok)
+            return false;
+        errorString = stream.status() == QTextStream::WriteFailed ? QStringLiteral("Error writing to stream.")
+                                                                  : QStringLiteral("Unkown stream error.");
+        writeFailed = true;
+        return true;
+    };
+    if (text.size() >= parallelLength) {
+        const QChar separator = delimiter;
+        const QString end = lineEnd;
+        total = matchInOrder(
+            text,
+            [separator, end](ParseRowPart &part, const Values &values, const QList<ParseColumnType> &) {
+                part.addLine(values, separator, end);
+            },
+            [&stream, &streamFailed](ParseRowPart &part) {
+                StreamPieces::write(stream, QStringRef(&part.text));
+                return streamFailed() ? -1 : part.rows;
+            });
+        stream.flush();
+        return total < 0 || streamFailed() ? -1 : total;
+    }
+    const QStringRef whole(&text);
     for (const Chain &chain : qAsConst(chains)) {
         if (!chain.isEmpty() && !stopped) {
             const int rows = matchToStream(stream, whole, chain, 0, Values());
@@ -461,12 +503,8 @@ int ParseTable::parseToStream(const QString &text, QTextStream &stream)
             total += rows;
         }
         stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            errorString = stream.status() == QTextStream::WriteFailed ? QStringLiteral("Error writing to stream.")
-                                                                      : QStringLiteral("Unkown stream error.");
-            writeFailed = true;
+        if (streamFailed())
             return -1;
-        }
     }
     return total;
 }
@@ -495,51 +533,77 @@ int ParseTable::parseToDocument(const QString &text, QString *buffer)
 int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
 {
     startCall();
+    return matchInOrder(
+        text,
+        [](ParseRowPart &part, const Values &values, const QList<ParseColumnType> &types) {
+            part.addTyped(values, types);
+        },
+        [this, query](ParseRowPart &part) {
+            int inserted = 0;
+            int begin = 0;
+            for (const int end : qAsConst(part.rowEnds)) {
+                if (shouldStop())
+                    break;
+                for (int i = begin; i < end; ++i)
+                    query->bindValue(i - begin, part.values.at(i));
+                begin = end;
+                if (!query->exec()) {
+                    errorString = query->lastError().text();
+                    return -1;
+                }
+                ++inserted;
+            }
+            return inserted;
+        });
+}
+
+int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const TakePart &takePart)
+{
     // The matching runs on a worker thread, the inner levels of each first-level match on the
-    // thread pool, while this thread, which owns the connection, binds and inserts the rows in
-    // their order. The workers' copy of the table has no progress callback, so that its
-    // matchRows only reads the table; progress and stopping stay on this thread.
+    // thread pool, while this thread takes the parts in their order. The workers' copy of the
+    // table has no progress callback, so that its matchRows only reads the table; progress and
+    // stopping stay on this thread.
     ParseTable matcher = *this;
     matcher.progress = nullptr;
-    TypedRowQueue queue;
-    // A pool of the call's own, destroyed first: no other work can hold up its typing.
+    PartQueue queue;
+    // A pool of the call's own, destroyed first: no other work can hold up its parts.
     QThreadPool pool;
-    QScopedPointer<QThread> worker(QThread::create([&matcher, &queue, &pool, &text] {
+    QScopedPointer<QThread> worker(QThread::create([&matcher, &queue, &pool, &text, &addRow] {
         const QStringRef whole(&text);
         for (const Chain &chain : qAsConst(matcher.chains)) {
             if (chain.isEmpty())
                 continue;
             const QList<ParseColumnType> types = chainTypes(chain);
-            QueuedRows entry;
+            QueuedPart entry;
             // Rows of the first level go in batches; the inner levels of each first-level match
             // are matched on the pool, their part queued at once so that the order stays.
             const int matched = matcher.matchRows(
                 whole, chain, 0, Values(),
                 [&](const Values &values) {
-                    entry.rows.append(values, types);
-                    return entry.rows.rowEnds.size() < TypedRowQueue::batchRows || queue.put(entry);
+                    addRow(entry.part, values, types);
+                    return entry.part.rows < PartQueue::batchRows || queue.put(entry);
                 },
-                &entry.rows.failure,
+                &entry.part.failure,
                 [&](const QStringRef &range, const Values &values) {
                     if (queue.isCancelled())
                         return false;
                     entry.pending = true;
-                    entry.typing = QtConcurrent::run(&pool, [&matcher, &queue, &chain, types, range, values] {
-                        TypedRows rows;
+                    entry.making = QtConcurrent::run(&pool, [&matcher, &queue, &chain, &addRow, types, range, values] {
+                        ParseRowPart part;
                         matcher.matchRows(
                             range, chain, 1, values,
                             [&](const Values &row) {
                                 if (queue.isCancelled())
                                     return false;
-                                rows.append(row, types);
+                                addRow(part, row, types);
                                 return true;
                             },
-                            &rows.failure);
-                        return rows;
+                            &part.failure);
+                        return part;
                     });
                     if (queue.put(entry))
                         return true;
-                    entry.typing.waitForFinished();
+                    entry.making.waitForFinished();
                     return false;
                 });
             if (!queue.put(entry) || matched < 0)
@@ -551,7 +615,7 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
 
     int total = 0;
     bool failed = false;
-    QueuedRows entry;
+    QueuedPart entry;
     while (!failed && !stopped) {
         if (!queue.take(&entry, int(progressIntervalMs))) {
             if (queue.isFinished())
@@ -560,36 +624,30 @@ int ParseTable::parseToDatabase(const QString &text, QSqlQuery *query)
             continue;
         }
         if (entry.pending) {
-            while (!entry.typing.isFinished() && !shouldStop())
+            while (!entry.making.isFinished() && !shouldStop())
                 QThread::usleep(100);
             if (stopped)
                 break;
-            entry.rows = entry.typing.result();
+            entry.part = entry.making.result();
             entry.pending = false;
         }
-        int begin = 0;
-        for (const int end : qAsConst(entry.rows.rowEnds)) {
-            if (shouldStop())
-                break;
-            for (int i = begin; i < end; ++i)
-                query->bindValue(i - begin, entry.rows.values.at(i));
-            begin = end;
-            if (!query->exec()) {
-                errorString = query->lastError().text();
-                failed = true;
-                break;
-            }
-            ++total;
+        if (shouldStop())
+            break;
+        const int taken = takePart(entry.part);
+        if (taken < 0) {
+            failed = true;
+            break;
         }
-        if (!failed && !entry.rows.failure.isEmpty()) {
-            errorString = entry.rows.failure;
+        total += taken;
+        if (!entry.part.failure.isEmpty()) {
+            errorString = entry.part.failure;
             failed = true;
         }
     }
     queue.cancel();
     worker->wait();
     if (entry.pending)
-        entry.typing.waitForFinished();
+        entry.making.waitForFinished();
     queue.drain();
     return failed ? -1 : total;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QIODevice;
+struct ParseRowPart;
 class QSqlQuery;
 class QTextStream;
 
@@ -68,6 +69,9 @@ public:
     int matchToStream(QTextStream &stream, const QStringRef &range, const Chain &chain, int level,
                       const Values &prefix);
 
+    // A text of at least this many characters is matched on several threads (matchInOrder).
+    static const int parallelLength = 1 << 20;
+
     int parseToStream(const QString &text, QTextStream &stream);
     int parseToFile(const QString &text, QIODevice *device);
     int parseToDocument(const QString &text, QString *buffer);
@@ -88,6 +92,16 @@ private:
     // stops the matching with -1.
     using RangeSink = std::function<bool(const QStringRef &, const Values &)>;
 
+    // Adds one row to a part, as the output keeps rows.
+    using AddRow = std::function<void(ParseRowPart &, const Values &, const QList<ParseColumnType> &)>;
+    // Takes the next part in the text's order: the number of rows taken, or -1 for a failure
+    // (errorString says why), which ends the matching.
+    using TakePart = std::function<int(ParseRowPart &)>;
+
+    // Every chain over the text, the first level on a worker thread and the inner levels of each
+    // first-level match on a pool, the parts taken here in the order the sequential match gives
+    // them; the progress callback is called here. The rows taken, or -1.
+    int matchInOrder(const QString &text, const AddRow &addRow, const TakePart &takePart);
     // Matches the chain from the level on over the range, depth first, handing each row to the sink.
     // With descend, the matches of this level that lead to a next one go to descend instead of
     // being matched further here. -1 when a sink refused, or when a pattern's matching stopped at

@@ -62,6 +62,8 @@ private slots:
     void outputThatIsAnInputIsRefused();
     void lineEndings_data();
     void lineEndings();
+    void longModelKeepsItsBytes_data();
+    void longModelKeepsItsBytes();
     void headers_data();
     void headers();
     void newWindow();
@@ -514,6 +516,51 @@ void TestConsolidateDialog::lineEndings()
     dialog.exec();
     QVERIFY_ANSWERED(answerer);
     QCOMPARE(readAll(output), expected);
+}
+
+void TestConsolidateDialog::longModelKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<bool>("crlf");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << false;
+    QTest::newRow("UTF-8, CR LF") << QByteArray("UTF-8") << true;
+    QTest::newRow("UTF-16LE with its mark") << QByteArray("UTF-16LE") << false;
+}
+
+// A model whose texts span many of the pieces in which the output is encoded gives the bytes that
+// one encoding of the whole text gives: the tags and texts in their order, a character of two
+// halves where a piece ends, the model's encoding, mark and line ends.
+void TestConsolidateDialog::longModelKeepsItsBytes()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, crlf);
+    QString part;
+    while (part.size() < 200000)
+        part += QStringLiteral("GRID    %1       0.5     \u00e9\n").arg(part.size());
+    // The two halves of a character beyond the first plane at the end of the first piece.
+    part.insert(65535, QString::fromUcs4(U"\U0001D11E"));
+    const auto encode = [&codec, crlf](QString text) {
+        QByteArray bytes;
+        QTextStream stream(&bytes);
+        stream.setCodec(codec.constData());
+        stream.setGenerateByteOrderMark(codec.startsWith("UTF-16"));
+        stream << (crlf ? text.replace(QLatin1Char('\n'), QLatin1String("\r\n")) : text);
+        stream.flush();
+        return bytes;
+    };
+    folder->write("a.dat", encode(part));
+    const QString model = folder->write("m.dat", encode("A\nINCLUDE 'a.dat'\nB\n" + part.left(70000)));
+    const QString expected
+        = "A\n$#cv_start: INCLUDE 'a.dat'\n" + part + "\n$#cv_end: INCLUDE 'a.dat'\nB\n" + part.left(70000);
+    const QString output = folder->filePath("out.dat");
+    MdiArea area;
+    ConsolidateDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(model, false));
+    ModalAnswerer answerer;
+    run(dialog, answerer, ScopeBox::ModelFiles, output);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY(readAll(output) == encode(expected));
 }
 
 void TestConsolidateDialog::headers_data()

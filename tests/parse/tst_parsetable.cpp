@@ -90,6 +90,8 @@ private slots:
     void parseToFileLineEndings_data();
     void parseToFileLineEndings();
     void progressStopsLongText();
+    void longTextGivesTheSequentialRows_data();
+    void longTextGivesTheSequentialRows();
     void matchLimit_data();
     void matchLimit();
 };
@@ -474,6 +476,59 @@ void TestParseTable::progressStopsLongText()
     buffer.clear();
     QCOMPARE(table.parseToDocument(text.left(40), &buffer), 10 * 2);
     QVERIFY(!table.wasStopped());
+}
+
+// A text long enough to be matched on several threads gives the rows of the one-thread match of
+// every chain, in its order; a limit met inside a block or at the first level ends the rows where
+// the one-thread match ends them, with the same report.
+void TestParseTable::longTextGivesTheSequentialRows_data()
+{
+    QTest::addColumn<Chains>("chains");
+    QTest::addColumn<QString>("inserted");
+
+    const QStringList oneLevel {"^(?<p>\\w+)-(?<a>\\w)=(?<b>\\d+)$|(a+)+$"};
+    const QStringList twoLevels {"^(?<p>\\w+):(.*)$", "(?<a>\\w)=(?<b>\\d+)|(a+)+$"};
+    const QString backtracking = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    QTest::newRow("one level") << Chains {oneLevel} << QString();
+    QTest::newRow("two levels") << Chains {twoLevels} << QString();
+    QTest::newRow("two chains") << Chains {twoLevels, oneLevel} << QString();
+    QTest::newRow("limit inside a block") << Chains {twoLevels} << "g:a=1 b=2 " + backtracking;
+    QTest::newRow("limit at the first level") << Chains {oneLevel} << backtracking;
+}
+
+void TestParseTable::longTextGivesTheSequentialRows()
+{
+    QFETCH(Chains, chains);
+    QFETCH(QString, inserted);
+    QString text;
+    for (int i = 0; i < 100000; ++i) {
+        if (i == 70000 && !inserted.isEmpty())
+            text += inserted + QLatin1Char('\n');
+        text += QStringLiteral("k%1-x=%2\n").arg(i).arg(i % 7);
+        if (i < 30000 || i % 3 == 0)
+            text += QStringLiteral("g%1:a=%1 b=%2 c=%3\n").arg(i).arg(i % 5).arg(i % 3);
+    }
+    QVERIFY(text.size() >= ParseTable::parallelLength);
+    ParseTable sequential = makeTable(chains, QLatin1Char(';'));
+    QString expected;
+    int expectedRows = 0;
+    {
+        QTextStream stream(&expected);
+        for (const ParseTable::Chain &chain : qAsConst(sequential.chains)) {
+            const int rows = sequential.matchToStream(stream, QStringRef(&text), chain, 0, ParseTable::Values());
+            expectedRows = rows < 0 ? -1 : expectedRows + rows;
+            if (rows < 0)
+                break;
+        }
+    }
+    QCOMPARE(sequential.errorString.isEmpty(), inserted.isEmpty());
+
+    ParseTable table = makeTable(chains, QLatin1Char(';'));
+    QString buffer;
+    QCOMPARE(table.parseToDocument(text, &buffer), expectedRows);
+    QCOMPARE(table.errorString, sequential.errorString);
+    QCOMPARE(buffer.count('\n'), expected.count('\n'));
+    QVERIFY(buffer == expected);
 }
 
 // A pattern whose matching stops at the library's backtracking limit fails the table with a
