@@ -8,6 +8,7 @@
 #include "core/dsettings.h"
 #include "core/fileencoding.h"
 #include "core/filewriter.h"
+#include "core/includelinebytes.h"
 #include "core/includescan.h"
 #include "core/settingstable.h"
 #include "modeltree/dcontents.h"
@@ -448,6 +449,20 @@ bool DFile::hasIncludes()
         return includesFound;
     bool found = false;
     if (isText && !isNew && QFileInfo::exists(fileInfo.absoluteFilePath())) {
+        // A text that is not in memory is told from the file's bytes, without being held: an
+        // INCLUDE tree asks this of every file it holds, and reads only those that have such lines.
+        const bool onDisk = !loadedDocument && (!streamLoaded || (isExternallyChanged && !isStreamModified));
+        const bool readable = !(streamFailed && !errorString.isEmpty())
+            && QFileInfo(fileInfo.absoluteFilePath()).size() <= maximumTextLength;
+        if (onDisk && readable) {
+            const IncludeLineBytes::Answer answer
+                = IncludeLineBytes::ofFile(fileInfo.absoluteFilePath(), encoding, SettingsTable::unicodeBom() != 3);
+            if (answer != IncludeLineBytes::Unknown) {
+                includesFound = answer == IncludeLineBytes::Present;
+                includesKnown = true;
+                return includesFound;
+            }
+        }
         // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an
         // expression anchored at them finds them.
         const QString current = text(true);

@@ -9,12 +9,12 @@
 #include "core/fileencoding.h"
 #include "core/saverequest.h"
 #include "core/settingstable.h"
-#include "core/streampieces.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
 #include "editor/toolwrites.h"
 #include "editor/warnedtext.h"
+#include "filetools/consolidateencoder.h"
 #include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ConsolidateDialog.h"
@@ -156,13 +156,9 @@ QByteArray ConsolidateDialog::encoded(const QString &text, const DFile *setupFil
     bytes.reserve(text.size() + 64);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    DFile::setupWriteStream(stream, setupFile);
-    // The device's text mode translates line ends on Windows only; CR LF is written here.
-    const bool crlf = buffer.isTextModeEnabled();
-    buffer.setTextModeEnabled(false);
-    StreamPieces::write(stream, QStringRef(&text), crlf);
-    stream.flush();
+    ConsolidateEncoder encoder(&buffer, setupFile);
+    encoder.write(text);
+    encoder.finish();
     return bytes;
 }
 
@@ -214,8 +210,13 @@ void ConsolidateDialog::startWalk(const ScopeFiles::List &list)
     runStream = std::make_unique<QTextStream>(&runText);
     runEncoder.reset();
     runWriter.reset();
+    const DFile *setupFile = list.scope == ScopeBox::ModelFiles && modelFile ? modelFile.data() : nullptr;
+    // The model's encoding, mark and line ends are those its text is read with: read before the
+    // output takes them (the walk takes that text).
+    if (setupFile)
+        modelFile->text(true);
     if (ui->rbSaveFile->isChecked())
-        openOutput(list.scope == ScopeBox::ModelFiles && modelFile ? modelFile.data() : nullptr);
+        openOutput(setupFile);
 }
 
 void ConsolidateDialog::openOutput(const DFile *setupFile)
@@ -227,11 +228,7 @@ void ConsolidateDialog::openOutput(const DFile *setupFile)
     if (!writer->open())
         return;
     runWriter = std::move(writer);
-    runEncoder = std::make_unique<QTextStream>(runWriter->device());
-    DFile::setupWriteStream(*runEncoder, setupFile);
-    // The device's text mode translates line ends on Windows only; CR LF is written here.
-    runCrlf = runWriter->device()->isTextModeEnabled();
-    runWriter->device()->setTextModeEnabled(false);
+    runEncoder = std::make_unique<ConsolidateEncoder>(runWriter->device(), setupFile);
 }
 
 void ConsolidateDialog::put(QTextStream &out, const QStringRef &text)
@@ -242,14 +239,14 @@ void ConsolidateDialog::put(QTextStream &out, const QStringRef &text)
     }
     // A file's text is encoded straight from where it is; what the walk wrote before it goes first.
     drainRunText();
-    StreamPieces::write(*runEncoder, text, runCrlf);
+    runEncoder->write(text);
 }
 
 void ConsolidateDialog::drainRunText()
 {
     if (runText.isEmpty())
         return;
-    StreamPieces::write(*runEncoder, QStringRef(&runText), runCrlf);
+    runEncoder->write(runText);
     runText.truncate(0);
 }
 
@@ -274,11 +271,10 @@ void ConsolidateDialog::endWalk()
     runStream->flush();
     if (runEncoder) {
         drainRunText();
-        runEncoder->flush();
         // A failed write leaves the file as it was: its error is known before anything is committed.
-        const QString failure = runEncoder->status() == QTextStream::Ok ? QString()
-            : runWriter->device()->errorString().isEmpty()              ? tr("The file could not be written.")
-                                                                        : runWriter->device()->errorString();
+        const QString failure = runEncoder->finish()       ? QString()
+            : runWriter->device()->errorString().isEmpty() ? tr("The file could not be written.")
+                                                           : runWriter->device()->errorString();
         runEncoder.reset();
         commitOutput(failure);
     } else {
@@ -418,9 +414,11 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
         DFileTreeItem *item;
         QString text;
         int position;
+        // The text was read for the walk: it goes again once the file is written.
+        bool readHere;
     };
     const QModelIndex top = tree->index(0, 0);
-    Level current {model, tree->itemFromIndex(top), model->text(true), 0};
+    Level current {model, tree->itemFromIndex(top), model->text(true), 0, false};
     noteSource(model);
     QVector<Level> stack;
     const auto close = [&]() {
@@ -434,6 +432,10 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
         }
         if (tags)
             out << tag << "_end: INCLUDE '" << current.item->includePath << '\'' << lineFeed;
+        if (current.readHere) {
+            current.text.clear();
+            dropReadText(*current.file);
+        }
         current = stack.takeLast();
     };
 
@@ -487,13 +489,26 @@ void ConsolidateDialog::consolidateModel(QSharedPointer<DFile> model, QTextStrea
             out << tag << "_start: INCLUDE '" << item->includePath << '\'' << lineFeed;
         current.position = item->matchStart + item->matchLength + 1;
         stack.append(current);
-        current = Level {file, item, file->text(true), 0};
+        const bool readHere = !holdsText(*file);
+        current = Level {file, item, file->text(true), 0, readHere};
         noteSource(file);
     }
     while (!stack.isEmpty())
         close();
     put(out, current.text.midRef(qMin(current.position, current.text.size())));
     out.flush();
+}
+
+bool ConsolidateDialog::holdsText(const DFile &file)
+{
+    return file.loadedDocument || (file.streamLoaded && !file.isExternallyChanged);
+}
+
+void ConsolidateDialog::dropReadText(DFile &file)
+{
+    // Only a text that is the file's on disk: one set by hand and not saved stays.
+    if (!file.loadedDocument && !file.isStreamModified)
+        file.clearStream();
 }
 
 void ConsolidateDialog::noteSource(const QSharedPointer<DFile> &file)

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class ConsolidateEncoder;
 class DFile;
 class FileWriter;
 class QTextStream;
@@ -67,6 +68,10 @@ private:
     static QString tagString();
     // Remembers a file whose read replaced undecodable bytes: the output's save asks about them.
     void noteSource(const QSharedPointer<DFile> &file);
+    // Whether the file's current text is in memory; a model walk drops the texts it read itself
+    // once it has written them, so that it holds no more than the files it is nested in.
+    static bool holdsText(const DFile &file);
+    static void dropReadText(DFile &file);
     void consolidateOpenFile(const QSharedPointer<DFile> &file, QTextStream &out, bool tags);
     void consolidateFolderFile(const QString &path, QTextStream &out, bool tags);
     // The consolidated text to its target: the chosen file, or a new window.
@@ -100,8 +105,7 @@ private:
     QString runText;
     std::unique_ptr<QTextStream> runStream;
     std::unique_ptr<FileWriter> runWriter;
-    std::unique_ptr<QTextStream> runEncoder;
-    bool runCrlf = false;
+    std::unique_ptr<ConsolidateEncoder> runEncoder;
 };
 
 #endif // CONSOLIDATEDIALOG_H

@@ -532,6 +532,37 @@ private slots:
         QVERIFY(file->hasIncludes());
     }
 
+    // A text on disk is answered from the file's bytes and not held for it; an encoding whose
+    // bytes do not tell (UTF-16) has its text read.
+    void hasIncludesOfATextOnDisk_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("includes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("UTF-8") << QByteArray("GRID\r\ninclude 'a.dat'\r\n") << true << false;
+        QTest::newRow("UTF-8, none") << QByteArray("GRID\n INCLUDE 'a.dat'\n") << false << false;
+        QTest::newRow("UTF-16LE with its mark") << QByteArray("\xff\xfeI\0N\0C\0L\0U\0D\0E\0", 16) << true << true;
+    }
+
+    void hasIncludesOfATextOnDisk()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, includes);
+        QFETCH(bool, read);
+        const QString path = makeFile("inc.dat", bytes);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        file->allowNonText = true;
+        file->isText = true;
+        QCOMPARE(file->hasIncludes(), includes);
+        QCOMPARE(file->streamLoaded, read);
+
+        // A held text that the disk has left behind is no answer: the file on disk is.
+        QVERIFY(file->stream());
+        makeFile("inc.dat", includes ? QByteArray("GRID\n") : QByteArray("INCLUDE 'a.dat'\n"));
+        file->externalFileChanged();
+        QCOMPARE(file->hasIncludes(), !includes);
+    }
+
     void watchSurvivesSaves_data()
     {
         QTest::addColumn<int>("mode");

@@ -163,6 +163,10 @@ private slots:
         QCOMPARE(names(tree->allFiles(1)), (QStringList {"model.dat", "a.dat", "bin.dat", "a.dat", "b.dat"}));
         QCOMPARE(names(tree->allFiles(0)),
                  (QStringList {"model.dat", "a.dat", "c.dat", "bin.dat", "a.dat", "c.dat", "b.dat"}));
+        // Only the texts of files with INCLUDE lines were read and kept for the walk.
+        QVERIFY(DFileFactory::getFile(path("a.dat"))->streamLoaded);
+        QVERIFY(!DFileFactory::getFile(path("b.dat"))->streamLoaded);
+        QVERIFY(!DFileFactory::getFile(path("c.dat"))->streamLoaded);
         const QModelIndex top = tree->index(0, 0);
         QCOMPARE(tree->index(1, 0, top).data().toString(), QString("bin.dat [Non-Text]"));
         QCOMPARE(tree->indexOf(model), top);

@@ -47,6 +47,7 @@ private slots:
     void cleanup();
     void model_data();
     void model();
+    void modelWalkHoldsOnlyTheTextsItNeeds();
     void statementMovedByAnEdit();
     void statementMovedOnDisk();
     void files_data();
@@ -184,6 +185,30 @@ void TestConsolidateDialog::model()
     dialog.consolidateModel(model, out, levels, tags);
     QCOMPARE(text, expected);
     QCOMPARE(recorder.lines.join('\n'), lines.join('\n').replace("%d", QDir::toNativeSeparators(dir())));
+}
+
+// A text the walk read itself goes once it is written; a text that was in memory before stays, and
+// so does one set and not saved, which is the one written.
+void TestConsolidateDialog::modelWalkHoldsOnlyTheTextsItNeeds()
+{
+    folder->write("a.dat", "X\n");
+    folder->write("b.dat", "Y\n");
+    folder->write("c.dat", "on disk\n");
+    QSharedPointer<DFile> b = DFileFactory::getFile(folder->filePath("b.dat"), false);
+    QVERIFY(b->stream());
+    QSharedPointer<DFile> c = DFileFactory::getFile(folder->filePath("c.dat"), false);
+    c->setText("set\n");
+    QSharedPointer<DFile> model = DFileFactory::getFile(
+        folder->write("m.dat", "M\nINCLUDE 'a.dat'\nINCLUDE 'b.dat'\nINCLUDE 'c.dat'\n"), false);
+    ConsolidateDialog dialog(nullptr);
+    QString text;
+    QTextStream out(&text);
+    dialog.consolidateModel(model, out, 0, false);
+    QCOMPARE(text, QString("M\nX\n\nY\n\nset\n\n"));
+    QVERIFY(!DFileFactory::getFile(folder->filePath("a.dat"), false)->streamLoaded);
+    QVERIFY(b->streamLoaded);
+    QCOMPARE(c->text(true), QString("set\n"));
+    QVERIFY(model->streamLoaded);
 }
 
 // An edit just above a statement is seen although the tree refreshes its positions only later.
@@ -522,9 +547,11 @@ void TestConsolidateDialog::longModelKeepsItsBytes_data()
 {
     QTest::addColumn<QByteArray>("codec");
     QTest::addColumn<bool>("crlf");
-    QTest::newRow("UTF-8") << QByteArray("UTF-8") << false;
-    QTest::newRow("UTF-8, CR LF") << QByteArray("UTF-8") << true;
-    QTest::newRow("UTF-16LE with its mark") << QByteArray("UTF-16LE") << false;
+    QTest::addColumn<bool>("mark");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << false << false;
+    QTest::newRow("UTF-8, CR LF") << QByteArray("UTF-8") << true << false;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("UTF-8") << false << true;
+    QTest::newRow("UTF-16LE with its mark") << QByteArray("UTF-16LE") << false << true;
 }
 
 // A model whose texts span many of the pieces in which the output is encoded gives the bytes that
@@ -534,16 +561,17 @@ void TestConsolidateDialog::longModelKeepsItsBytes()
 {
     QFETCH(QByteArray, codec);
     QFETCH(bool, crlf);
+    QFETCH(bool, mark);
     QString part;
     while (part.size() < 200000)
         part += QStringLiteral("GRID    %1       0.5     \u00e9\n").arg(part.size());
     // The two halves of a character beyond the first plane at the end of the first piece.
     part.insert(65535, QString::fromUcs4(U"\U0001D11E"));
-    const auto encode = [&codec, crlf](QString text) {
+    const auto encode = [&codec, crlf, mark](QString text) {
         QByteArray bytes;
         QTextStream stream(&bytes);
         stream.setCodec(codec.constData());
-        stream.setGenerateByteOrderMark(codec.startsWith("UTF-16"));
+        stream.setGenerateByteOrderMark(mark);
         stream << (crlf ? text.replace(QLatin1Char('\n'), QLatin1String("\r\n")) : text);
         stream.flush();
         return bytes;
