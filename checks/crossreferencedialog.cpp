@@ -719,7 +719,7 @@ int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QSt
 int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const QString &indent)
 {
     const int buffer = outputBuffer();
-    const QMultiHash<int, const DFileCard *> &byId = modelFile->fileTree()->cardModel->cardsById();
+    const CardIdIndex &byId = modelFile->fileTree()->cardModel->cardsById();
     int n = 0;
     const auto report = [&](const QStringList &lines, const DFileCard *first, const DFileCard *second) {
         if (n++ >= buffer)

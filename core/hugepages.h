@@ -19,6 +19,10 @@ public:
     static bool enabled();
     // Asks that the whole huge pages within a range be used for it, when enabled.
     static void advise(void *data, size_t size);
+    // A block of size bytes from the heap (std::free releases it), aligned to and advised for
+    // huge pages when it spans one: a pool thread's heap is not on huge pages of itself. Null
+    // when there is no memory.
+    static void *allocate(size_t size);
 };
 
 #endif // HUGEPAGES_H

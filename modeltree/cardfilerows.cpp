@@ -1,0 +1,97 @@
+#include "modeltree/cardfilerows.h"
+
+#include "core/hugepages.h"
+#include "modeltree/dmodel.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// ENDDATA closes the bulk data: the card index keeps it, the card table lists no row for it.
+bool isEndData(const DCard &card)
+{
+    const char *name = (card.flags & DCard::Resolved) ? card.definition->name.constData() : card.storedName;
+    return qstrncmp(name, "ENDDATA", 8) == 0;
+}
+
+} // namespace
+
+CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelItem *root)
+    : cards(std::move(fileCards)), typeRows(cardTypeNames().size(), -1)
+{
+    int records = cards ? cards->size() : 0;
+    // The index ends at its first ENDDATA card.
+    if (records > 0 && isEndData(cards->last().card))
+        --records;
+    if (records == 0)
+        return;
+    types.resize(records);
+    items = static_cast<DModelItem *>(HugePages::allocate(sizeof(DModelItem) * size_t(records)));
+    if (!items)
+        throw std::bad_alloc();
+    const DFileCard *card = cards->constData();
+    for (; count < records; ++count)
+        new (items + count) DModelItem(card + count, root);
+    try {
+        noteRows();
+    } catch (...) {
+        // The destructor does not run for an object that is not made.
+        freeItems();
+        throw;
+    }
+}
+
+CardFileRows::~CardFileRows()
+{
+    freeItems();
+}
+
+DModelItem *CardFileRows::takeItems()
+{
+    DModelItem *taken = items;
+    items = nullptr;
+    count = 0;
+    return taken;
+}
+
+void CardFileRows::noteRows()
+{
+    const CardDefinition *previous = nullptr;
+    for (int row = 0; row < count; ++row) {
+        const DFileCard *card = items[row].card;
+        if (card->hasWarning)
+            warnings.append(card);
+        if (card->hasError)
+            errors.append(card);
+        // Cards of one kind come in runs: a definition is looked up once per run.
+        if (const CardDefinition *definition = DModel::definitionOf(card)) {
+            if (definition != previous && !definitions.contains(definition))
+                definitions.insert(definition, row);
+            previous = definition;
+        } else {
+            const QByteArray name(card->card.storedName,
+                                  int(qstrnlen(card->card.storedName, sizeof card->card.storedName)));
+            if (!unresolvedNames.contains(name))
+                unresolvedNames.insert(name, row);
+        }
+        const int type = DModel::typeIndexOf(card);
+        types[row] = quint8(type);
+        if (typeRows.at(type) < 0)
+            typeRows[type] = row;
+        const int id = items[row].id;
+        if (smallestIdRow < 0 || id < items[smallestIdRow].id)
+            smallestIdRow = row;
+        if (largestIdRow < 0 || id > items[largestIdRow].id)
+            largestIdRow = row;
+    }
+}
+
+void CardFileRows::freeItems()
+{
+    for (int row = 0; row < count; ++row)
+        items[row].~DModelItem();
+    std::free(items);
+    items = nullptr;
+    count = 0;
+}

@@ -1,0 +1,48 @@
+#ifndef CARDFILEROWS_H
+#define CARDFILEROWS_H
+
+#include "core/dfilecard.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSharedPointer>
+#include <QVector>
+
+class CardDefinition;
+class DModelItem;
+
+// The top-level rows of one file's cards, made on the pool thread that read the file, with what
+// they show of the cards by row of the file; a card table takes them over. ENDDATA, with which
+// the card index ends, is no row.
+class CardFileRows
+{
+public:
+    // Makes the rows of the cards under root, not yet numbered.
+    CardFileRows(QSharedPointer<QVector<DFileCard>> cards, DModelItem *root);
+    ~CardFileRows();
+    CardFileRows(const CardFileRows &) = delete;
+    CardFileRows &operator=(const CardFileRows &) = delete;
+
+    // The items, handed over with their block (one allocation: free it with std::free).
+    DModelItem *takeItems();
+
+    QSharedPointer<QVector<DFileCard>> cards;
+    DModelItem *items = nullptr;
+    int count = 0;
+    // The index of each row's type in cardTypeNames.
+    QVector<quint8> types;
+    QVector<const DFileCard *> errors;
+    QVector<const DFileCard *> warnings;
+    // The first row of each distinct name, type and ID extreme.
+    QHash<const CardDefinition *, int> definitions;
+    QHash<QByteArray, int> unresolvedNames;
+    QVector<int> typeRows;
+    int smallestIdRow = -1;
+    int largestIdRow = -1;
+
+private:
+    void noteRows();
+    void freeItems();
+};
+
+#endif // CARDFILEROWS_H
