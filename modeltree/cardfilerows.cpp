@@ -27,6 +27,7 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
     if (records == 0)
         return;
     types.resize(records);
+    expandable.resize(records);
     items = static_cast<DModelItem *>(HugePages::allocate(sizeof(DModelItem) * size_t(records)));
     if (!items)
         throw std::bad_alloc();
@@ -77,6 +78,7 @@ void CardFileRows::noteRows()
         }
         const int type = DModel::typeIndexOf(card);
         types[row] = quint8(type);
+        expandable[row] = items[row].isExpandable();
         if (typeRows.at(type) < 0)
             typeRows[type] = row;
         const int id = items[row].id;

@@ -29,8 +29,9 @@ public:
     QSharedPointer<QVector<DFileCard>> cards;
     DModelItem *items = nullptr;
     int count = 0;
-    // The index of each row's type in cardTypeNames.
+    // The index of each row's type in cardTypeNames, and whether its card has reference fields.
     QVector<quint8> types;
+    QVector<bool> expandable;
     QVector<const DFileCard *> errors;
     QVector<const DFileCard *> warnings;
     // The first row of each distinct name, type and ID extreme.

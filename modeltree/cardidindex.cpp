@@ -2,6 +2,7 @@
 
 #include "core/hugepages.h"
 #include "core/pooljobs.h"
+#include "modeltree/radixsort.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,58 +10,12 @@
 
 namespace {
 
-// Bits of a key sorted per pass: the counts of a pass stay in the cache.
-const int digitBits = 11;
-const int digits = 1 << digitBits;
-// Entries worth a job of their own.
-const int entriesPerJob = 1 << 16;
-
-int bitsOf(quint32 value)
-{
-    int bits = 0;
-    for (; value; value >>= 1)
-        ++bits;
-    return bits;
-}
-
 template<typename T> T *allocateArray(int count)
 {
     void *block = HugePages::allocate(sizeof(T) * size_t(count));
     if (!block)
         throw std::bad_alloc();
     return static_cast<T *>(block);
-}
-
-// The slice of n entries that job k of jobs takes.
-int sliceStart(int n, int jobs, int k)
-{
-    return int(qint64(n) * k / jobs);
-}
-
-// One stable pass of a radix sort on the digit of the keys at bit.
-void sortPass(const quint64 *in, quint64 *out, int n, int bit, int jobs)
-{
-    QVector<int> counts(jobs * digits);
-    PoolJobs::run(jobs, [&](int k) {
-        int *count = counts.data() + k * digits;
-        for (int i = sliceStart(n, jobs, k); i < sliceStart(n, jobs, k + 1); ++i)
-            ++count[(in[i] >> bit) & (digits - 1)];
-    });
-    // Each job's first place for each digit: the digits in order, the jobs in order within one.
-    int place = 0;
-    for (int digit = 0; digit < digits; ++digit) {
-        for (int k = 0; k < jobs; ++k) {
-            int &count = counts[k * digits + digit];
-            const int taken = count;
-            count = place;
-            place += taken;
-        }
-    }
-    PoolJobs::run(jobs, [&](int k) {
-        int *next = counts.data() + k * digits;
-        for (int i = sliceStart(n, jobs, k); i < sliceStart(n, jobs, k + 1); ++i)
-            out[next[(in[i] >> bit) & (digits - 1)]++] = in[i];
-    });
 }
 
 } // namespace
@@ -98,11 +53,11 @@ void CardIdIndex::build(const Rows &rows)
     if (n == 0)
         return;
     const int *ids = rows.ids->constData();
-    const int jobs = std::min(n / entriesPerJob + 1, 4 * PoolJobs::width());
+    const int jobs = RadixSort::jobsFor(n);
 
     QVector<int> lows(jobs), highs(jobs);
     PoolJobs::run(jobs, [&](int k) {
-        const int begin = sliceStart(n, jobs, k), end = sliceStart(n, jobs, k + 1);
+        const int begin = RadixSort::sliceStart(n, jobs, k), end = RadixSort::sliceStart(n, jobs, k + 1);
         int low = ids[begin], high = ids[begin];
         for (int i = begin + 1; i < end; ++i) {
             low = std::min(low, ids[i]);
@@ -123,16 +78,14 @@ void CardIdIndex::build(const Rows &rows)
     try {
         spare = allocateArray<quint64>(n);
         PoolJobs::run(jobs, [&](int k) {
-            for (int j = sliceStart(n, jobs, k); j < sliceStart(n, jobs, k + 1); ++j)
+            for (int j = RadixSort::sliceStart(n, jobs, k); j < RadixSort::sliceStart(n, jobs, k + 1); ++j)
                 keys[j] = (quint64(quint32(ids[n - 1 - j]) - quint32(low)) << 32) | quint32(j);
         });
-        for (int bit = 0; bit < bitsOf(range); bit += digitBits) {
-            sortPass(keys, spare, n, 32 + bit, jobs);
+        if (RadixSort::sort(keys, spare, n, RadixSort::bitsOf(range)) == spare)
             std::swap(keys, spare);
-        }
         sorted = allocateArray<Entry>(n);
         PoolJobs::run(jobs, [&](int k) {
-            for (int i = sliceStart(n, jobs, k); i < sliceStart(n, jobs, k + 1); ++i) {
+            for (int i = RadixSort::sliceStart(n, jobs, k); i < RadixSort::sliceStart(n, jobs, k + 1); ++i) {
                 const int row = n - 1 - int(quint32(keys[i]));
                 const int run
                     = int(std::upper_bound(rows.runRows.cbegin(), rows.runRows.cend(), row) - rows.runRows.cbegin())
@@ -142,7 +95,7 @@ void CardIdIndex::build(const Rows &rows)
             }
         });
         // About eight entries a bucket.
-        shift = std::max(0, bitsOf(range) - bitsOf(quint32(std::max(1, n / 8))));
+        shift = std::max(0, RadixSort::bitsOf(range) - RadixSort::bitsOf(quint32(std::max(1, n / 8))));
         directory.resize(int(range >> shift) + 2);
     } catch (...) {
         std::free(keys);
@@ -160,7 +113,7 @@ void CardIdIndex::build(const Rows &rows)
     // own and after the one of the entry before it begin at that entry.
     int *first = directory.data();
     PoolJobs::run(jobs, [&](int k) {
-        for (int i = sliceStart(n, jobs, k); i < sliceStart(n, jobs, k + 1); ++i) {
+        for (int i = RadixSort::sliceStart(n, jobs, k); i < RadixSort::sliceStart(n, jobs, k + 1); ++i) {
             const int bucket = bucketOf(entries[i].id);
             for (int b = i == 0 ? 0 : bucketOf(entries[i - 1].id) + 1; b <= bucket; ++b)
                 first[b] = i;

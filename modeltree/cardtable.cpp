@@ -5,7 +5,6 @@
 #include "modeltree/dmodel.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -34,6 +33,7 @@ void CardTable::swap(CardTable &other)
     std::swap(root, other.root);
     ids.swap(other.ids);
     types.swap(other.types);
+    expandable.swap(other.expandable);
     idIndex.swap(other.idIndex);
     errors.swap(other.errors);
     warnings.swap(other.warnings);
@@ -84,7 +84,7 @@ void CardTable::beginFile(CardFileRows &rows)
     if (!files.contains(file))
         files.insert(file, first);
     const int count = rows.count;
-    blocks.append({rows.takeItems(), count, first, std::move(rows.types)});
+    blocks.append({rows.takeItems(), count, first, std::move(rows.types), std::move(rows.expandable)});
     taken += count;
 }
 
@@ -93,6 +93,7 @@ void CardTable::finish()
     root->children.resize(taken);
     ids.resize(taken);
     types.resize(taken);
+    expandable.resize(taken);
     struct Job
     {
         int block, begin, end;
@@ -106,21 +107,26 @@ void CardTable::finish()
         indexRows.runRows.append(rows.firstRow);
         indexRows.runCards.append(rows.items->card);
     }
-    PoolJobs::run(jobs.size(), [this, &jobs](int k) {
+    DModelItem **children = root->children.data();
+    int *rowIds = ids.data();
+    quint8 *rowTypes = types.data();
+    bool *rowsExpandable = expandable.data();
+    PoolJobs::run(jobs.size(), [&](int k) {
         const Job &job = jobs.at(k);
         const Block &block = blocks.at(job.block);
-        const int row = block.firstRow + job.begin;
-        DModelItem **children = root->children.data() + row;
-        int *rowIds = ids.data() + row;
         for (int i = job.begin; i < job.end; ++i) {
             DModelItem *item = block.items + i;
-            item->row = block.firstRow + i;
-            *children++ = item;
-            *rowIds++ = item->id;
+            const int row = block.firstRow + i;
+            item->row = row;
+            children[row] = item;
+            rowIds[row] = item->id;
+            rowTypes[row] = block.types.at(i);
+            rowsExpandable[row] = block.expandable.at(i);
         }
-        std::memcpy(types.data() + row, block.types.constData() + job.begin, size_t(job.end - job.begin));
     });
-    for (Block &block : blocks)
+    for (Block &block : blocks) {
         block.types = QVector<quint8>();
+        block.expandable = QVector<bool>();
+    }
     idIndex.build(indexRows);
 }

@@ -40,6 +40,7 @@ public:
     DModelItem *root;
     QVector<int> ids;
     QVector<quint8> types;
+    QVector<bool> expandable;
     CardIdIndex idIndex;
     QVector<const DFileCard *> errors;
     QVector<const DFileCard *> warnings;
@@ -58,6 +59,7 @@ private:
         int count;
         int firstRow;
         QVector<quint8> types;
+        QVector<bool> expandable;
     };
     QVector<Block> blocks;
     int taken = 0;

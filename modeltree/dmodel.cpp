@@ -4,8 +4,10 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/freedmemory.h"
+#include "core/pooljobs.h"
 #include "core/settingstable.h"
 #include "modeltree/cardtableload.h"
+#include "modeltree/radixsort.h"
 
 #include <QBrush>
 #include <QFileInfo>
@@ -294,6 +296,62 @@ QStringList DModel::columnValues(int column) const
     QStringList values = texts.values();
     std::sort(values.begin(), values.end());
     return values;
+}
+
+QVector<quint32> DModel::rowRanks(int column) const
+{
+    const QStringList values = columnValues(column);
+    const auto rankOf = [&values](const QString &text) {
+        return quint32(std::lower_bound(values.cbegin(), values.cend(), text) - values.cbegin());
+    };
+    // The rank of each distinct definition, stored name, type and file, looked up once per run
+    // of rows that share it.
+    QHash<const void *, quint32> ranks;
+    QHash<QByteArray, quint32> nameRanks;
+    QVector<quint32> typeRanks(typeNames.size());
+    if (column == NameColumn) {
+        for (auto it = table.definitions.cbegin(); it != table.definitions.cend(); ++it)
+            ranks.insert(it.key(), rankOf(definitionName(it.key())));
+        for (auto it = table.unresolvedNames.cbegin(); it != table.unresolvedNames.cend(); ++it)
+            nameRanks.insert(it.key(), rankOf(cardText(table.topItem(it.value())->card, NameColumn)));
+    } else if (column == TypeColumn) {
+        for (int type = 0; type < typeNames.size(); ++type)
+            typeRanks[type] = rankOf(typeNames.at(type));
+    } else if (column == FileColumn) {
+        for (auto it = table.files.cbegin(); it != table.files.cend(); ++it)
+            ranks.insert(it.key(), rankOf(fileName(it.key())));
+    }
+    const int rows = table.rowCount();
+    QVector<quint32> rowRanks(rows);
+    quint32 *rank = rowRanks.data();
+    const int jobs = RadixSort::jobsFor(rows);
+    PoolJobs::run(jobs, [&](int k) {
+        const void *last = nullptr;
+        QByteArray lastName;
+        quint32 lastRank = 0;
+        for (int row = RadixSort::sliceStart(rows, jobs, k); row < RadixSort::sliceStart(rows, jobs, k + 1); ++row) {
+            if (column == TypeColumn) {
+                rank[row] = typeRanks.at(table.types.at(row));
+                continue;
+            }
+            const DFileCard *card = table.topItem(row)->card;
+            const void *key = column == FileColumn ? static_cast<const void *>(card->file) : definitionOf(card);
+            if (!key) {
+                const char *stored = card->card.storedName;
+                const int length = int(qstrnlen(stored, sizeof card->card.storedName));
+                if (last || lastName.size() != length || std::memcmp(lastName.constData(), stored, size_t(length))) {
+                    last = nullptr;
+                    lastName = QByteArray(stored, length);
+                    lastRank = nameRanks.value(lastName);
+                }
+            } else if (key != last) {
+                last = key;
+                lastRank = ranks.value(key);
+            }
+            rank[row] = lastRank;
+        }
+    });
+    return rowRanks;
 }
 
 const QString &DModel::fileName(const DFile *file) const

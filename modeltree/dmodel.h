@@ -92,9 +92,20 @@ public:
         const int row = index.row();
         return uint(row) < uint(table.rowCount()) && index.internalPointer() == table.topItem(row);
     }
+    // The index of an item of this model.
+    QModelIndex itemIndex(const DModelItem *item, int column) const
+    {
+        return createIndex(item->row, column, const_cast<DModelItem *>(item));
+    }
+    const DModelItem *topItem(int row) const { return table.topItem(row); }
     // The ID and the type index of each top-level row, by row.
     const QVector<int> &rowIds() const { return table.ids; }
     const QVector<quint8> &rowTypes() const { return table.types; }
+    // Whether each top-level row's card has reference fields, by row: its expander.
+    const QVector<bool> &rowsExpandable() const { return table.expandable; }
+    // For the name, type or file column: the place of each top-level row's text among the
+    // column's distinct texts in sorted order, by row; the order of the column's display texts.
+    QVector<quint32> rowRanks(int column) const;
     // Rows whose texts are as wide as any in their column: one of each distinct name, type and
     // file, and the rows of the smallest and the largest ID.
     QVector<int> widestRows() const;
