@@ -10,12 +10,12 @@
 
 namespace {
 
-template<typename T> T *allocateArray(int count)
+quint64 *allocateEntries(int count)
 {
-    void *block = HugePages::allocate(sizeof(T) * size_t(count));
+    void *block = HugePages::allocate(sizeof(quint64) * size_t(count));
     if (!block)
         throw std::bad_alloc();
-    return static_cast<T *>(block);
+    return static_cast<quint64 *>(block);
 }
 
 } // namespace
@@ -29,6 +29,8 @@ void CardIdIndex::swap(CardIdIndex &other)
 {
     std::swap(entries, other.entries);
     std::swap(count, other.count);
+    runRows.swap(other.runRows);
+    runCards.swap(other.runCards);
     directory.swap(other.directory);
     std::swap(lowest, other.lowest);
     std::swap(highest, other.highest);
@@ -37,13 +39,8 @@ void CardIdIndex::swap(CardIdIndex &other)
 
 void CardIdIndex::clear()
 {
-    std::free(entries);
-    entries = nullptr;
-    count = 0;
-    directory.clear();
-    lowest = 0;
-    highest = -1;
-    shift = 0;
+    CardIdIndex empty;
+    swap(empty);
 }
 
 void CardIdIndex::build(const Rows &rows)
@@ -70,43 +67,30 @@ void CardIdIndex::build(const Rows &rows)
     const int high = *std::max_element(highs.cbegin(), highs.cend());
     const quint32 range = quint32(high) - quint32(low);
 
-    // A key: the ID above the lowest in the high half, the row counted from the last in the low
-    // half. Sorting stably on the high half keeps the rows of one ID last first.
-    quint64 *keys = allocateArray<quint64>(n);
+    quint64 *sorted = allocateEntries(n);
     quint64 *spare = nullptr;
-    Entry *sorted = nullptr;
     try {
-        spare = allocateArray<quint64>(n);
+        spare = allocateEntries(n);
         PoolJobs::run(jobs, [&](int k) {
             for (int j = RadixSort::sliceStart(n, jobs, k); j < RadixSort::sliceStart(n, jobs, k + 1); ++j)
-                keys[j] = (quint64(quint32(ids[n - 1 - j]) - quint32(low)) << 32) | quint32(j);
+                sorted[j] = (quint64(quint32(ids[n - 1 - j]) - quint32(low)) << 32) | quint32(j);
         });
-        if (RadixSort::sort(keys, spare, n, RadixSort::bitsOf(range)) == spare)
-            std::swap(keys, spare);
-        sorted = allocateArray<Entry>(n);
-        PoolJobs::run(jobs, [&](int k) {
-            for (int i = RadixSort::sliceStart(n, jobs, k); i < RadixSort::sliceStart(n, jobs, k + 1); ++i) {
-                const int row = n - 1 - int(quint32(keys[i]));
-                const int run
-                    = int(std::upper_bound(rows.runRows.cbegin(), rows.runRows.cend(), row) - rows.runRows.cbegin())
-                    - 1;
-                sorted[i].id = int(quint32(keys[i] >> 32) + quint32(low));
-                sorted[i].card = rows.runCards.at(run) + (row - rows.runRows.at(run));
-            }
-        });
+        if (RadixSort::sort(sorted, spare, n, RadixSort::bitsOf(range)) == spare)
+            std::swap(sorted, spare);
+        std::free(spare);
+        spare = nullptr;
         // About eight entries a bucket.
         shift = std::max(0, RadixSort::bitsOf(range) - RadixSort::bitsOf(quint32(std::max(1, n / 8))));
         directory.resize(int(range >> shift) + 2);
     } catch (...) {
-        std::free(keys);
-        std::free(spare);
         std::free(sorted);
+        std::free(spare);
         throw;
     }
-    std::free(keys);
-    std::free(spare);
     entries = sorted;
     count = n;
+    runRows = rows.runRows;
+    runCards = rows.runCards;
     lowest = low;
     highest = high;
     // Each bucket's first entry is set by the job that holds it; the buckets before an entry's
@@ -114,12 +98,19 @@ void CardIdIndex::build(const Rows &rows)
     int *first = directory.data();
     PoolJobs::run(jobs, [&](int k) {
         for (int i = RadixSort::sliceStart(n, jobs, k); i < RadixSort::sliceStart(n, jobs, k + 1); ++i) {
-            const int bucket = bucketOf(entries[i].id);
-            for (int b = i == 0 ? 0 : bucketOf(entries[i - 1].id) + 1; b <= bucket; ++b)
+            const int bucket = int(quint32(entries[i] >> 32) >> shift);
+            for (int b = i == 0 ? 0 : int(quint32(entries[i - 1] >> 32) >> shift) + 1; b <= bucket; ++b)
                 first[b] = i;
         }
     });
     directory.last() = n;
+}
+
+const DFileCard *CardIdIndex::cardOf(quint64 entry) const
+{
+    const int row = count - 1 - int(quint32(entry));
+    const int run = int(std::upper_bound(runRows.cbegin(), runRows.cend(), row) - runRows.cbegin()) - 1;
+    return runCards.at(run) + (row - runRows.at(run));
 }
 
 CardIdIndex::const_iterator CardIdIndex::constFind(int id) const
@@ -127,11 +118,12 @@ CardIdIndex::const_iterator CardIdIndex::constFind(int id) const
     if (id < lowest || id > highest)
         return cend();
     const int bucket = bucketOf(id);
-    const Entry *begin = entries + directory.at(bucket);
-    const Entry *end = entries + directory.at(bucket + 1);
-    const Entry *found
-        = std::lower_bound(begin, end, id, [](const Entry &entry, int wanted) { return entry.id < wanted; });
-    return found != end && found->id == id ? const_iterator(found) : cend();
+    const quint64 *begin = entries + directory.at(bucket);
+    const quint64 *end = entries + directory.at(bucket + 1);
+    const quint32 key = quint32(id) - quint32(lowest);
+    const quint64 *found = std::lower_bound(
+        begin, end, key, [](quint64 entry, quint32 wanted) { return quint32(entry >> 32) < wanted; });
+    return found != end && quint32(*found >> 32) == key ? const_iterator(this, found) : cend();
 }
 
 QList<const DFileCard *> CardIdIndex::values(int id) const

@@ -8,24 +8,18 @@
 
 // The cards of a card table by ID: the records of one ID stand together, the one of the last
 // row (the card loaded last) first, the IDs in ascending order. Built at once on the pool from
-// the rows' IDs; found through a directory of the sorted IDs, so that it takes no allocation per
-// card and no thread has to insert them one by one.
+// the rows' IDs, as one sorted array of an ID and a row per record, found through a directory of
+// the sorted IDs: it takes no allocation per card and no thread inserts them one by one.
 class CardIdIndex
 {
-    struct Entry
-    {
-        int id;
-        const DFileCard *card;
-    };
-
 public:
     class const_iterator
     {
     public:
         const_iterator() = default;
-        int key() const { return at->id; }
-        const DFileCard *value() const { return at->card; }
-        const DFileCard *operator*() const { return at->card; }
+        int key() const { return index->idOf(*at); }
+        const DFileCard *value() const { return index->cardOf(*at); }
+        const DFileCard *operator*() const { return value(); }
         const_iterator &operator++()
         {
             ++at;
@@ -36,8 +30,9 @@ public:
 
     private:
         friend class CardIdIndex;
-        explicit const_iterator(const Entry *at) : at(at) { }
-        const Entry *at = nullptr;
+        const_iterator(const CardIdIndex *index, const quint64 *at) : index(index), at(at) { }
+        const CardIdIndex *index = nullptr;
+        const quint64 *at = nullptr;
     };
 
     // The rows of a table as the index reads them: their IDs by row, and the cards of each run
@@ -61,8 +56,8 @@ public:
 
     bool isEmpty() const { return count == 0; }
     int size() const { return count; }
-    const_iterator cbegin() const { return const_iterator(entries); }
-    const_iterator cend() const { return const_iterator(entries + count); }
+    const_iterator cbegin() const { return const_iterator(this, entries); }
+    const_iterator cend() const { return const_iterator(this, entries + count); }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
     // The first record of that ID, or cend().
@@ -71,10 +66,16 @@ public:
     QList<const DFileCard *> values(int id) const;
 
 private:
+    // An entry: the ID above the lowest in the high half, the row counted from the last in the
+    // low half (so that a stable sort on the high half keeps the rows of one ID last first).
+    int idOf(quint64 entry) const { return int(quint32(entry >> 32) + quint32(lowest)); }
+    const DFileCard *cardOf(quint64 entry) const;
     int bucketOf(int id) const { return int((quint32(id) - quint32(lowest)) >> shift); }
 
-    Entry *entries = nullptr;
+    quint64 *entries = nullptr;
     int count = 0;
+    QVector<int> runRows;
+    QVector<const DFileCard *> runCards;
     // directory[b]: the first entry whose ID lies in bucket b or a later one, the buckets cutting
     // the range of IDs from the lowest into runs of 2^shift.
     QVector<int> directory;

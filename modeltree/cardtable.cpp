@@ -5,11 +5,23 @@
 #include "modeltree/dmodel.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
 // Rows listed by one job of CardTable::finish.
 const int rowsPerJob = 1 << 15;
+
+// A vector of size elements whose values are yet to be written: the jobs that fill it are the
+// first to touch its memory, at once.
+template<typename T> QVector<T> unfilledVector(int size)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "the elements are not made");
+    QTypedArrayData<T> *data = QTypedArrayData<T>::allocate(size);
+    Q_CHECK_PTR(data);
+    data->size = size;
+    return QVector<T>(QArrayDataPointerRef<T> {data});
+}
 
 } // namespace
 
@@ -90,10 +102,10 @@ void CardTable::beginFile(CardFileRows &rows)
 
 void CardTable::finish()
 {
-    root->children.resize(taken);
-    ids.resize(taken);
-    types.resize(taken);
-    expandable.resize(taken);
+    root->children = unfilledVector<DModelItem *>(taken);
+    ids = unfilledVector<int>(taken);
+    types = unfilledVector<quint8>(taken);
+    expandable = unfilledVector<bool>(taken);
     struct Job
     {
         int block, begin, end;
