@@ -27,7 +27,6 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
     if (records == 0)
         return;
     types.resize(records);
-    expandable.resize(records);
     items = static_cast<DModelItem *>(HugePages::allocate(sizeof(DModelItem) * size_t(records)));
     if (!items)
         throw std::bad_alloc();
@@ -36,6 +35,7 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
         new (items + count) DModelItem(card + count, root);
     try {
         noteRows();
+        run = std::make_unique<CardIdIndex::FileRun>([this](int row) { return items[row].id; }, count);
     } catch (...) {
         // The destructor does not run for an object that is not made.
         freeItems();
@@ -77,8 +77,7 @@ void CardFileRows::noteRows()
                 unresolvedNames.insert(name, row);
         }
         const int type = DModel::typeIndexOf(card);
-        types[row] = quint8(type);
-        expandable[row] = items[row].isExpandable();
+        types[row] = quint8(type | (items[row].isExpandable() ? expandable : 0));
         if (typeRows.at(type) < 0)
             typeRows[type] = row;
         const int id = items[row].id;

@@ -2,18 +2,21 @@
 #define CARDFILEROWS_H
 
 #include "core/dfilecard.h"
+#include "modeltree/cardidindex.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QSharedPointer>
 #include <QVector>
 
+#include <memory>
+
 class CardDefinition;
 class DModelItem;
 
 // The top-level rows of one file's cards, made on the pool thread that read the file, with what
-// they show of the cards by row of the file; a card table takes them over. ENDDATA, with which
-// the card index ends, is no row.
+// they show of the cards by row of the file and their run of the ID index; a card table takes
+// them over. ENDDATA, with which the card index ends, is no row.
 class CardFileRows
 {
 public:
@@ -29,9 +32,10 @@ public:
     QSharedPointer<QVector<DFileCard>> cards;
     DModelItem *items = nullptr;
     int count = 0;
-    // The index of each row's type in cardTypeNames, and whether its card has reference fields.
+    // The index of each row's type in cardTypeNames, with expandable set when its card has
+    // reference fields.
+    static constexpr quint8 expandable = 0x80;
     QVector<quint8> types;
-    QVector<bool> expandable;
     QVector<const DFileCard *> errors;
     QVector<const DFileCard *> warnings;
     // The first row of each distinct name, type and ID extreme.
@@ -40,6 +44,8 @@ public:
     QVector<int> typeRows;
     int smallestIdRow = -1;
     int largestIdRow = -1;
+    // The rows' records sorted for the ID index.
+    std::unique_ptr<CardIdIndex::FileRun> run;
 
 private:
     void noteRows();

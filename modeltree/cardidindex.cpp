@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
@@ -43,56 +44,121 @@ void CardIdIndex::clear()
     swap(empty);
 }
 
-void CardIdIndex::build(const Rows &rows)
+CardIdIndex::FileRun::FileRun(const std::function<int(int row)> &idOf, int rows) : count(rows)
 {
-    clear();
-    const int n = rows.ids->size();
-    if (n == 0)
+    if (count == 0)
         return;
-    const int *ids = rows.ids->constData();
-    const int jobs = RadixSort::jobsFor(n);
-
-    QVector<int> lows(jobs), highs(jobs);
-    PoolJobs::run(jobs, [&](int k) {
-        const int begin = RadixSort::sliceStart(n, jobs, k), end = RadixSort::sliceStart(n, jobs, k + 1);
-        int low = ids[begin], high = ids[begin];
-        for (int i = begin + 1; i < end; ++i) {
-            low = std::min(low, ids[i]);
-            high = std::max(high, ids[i]);
-        }
-        lows[k] = low;
-        highs[k] = high;
-    });
-    const int low = *std::min_element(lows.cbegin(), lows.cend());
-    const int high = *std::max_element(highs.cbegin(), highs.cend());
-    const quint32 range = quint32(high) - quint32(low);
-
-    quint64 *sorted = allocateEntries(n);
-    quint64 *spare = nullptr;
+    // One block for the keys and the room to sort them: a whole huge page for a file of 131,072
+    // rows or more.
+    quint64 *data = allocateEntries(2 * count);
+    block = data;
+    quint64 *spare = data + count;
+    int highest = lowest = idOf(0);
+    for (int j = 0; j < count; ++j) {
+        const int id = idOf(count - 1 - j);
+        spare[j] = quint32(id);
+        lowest = std::min(lowest, id);
+        highest = std::max(highest, id);
+    }
+    // A key: the ID above the lowest in the high half, the row counted from the last in the low
+    // half. Sorting stably on the high half keeps the rows of one ID last first.
+    for (int j = 0; j < count; ++j)
+        data[j] = (quint64(quint32(spare[j]) - quint32(lowest)) << 32) | quint32(j);
     try {
-        spare = allocateEntries(n);
-        PoolJobs::run(jobs, [&](int k) {
-            for (int j = RadixSort::sliceStart(n, jobs, k); j < RadixSort::sliceStart(n, jobs, k + 1); ++j)
-                sorted[j] = (quint64(quint32(ids[n - 1 - j]) - quint32(low)) << 32) | quint32(j);
-        });
-        if (RadixSort::sort(sorted, spare, n, RadixSort::bitsOf(range)) == spare)
-            std::swap(sorted, spare);
-        std::free(spare);
-        spare = nullptr;
-        // About eight entries a bucket.
-        shift = std::max(0, RadixSort::bitsOf(range) - RadixSort::bitsOf(quint32(std::max(1, n / 8))));
-        directory.resize(int(range >> shift) + 2);
+        keys = RadixSort::sort(data, spare, count, RadixSort::bitsOf(quint32(highest) - quint32(lowest)));
     } catch (...) {
-        std::free(sorted);
-        std::free(spare);
+        std::free(block);
         throw;
     }
-    entries = sorted;
+}
+
+CardIdIndex::FileRun::~FileRun()
+{
+    std::free(block);
+}
+
+void CardIdIndex::build(const QVector<File> &files)
+{
+    clear();
+    int n = 0;
+    qint64 low = std::numeric_limits<int>::max();
+    qint64 high = std::numeric_limits<int>::min();
+    for (const File &file : files) {
+        const FileRun &run = *file.run;
+        if (run.size() == 0)
+            continue;
+        n += run.size();
+        low = std::min<qint64>(low, run.idAt(0));
+        high = std::max<qint64>(high, run.idAt(run.size() - 1));
+        runRows.append(file.firstRow);
+        runCards.append(file.firstCard);
+    }
+    if (n == 0)
+        return;
+    lowest = int(low);
+    highest = int(high);
+    const quint32 range = quint32(highest) - quint32(lowest);
+    // About eight entries a bucket.
+    shift = std::max(0, RadixSort::bitsOf(range) - RadixSort::bitsOf(quint32(std::max(1, n / 8))));
+    directory.resize(int(range >> shift) + 2);
+    entries = allocateEntries(n);
     count = n;
-    runRows = rows.runRows;
-    runCards = rows.runCards;
-    lowest = low;
-    highest = high;
+
+    // Each job merges the records of one span of IDs from every run into their place: the IDs
+    // ascending, of one ID the later file first, and within a file the order of its run.
+    const int jobs = RadixSort::jobsFor(n);
+    PoolJobs::run(jobs, [&](int k) {
+        const qint64 from = low + (high - low + 1) * k / jobs;
+        const qint64 to = low + (high - low + 1) * (k + 1) / jobs;
+        struct Cursor
+        {
+            const File *file;
+            int at;
+            int end;
+            int id() const { return file->run->idAt(at); }
+        };
+        // A heap of the runs by their next ID, of equal IDs the later file first.
+        const auto after
+            = [](const Cursor &a, const Cursor &b) { return a.id() > b.id() || (a.id() == b.id() && a.file < b.file); };
+        QVector<Cursor> cursors;
+        int place = 0;
+        for (const File &file : files) {
+            const FileRun &run = *file.run;
+            const auto boundary = [&run](qint64 id) {
+                int first = 0, last = run.size();
+                while (first < last) {
+                    const int middle = (first + last) / 2;
+                    if (run.idAt(middle) < id)
+                        first = middle + 1;
+                    else
+                        last = middle;
+                }
+                return first;
+            };
+            const int begin = boundary(from);
+            place += begin;
+            const int end = boundary(to);
+            if (end > begin)
+                cursors.append({&file, begin, end});
+        }
+        std::make_heap(cursors.begin(), cursors.end(), after);
+        quint64 *out = entries + place;
+        while (!cursors.isEmpty()) {
+            std::pop_heap(cursors.begin(), cursors.end(), after);
+            Cursor &cursor = cursors.last();
+            const FileRun &run = *cursor.file->run;
+            // The run's records of that ID go together.
+            const int id = cursor.id();
+            for (; cursor.at < cursor.end && run.idAt(cursor.at) == id; ++cursor.at) {
+                const int row = cursor.file->firstRow + run.rowAt(cursor.at);
+                *out++ = (quint64(quint32(id) - quint32(lowest)) << 32) | quint32(n - 1 - row);
+            }
+            if (cursor.at == cursor.end)
+                cursors.removeLast();
+            else
+                std::push_heap(cursors.begin(), cursors.end(), after);
+        }
+    });
     // Each bucket's first entry is set by the job that holds it; the buckets before an entry's
     // own and after the one of the entry before it begin at that entry.
     int *first = directory.data();

@@ -6,10 +6,13 @@
 #include <QList>
 #include <QVector>
 
+#include <functional>
+
 // The cards of a card table by ID: the records of one ID stand together, the one of the last
 // row (the card loaded last) first, the IDs in ascending order. Built at once on the pool from
-// the rows' IDs, as one sorted array of an ID and a row per record, found through a directory of
-// the sorted IDs: it takes no allocation per card and no thread inserts them one by one.
+// the files' runs of their rows' IDs, as one sorted array of an ID and a row per record, found
+// through a directory of the sorted IDs: it takes no allocation per card and no thread inserts
+// them one by one.
 class CardIdIndex
 {
 public:
@@ -35,13 +38,36 @@ public:
         const quint64 *at = nullptr;
     };
 
-    // The rows of a table as the index reads them: their IDs by row, and the cards of each run
-    // of rows that stand in one file's card vector (the run's first row and first card).
-    struct Rows
+    // The records of one file's rows sorted by ID, the last row of an ID first: made on the
+    // thread that read the file, so that the index of all files is a merge of theirs.
+    class FileRun
     {
-        const QVector<int> *ids;
-        QVector<int> runRows;
-        QVector<const DFileCard *> runCards;
+    public:
+        // idOf: a row's ID, for the count rows of the file.
+        FileRun(const std::function<int(int row)> &idOf, int count);
+        ~FileRun();
+        FileRun(const FileRun &) = delete;
+        FileRun &operator=(const FileRun &) = delete;
+
+        int size() const { return count; }
+        int idAt(int i) const { return int(quint32(keys[i] >> 32) + quint32(lowest)); }
+        int rowAt(int i) const { return count - 1 - int(quint32(keys[i])); }
+
+    private:
+        // The sorted keys, in a block with room for the sort.
+        void *block = nullptr;
+        const quint64 *keys = nullptr;
+        int count = 0;
+        int lowest = 0;
+    };
+
+    // A file's rows as the index reads them: its run, its first row in the table and the card
+    // of that row (the cards of its rows lie end to end).
+    struct File
+    {
+        const FileRun *run;
+        int firstRow;
+        const DFileCard *firstCard;
     };
 
     CardIdIndex() = default;
@@ -50,8 +76,9 @@ public:
     CardIdIndex &operator=(const CardIdIndex &) = delete;
     void swap(CardIdIndex &other);
 
-    // Replaces the index by that of the rows, built on the pool and the calling thread.
-    void build(const Rows &rows);
+    // Replaces the index by that of the files' rows, in file order: their runs merged on the pool
+    // and the calling thread.
+    void build(const QVector<File> &files);
     void clear();
 
     bool isEmpty() const { return count == 0; }

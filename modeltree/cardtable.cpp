@@ -7,24 +7,6 @@
 #include <cstdlib>
 #include <type_traits>
 
-namespace {
-
-// Rows listed by one job of CardTable::finish.
-const int rowsPerJob = 1 << 15;
-
-// A vector of size elements whose values are yet to be written: the jobs that fill it are the
-// first to touch its memory, at once.
-template<typename T> QVector<T> unfilledVector(int size)
-{
-    static_assert(std::is_trivially_copyable<T>::value, "the elements are not made");
-    QTypedArrayData<T> *data = QTypedArrayData<T>::allocate(size);
-    Q_CHECK_PTR(data);
-    data->size = size;
-    return QVector<T>(QArrayDataPointerRef<T> {data});
-}
-
-} // namespace
-
 CardTable::CardTable() : root(new DModelItem(nullptr)), typeRows(cardTypeNames().size(), -1) { }
 
 CardTable::~CardTable()
@@ -56,10 +38,9 @@ void CardTable::swap(CardTable &other)
     std::swap(smallestIdRow, other.smallestIdRow);
     std::swap(largestIdRow, other.largestIdRow);
     blocks.swap(other.blocks);
-    std::swap(taken, other.taken);
 }
 
-void CardTable::beginFile(CardFileRows &rows)
+void CardTable::takeFile(CardFileRows &rows, int expectedRows)
 {
     if (!rows.cards)
         return;
@@ -67,7 +48,7 @@ void CardTable::beginFile(CardFileRows &rows)
     if (rows.count == 0)
         return;
     blocks.reserve(blocks.size() + 1);
-    const int first = taken;
+    const int first = rowCount();
     errors += rows.errors;
     warnings += rows.warnings;
     for (auto it = rows.definitions.cbegin(); it != rows.definitions.cend(); ++it) {
@@ -82,63 +63,40 @@ void CardTable::beginFile(CardFileRows &rows)
         if (typeRows.at(type) < 0 && rows.typeRows.at(type) >= 0)
             typeRows[type] = first + rows.typeRows.at(type);
     }
-    // The rows before are in the blocks until the table is finished.
-    const auto idAt = [this](int row) {
-        const Block &block = *std::prev(std::upper_bound(blocks.cbegin(), blocks.cend(), row,
-                                                         [](int r, const Block &b) { return r < b.firstRow; }));
-        return block.items[row - block.firstRow].id;
-    };
-    if (smallestIdRow < 0 || rows.items[rows.smallestIdRow].id < idAt(smallestIdRow))
+    if (smallestIdRow < 0 || rows.items[rows.smallestIdRow].id < ids.at(smallestIdRow))
         smallestIdRow = first + rows.smallestIdRow;
-    if (largestIdRow < 0 || rows.items[rows.largestIdRow].id > idAt(largestIdRow))
+    if (largestIdRow < 0 || rows.items[rows.largestIdRow].id > ids.at(largestIdRow))
         largestIdRow = first + rows.largestIdRow;
     const DFile *file = rows.cards->constFirst().file;
     if (!files.contains(file))
         files.insert(file, first);
+
+    // The lists grow by the file, taken while the files after it are read.
     const int count = rows.count;
-    blocks.append({rows.takeItems(), count, first, std::move(rows.types), std::move(rows.expandable)});
-    taken += count;
+    if (expectedRows > root->children.capacity() && expectedRows >= first + count) {
+        root->children.reserve(expectedRows);
+        ids.reserve(expectedRows);
+        types.reserve(expectedRows);
+        expandable.reserve(expectedRows);
+    }
+    for (int row = 0; row < count; ++row) {
+        DModelItem *item = rows.items + row;
+        item->row = first + row;
+        root->children.append(item);
+        ids.append(item->id);
+        const quint8 type = rows.types.at(row);
+        types.append(type & ~CardFileRows::expandable);
+        expandable.append(type & CardFileRows::expandable);
+    }
+    blocks.append({rows.takeItems(), count, first, std::move(rows.run)});
 }
 
 void CardTable::finish()
 {
-    root->children = unfilledVector<DModelItem *>(taken);
-    ids = unfilledVector<int>(taken);
-    types = unfilledVector<quint8>(taken);
-    expandable = unfilledVector<bool>(taken);
-    struct Job
-    {
-        int block, begin, end;
-    };
-    QVector<Job> jobs;
-    CardIdIndex::Rows indexRows {&ids, {}, {}};
-    for (int block = 0; block < blocks.size(); ++block) {
-        const Block &rows = blocks.at(block);
-        for (int begin = 0; begin < rows.count; begin += rowsPerJob)
-            jobs.append({block, begin, std::min(rows.count, begin + rowsPerJob)});
-        indexRows.runRows.append(rows.firstRow);
-        indexRows.runCards.append(rows.items->card);
-    }
-    DModelItem **children = root->children.data();
-    int *rowIds = ids.data();
-    quint8 *rowTypes = types.data();
-    bool *rowsExpandable = expandable.data();
-    PoolJobs::run(jobs.size(), [&](int k) {
-        const Job &job = jobs.at(k);
-        const Block &block = blocks.at(job.block);
-        for (int i = job.begin; i < job.end; ++i) {
-            DModelItem *item = block.items + i;
-            const int row = block.firstRow + i;
-            item->row = row;
-            children[row] = item;
-            rowIds[row] = item->id;
-            rowTypes[row] = block.types.at(i);
-            rowsExpandable[row] = block.expandable.at(i);
-        }
-    });
-    for (Block &block : blocks) {
-        block.types = QVector<quint8>();
-        block.expandable = QVector<bool>();
-    }
-    idIndex.build(indexRows);
+    QVector<CardIdIndex::File> runs;
+    for (const Block &block : qAsConst(blocks))
+        runs.append({block.run.get(), block.firstRow, block.items->card});
+    idIndex.build(runs);
+    for (Block &block : blocks)
+        block.run.reset();
 }

@@ -9,6 +9,8 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <memory>
+
 class CardDefinition;
 class CardFileRows;
 class DFile;
@@ -18,7 +20,7 @@ using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
 // The rows of a card table load and everything they point to: the cards of each file, one item
 // per top-level row, the rows' IDs and type indexes, the ID index, the cards with errors and
 // warnings, and the first row of each distinct name, type and file. A load takes its files' rows
-// over in file order, then finishes the table at once.
+// over in file order as they come, then builds the ID index at once.
 class CardTable
 {
 public:
@@ -28,10 +30,10 @@ public:
     CardTable &operator=(const CardTable &) = delete;
     void swap(CardTable &other);
 
-    // Takes over the next file's cards and rows.
-    void beginFile(CardFileRows &rows);
-    // Lists the rows taken by row, numbered, and builds the ID index: on the pool and the calling
-    // thread, whose heap holds the lists.
+    // Takes over the next file's cards and rows, numbered and listed by row; the lists make room
+    // for the rows expected in all when they are more than those taken.
+    void takeFile(CardFileRows &rows, int expectedRows);
+    // Builds the ID index of the rows taken, on the pool and the calling thread.
     void finish();
     int rowCount() const { return root->children.size(); }
     DModelItem *topItem(int row) const { return root->children.at(row); }
@@ -52,17 +54,16 @@ public:
     int largestIdRow = -1;
 
 private:
-    // The top-level items of one file, not owned by the root item.
+    // The top-level items of one file, not owned by the root item, and its run of the ID index
+    // until the index is built.
     struct Block
     {
         DModelItem *items;
         int count;
         int firstRow;
-        QVector<quint8> types;
-        QVector<bool> expandable;
+        std::shared_ptr<CardIdIndex::FileRun> run;
     };
     QVector<Block> blocks;
-    int taken = 0;
 };
 
 #endif // CARDTABLE_H

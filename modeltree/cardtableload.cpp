@@ -43,10 +43,11 @@ void CardTableLoad::endNow()
 
 void CardTableLoad::readMore()
 {
-    // As many files at once as the pool has threads. A read goes before the helpers that the
-    // reads on their way have queued for their indexes: they find their work done by then.
+    // Twice as many files at once as the pool has threads, so that a thread that ends a small
+    // file takes the next at once. A read goes before the helpers that the reads on their way
+    // have queued for their indexes: they find their work done by then.
     QThreadPool *pool = QThreadPool::globalInstance();
-    for (; !stopping && started < files.size() && started - readsEnded < PoolJobs::width(); ++started) {
+    for (; !stopping && started < files.size() && started - readsEnded < 2 * PoolJobs::width(); ++started) {
         // The reads point into the list of files, which outlives them.
         const QSharedPointer<DFile> *file = &files.at(started);
         QSharedPointer<CardFileRows> *place = &read[started];
@@ -97,7 +98,9 @@ bool CardTableLoad::takeNextFile()
         return false;
     }
     records += size;
-    table->beginFile(*rows);
+    // As many rows again in each file to come as in this one.
+    const qint64 expected = table->rowCount() + qint64(rows->count) * (files.size() - taken);
+    table->takeFile(*rows, int(std::min<qint64>(expected, bound)));
     promise.setProgressValue(++taken);
     return true;
 }

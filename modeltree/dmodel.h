@@ -86,12 +86,6 @@ public:
     {
         return static_cast<DModelItem *>(index.internalPointer());
     }
-    // Whether index is a top-level card row of this model; reads nothing of the item.
-    bool isTopLevel(const QModelIndex &index) const
-    {
-        const int row = index.row();
-        return uint(row) < uint(table.rowCount()) && index.internalPointer() == table.topItem(row);
-    }
     // The index of an item of this model.
     QModelIndex itemIndex(const DModelItem *item, int column) const
     {

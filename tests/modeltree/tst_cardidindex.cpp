@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 // The ID index against a QMultiHash filled one record at a time in row order, whose cards of one
 // ID come back the one inserted last first.
@@ -28,22 +30,33 @@ private slots:
         for (int row = 0; row < 300000; ++row)
             many << int(qint64(row) * 7919 % 100003) - 50000; // every ID about three times, in no order
         QTest::newRow("300,000 rows, several jobs") << many << QVector<int> {0, 100000, 100001, 250000};
+        QVector<int> files;
+        for (int first = 0; first < 3000; first += 10)
+            files << first;
+        QTest::newRow("300 files") << many.mid(0, 3000) << files;
     }
 
     void againstHash()
     {
         QFETCH(QVector<int>, ids);
         QFETCH(QVector<int>, runs);
+        // Each file's run made from its rows; the files' records lie end to end.
         QVector<DFileCard> records(ids.size());
-        CardIdIndex::Rows rows {&ids, runs, {}};
-        for (const int first : runs)
-            rows.runCards << records.constData() + first; // the runs' records lie end to end
+        std::vector<std::unique_ptr<CardIdIndex::FileRun>> fileRuns;
+        QVector<CardIdIndex::File> files;
+        for (int file = 0; file < runs.size(); ++file) {
+            const int first = runs.at(file);
+            const int end = file + 1 < runs.size() ? runs.at(file + 1) : ids.size();
+            fileRuns.push_back(std::make_unique<CardIdIndex::FileRun>(
+                [&ids, first](int row) { return ids.at(first + row); }, end - first));
+            files.append({fileRuns.back().get(), first, records.constData() + first});
+        }
         QMultiHash<int, const DFileCard *> expected;
         for (int row = 0; row < ids.size(); ++row)
             expected.insert(ids.at(row), &records.at(row));
 
         CardIdIndex index;
-        index.build(rows);
+        index.build(files);
         QCOMPARE(index.size(), ids.size());
         QVector<int> distinct = ids;
         std::sort(distinct.begin(), distinct.end());
@@ -74,9 +87,9 @@ private slots:
 
     void empty()
     {
-        const QVector<int> none;
+        const CardIdIndex::FileRun none([](int) { return 0; }, 0);
         CardIdIndex index;
-        index.build({&none, {}, {}});
+        index.build({{&none, 0, nullptr}});
         QVERIFY(index.isEmpty());
         QVERIFY(index.cbegin() == index.cend());
         QVERIFY(index.constFind(0) == index.cend());
