@@ -27,15 +27,44 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
     if (records == 0)
         return;
     types.resize(records);
+    ids.resize(records);
     items = static_cast<DModelItem *>(HugePages::allocate(sizeof(DModelItem) * size_t(records)));
     if (!items)
         throw std::bad_alloc();
-    const DFileCard *card = cards->constData();
-    for (; count < records; ++count)
-        new (items + count) DModelItem(card + count, root);
     try {
-        noteRows();
-        run = std::make_unique<CardIdIndex::FileRun>([this](int row) { return items[row].id; }, count);
+        // One pass over the cards.
+        const DFileCard *card = cards->constData();
+        const CardDefinition *previous = nullptr;
+        for (int row = 0; row < records; ++row, ++card) {
+            const DModelItem *item = new (items + row) DModelItem(card, root);
+            ++count;
+            if (card->hasWarning)
+                warnings.append(card);
+            if (card->hasError)
+                errors.append(card);
+            // Cards of one kind come in runs: a definition is looked up once per run.
+            if (const CardDefinition *definition = DModel::definitionOf(card)) {
+                if (definition != previous && !definitions.contains(definition))
+                    definitions.insert(definition, row);
+                previous = definition;
+            } else {
+                const QByteArray name(card->card.storedName,
+                                      int(qstrnlen(card->card.storedName, sizeof card->card.storedName)));
+                if (!unresolvedNames.contains(name))
+                    unresolvedNames.insert(name, row);
+            }
+            const int type = DModel::typeIndexOf(card);
+            types[row] = quint8(type | (item->isExpandable() ? expandable : 0));
+            if (typeRows.at(type) < 0)
+                typeRows[type] = row;
+            const int id = item->id;
+            ids[row] = id;
+            if (smallestIdRow < 0 || id < ids.at(smallestIdRow))
+                smallestIdRow = row;
+            if (largestIdRow < 0 || id > ids.at(largestIdRow))
+                largestIdRow = row;
+        }
+        run = std::make_unique<CardIdIndex::FileRun>([this](int row) { return ids.at(row); }, count);
     } catch (...) {
         // The destructor does not run for an object that is not made.
         freeItems();
@@ -54,38 +83,6 @@ DModelItem *CardFileRows::takeItems()
     items = nullptr;
     count = 0;
     return taken;
-}
-
-void CardFileRows::noteRows()
-{
-    const CardDefinition *previous = nullptr;
-    for (int row = 0; row < count; ++row) {
-        const DFileCard *card = items[row].card;
-        if (card->hasWarning)
-            warnings.append(card);
-        if (card->hasError)
-            errors.append(card);
-        // Cards of one kind come in runs: a definition is looked up once per run.
-        if (const CardDefinition *definition = DModel::definitionOf(card)) {
-            if (definition != previous && !definitions.contains(definition))
-                definitions.insert(definition, row);
-            previous = definition;
-        } else {
-            const QByteArray name(card->card.storedName,
-                                  int(qstrnlen(card->card.storedName, sizeof card->card.storedName)));
-            if (!unresolvedNames.contains(name))
-                unresolvedNames.insert(name, row);
-        }
-        const int type = DModel::typeIndexOf(card);
-        types[row] = quint8(type | (items[row].isExpandable() ? expandable : 0));
-        if (typeRows.at(type) < 0)
-            typeRows[type] = row;
-        const int id = items[row].id;
-        if (smallestIdRow < 0 || id < items[smallestIdRow].id)
-            smallestIdRow = row;
-        if (largestIdRow < 0 || id > items[largestIdRow].id)
-            largestIdRow = row;
-    }
 }
 
 void CardFileRows::freeItems()

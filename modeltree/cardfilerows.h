@@ -44,11 +44,11 @@ public:
     QVector<int> typeRows;
     int smallestIdRow = -1;
     int largestIdRow = -1;
-    // The rows' records sorted for the ID index.
+    // The rows' IDs by row, and their records sorted for the ID index.
+    QVector<int> ids;
     std::unique_ptr<CardIdIndex::FileRun> run;
 
 private:
-    void noteRows();
     void freeItems();
 };
 

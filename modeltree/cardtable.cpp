@@ -4,6 +4,8 @@
 #include "modeltree/cardfilerows.h"
 #include "modeltree/dmodel.h"
 
+#include <QtConcurrent>
+
 #include <cstdlib>
 #include <type_traits>
 
@@ -11,6 +13,7 @@ CardTable::CardTable() : root(new DModelItem(nullptr)), typeRows(cardTypeNames()
 
 CardTable::~CardTable()
 {
+    waitForNumbering();
     // The top-level rows live in their blocks, not in the root item's ownership.
     root->children.clear();
     delete root;
@@ -38,6 +41,7 @@ void CardTable::swap(CardTable &other)
     std::swap(smallestIdRow, other.smallestIdRow);
     std::swap(largestIdRow, other.largestIdRow);
     blocks.swap(other.blocks);
+    numbering.swap(other.numbering);
 }
 
 void CardTable::takeFile(CardFileRows &rows, int expectedRows)
@@ -63,9 +67,9 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
         if (typeRows.at(type) < 0 && rows.typeRows.at(type) >= 0)
             typeRows[type] = first + rows.typeRows.at(type);
     }
-    if (smallestIdRow < 0 || rows.items[rows.smallestIdRow].id < ids.at(smallestIdRow))
+    if (smallestIdRow < 0 || rows.ids.at(rows.smallestIdRow) < ids.at(smallestIdRow))
         smallestIdRow = first + rows.smallestIdRow;
-    if (largestIdRow < 0 || rows.items[rows.largestIdRow].id > ids.at(largestIdRow))
+    if (largestIdRow < 0 || rows.ids.at(rows.largestIdRow) > ids.at(largestIdRow))
         largestIdRow = first + rows.largestIdRow;
     const DFile *file = rows.cards->constFirst().file;
     if (!files.contains(file))
@@ -79,24 +83,36 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
         types.reserve(expectedRows);
         expandable.reserve(expectedRows);
     }
+    ids += rows.ids;
+    DModelItem *items = rows.items;
     for (int row = 0; row < count; ++row) {
-        DModelItem *item = rows.items + row;
-        item->row = first + row;
-        root->children.append(item);
-        ids.append(item->id);
+        root->children.append(items + row);
         const quint8 type = rows.types.at(row);
         types.append(type & ~CardFileRows::expandable);
         expandable.append(type & CardFileRows::expandable);
     }
+    // The items are numbered on the pool, away from this thread's cache.
+    numbering.append(QtConcurrent::run([items, count, first] {
+        for (int row = 0; row < count; ++row)
+            items[row].row = first + row;
+    }));
     blocks.append({rows.takeItems(), count, first, std::move(rows.run)});
 }
 
 void CardTable::finish()
 {
+    waitForNumbering();
     QVector<CardIdIndex::File> runs;
     for (const Block &block : qAsConst(blocks))
         runs.append({block.run.get(), block.firstRow, block.items->card});
     idIndex.build(runs);
     for (Block &block : blocks)
         block.run.reset();
+}
+
+void CardTable::waitForNumbering()
+{
+    for (QFuture<void> &future : numbering)
+        future.waitForFinished();
+    numbering.clear();
 }

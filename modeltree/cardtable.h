@@ -5,6 +5,7 @@
 #include "modeltree/dmodelitem.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QSharedPointer>
 #include <QVector>
@@ -64,6 +65,9 @@ private:
         std::shared_ptr<CardIdIndex::FileRun> run;
     };
     QVector<Block> blocks;
+    // The items of the files taken are numbered on the pool until the table is finished.
+    QVector<QFuture<void>> numbering;
+    void waitForNumbering();
 };
 
 #endif // CARDTABLE_H
