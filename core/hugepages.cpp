@@ -155,3 +155,10 @@ void *HugePages::allocate(size_t size)
     advise(block, size);
     return block;
 }
+
+void *HugePages::allocateWhole(size_t size)
+{
+    if (size < pageSize / 2)
+        return std::malloc(size);
+    return allocate((size + pageSize - 1) / pageSize * pageSize);
+}

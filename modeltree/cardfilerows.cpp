@@ -28,7 +28,7 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
         return;
     types.resize(records);
     ids.resize(records);
-    items = static_cast<DModelItem *>(HugePages::allocate(sizeof(DModelItem) * size_t(records)));
+    items = static_cast<DModelItem *>(HugePages::allocateWhole(sizeof(DModelItem) * size_t(records)));
     if (!items)
         throw std::bad_alloc();
     try {

@@ -13,7 +13,7 @@ namespace {
 
 quint64 *allocateEntries(int count)
 {
-    void *block = HugePages::allocate(sizeof(quint64) * size_t(count));
+    void *block = HugePages::allocateWhole(sizeof(quint64) * size_t(count));
     if (!block)
         throw std::bad_alloc();
     return static_cast<quint64 *>(block);
