@@ -797,7 +797,7 @@ int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QSt
 int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const QString &indent)
 {
     const int buffer = outputBuffer();
-    const QMultiHash<int, const DFileCard *> &byId = modelFile->fileTree()->cardModel->cardsById();
+    const CardIdIndex &byId = modelFile->fileTree()->cardModel->cardsById();
     int n = 0;
     const auto report = [&](const QStringList &lines, const DFileCard *first, const DFileCard *second) {
         if (n++ >= buffer)
@@ -814,7 +814,8 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
     for (auto it = byId.cbegin(); it != byId.cend();) {
         const int id = it.key();
         // Most IDs have one record.
-        const auto next = std::next(it);
+        auto next = it;
+        ++next;
         if (next == byId.cend() || next.key() != id) {
             it = next;
             continue;

@@ -4,6 +4,7 @@
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
 #include "core/fieldmaparena.h"
+#include "core/hugepages.h"
 #include "core/pooljobs.h"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ public:
         Q_CHECK_PTR(data);
         data->size = total;
         DFileCard *records = data->begin();
+        // A pool thread's heap is not on huge pages of itself: the records are touched first here.
+        HugePages::advise(records, sizeof(DFileCard) * size_t(total));
         try {
             PoolJobs::run(chunks.size(), [this, parts, records](int k) { parse(parts[k], records); });
         } catch (...) {
@@ -232,6 +235,7 @@ private:
         Q_CHECK_PTR(all);
         all->size = count + added;
         DFileCard *target = all->begin();
+        HugePages::advise(target, sizeof(DFileCard) * size_t(count + added));
         PoolJobs::run(chunks.size(), [&](int k) {
             const int begin = chunks.at(k).record;
             const int end = k + 1 < chunks.size() ? chunks.at(k + 1).record : count;

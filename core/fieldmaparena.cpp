@@ -23,19 +23,6 @@ size_t roundUp(size_t size, size_t to)
     return (size + to - 1) / to * to;
 }
 
-// A slab from the heap, so that a build after another gets back the memory the one before gave
-// up; a slab of the huge-page size on a huge page of its own.
-void *newSlab(size_t size)
-{
-    if (size < HugePages::pageSize)
-        return std::malloc(size);
-    void *block = nullptr;
-    if (posix_memalign(&block, HugePages::pageSize, size) != 0)
-        return nullptr;
-    HugePages::advise(block, size);
-    return block;
-}
-
 } // namespace
 
 struct FieldMapArena::Slab
@@ -84,7 +71,8 @@ void *FieldMapArena::allocate(size_t size, int *slabOffset)
         // The slabs follow the hint, so that the last one is not much larger than what is left.
         const size_t wanted = size_t(qBound<qint64>(qint64(smallestSlab), hint, qint64(largestSlab)));
         const size_t slabSize = roundUp(std::max(wanted, roundUp(sizeof(Slab), alignment) + size), smallestSlab);
-        void *block = newSlab(slabSize);
+        // From the heap, so that a build after another gets back the memory the one before gave up.
+        void *block = HugePages::allocate(slabSize);
         if (!block)
             throw std::bad_alloc();
         slab = new (block) Slab;

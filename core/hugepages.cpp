@@ -144,3 +144,21 @@ void HugePages::advise(void *data, size_t size)
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+void *HugePages::allocate(size_t size)
+{
+    if (size < pageSize)
+        return std::malloc(size);
+    void *block = nullptr;
+    if (posix_memalign(&block, pageSize, size) != 0)
+        return nullptr;
+    advise(block, size);
+    return block;
+}
+
+void *HugePages::allocateWhole(size_t size)
+{
+    if (size < pageSize / 2)
+        return std::malloc(size);
+    return allocate((size + pageSize - 1) / pageSize * pageSize);
+}

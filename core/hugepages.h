@@ -19,6 +19,13 @@ public:
     static bool enabled();
     // Asks that the whole huge pages within a range be used for it, when enabled.
     static void advise(void *data, size_t size);
+    // A block of size bytes from the heap (std::free releases it), aligned to and advised for
+    // huge pages when it spans one: a pool thread's heap is not on huge pages of itself. Null
+    // when there is no memory.
+    static void *allocate(size_t size);
+    // The same for a block that is used whole at once: one of half a huge page or more is made
+    // of whole huge pages, so that no part of it is touched page by small page.
+    static void *allocateWhole(size_t size);
 };
 
 #endif // HUGEPAGES_H

@@ -4,23 +4,18 @@
 #include "core/dfile.h"
 #include "core/dfiletree.h"
 #include "core/freedmemory.h"
+#include "core/pooljobs.h"
 #include "core/settingstable.h"
+#include "modeltree/cardtableload.h"
+#include "modeltree/radixsort.h"
 
 #include <QBrush>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QVarLengthArray>
 #include <QtConcurrent>
 
 #include <cstring>
 #include <new>
-
-bool isReference(const FieldValue &value)
-{
-    return (value.flags & FieldValue::ForeignRef) && (value.flags & (FieldValue::IntValue | FieldValue::IntDofValue))
-        && value.intValue > 0;
-}
 
 namespace {
 
@@ -33,16 +28,11 @@ int familyNumber(quint8 family)
     return number;
 }
 
-const CardDefinition *definitionOf(const DFileCard *card)
-{
-    return (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
-}
-
 bool accepts(const FieldDefinition *field, const DFileCard *candidate)
 {
     if (!field)
         return true;
-    const CardDefinition *definition = definitionOf(candidate);
+    const CardDefinition *definition = DModel::definitionOf(candidate);
     if (field->foreignFamily && (!definition || definition->family != field->foreignFamily))
         return false;
     if (!field->foreignCards.isEmpty() && (!definition || !field->foreignCards.contains(definition->name)))
@@ -53,59 +43,7 @@ bool accepts(const FieldDefinition *field, const DFileCard *candidate)
 // Rows of a table whose release goes to the pool and gives its memory back to the system.
 const int largeTable = 1 << 16;
 
-// ENDDATA closes the bulk data: the card index keeps it, the card table lists no row for it.
-bool isEndData(const DCard &card)
-{
-    const char *name = (card.flags & DCard::Resolved) ? card.definition->name.constData() : card.storedName;
-    return qstrncmp(name, "ENDDATA", 8) == 0;
-}
-
 } // namespace
-
-// ---- DModelItem
-
-DModelItem::DModelItem(DModelItem *parent) : parent(parent), card(nullptr) { }
-
-DModelItem::DModelItem(const DFileCard *card, DModelItem *parent)
-    : parent(parent), card(card), id(card ? card->card.id : 0)
-{
-}
-
-DModelItem::~DModelItem()
-{
-    // The root's children are the top-level rows, which their table holds.
-    if (!parent || children.isEmpty())
-        return;
-    DModelItem *block = children.first();
-    for (DModelItem *child : qAsConst(children))
-        child->~DModelItem();
-    ::operator delete(block);
-}
-
-void DModelItem::appendChild(DModelItem *child)
-{
-    child->row = children.size();
-    children.append(child);
-}
-
-bool DModelItem::isExpandable() const
-{
-    if (!parent)
-        return !children.isEmpty();
-    return card && (card->card.flags & DCard::ForeignRefs);
-}
-
-int DModelItem::referencedId(const DModelItem *child) const
-{
-    if (!card || !child || child->parent != this)
-        return 0;
-    int n = child->row;
-    for (const FieldValue &value : card->card.values) {
-        if (isReference(value) && n-- == 0)
-            return value.intValue;
-    }
-    return 0;
-}
 
 // ---- free functions
 
@@ -124,94 +62,10 @@ void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFil
     result.append(cards);
 }
 
-// ---- DModel::Table
-
-DModel::Table::Table() : root(new DModelItem(nullptr)), typeRows(cardTypeNames().size(), -1) { }
-
-DModel::Table::~Table()
-{
-    // The top-level rows live in their blocks, not in the root item's ownership.
-    root->children.clear();
-    delete root;
-    for (int row = 0; row < topCount; ++row)
-        topItem(row)->~DModelItem();
-    for (DModelItem *block : qAsConst(topBlocks))
-        ::operator delete(block);
-}
-
-void DModel::Table::swap(Table &other)
-{
-    cards.swap(other.cards);
-    std::swap(root, other.root);
-    topBlocks.swap(other.topBlocks);
-    std::swap(topCount, other.topCount);
-    ids.swap(other.ids);
-    types.swap(other.types);
-    idIndex.swap(other.idIndex);
-    errors.swap(other.errors);
-    warnings.swap(other.warnings);
-    definitions.swap(other.definitions);
-    unresolvedNames.swap(other.unresolvedNames);
-    files.swap(other.files);
-    typeRows.swap(other.typeRows);
-    std::swap(smallestIdRow, other.smallestIdRow);
-    std::swap(largestIdRow, other.largestIdRow);
-}
-
-void DModel::Table::append(const QSharedPointer<QVector<DFileCard>> &fileCards)
-{
-    appendFileCards(cards, fileCards);
-    if (!fileCards)
-        return;
-    const int added = fileCards->size();
-    root->children.reserve(topCount + added);
-    ids.reserve(topCount + added);
-    types.reserve(topCount + added);
-    idIndex.reserve(topCount + added);
-    const CardDefinition *previous = nullptr;
-    const int firstRow = topCount;
-    for (const DFileCard &card : *fileCards) {
-        if (isEndData(card.card))
-            continue;
-        if (card.hasWarning)
-            warnings.append(&card);
-        if (card.hasError)
-            errors.append(&card);
-        idIndex.insert(card.card.id, &card);
-        if ((topCount & (blockRows - 1)) == 0)
-            topBlocks.append(static_cast<DModelItem *>(::operator new(sizeof(DModelItem) * blockRows)));
-        const int row = topCount++;
-        root->appendChild(new (topItem(row)) DModelItem(&card, root));
-        ids.append(card.card.id);
-        const int type = typeIndexOf(&card);
-        types.append(quint8(type));
-
-        // Cards of one kind come in runs: a definition is looked up once per run.
-        if (const CardDefinition *definition = definitionOf(&card)) {
-            if (definition != previous && !definitions.contains(definition))
-                definitions.insert(definition, row);
-            previous = definition;
-        } else {
-            const QByteArray name(card.card.storedName,
-                                  int(qstrnlen(card.card.storedName, sizeof card.card.storedName)));
-            if (!unresolvedNames.contains(name))
-                unresolvedNames.insert(name, row);
-        }
-        if (typeRows.at(type) < 0)
-            typeRows[type] = row;
-        if (smallestIdRow < 0 || card.card.id < ids.at(smallestIdRow))
-            smallestIdRow = row;
-        if (largestIdRow < 0 || card.card.id > ids.at(largestIdRow))
-            largestIdRow = row;
-    }
-    if (topCount > firstRow && !files.contains(fileCards->first().file))
-        files.insert(fileCards->first().file, firstRow);
-}
-
-void DModel::release(QSharedPointer<Table> rows)
+void DModel::release(QSharedPointer<CardTable> rows)
 {
     // Freeing millions of rows and cards takes a while: not on the GUI thread.
-    if (rows->topCount < largeTable)
+    if (rows->rowCount() < largeTable)
         return;
     QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
         rows.reset();
@@ -237,14 +91,10 @@ DModel::DModel(DFileTree *tree)
 DModel::~DModel()
 {
     // The loads read the model file, which owns this model through its tree.
-    loadFuture.cancel();
-    for (RunningLoad &load : retiredLoads)
-        load.future.cancel();
-    loadFuture.waitForFinished();
-    for (RunningLoad &load : retiredLoads)
-        load.future.waitForFinished();
+    for (CardTableLoad *running : findChildren<CardTableLoad *>(QString(), Qt::FindDirectChildrenOnly))
+        running->endNow();
     implicitPoints.clear();
-    const QSharedPointer<Table> shown = QSharedPointer<Table>::create();
+    const QSharedPointer<CardTable> shown = QSharedPointer<CardTable>::create();
     shown->swap(table);
     release(std::move(shown));
 }
@@ -260,37 +110,18 @@ QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
     return files;
 }
 
-// The records a load has added to its result, shared with its reduce step on the pool: the
-// reduce that would pass the bound adds nothing, names its file and cancels the load.
-struct DModel::RecordCount
-{
-    QMutex mutex;
-    qint64 total = 0;
-    bool crossed = false;
-    QString file;
-    QFuture<int> future;
-};
-
-void DModel::pruneRetiredLoads()
-{
-    retiredLoads.erase(std::remove_if(retiredLoads.begin(), retiredLoads.end(),
-                                      [](const RunningLoad &load) { return load.future.isFinished(); }),
-                       retiredLoads.end());
-}
-
 void DModel::loadModel(int levels)
 {
-    // The cancelled load is not waited for: it ends on its own and its completion is ignored.
-    // Its files stay alive until then, so that none is released on a pool thread.
+    // The cancelled load is not waited for: it ends on its own, its completion ignored, and goes.
     watcher->cancel();
-    if (loadFuture.isRunning())
-        retiredLoads.append({QFuture<void>(loadFuture), loadedFiles});
-    pruneRetiredLoads();
+    if (load && load->future().isFinished())
+        delete load;
+    load = nullptr;
 
     QVector<QSharedPointer<DFile>> files = collectFiles(levels);
     DFile *modelFile = tree->modelFile;
     // The model file owns this model: the load reads it through a plain pointer, and the
-    // destructor waits for the load.
+    // destructor ends the load.
     QVector<QSharedPointer<DFile>> sequence;
     sequence.reserve(files.size());
     for (const QSharedPointer<DFile> &file : qAsConst(files))
@@ -304,72 +135,40 @@ void DModel::loadModel(int levels)
     startedLevels = levels;
     startedRevision = CardLibrary::revision();
     startedLibrary = CardLibrary::current();
-    std::function<QSharedPointer<QVector<DFileCard>>(const QSharedPointer<DFile> &)> map
-        = [modelFile](const QSharedPointer<DFile> &file) {
-              return file ? parseFileCards(file) : modelFile->cards(false);
-          };
-    const QSharedPointer<Table> result = QSharedPointer<Table>::create();
-    collecting = result;
-    const QSharedPointer<RecordCount> count = QSharedPointer<RecordCount>::create();
-    collectingCount = count;
-    const qint64 bound = recordBound;
-    std::function<void(int &, const QSharedPointer<QVector<DFileCard>> &)> reduce
-        = [result, count, bound](int &files, const QSharedPointer<QVector<DFileCard>> &cards) {
-              QMutexLocker locker(&count->mutex);
-              if (count->crossed)
-                  return;
-              const int size = cards ? cards->size() : 0;
-              if (count->total + size > bound) {
-                  count->crossed = true;
-                  count->file = cards->first().file->displayPath();
-                  count->future.cancel();
-                  return;
-              }
-              count->total += size;
-              result->append(cards);
-              ++files;
-          };
-    loadFuture = QtConcurrent::mappedReduced<int>(sequence, map, reduce,
-                                                  QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
-    {
-        QMutexLocker locker(&count->mutex);
-        count->future = loadFuture;
-        if (count->crossed)
-            loadFuture.cancel();
-    }
-    const QFuture<void> future(loadFuture);
-    if (watcher->future() != future)
-        watcher->setFuture(future);
+    load = new CardTableLoad(std::move(sequence), modelFile, recordBound, this);
+    CardTableLoad *started = load;
+    connect(started, &CardTableLoad::ended, this, [this, started] {
+        if (started != load)
+            started->deleteLater();
+    });
+    loadFuture = load->future();
+    watcher->setFuture(loadFuture);
     loadedFiles = files;
+    load->start();
 }
 
 void DModel::onLoadFinished()
 {
-    pruneRetiredLoads();
-    // A stale notice of a superseded load, a cancelled load, or a load already taken.
-    if (!loadFuture.isFinished())
+    // A stale notice of a superseded load, or a load already taken.
+    if (!load || !loadFuture.isFinished())
         return;
     loading = false;
-    // A load that stopped at the bound keeps what it read; any other cancelled load nothing.
-    bool crossed = false;
-    QString crossingFile;
-    if (collectingCount) {
-        QMutexLocker locker(&collectingCount->mutex);
-        crossed = collectingCount->crossed;
-        crossingFile = collectingCount->file;
-    }
-    if ((loadFuture.isCanceled() && !crossed) || completedLoads == startedLoads)
+    CardTableLoad *const finished = load;
+    load = nullptr;
+    finished->deleteLater();
+    if (loadFuture.isCanceled() || completedLoads == startedLoads)
         return;
     completedLoads = startedLoads;
-    collectingCount.reset();
+    // A load that stopped at the bound keeps what it read.
+    const bool crossed = finished->stoppedAtBound();
     stopText = crossed ? tr("The model passes the bound of %L1 card records at the file '%2': the card table holds "
                             "the cards of the files before it.")
                              .arg(recordBound)
-                             .arg(crossingFile)
+                             .arg(finished->crossingFile())
                        : QString();
 
     beginResetModel();
-    showTable(std::move(collecting));
+    showTable(finished->takeTable());
     shownFiles = loadedFiles;
     completedLevels = startedLevels;
     completedRevision = startedRevision;
@@ -383,14 +182,14 @@ void DModel::onLoadFinished()
 void DModel::clearModel()
 {
     beginResetModel();
-    showTable(QSharedPointer<Table>::create());
+    showTable(QSharedPointer<CardTable>::create());
     loadedFiles.clear();
     shownFiles.clear();
     stopText.clear();
     endResetModel();
 }
 
-void DModel::showTable(QSharedPointer<Table> rows)
+void DModel::showTable(QSharedPointer<CardTable> rows)
 {
     // The rows shown before go with what they point to, the files of the last load aside.
     implicitPoints.clear();
@@ -508,6 +307,62 @@ QStringList DModel::columnValues(int column) const
     return values;
 }
 
+QVector<quint32> DModel::rowRanks(int column) const
+{
+    const QStringList values = columnValues(column);
+    const auto rankOf = [&values](const QString &text) {
+        return quint32(std::lower_bound(values.cbegin(), values.cend(), text) - values.cbegin());
+    };
+    // The rank of each distinct definition, stored name, type and file, looked up once per run
+    // of rows that share it.
+    QHash<const void *, quint32> ranks;
+    QHash<QByteArray, quint32> nameRanks;
+    QVector<quint32> typeRanks(typeNames.size());
+    if (column == NameColumn) {
+        for (auto it = table.definitions.cbegin(); it != table.definitions.cend(); ++it)
+            ranks.insert(it.key(), rankOf(definitionName(it.key())));
+        for (auto it = table.unresolvedNames.cbegin(); it != table.unresolvedNames.cend(); ++it)
+            nameRanks.insert(it.key(), rankOf(cardText(table.topItem(it.value())->card, NameColumn)));
+    } else if (column == TypeColumn) {
+        for (int type = 0; type < typeNames.size(); ++type)
+            typeRanks[type] = rankOf(typeNames.at(type));
+    } else if (column == FileColumn) {
+        for (auto it = table.files.cbegin(); it != table.files.cend(); ++it)
+            ranks.insert(it.key(), rankOf(fileName(it.key())));
+    }
+    const int rows = table.rowCount();
+    QVector<quint32> rowRanks(rows);
+    quint32 *rank = rowRanks.data();
+    const int jobs = RadixSort::jobsFor(rows);
+    PoolJobs::run(jobs, [&](int k) {
+        const void *last = nullptr;
+        QByteArray lastName;
+        quint32 lastRank = 0;
+        for (int row = RadixSort::sliceStart(rows, jobs, k); row < RadixSort::sliceStart(rows, jobs, k + 1); ++row) {
+            if (column == TypeColumn) {
+                rank[row] = typeRanks.at(table.types.at(row));
+                continue;
+            }
+            const DFileCard *card = table.topItem(row)->card;
+            const void *key = column == FileColumn ? static_cast<const void *>(card->file) : definitionOf(card);
+            if (!key) {
+                const char *stored = card->card.storedName;
+                const int length = int(qstrnlen(stored, sizeof card->card.storedName));
+                if (last || lastName.size() != length || std::memcmp(lastName.constData(), stored, size_t(length))) {
+                    last = nullptr;
+                    lastName = QByteArray(stored, length);
+                    lastRank = nameRanks.value(lastName);
+                }
+            } else if (key != last) {
+                last = key;
+                lastRank = ranks.value(key);
+            }
+            rank[row] = lastRank;
+        }
+    });
+    return rowRanks;
+}
+
 const QString &DModel::fileName(const DFile *file) const
 {
     auto it = fileNames.find(file);
@@ -524,6 +379,11 @@ const QString &DModel::definitionName(const CardDefinition *definition) const
         it = definitionNames.insert(definition, QString::fromLatin1(name.constData(), std::min(name.size(), 8)));
     }
     return *it;
+}
+
+const CardDefinition *DModel::definitionOf(const DFileCard *card)
+{
+    return (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
 }
 
 QLatin1String DModel::nameOf(const DFileCard *card)
@@ -560,10 +420,8 @@ QString DModel::cardText(const DFileCard *card, int column) const
 
 QModelIndex DModel::index(int row, int column, const QModelIndex &parent) const
 {
-    // Called twice for every comparison of a sort. The top-level rows stand in their blocks in row
-    // order, so they need no read of the row list.
     if (!parent.isValid()) {
-        if (uint(row) < uint(table.topCount) && uint(column) < 4u)
+        if (uint(row) < uint(table.rowCount()) && uint(column) < 4u)
             return createIndex(row, column, table.topItem(row));
         return {};
     }

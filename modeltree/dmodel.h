@@ -3,6 +3,8 @@
 
 #include "core/cardlibrary.h"
 #include "core/dfilecard.h"
+#include "modeltree/cardtable.h"
+#include "modeltree/dmodelitem.h"
 #include "modeltree/implicitscalarpoints.h"
 
 #include <QAbstractItemModel>
@@ -10,48 +12,17 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
-#include <QMultiHash>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVector>
 
 class CardDefinition;
+class CardTableLoad;
 class DFile;
 class DFileTree;
 
-// One row of the card table: a card of the model, a card that a reference field of its parent
-// names, or (without card) a reference that no card of the model satisfies.
-class DModelItem
-{
-public:
-    explicit DModelItem(DModelItem *parent);
-    DModelItem(const DFileCard *card, DModelItem *parent);
-    ~DModelItem();
-    DModelItem(const DModelItem &) = delete;
-    DModelItem &operator=(const DModelItem &) = delete;
-
-    // The rows below the item. A card row's rows are made at once, in one block that begins with
-    // the first of them and that the row frees; the root's rows belong to their table.
-    QVector<DModelItem *> children;
-    DModelItem *parent;
-    const DFileCard *card;
-    // Position among the parent's children; rows never move once appended.
-    int row = 0;
-    // The card's ID (0 without card), kept beside the row for sorting and filtering.
-    int id = 0;
-
-    void appendChild(DModelItem *child);
-    bool isExpandable() const;
-    // The ID held by the reference field for which child was made; 0 when there is none.
-    int referencedId(const DModelItem *child) const;
-};
-
-using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
-
 // The nine card type names by family number, index 0 for a card without family.
 QStringList cardTypeNames();
-// Whether a card's value names another card: a foreign-key value of an integer type above 0.
-bool isReference(const FieldValue &value);
 QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file);
 void appendFileCards(DModelLoadResult &result, const QSharedPointer<QVector<DFileCard>> &cards);
 
@@ -101,7 +72,7 @@ public:
 
     // Valid until the next completed load or clearModel.
     const DModelItem *rootItem() const { return table.root; }
-    const QMultiHash<int, const DFileCard *> &cardsById() const { return table.idIndex; }
+    const CardIdIndex &cardsById() const { return table.idIndex; }
     const QVector<const DFileCard *> &errorCards() const { return table.errors; }
     const QVector<const DFileCard *> &warningCards() const { return table.warnings; }
 
@@ -115,15 +86,20 @@ public:
     {
         return static_cast<DModelItem *>(index.internalPointer());
     }
-    // Whether index is a top-level card row of this model; reads nothing of the item.
-    bool isTopLevel(const QModelIndex &index) const
+    // The index of an item of this model.
+    QModelIndex itemIndex(const DModelItem *item, int column) const
     {
-        const int row = index.row();
-        return uint(row) < uint(table.topCount) && index.internalPointer() == table.topItem(row);
+        return createIndex(item->row, column, const_cast<DModelItem *>(item));
     }
+    const DModelItem *topItem(int row) const { return table.topItem(row); }
     // The ID and the type index of each top-level row, by row.
     const QVector<int> &rowIds() const { return table.ids; }
     const QVector<quint8> &rowTypes() const { return table.types; }
+    // Whether each top-level row's card has reference fields, by row: its expander.
+    const QVector<bool> &rowsExpandable() const { return table.expandable; }
+    // For the name, type or file column: the place of each top-level row's text among the
+    // column's distinct texts in sorted order, by row; the order of the column's display texts.
+    QVector<quint32> rowRanks(int column) const;
     // Rows whose texts are as wide as any in their column: one of each distinct name, type and
     // file, and the rows of the smallest and the largest ID.
     QVector<int> widestRows() const;
@@ -131,6 +107,8 @@ public:
     QString cardText(const DFileCard *card, int column) const;
     // The card's name, for comparisons in display order without making strings.
     static QLatin1String nameOf(const DFileCard *card);
+    // The card's definition when its name resolved to one, else null.
+    static const CardDefinition *definitionOf(const DFileCard *card);
     // The index of the card's type in cardTypeNames.
     static int typeIndexOf(const DFileCard *card);
 
@@ -153,75 +131,30 @@ private slots:
     void onLoadFinished();
 
 private:
-    struct RecordCount;
-    struct RunningLoad
-    {
-        QFuture<void> future;
-        QVector<QSharedPointer<DFile>> files;
-    };
-
-    // The rows of a load and what they point to: built on the pool by the load's reduce step,
-    // file after file, and taken over whole when the load completes.
-    struct Table
-    {
-        Table();
-        ~Table();
-        Table(const Table &) = delete;
-        Table &operator=(const Table &) = delete;
-        void swap(Table &other);
-        // Appends the rows of one file's cards.
-        void append(const QSharedPointer<QVector<DFileCard>> &cards);
-
-        // The top-level rows, in blocks of blockRows items taken from the heap (not mapped afresh
-        // for every load), and their keys by row.
-        static constexpr int blockShift = 11;
-        static constexpr int blockRows = 1 << blockShift;
-        DModelItem *topItem(int row) const { return topBlocks.at(row >> blockShift) + (row & (blockRows - 1)); }
-
-        DModelLoadResult cards; // owns every card the rest points to
-        DModelItem *root;
-        QVector<DModelItem *> topBlocks;
-        int topCount = 0;
-        QVector<int> ids;
-        QVector<quint8> types;
-        QMultiHash<int, const DFileCard *> idIndex;
-        QVector<const DFileCard *> errors;
-        QVector<const DFileCard *> warnings;
-        // The distinct values of the name, type and file columns, each with its first row.
-        QHash<const CardDefinition *, int> definitions;
-        QHash<QByteArray, int> unresolvedNames;
-        QHash<const DFile *, int> files;
-        QVector<int> typeRows;
-        int smallestIdRow = -1;
-        int largestIdRow = -1;
-    };
     // Frees a table, a large one on the pool, giving its memory back to the system.
-    static void release(QSharedPointer<Table> table);
+    static void release(QSharedPointer<CardTable> table);
 
     QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
     Q_NEVER_INLINE QModelIndex childIndex(int row, int column, const QModelIndex &parent) const;
     // Takes over a table as the rows shown; the rows shown before are released.
-    void showTable(QSharedPointer<Table> rows);
+    void showTable(QSharedPointer<CardTable> rows);
     void fetchItem(DModelItem *item) const;
-    void pruneRetiredLoads();
     const QString &fileName(const DFile *file) const;
     const QString &definitionName(const CardDefinition *definition) const;
 
     DFileTree *tree;
     // The rows of the last completed load.
-    Table table;
+    CardTable table;
     QColor errorColour;
     QColor warningColour;
     QVector<QSharedPointer<DFile>> loadedFiles;
     // The files of the rows shown: the cards point to them until the next completed load.
     QVector<QSharedPointer<DFile>> shownFiles;
-    // The table of the load started last, filled by its reduce step. Kept out of the future,
-    // whose stored results would keep a cleared load's card indexes alive.
-    QSharedPointer<Table> collecting;
-    QSharedPointer<RecordCount> collectingCount;
+    // The load started last; loads superseded end on their own and then go.
+    CardTableLoad *load = nullptr;
     int recordBound = maximumRecords;
     QString stopText;
-    QFuture<int> loadFuture;
+    QFuture<void> loadFuture;
     QFutureWatcher<void> *watcher;
     bool dirty = false;
     bool loading = false;
@@ -234,8 +167,6 @@ private:
     int completedRevision = 0;
     CardLibrary::Handle startedLibrary = nullptr;
     CardLibrary::Handle completedLibrary = nullptr;
-    // Superseded loads still running, with the files they read kept alive until they end.
-    QVector<RunningLoad> retiredLoads;
     QStringList typeNames;
     mutable QHash<const DFile *, QString> fileNames;
     mutable QHash<const CardDefinition *, QString> definitionNames;

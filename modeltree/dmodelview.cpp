@@ -109,6 +109,23 @@ void DModelView::fitColumns()
     }
 }
 
+void DModelView::doItemsLayout()
+{
+    if (!isVisible()) {
+        layoutWhenShown = true;
+        return;
+    }
+    layoutWhenShown = false;
+    QTreeView::doItemsLayout();
+}
+
+void DModelView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    if (layoutWhenShown)
+        doItemsLayout();
+}
+
 void DModelView::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);

@@ -27,8 +27,13 @@ public:
 public slots:
     void onSortIndicatorChanged(int column, Qt::SortOrder order);
 
+    // A hidden view lays its rows out when it is shown again: a table of a million rows takes
+    // a while, and a change of the model would have it laid out for nothing.
+    void doItemsLayout() override;
+
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void sortModel(int column, Qt::SortOrder order);
@@ -37,6 +42,7 @@ private:
     DModelHeaderView *modelHeader;
     QMetaObject::Connection resetConnection;
     bool sortable = false;
+    bool layoutWhenShown = false;
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
 };

@@ -1,36 +1,76 @@
 #include "modeltree/dproxymodel.h"
 
+#include "core/pooljobs.h"
 #include "modeltree/dmodel.h"
+#include "modeltree/radixsort.h"
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
-// Rows tested to judge how much a filter change alters.
-const int sampleSize = 4096;
+// The order of two display values as QSortFilterProxyModel sorts them: a missing value last,
+// integers by value, anything else by its text, case-sensitively.
+bool isValueLessThan(const QVariant &left, const QVariant &right)
+{
+    if (left.userType() == QMetaType::UnknownType)
+        return false;
+    if (right.userType() == QMetaType::UnknownType)
+        return true;
+    if (left.userType() == QMetaType::Int)
+        return left.toInt() < right.toInt();
+    return left.toString() < right.toString();
+}
+
+// A top-level row's index holds its source row (an odd id), a row below holds its item: a view
+// lays the top level out without reading an item.
+quintptr topId(int sourceRow)
+{
+    return (quintptr(sourceRow) << 1) | 1;
+}
+
+bool isTop(const QModelIndex &index)
+{
+    return index.internalId() & 1;
+}
+
+int topSourceRow(const QModelIndex &index)
+{
+    return int(index.internalId() >> 1);
+}
+
+DModelItem *itemOf(const QModelIndex &index)
+{
+    return static_cast<DModelItem *>(index.internalPointer());
+}
 
 } // namespace
 
 DProxyModel::DProxyModel(DModel *source, QObject *parent)
-    : QSortFilterProxyModel(parent),
+    : QAbstractProxyModel(parent),
       cards(source),
       patterns(filterColumns),
       lists(filterColumns),
       listSets(filterColumns),
       active(filterColumns),
       typeNames(cardTypeNames()),
-      typeAccepted(typeNames.size()),
-      typeRanks(typeNames.size())
+      typeAccepted(typeNames.size())
 {
-    QStringList sorted = typeNames;
-    std::sort(sorted.begin(), sorted.end());
-    for (int type = 0; type < typeNames.size(); ++type)
-        typeRanks[type] = int(sorted.indexOf(typeNames.at(type)));
-    setDynamicSortFilter(false);
-    setSourceModel(source);
+    QAbstractProxyModel::setSourceModel(source);
     resetFilters();
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &DProxyModel::resetFilters);
+    // The card table changes only by resets: its reference rows are added without signals, and
+    // the proxy maps the rows below an item when first asked.
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        beginResetModel();
+        resetFilters();
+        dropMaps();
+    });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        dropMaps();
+        endResetModel();
+    });
+    connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
 }
 
 void DProxyModel::resetFilters()
@@ -44,7 +84,6 @@ void DProxyModel::resetFilters()
     filtering = false;
     hasIdList = false;
     idList.clear();
-    sampleShown.clear();
     idTest = false;
     typeTest = false;
     textColumns.clear();
@@ -106,46 +145,8 @@ void DProxyModel::updateFiltering()
         if (active.at(column) && column != DModel::TypeColumn && (column != DModel::IdColumn || !hasIdList))
             textColumns.append(column);
     }
-    if (!filtering) {
-        sampleShown.clear();
-        invalidate();
-        rowCount();
-        return;
-    }
-    if (changesManyRows()) {
-        // A new mapping, made at once; it comes in the sort order when a sort column is set.
-        invalidate();
-    } else {
-        emit layoutAboutToBeChanged();
-        invalidateFilter();
-        emit layoutChanged();
-        // Rows accepted again come back in source order: restore the sort.
-        if (sortColumn() >= 0)
-            sort(sortColumn(), sortOrder());
-    }
-    // The top level is mapped now, not at the view's next look.
-    rowCount();
-}
-
-bool DProxyModel::changesManyRows()
-{
-    // Re-filtering row by row keeps a set of the removed rows and moves the mapping once per run
-    // of removed rows; a new mapping costs a sort of the rows kept.
-    const int rows = cards->rowIds().size();
-    const int step = std::max(1, rows / sampleSize);
-    QVector<bool> shown;
-    shown.reserve(rows / step + 1);
-    int changed = 0;
-    int accepted = 0;
-    for (int row = 0, sample = 0; row < rows; row += step, ++sample) {
-        const bool now = acceptsTopLevel(row);
-        const bool before = sampleShown.isEmpty() || sampleShown.at(sample);
-        changed += now != before;
-        accepted += now;
-        shown.append(now);
-    }
-    sampleShown = shown;
-    return changed * 5 > accepted;
+    // The top level is mapped now, not at the view's next look; the rows below stay as they are.
+    changeLayout(QAbstractItemModel::NoLayoutChangeHint, [this] { mapTopRows(); });
 }
 
 QString DProxyModel::filterPattern(int column) const
@@ -160,26 +161,313 @@ QStringList DProxyModel::filterList(int column) const
 
 void DProxyModel::setHeaderSuffix(const QString &suffix)
 {
+    if (suffix == headerSuffix)
+        return;
     headerSuffix = suffix;
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-QVariant DProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+void DProxyModel::invalidate()
 {
-    const QVariant value = QSortFilterProxyModel::headerData(section, orientation, role);
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return value.toString() + headerSuffix;
-    return value;
+    changeLayout(QAbstractItemModel::NoLayoutChangeHint, [this] { dropMaps(); });
+}
+
+void DProxyModel::sort(int column, Qt::SortOrder order)
+{
+    // The card table changes only by resets, after which the rows are sorted anew: the same sort
+    // again, or the table's own order in either direction, leaves the rows as they are.
+    const bool same = column == sortedColumn && (order == sortedOrder || !sortsByColumn());
+    sortedOrder = order;
+    if (same)
+        return;
+    changeLayout(QAbstractItemModel::VerticalSortHint, [&] {
+        sortedColumn = column;
+        sortedOrder = order;
+        dropMaps();
+        mapTopRows();
+    });
+}
+
+template<typename Change> void DProxyModel::changeLayout(QAbstractItemModel::LayoutChangeHint hint, Change change)
+{
+    emit layoutAboutToBeChanged({}, hint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList sources;
+    sources.reserve(before.size());
+    for (const QModelIndex &index : before)
+        sources.append(mapToSource(index));
+    change();
+    QModelIndexList after;
+    after.reserve(sources.size());
+    for (const QModelIndex &source : qAsConst(sources))
+        after.append(mapFromSource(source));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, hint);
+}
+
+void DProxyModel::dropMaps()
+{
+    mapped = false;
+    identity = true;
+    sortedRows.clear();
+    childOrders.clear();
+}
+
+void DProxyModel::mapTopRows() const
+{
+    const int rows = cards->rowCount();
+    mapped = true;
+    identity = !filtering && !sortsByColumn();
+    topRows = rows;
+    sourceRows.clear();
+    proxyRows.clear();
+    if (identity)
+        return;
+    if (sortsByColumn() && sortedRows.size() != rows)
+        sortedRows = sortedTopRows();
+    if (!filtering) {
+        sourceRows = sortedRows;
+        proxyRows.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            proxyRows[sourceRows.at(row)] = row;
+        return;
+    }
+    proxyRows.fill(-1, rows);
+    sourceRows.resize(rows);
+    int *proxy = proxyRows.data();
+    int *kept = sourceRows.data();
+    const int *order = sortsByColumn() ? sortedRows.constData() : nullptr;
+    int count = 0;
+    const auto keep = [&](auto accepts) {
+        for (int i = 0; i < rows; ++i) {
+            const int row = order ? order[i] : i;
+            if (accepts(row)) {
+                proxy[row] = count;
+                kept[count++] = row;
+            }
+        }
+    };
+    // ID lists and types are tested on the keys kept by row, without a call per row.
+    if (textColumns.isEmpty()) {
+        const int *ids = cards->rowIds().constData();
+        const quint8 *types = cards->rowTypes().constData();
+        const bool *typeOk = typeAccepted.constData();
+        keep([this, ids, types, typeOk](int row) {
+            return (!idTest || idList.contains(ids[row])) && (!typeTest || typeOk[types[row]]);
+        });
+    } else {
+        keep([this](int row) { return filterAcceptsRow(row, QModelIndex()); });
+    }
+    sourceRows.resize(count);
+    topRows = count;
+}
+
+QVector<int> DProxyModel::sortedTopRows() const
+{
+    // A stable sort of the rows by a key per row that orders as their display values: the ID, or
+    // the place of the text among the column's distinct texts.
+    const int rows = cards->rowCount();
+    QVector<quint32> keys;
+    if (sortedColumn == DModel::IdColumn) {
+        const QVector<int> &ids = cards->rowIds();
+        const int lowest = rows ? *std::min_element(ids.cbegin(), ids.cend()) : 0;
+        keys.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            keys[row] = quint32(ids.at(row)) - quint32(lowest);
+    } else {
+        keys = cards->rowRanks(sortedColumn);
+    }
+    const quint32 highest = rows ? *std::max_element(keys.cbegin(), keys.cend()) : 0;
+    QVector<quint64> items(rows);
+    QVector<quint64> spare(rows);
+    const bool descending = sortedOrder == Qt::DescendingOrder;
+    const int jobs = RadixSort::jobsFor(rows);
+    PoolJobs::run(jobs, [&](int k) {
+        quint64 *item = items.data();
+        for (int row = RadixSort::sliceStart(rows, jobs, k); row < RadixSort::sliceStart(rows, jobs, k + 1); ++row)
+            item[row] = (quint64(descending ? highest - keys.at(row) : keys.at(row)) << 32) | quint32(row);
+    });
+    const quint64 *sorted = RadixSort::sort(items.data(), spare.data(), rows, RadixSort::bitsOf(highest));
+    QVector<int> order(rows);
+    for (int row = 0; row < rows; ++row)
+        order[row] = int(quint32(sorted[row]));
+    return order;
+}
+
+const DProxyModel::ChildOrder &DProxyModel::childOrder(const DModelItem *item) const
+{
+    // Made again when the item's rows were fetched since.
+    const int count = item->children.size();
+    auto it = childOrders.find(item);
+    if (it != childOrders.end() && it->sourceRows.size() == count)
+        return *it;
+    ChildOrder order;
+    order.sourceRows.resize(count);
+    std::iota(order.sourceRows.begin(), order.sourceRows.end(), 0);
+    const auto less = [this, item](int a, int b) {
+        return lessThan(cards->itemIndex(item->children.at(a), sortedColumn),
+                        cards->itemIndex(item->children.at(b), sortedColumn));
+    };
+    if (sortedOrder == Qt::AscendingOrder)
+        std::stable_sort(order.sourceRows.begin(), order.sourceRows.end(), less);
+    else
+        std::stable_sort(order.sourceRows.begin(), order.sourceRows.end(),
+                         [&less](int a, int b) { return less(b, a); });
+    order.proxyRows.resize(count);
+    for (int row = 0; row < count; ++row)
+        order.proxyRows[order.sourceRows.at(row)] = row;
+    return *childOrders.insert(item, order);
+}
+
+int DProxyModel::proxyRowOf(const DModelItem *item) const
+{
+    const DModelItem *up = item->parent;
+    if (!up->parent) {
+        if (!mapped)
+            mapTopRows();
+        return proxyTopRow(item->row);
+    }
+    return sortsByColumn() ? childOrder(up).proxyRows.at(item->row) : item->row;
+}
+
+const DModelItem *DProxyModel::itemAt(const QModelIndex &index) const
+{
+    return isTop(index) ? cards->topItem(topSourceRow(index)) : itemOf(index);
+}
+
+QModelIndex DProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= filterColumns)
+        return {};
+    if (!parent.isValid()) {
+        if (row >= topRowCount())
+            return {};
+        return createIndex(row, column, topId(sourceTopRow(row)));
+    }
+    if (parent.model() != this || parent.column() != 0)
+        return {};
+    const DModelItem *item = itemAt(parent);
+    if (row >= item->children.size())
+        return {};
+    return createIndex(row, column, item->children.at(sortsByColumn() ? childOrder(item).sourceRows.at(row) : row));
+}
+
+QModelIndex DProxyModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || isTop(child))
+        return {};
+    DModelItem *up = itemOf(child)->parent;
+    const int row = proxyRowOf(up);
+    if (row < 0)
+        return {};
+    return isTopLevel(up) ? createIndex(row, 0, topId(up->row)) : createIndex(row, 0, up);
+}
+
+QModelIndex DProxyModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (!index.isValid() || column < 0 || column >= filterColumns)
+        return {};
+    if (row == index.row())
+        return createIndex(row, column, index.internalId());
+    return this->index(row, column, parent(index));
+}
+
+int DProxyModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return topRowCount();
+    return parent.column() == 0 ? itemAt(parent)->children.size() : 0;
+}
+
+int DProxyModel::columnCount(const QModelIndex &) const
+{
+    return cards->columnCount();
+}
+
+bool DProxyModel::isTopLevel(const DModelItem *item)
+{
+    return !item->parent->parent;
+}
+
+bool DProxyModel::mayHaveChildren(const QModelIndex &index) const
+{
+    // A card row with reference fields shows an expander before its rows are made, and keeps it.
+    if (isTop(index))
+        return index.column() > 0 || cards->rowsExpandable().at(topSourceRow(index));
+    return itemOf(index)->isExpandable();
 }
 
 bool DProxyModel::hasChildren(const QModelIndex &parent) const
 {
     if (!parent.isValid())
-        return QSortFilterProxyModel::hasChildren(parent);
+        return topRowCount() > 0;
+    if (isTop(parent) && parent.column() == 0)
+        return mayHaveChildren(parent);
     const QModelIndex source = mapToSource(parent);
-    if (!source.isValid() || !cards->hasChildren(source))
+    if (!cards->hasChildren(source))
         return false;
     return cards->canFetchMore(source) || cards->rowCount(source) > 0;
+}
+
+QVariant DProxyModel::data(const QModelIndex &index, int role) const
+{
+    return index.isValid() ? cards->data(mapToSource(index), role) : QVariant();
+}
+
+Qt::ItemFlags DProxyModel::flags(const QModelIndex &index) const
+{
+    // The card table's flags: every row selectable and enabled, none editable.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return mayHaveChildren(index) ? flags : flags | Qt::ItemNeverHasChildren;
+}
+
+QVariant DProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return section >= 0 && section < topRowCount() ? cards->headerData(sourceTopRow(section), orientation, role)
+                                                       : QVariant();
+    const QVariant value = cards->headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return value.toString() + headerSuffix;
+    return value;
+}
+
+bool DProxyModel::canFetchMore(const QModelIndex &parent) const
+{
+    return parent.isValid() && cards->canFetchMore(mapToSource(parent));
+}
+
+void DProxyModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        cards->fetchMore(mapToSource(parent));
+}
+
+QModelIndex DProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid())
+        return {};
+    if (isTop(proxyIndex))
+        return cards->index(topSourceRow(proxyIndex), proxyIndex.column());
+    return cards->itemIndex(itemOf(proxyIndex), proxyIndex.column());
+}
+
+QModelIndex DProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    DModelItem *item = DModel::itemFromIndex(sourceIndex);
+    // Only the top level is filtered: a row is shown when its card row is.
+    const DModelItem *top = item;
+    while (!isTopLevel(top))
+        top = top->parent;
+    const int row = proxyRowOf(item);
+    if (row < 0 || proxyRowOf(top) < 0)
+        return {};
+    return top == item ? createIndex(row, sourceIndex.column(), topId(item->row))
+                       : createIndex(row, sourceIndex.column(), item);
 }
 
 bool DProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -197,7 +485,7 @@ bool DProxyModel::acceptsTopLevel(int row) const
     if (typeTest && !typeAccepted.at(cards->rowTypes().at(row)))
         return false;
     for (const int column : textColumns) {
-        const DFileCard *card = cards->rootItem()->children.at(row)->card;
+        const DFileCard *card = cards->topItem(row)->card;
         if (card && !acceptsText(column, cards->cardText(card, column)))
             return false;
     }
@@ -212,29 +500,13 @@ bool DProxyModel::acceptsText(int column, const QString &text) const
 
 bool DProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    // Top-level rows compare by the keys kept by row, without reading the items.
-    const int column = left.column();
-    if (column == right.column() && (column == DModel::IdColumn || column == DModel::TypeColumn)
-        && cards->isTopLevel(left) && cards->isTopLevel(right)) {
-        if (column == DModel::IdColumn) {
-            const int *ids = cards->rowIds().constData();
-            return ids[left.row()] < ids[right.row()];
-        }
-        const quint8 *types = cards->rowTypes().constData();
-        return typeRanks.at(types[left.row()]) < typeRanks.at(types[right.row()]);
-    }
-    return lessThanByCards(left, right);
-}
-
-bool DProxyModel::lessThanByCards(const QModelIndex &left, const QModelIndex &right) const
-{
     // Card rows compare by their keys, in the order their display values give.
     const DModelItem *x = DModel::itemFromIndex(left);
     const DModelItem *y = DModel::itemFromIndex(right);
     const DFileCard *a = x->card;
     const DFileCard *b = y->card;
     if (!a || !b || left.column() != right.column())
-        return QSortFilterProxyModel::lessThan(left, right);
+        return isValueLessThan(left.data(), right.data());
     switch (left.column()) {
     case DModel::IdColumn:
         return x->id < y->id;

@@ -23,6 +23,7 @@
 #include <functional>
 
 using MenuAction = std::function<void(DModelHeaderFilterButtonMenu *)>;
+using Steps = QStringList;
 
 class TestDModelView : public QObject
 {
@@ -412,6 +413,46 @@ private slots:
         QCOMPARE(proxy()->rowCount(), 7);
         view->setModel(proxy());
         QCOMPARE(rows(1), QStringList {"GRID:30"});
+    }
+
+    // A view hidden while its rows change lays them out when shown again: the rows it draws are
+    // those of its model then, its expanded card still expanded.
+    void changedWhileHidden_data()
+    {
+        QTest::addColumn<Steps>("steps"); // "s<column><a|d>" sorts, else a filter pattern of the ID column
+        QTest::newRow("filtered") << Steps {"20:30"};
+        QTest::newRow("sorted") << Steps {"s1d"};
+        QTest::newRow("sorted and filtered") << Steps {"s0a", "1:20"};
+    }
+
+    void changedWhileHidden()
+    {
+        QFETCH(Steps, steps);
+        const QModelIndex quad = proxy()->index(1, 0);
+        QCOMPARE(quad.data().toString(), QStringLiteral("CQUAD4"));
+        view->expand(quad);
+        QTRY_VERIFY(view->visualRect(proxy()->index(0, 0, quad)).isValid());
+        view->hide();
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1Char('s')))
+                proxy()->sort(step.mid(1, 1).toInt(),
+                              step.endsWith(QLatin1Char('d')) ? Qt::DescendingOrder : Qt::AscendingOrder);
+            else
+                proxy()->setFilterPattern(1, step);
+        }
+        QTest::qWait(20);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.data()));
+        QTRY_COMPARE(view->indexAt(view->visualRect(proxy()->index(0, 1)).center()), proxy()->index(0, 1));
+        const int last = proxy()->rowCount() - 1;
+        view->scrollTo(proxy()->index(last, 0));
+        QCOMPARE(view->indexAt(view->visualRect(proxy()->index(last, 0)).center()), proxy()->index(last, 0));
+        const QModelIndex shown = proxy()->mapFromSource(cards()->index(1, 0));
+        QCOMPARE(view->isExpanded(shown), shown.isValid());
+        if (shown.isValid()) {
+            view->scrollTo(proxy()->index(0, 0, shown));
+            QVERIFY(view->visualRect(proxy()->index(0, 0, shown)).isValid());
+        }
     }
 
     void fetchOnDemand()

@@ -1,0 +1,118 @@
+#include "modeltree/cardtable.h"
+
+#include "core/pooljobs.h"
+#include "modeltree/cardfilerows.h"
+#include "modeltree/dmodel.h"
+
+#include <QtConcurrent>
+
+#include <cstdlib>
+#include <type_traits>
+
+CardTable::CardTable() : root(new DModelItem(nullptr)), typeRows(cardTypeNames().size(), -1) { }
+
+CardTable::~CardTable()
+{
+    waitForNumbering();
+    // The top-level rows live in their blocks, not in the root item's ownership.
+    root->children.clear();
+    delete root;
+    for (const Block &block : qAsConst(blocks)) {
+        for (int row = 0; row < block.count; ++row)
+            block.items[row].~DModelItem();
+        std::free(block.items);
+    }
+}
+
+void CardTable::swap(CardTable &other)
+{
+    cards.swap(other.cards);
+    std::swap(root, other.root);
+    ids.swap(other.ids);
+    types.swap(other.types);
+    expandable.swap(other.expandable);
+    idIndex.swap(other.idIndex);
+    errors.swap(other.errors);
+    warnings.swap(other.warnings);
+    definitions.swap(other.definitions);
+    unresolvedNames.swap(other.unresolvedNames);
+    files.swap(other.files);
+    typeRows.swap(other.typeRows);
+    std::swap(smallestIdRow, other.smallestIdRow);
+    std::swap(largestIdRow, other.largestIdRow);
+    blocks.swap(other.blocks);
+    numbering.swap(other.numbering);
+}
+
+void CardTable::takeFile(CardFileRows &rows, int expectedRows)
+{
+    if (!rows.cards)
+        return;
+    appendFileCards(cards, rows.cards);
+    if (rows.count == 0)
+        return;
+    blocks.reserve(blocks.size() + 1);
+    const int first = rowCount();
+    errors += rows.errors;
+    warnings += rows.warnings;
+    for (auto it = rows.definitions.cbegin(); it != rows.definitions.cend(); ++it) {
+        if (!definitions.contains(it.key()))
+            definitions.insert(it.key(), first + it.value());
+    }
+    for (auto it = rows.unresolvedNames.cbegin(); it != rows.unresolvedNames.cend(); ++it) {
+        if (!unresolvedNames.contains(it.key()))
+            unresolvedNames.insert(it.key(), first + it.value());
+    }
+    for (int type = 0; type < typeRows.size(); ++type) {
+        if (typeRows.at(type) < 0 && rows.typeRows.at(type) >= 0)
+            typeRows[type] = first + rows.typeRows.at(type);
+    }
+    if (smallestIdRow < 0 || rows.ids.at(rows.smallestIdRow) < ids.at(smallestIdRow))
+        smallestIdRow = first + rows.smallestIdRow;
+    if (largestIdRow < 0 || rows.ids.at(rows.largestIdRow) > ids.at(largestIdRow))
+        largestIdRow = first + rows.largestIdRow;
+    const DFile *file = rows.cards->constFirst().file;
+    if (!files.contains(file))
+        files.insert(file, first);
+
+    // The lists grow by the file, taken while the files after it are read.
+    const int count = rows.count;
+    if (expectedRows > root->children.capacity() && expectedRows >= first + count) {
+        root->children.reserve(expectedRows);
+        ids.reserve(expectedRows);
+        types.reserve(expectedRows);
+        expandable.reserve(expectedRows);
+    }
+    ids += rows.ids;
+    DModelItem *items = rows.items;
+    for (int row = 0; row < count; ++row) {
+        root->children.append(items + row);
+        const quint8 type = rows.types.at(row);
+        types.append(type & ~CardFileRows::expandable);
+        expandable.append(type & CardFileRows::expandable);
+    }
+    // The items are numbered on the pool, away from this thread's cache.
+    numbering.append(QtConcurrent::run([items, count, first] {
+        for (int row = 0; row < count; ++row)
+            items[row].row = first + row;
+    }));
+    blocks.append({rows.takeItems(), count, first, std::move(rows.run)});
+}
+
+void CardTable::finish()
+{
+    waitForNumbering();
+    QVector<CardIdIndex::File> runs;
+    for (const Block &block : qAsConst(blocks))
+        runs.append({block.run.get(), block.firstRow, block.items->card});
+    idIndex.build(runs);
+    for (Block &block : blocks)
+        block.run.reset();
+}
+
+void CardTable::waitForNumbering()
+{
+    for (QFuture<void> &future : numbering)
+        future.waitForFinished();
+    numbering.clear();
+}

@@ -1,0 +1,73 @@
+#ifndef CARDTABLE_H
+#define CARDTABLE_H
+
+#include "modeltree/cardidindex.h"
+#include "modeltree/dmodelitem.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QSharedPointer>
+#include <QVector>
+
+#include <memory>
+
+class CardDefinition;
+class CardFileRows;
+class DFile;
+
+using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
+
+// The rows of a card table load and everything they point to: the cards of each file, one item
+// per top-level row, the rows' IDs and type indexes, the ID index, the cards with errors and
+// warnings, and the first row of each distinct name, type and file. A load takes its files' rows
+// over in file order as they come, then builds the ID index at once.
+class CardTable
+{
+public:
+    CardTable();
+    ~CardTable();
+    CardTable(const CardTable &) = delete;
+    CardTable &operator=(const CardTable &) = delete;
+    void swap(CardTable &other);
+
+    // Takes over the next file's cards and rows, numbered and listed by row; the lists make room
+    // for the rows expected in all when they are more than those taken.
+    void takeFile(CardFileRows &rows, int expectedRows);
+    // Builds the ID index of the rows taken, on the pool and the calling thread.
+    void finish();
+    int rowCount() const { return root->children.size(); }
+    DModelItem *topItem(int row) const { return root->children.at(row); }
+
+    DModelLoadResult cards; // owns every card the rest points to
+    DModelItem *root;
+    QVector<int> ids;
+    QVector<quint8> types;
+    QVector<bool> expandable;
+    CardIdIndex idIndex;
+    QVector<const DFileCard *> errors;
+    QVector<const DFileCard *> warnings;
+    QHash<const CardDefinition *, int> definitions;
+    QHash<QByteArray, int> unresolvedNames;
+    QHash<const DFile *, int> files;
+    QVector<int> typeRows;
+    int smallestIdRow = -1;
+    int largestIdRow = -1;
+
+private:
+    // The top-level items of one file, not owned by the root item, and its run of the ID index
+    // until the index is built.
+    struct Block
+    {
+        DModelItem *items;
+        int count;
+        int firstRow;
+        std::shared_ptr<CardIdIndex::FileRun> run;
+    };
+    QVector<Block> blocks;
+    // The items of the files taken are numbered on the pool until the table is finished.
+    QVector<QFuture<void>> numbering;
+    void waitForNumbering();
+};
+
+#endif // CARDTABLE_H
