@@ -14,7 +14,12 @@
 
 namespace {
 
+// A sanitized debug build runs a dialog's work many times slower.
+#ifdef CORVALE_SANITIZED
+const int StuckMs = 20000;
+#else
 const int StuckMs = 2000;
+#endif
 
 QString withoutMnemonics(QString text)
 {
