@@ -139,6 +139,7 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
     disconnectDocument();
     newDocument->setDefaultFont(font());
     QPlainTextEdit::setDocument(newDocument);
+    layoutWidth = viewport()->width();
     loadRevision = saveRevision = newDocument->revision();
     emit undoAvailable(false);
     emit redoAvailable(false);
@@ -273,6 +274,7 @@ void Editor::setInsertMode(bool on)
 void Editor::setLineWrapMode(bool on)
 {
     QPlainTextEdit::setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    layoutWidth = viewport()->width();
     setBlockMode(blockModeRequested);
 }
 
@@ -710,8 +712,31 @@ void Editor::placeMarginAndHeader()
 
 void Editor::resizeEvent(QResizeEvent *e)
 {
-    QPlainTextEdit::resizeEvent(e);
+    // A tab switch restores the window left and maximizes the one taken, each resized as it is
+    // shown again: on millions of lines a second of layout walk each, for windows that are covered
+    // or come back to the width they had.
+    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width()) {
+        QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+        layoutWidthPending = true;
+    } else {
+        QPlainTextEdit::resizeEvent(e);
+        // Wrapped lines follow the width at once.
+        if (lineWrapMode() != NoWrap)
+            layoutWidth = viewport()->width();
+    }
     placeMarginAndHeader();
+}
+
+void Editor::layOutForWidth()
+{
+    layoutWidthPending = false;
+    if (lineWrapMode() != NoWrap || layoutWidth == viewport()->width())
+        return;
+    // The plain text edit gives the layout the viewport's width on a width change.
+    QResizeEvent widthChanged(size(), QSize(-1, size().height()));
+    QPlainTextEdit::resizeEvent(&widthChanged);
+    layoutWidth = viewport()->width();
 }
 
 void Editor::onUpdateRequest(const QRect &rect, int dy)
@@ -810,6 +835,8 @@ void Editor::updateCurrentCardHighlighting()
 
 void Editor::paintEvent(QPaintEvent *e)
 {
+    if (layoutWidthPending)
+        layOutForWidth();
     const QRect area = e->rect();
     // Lines are coloured just before they are painted for the first time. Colours keep the
     // line geometry, and this paint shows them: the layout's repaint requests are not needed.

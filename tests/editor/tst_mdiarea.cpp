@@ -904,6 +904,51 @@ private slots:
         QCOMPARE(window->windowIcon().pixmap(16).toImage(),
                  QIcon(":/icons/filemodelshort_16.png").pixmap(16).toImage());
     }
+    // A tab switch restores one window and maximizes the other: unwrapped lines keep the layout
+    // they have (no walk over every line), while a width change of the shown window reaches it.
+    void tabSwitchKeepsTheLayoutOfUnwrappedLines()
+    {
+        QFile file(path("long.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 3000; ++i)
+            file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
+        file.close();
+        MdiArea area;
+        area.resize(800, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QSharedPointer<DFile> deck = DFileFactory::getFile(file.fileName());
+        QVERIFY(area.addFile(deck));
+        QVERIFY(area.addFile(fixture("a")));
+        MdiSubWindow *window = area.subWindowForFile(deck);
+        MdiSubWindow *other = area.currentSubWindow();
+        QVERIFY(window && other != window);
+        area.setActiveSubWindow(window);
+        settle();
+        // A line in the middle is laid out only when it is shown (the last page is laid out for
+        // the scroll bar's range).
+        Editor *editor = window->editor;
+        const QTextBlock middle = editor->document()->findBlockByNumber(1500);
+        editor->setTextCursor(QTextCursor(middle));
+        settle();
+        editor->moveCursor(QTextCursor::Start);
+        settle();
+        QVERIFY(middle.layout()->lineCount() > 0);
+
+        area.setActiveSubWindow(other);
+        settle();
+        area.setActiveSubWindow(window);
+        settle();
+        QVERIFY(middle.layout()->lineCount() > 0);
+
+        const QTextBlock first = editor->document()->firstBlock();
+        const qreal margin = 2 * editor->document()->documentMargin();
+        QCOMPARE(first.layout()->lineAt(0).width(), editor->viewport()->width() - margin);
+        area.resize(500, 600);
+        settle();
+        QTRY_COMPARE(first.layout()->lineAt(0).width(), editor->viewport()->width() - margin);
+        QCOMPARE(middle.layout()->lineCount(), 0);
+    }
 };
 
 QTEST_MAIN(TestMdiArea)
