@@ -139,7 +139,6 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
     disconnectDocument();
     newDocument->setDefaultFont(font());
     QPlainTextEdit::setDocument(newDocument);
-    layoutWidth = viewport()->width();
     loadRevision = saveRevision = newDocument->revision();
     emit undoAvailable(false);
     emit redoAvailable(false);
@@ -274,7 +273,6 @@ void Editor::setInsertMode(bool on)
 void Editor::setLineWrapMode(bool on)
 {
     QPlainTextEdit::setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    layoutWidth = viewport()->width();
     setBlockMode(blockModeRequested);
 }
 
@@ -712,31 +710,20 @@ void Editor::placeMarginAndHeader()
 
 void Editor::resizeEvent(QResizeEvent *e)
 {
-    // A tab switch restores the window left and maximizes the one taken, each resized as it is
-    // shown again: on millions of lines a second of layout walk each, for windows that are covered
-    // or come back to the width they had.
-    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width()) {
+    // Unwrapped lines keep their places at any width, yet the plain-text layout walks every line
+    // (making a layout for each) on a width change: seconds on millions of lines, at every tab
+    // switch (the window left is restored behind, the one taken maximized) and every change of the
+    // viewport's width. On a large document the layout keeps the width it has, which only bounds
+    // the horizontal scroll range from below.
+    const int largeDocumentLines = 50000;
+    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width()
+        && QPlainTextEdit::document()->blockCount() >= largeDocumentLines) {
         QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
         QPlainTextEdit::resizeEvent(&sameWidth);
-        layoutWidthPending = true;
     } else {
         QPlainTextEdit::resizeEvent(e);
-        // Wrapped lines follow the width at once.
-        if (lineWrapMode() != NoWrap)
-            layoutWidth = viewport()->width();
     }
     placeMarginAndHeader();
-}
-
-void Editor::layOutForWidth()
-{
-    layoutWidthPending = false;
-    if (lineWrapMode() != NoWrap || layoutWidth == viewport()->width())
-        return;
-    // The plain text edit gives the layout the viewport's width on a width change.
-    QResizeEvent widthChanged(size(), QSize(-1, size().height()));
-    QPlainTextEdit::resizeEvent(&widthChanged);
-    layoutWidth = viewport()->width();
 }
 
 void Editor::onUpdateRequest(const QRect &rect, int dy)
@@ -835,8 +822,6 @@ void Editor::updateCurrentCardHighlighting()
 
 void Editor::paintEvent(QPaintEvent *e)
 {
-    if (layoutWidthPending)
-        layOutForWidth();
     const QRect area = e->rect();
     // Lines are coloured just before they are painted for the first time. Colours keep the
     // line geometry, and this paint shows them: the layout's repaint requests are not needed.

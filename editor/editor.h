@@ -181,14 +181,6 @@ private:
     friend class EditorPainter;
     int zoomedPointSize(int z) const;
 
-    // Unwrapped lines do not move when the width changes, yet the plain-text layout walks every
-    // block for a new width: the walk waits for a paint at a width other than the layout's.
-    bool layoutWidthPending = false;
-    // The viewport width the document's layout last took (the plain text edit gives it on a
-    // document, a wrap mode or a width of its own); -1 before any.
-    int layoutWidth = -1;
-    void layOutForWidth();
-
     // The read-only state wanted once the document is complete.
     bool opening = false;
     bool readOnlyWhenOpened = false;

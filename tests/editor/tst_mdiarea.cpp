@@ -904,13 +904,14 @@ private slots:
         QCOMPARE(window->windowIcon().pixmap(16).toImage(),
                  QIcon(":/icons/filemodelshort_16.png").pixmap(16).toImage());
     }
-    // A tab switch restores one window and maximizes the other: unwrapped lines keep the layout
-    // they have (no walk over every line), while a width change of the shown window reaches it.
+    // A tab switch restores one window and maximizes the other, and a dock or window resize
+    // changes the viewport's width: the unwrapped lines of a large document keep the layouts they
+    // have (no walk over every line).
     void tabSwitchKeepsTheLayoutOfUnwrappedLines()
     {
         QFile file(path("long.dat"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        for (int i = 1; i <= 3000; ++i)
+        for (int i = 1; i <= 60000; ++i)
             file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
         file.close();
         MdiArea area;
@@ -928,7 +929,7 @@ private slots:
         // A line in the middle is laid out only when it is shown (the last page is laid out for
         // the scroll bar's range).
         Editor *editor = window->editor;
-        const QTextBlock middle = editor->document()->findBlockByNumber(1500);
+        const QTextBlock middle = editor->document()->findBlockByNumber(30000);
         editor->setTextCursor(QTextCursor(middle));
         settle();
         editor->moveCursor(QTextCursor::Start);
@@ -941,13 +942,11 @@ private slots:
         settle();
         QVERIFY(middle.layout()->lineCount() > 0);
 
-        const QTextBlock first = editor->document()->firstBlock();
-        const qreal margin = 2 * editor->document()->documentMargin();
-        QCOMPARE(first.layout()->lineAt(0).width(), editor->viewport()->width() - margin);
+        const int width = editor->viewport()->width();
         area.resize(500, 600);
         settle();
-        QTRY_COMPARE(first.layout()->lineAt(0).width(), editor->viewport()->width() - margin);
-        QCOMPARE(middle.layout()->lineCount(), 0);
+        QVERIFY(editor->viewport()->width() < width);
+        QVERIFY(middle.layout()->lineCount() > 0);
     }
 };
 
