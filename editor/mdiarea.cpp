@@ -21,8 +21,8 @@
 #include "core/dfiletree.h"
 #include "core/dregularexpression.h"
 #include "core/dsettings.h"
-#include "core/previouscontents.h"
 #include "core/freedmemory.h"
+#include "core/previouscontents.h"
 #include "core/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
@@ -390,7 +390,9 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         stepProgress();
     fileList.append(file);
     emit fileListUpdated(fileList);
-    emit subWindowFileActivated(file);
+    // The docks follow the active window, which a file opened while this one was built may have.
+    const auto *active = qobject_cast<const MdiSubWindow *>(QMdiArea::activeSubWindow());
+    emit subWindowFileActivated(active ? active->file() : file);
     if (copiesLeft)
         window->offerInterruptedSaveCopies(copies);
     return true;

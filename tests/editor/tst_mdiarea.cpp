@@ -948,6 +948,35 @@ private slots:
         QVERIFY(editor->viewport()->width() < width);
         QVERIFY(middle.layout()->lineCount() > 0);
     }
+    // A file opened while another's document is still being built takes the docks: the end of the
+    // first build does not announce its file over the window now active.
+    void fileOpenedDuringABuildStaysTheActiveOne()
+    {
+        QFile file(path("long.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 60000; ++i)
+            file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
+        file.close();
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> deck = DFileFactory::getFile(file.fileName());
+        const QSharedPointer<DFile> other = DFileFactory::getFile(fixture("b"));
+        bool opened = false;
+        connect(&area, &QMdiArea::subWindowActivated, this, [&](QMdiSubWindow *window) {
+            auto *sub = qobject_cast<MdiSubWindow *>(window);
+            if (sub && sub->file() == deck && !opened) {
+                opened = true;
+                QTimer::singleShot(0, this, [&] { QVERIFY(area.addFile(other)); });
+            }
+        });
+        QSignalSpy activated(&area, &MdiArea::subWindowFileActivated);
+        QVERIFY(area.addFile(deck));
+        settle();
+        QVERIFY(opened);
+        QCOMPARE(area.currentSubWindow()->file(), other);
+        QVERIFY(!activated.isEmpty());
+        QCOMPARE(activated.last().at(0).value<QSharedPointer<DFile>>(), other);
+    }
 };
 
 QTEST_MAIN(TestMdiArea)
