@@ -62,6 +62,18 @@ class TestMdiArea : public QObject
         return paths;
     }
 
+    // A deck of 60000 GRID lines: a large document for the editor.
+    QString largeDeck()
+    {
+        const QString p = path("long.dat");
+        QFile file(p);
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+            for (int i = 1; i <= 60000; ++i)
+                file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
+        }
+        return p;
+    }
+
     static void checkStripIdle(MdiArea &area) { QVERIFY(!area.progress->isRunning()); }
 
     static void settle()
@@ -909,16 +921,12 @@ private slots:
     // have (no walk over every line).
     void tabSwitchKeepsTheLayoutOfUnwrappedLines()
     {
-        QFile file(path("long.dat"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        for (int i = 1; i <= 60000; ++i)
-            file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
-        file.close();
+        const QString longDeck = largeDeck();
         MdiArea area;
         area.resize(800, 600);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        const QSharedPointer<DFile> deck = DFileFactory::getFile(file.fileName());
+        const QSharedPointer<DFile> deck = DFileFactory::getFile(longDeck);
         QVERIFY(area.addFile(deck));
         QVERIFY(area.addFile(fixture("a")));
         MdiSubWindow *window = area.subWindowForFile(deck);
@@ -952,14 +960,10 @@ private slots:
     // first build does not announce its file over the window now active.
     void fileOpenedDuringABuildStaysTheActiveOne()
     {
-        QFile file(path("long.dat"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        for (int i = 1; i <= 60000; ++i)
-            file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
-        file.close();
+        const QString longDeck = largeDeck();
         MdiArea area;
         area.show();
-        const QSharedPointer<DFile> deck = DFileFactory::getFile(file.fileName());
+        const QSharedPointer<DFile> deck = DFileFactory::getFile(longDeck);
         const QSharedPointer<DFile> other = DFileFactory::getFile(fixture("b"));
         bool opened = false;
         connect(&area, &QMdiArea::subWindowActivated, this, [&](QMdiSubWindow *window) {
