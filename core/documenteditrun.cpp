@@ -103,7 +103,7 @@ public:
 private:
     static constexpr size_t batchItems = 512;
     static constexpr int batchChars = 1 << 16;
-    static constexpr qint64 boundChars = 1 << 23;
+    static constexpr qint64 boundChars = 1 << 21;
 
     void flush()
     {
