@@ -205,10 +205,6 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         QElapsedTimer step;
         step.start();
         while (step.elapsed() < stepMilliseconds) {
-            if (!batches.empty() && next == batches.front().items.size()) {
-                batches.pop_front();
-                next = 0;
-            }
             if (batches.empty() && !(more = queue.take(batches, 0)))
                 break;
             if (batches.empty())
@@ -225,6 +221,11 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
                 edits.add({item.start, item.end,
                            QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
             }
+            // The edit's text is in the document now.
+            if (next == batch.items.size()) {
+                batches.pop_front();
+                next = 0;
+            }
         }
         if (!more)
             break;
@@ -234,8 +235,7 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         if (!alive)
             return false;
         // Nothing to do until the passes hand over more.
-        const bool waiting = batches.empty() || (batches.size() == 1 && next == batches.front().items.size());
-        if (waiting && !(more = queue.take(batches, 10)))
+        if (batches.empty() && !(more = queue.take(batches, 10)))
             break;
     }
     document->filling = false;
