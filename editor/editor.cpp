@@ -715,15 +715,19 @@ void Editor::resizeEvent(QResizeEvent *e)
     // switch (the window left is restored behind, the one taken maximized) and every change of the
     // viewport's width. On a large document the layout keeps the width it has, which only bounds
     // the horizontal scroll range from below.
-    const int largeDocumentLines = 50000;
-    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width()
-        && QPlainTextEdit::document()->blockCount() >= largeDocumentLines) {
+    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width() && isLargeDocument()) {
         QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
         QPlainTextEdit::resizeEvent(&sameWidth);
     } else {
         QPlainTextEdit::resizeEvent(e);
     }
     placeMarginAndHeader();
+}
+
+bool Editor::isLargeDocument() const
+{
+    const int largeDocumentLines = 50000;
+    return QPlainTextEdit::document()->blockCount() >= largeDocumentLines;
 }
 
 void Editor::onUpdateRequest(const QRect &rect, int dy)

@@ -4,6 +4,7 @@
 #include "editor/editorblockstate.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QMetaType>
 #include <QPlainTextEdit>
 #include <QSharedPointer>
@@ -170,6 +171,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -226,6 +229,17 @@ private:
     void placeMarginAndHeader();
     void onUpdateRequest(const QRect &rect, int dy);
     void startBlockFromCursor(QMouseEvent *e);
+    // A press in the text. Qt's own left press looks for a list marker under the mouse by walking
+    // every line (a third of a second on millions), so a left press places the cursor here; presses
+    // on the selection (which may drag it) and those after a double click stay Qt's.
+    void pressText(QMouseEvent *e);
+    // The left press placed here; its drag extends the selection, its release sets the X11 selection.
+    bool ownsPress = false;
+    // Qt holds state from its last press or double click that only its own press clears.
+    bool qtTakesNextPress = false;
+    QElapsedTimer sinceDoubleClick;
+    // Millions of lines: layout walks over every line are left out.
+    bool isLargeDocument() const;
     // The block's handling of a moving key with Shift.
     bool blockKey(QKeyEvent *e);
     // The Tab-key handling, then the text area's own.

@@ -246,7 +246,7 @@ void Editor::clearColumnText()
 void Editor::startBlockFromCursor(QMouseEvent *e)
 {
     if (isWrapped()) {
-        QPlainTextEdit::mousePressEvent(e);
+        pressText(e);
         emit postStatusMessage(refusalText());
         return;
     }
@@ -254,7 +254,7 @@ void Editor::startBlockFromCursor(QMouseEvent *e)
     const int x = contentCursorRect(cursor).left();
     startBlock(cursor, x);
     // Moving the cursor carries the block's corner along.
-    QPlainTextEdit::mousePressEvent(e);
+    pressText(e);
     blockEndX = snapToColumn(e->pos().x());
     viewport()->update();
 }
@@ -271,7 +271,7 @@ void Editor::mousePressEvent(QMouseEvent *e)
         const bool selected = blockMode ? blockCursor.hasSelection() : textCursor().hasSelection();
         if (selected) {
             QMouseEvent extend = withModifiers(e->modifiers() & ~Qt::AltModifier);
-            QPlainTextEdit::mousePressEvent(&extend);
+            pressText(&extend);
             if (blockMode) {
                 blockEndX = snapToColumn(e->pos().x());
                 viewport()->update();
@@ -287,7 +287,7 @@ void Editor::mousePressEvent(QMouseEvent *e)
                 if (blockMode)
                     endBlock();
                 QMouseEvent shift = withModifiers(Qt::ShiftModifier);
-                QPlainTextEdit::mousePressEvent(&shift);
+                pressText(&shift);
                 return;
             }
         } else if (modifiers == (Qt::ShiftModifier | Qt::AltModifier)) {
@@ -296,7 +296,7 @@ void Editor::mousePressEvent(QMouseEvent *e)
         }
     }
 
-    QPlainTextEdit::mousePressEvent(e);
+    pressText(e);
     if (e->button() != Qt::LeftButton)
         return;
     if (blockMode) {
@@ -316,6 +316,12 @@ void Editor::mousePressEvent(QMouseEvent *e)
 
 void Editor::mouseMoveEvent(QMouseEvent *e)
 {
+    if (ownsPress && (e->buttons() & Qt::LeftButton)) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(cursorForPosition(e->pos()).position(), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    // Qt's move scrolls while the drag is outside the viewport.
     QPlainTextEdit::mouseMoveEvent(e);
     // Only a drag moves the edge; the block stays put under a hovering mouse.
     if (!blockMode || !(e->buttons() & Qt::LeftButton))

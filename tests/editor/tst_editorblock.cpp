@@ -91,6 +91,39 @@ void withAlt(Editor *editor, bool alt, const Command &command)
         QTest::keyRelease(editor, Qt::Key_Alt, Qt::NoModifier);
 }
 
+// Runs mouse steps in a text area's viewport, "p1:3" a press on line 1 at column 3: p press,
+// P Shift+press, m move with the button held, r release, d double click, w a wait past the double
+// click's interval.
+void mouseSteps(QPlainTextEdit *edit, const QString &steps)
+{
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("w")) {
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            continue;
+        }
+        const QStringList place = step.mid(1).split(QLatin1Char(':'));
+        QTextCursor at(edit->document()->findBlockByNumber(place.at(0).toInt()));
+        at.setPosition(at.position() + place.at(1).toInt());
+        const QPoint point = edit->cursorRect(at).center() + QPoint(1, 0);
+        const QChar kind = step.at(0);
+        const Qt::KeyboardModifiers modifiers = kind == QLatin1Char('P') ? Qt::ShiftModifier : Qt::NoModifier;
+        const QEvent::Type type = kind == QLatin1Char('m') ? QEvent::MouseMove
+            : kind == QLatin1Char('r')                     ? QEvent::MouseButtonRelease
+            : kind == QLatin1Char('d')                     ? QEvent::MouseButtonDblClick
+                                                           : QEvent::MouseButtonPress;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, point, edit->viewport()->mapToGlobal(point), button, buttons, modifiers);
+        QApplication::sendEvent(edit->viewport(), &event);
+    }
+}
+
+QString describeSelection(const QPlainTextEdit *edit)
+{
+    const QTextCursor cursor = edit->textCursor();
+    return QStringLiteral("%1-%2").arg(cursor.anchor()).arg(cursor.position());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -369,6 +402,50 @@ private slots:
             editor->document()->undo();
             QCOMPARE(editor->document()->toPlainText(), before);
         }
+    }
+
+    void mouseSelectsAsTheTextAreaDoes_data()
+    {
+        QTest::addColumn<QString>("steps");
+
+        QTest::newRow("click") << "p2:5 r2:5";
+        QTest::newRow("drag down") << "p1:3 m2:1 m3:8 r3:8";
+        QTest::newRow("drag up") << "p3:8 m1:2 r1:2";
+        QTest::newRow("shift+click extends") << "p1:3 r1:3 P3:8 r3:8";
+        QTest::newRow("click in the selection drops it") << "p1:3 m3:8 r3:8 p2:4 r2:4";
+        QTest::newRow("drag after a click in the selection") << "p1:3 m3:8 r3:8 p2:4 r2:4 p4:1 m5:6 r5:6";
+        QTest::newRow("shift+click in the selection") << "p1:3 m3:8 r3:8 P2:4 r2:4";
+        QTest::newRow("double click selects a word") << "p1:12 r1:12 d1:12 r1:12";
+        QTest::newRow("double click and drag") << "p1:12 r1:12 d1:12 m3:1 r3:1";
+        QTest::newRow("drag after a double click") << "p1:12 r1:12 d1:12 r1:12 w p3:2 m4:5 r4:5";
+        QTest::newRow("shift+click after a double click") << "p1:12 r1:12 d1:12 r1:12 w P3:2 r3:2";
+        QTest::newRow("drag after a shift+click after a double click")
+            << "p1:12 r1:12 d1:12 r1:12 w P3:2 r3:2 p4:1 m5:1 r5:1";
+        QTest::newRow("triple click selects the line") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12";
+        QTest::newRow("drag after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w p3:2 m4:5 r4:5";
+        QTest::newRow("shift+click after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w P3:2 r3:2";
+        QTest::newRow("two clicks after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w p2:2 r2:2 P4:3 r4:3";
+    }
+
+    void mouseSelectsAsTheTextAreaDoes()
+    {
+        QFETCH(QString, steps);
+
+        const QString text = QStringLiteral("GRID    1       0\nGRID    2       0     1.0\nFORCE   3\n"
+                                            "GRID    4       0\nPLOAD4  5       6\nGRID    7\n");
+        std::unique_ptr<Editor> editor(shown(text));
+        QPlainTextEdit plain;
+        plain.setFont(editor->font());
+        plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+        plain.setPlainText(editor->document()->toPlainText());
+        plain.resize(editor->size());
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+
+        mouseSteps(&plain, steps);
+        mouseSteps(editor.get(), steps);
+        QCOMPARE(describeSelection(editor.get()), describeSelection(&plain));
+        QVERIFY(!editor->blockMode);
     }
 
     void blockMouse_data()
