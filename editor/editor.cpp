@@ -76,6 +76,9 @@ Editor::Editor(QSharedPointer<DFile> file, QWidget *parent) : QPlainTextEdit(par
     QFont editorFont = FixedPitchFont::font(basePointSize);
     // Whole-pixel advances: a column c starts at documentMargin + c * charWidth.
     editorFont.setHintingPreference(QFont::PreferFullHinting);
+    // Latin text is drawn from the font's character map, without OpenType shaping (which a
+    // fixed-pitch font has no use for); scripts that need shaping still get it.
+    editorFont.setStyleStrategy(QFont::StyleStrategy(editorFont.styleStrategy() | QFont::PreferNoShaping));
     setFont(editorFont);
     const QFontMetrics metrics(editorFont);
     charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('0')));
