@@ -407,34 +407,43 @@ private slots:
     void mouseSelectsAsTheTextAreaDoes_data()
     {
         QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("readOnly");
 
-        QTest::newRow("click") << "p2:5 r2:5";
-        QTest::newRow("drag down") << "p1:3 m2:1 m3:8 r3:8";
-        QTest::newRow("drag up") << "p3:8 m1:2 r1:2";
-        QTest::newRow("shift+click extends") << "p1:3 r1:3 P3:8 r3:8";
-        QTest::newRow("click in the selection drops it") << "p1:3 m3:8 r3:8 p2:4 r2:4";
-        QTest::newRow("drag after a click in the selection") << "p1:3 m3:8 r3:8 p2:4 r2:4 p4:1 m5:6 r5:6";
-        QTest::newRow("shift+click in the selection") << "p1:3 m3:8 r3:8 P2:4 r2:4";
-        QTest::newRow("double click selects a word") << "p1:12 r1:12 d1:12 r1:12";
-        QTest::newRow("double click and drag") << "p1:12 r1:12 d1:12 m3:1 r3:1";
-        QTest::newRow("drag after a double click") << "p1:12 r1:12 d1:12 r1:12 w p3:2 m4:5 r4:5";
-        QTest::newRow("shift+click after a double click") << "p1:12 r1:12 d1:12 r1:12 w P3:2 r3:2";
+        QTest::newRow("click") << "p2:5 r2:5" << false;
+        QTest::newRow("drag down") << "p1:3 m2:1 m3:8 r3:8" << false;
+        QTest::newRow("drag up") << "p3:8 m1:2 r1:2" << false;
+        QTest::newRow("shift+click extends") << "p1:3 r1:3 P3:8 r3:8" << false;
+        QTest::newRow("click in the selection drops it") << "p1:3 m3:8 r3:8 p2:4 r2:4" << false;
+        QTest::newRow("drag after a click in the selection") << "p1:3 m3:8 r3:8 p2:4 r2:4 p4:1 m5:6 r5:6" << false;
+        QTest::newRow("shift+click in the selection") << "p1:3 m3:8 r3:8 P2:4 r2:4" << false;
+        QTest::newRow("double click selects a word") << "p1:12 r1:12 d1:12 r1:12" << false;
+        QTest::newRow("double click and drag") << "p1:12 r1:12 d1:12 m3:1 r3:1" << false;
+        QTest::newRow("drag after a double click") << "p1:12 r1:12 d1:12 r1:12 w p3:2 m4:5 r4:5" << false;
+        QTest::newRow("shift+click after a double click") << "p1:12 r1:12 d1:12 r1:12 w P3:2 r3:2" << false;
         QTest::newRow("drag after a shift+click after a double click")
-            << "p1:12 r1:12 d1:12 r1:12 w P3:2 r3:2 p4:1 m5:1 r5:1";
-        QTest::newRow("triple click selects the line") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12";
-        QTest::newRow("drag after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w p3:2 m4:5 r4:5";
-        QTest::newRow("shift+click after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w P3:2 r3:2";
-        QTest::newRow("two clicks after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w p2:2 r2:2 P4:3 r4:3";
+            << "p1:12 r1:12 d1:12 r1:12 w P3:2 r3:2 p4:1 m5:1 r5:1" << false;
+        QTest::newRow("triple click selects the line") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12" << false;
+        QTest::newRow("drag after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w p3:2 m4:5 r4:5" << false;
+        QTest::newRow("shift+click after a triple click") << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w P3:2 r3:2" << false;
+        QTest::newRow("two clicks after a triple click")
+            << "p1:12 r1:12 d1:12 r1:12 p1:12 r1:12 w p2:2 r2:2 P4:3 r4:3" << false;
+        QTest::newRow("read-only: drag down") << "p1:3 m2:1 m3:8 r3:8" << true;
+        QTest::newRow("read-only: shift+click extends") << "p1:3 r1:3 P3:8 r3:8" << true;
+        QTest::newRow("read-only: drag after a click in the selection")
+            << "p1:3 m3:8 r3:8 p2:4 r2:4 p4:1 m5:6 r5:6" << true;
     }
 
     void mouseSelectsAsTheTextAreaDoes()
     {
         QFETCH(QString, steps);
+        QFETCH(bool, readOnly);
 
         const QString text = QStringLiteral("GRID    1       0\nGRID    2       0     1.0\nFORCE   3\n"
                                             "GRID    4       0\nPLOAD4  5       6\nGRID    7\n");
         std::unique_ptr<Editor> editor(shown(text));
+        editor->setReadOnly(readOnly);
         QPlainTextEdit plain;
+        plain.setTextInteractionFlags(editor->textInteractionFlags());
         plain.setFont(editor->font());
         plain.setLineWrapMode(QPlainTextEdit::NoWrap);
         plain.setPlainText(editor->document()->toPlainText());
