@@ -520,9 +520,13 @@ void TestProcessDialog::browseListsExecutablesFirst()
         auto *chooser = static_cast<QFileDialog *>(widget);
         QAbstractItemModel *shown = chooser->proxyModel();
         QVERIFY(shown);
-        const auto *files = qobject_cast<QFileSystemModel *>(chooser->proxyModel()->sourceModel());
-        const QModelIndex folder = chooser->proxyModel()->mapFromSource(files->index(QFileInfo(solver).path()));
-        QTRY_COMPARE(shown->rowCount(folder), 4);
+        auto *files = qobject_cast<QFileSystemModel *>(chooser->proxyModel()->sourceModel());
+        // The file system model lists a folder from a thread of its own, slow on a busy machine.
+        const QModelIndex source = files->index(QFileInfo(solver).path());
+        if (files->canFetchMore(source))
+            files->fetchMore(source);
+        const QModelIndex folder = chooser->proxyModel()->mapFromSource(source);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(folder), 4, 30000);
         for (int row = 0; row < shown->rowCount(folder); ++row)
             listed << shown->index(row, 0, folder).data().toString();
         chooser->selectFile(solver);

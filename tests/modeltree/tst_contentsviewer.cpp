@@ -284,12 +284,13 @@ private slots:
         auto file = deck("renamed.dat");
         window->activeFileChanged(file);
         QVERIFY(ContentsFixture::waitForSearch(file->contents()));
-        const ContentsItem *before = file->contents()->root;
         window->activeFileChanged(deck("away.txt"));
         viewer.profiles->item(0, 0)->setText("grid renamed");
+        // The entries thrown away; a new root may take the freed one's address.
+        QSignalSpy reset(file->contents(), &QAbstractItemModel::modelReset);
         window->activeFileChanged(file);
         QCOMPARE(file->contents()->profileName, QString("grid renamed"));
-        QVERIFY(file->contents()->root != before);
+        QCOMPARE(reset.count(), 1);
         QVERIFY(ContentsFixture::waitForSearch(file->contents()));
         QCOMPARE(ContentsFixture::outline(file->contents()), QStringList({"GRID", "GRID"}));
     }
