@@ -709,7 +709,13 @@ private slots:
             f.dialog->searchNext(false, false);
         else
             f.dialog->searchAll(false, false);
-        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+#ifdef CORVALE_SANITIZED
+        const qint64 limit = 300000; // a sanitized build runs several times slower
+#else
+        const qint64 limit = 60000;
+#endif
+        // The walk stops at the cut instead of running on over the whole chain.
+        QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
 
         const QString report = DFileTree::cutReport();
         QVERIFY(report.startsWith("The INCLUDE tree holds more than 100000 items"));
