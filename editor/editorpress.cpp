@@ -43,8 +43,11 @@ void Editor::mouseReleaseEvent(QMouseEvent *e)
     if (owned)
         ownsPress = false;
     QPlainTextEdit::mouseReleaseEvent(e);
+    if (!owned)
+        return;
+    // What Qt's own release does after its press: the selection becomes the X11 selection.
     QClipboard *clipboard = QApplication::clipboard();
-    if (owned && textCursor().hasSelection() && clipboard->supportsSelection())
+    if (textCursor().hasSelection() && clipboard->supportsSelection())
         clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
