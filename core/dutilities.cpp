@@ -1,9 +1,8 @@
 #include "core/dutilities.h"
 
-#include "core/cardlibrary.h"
+#include "core/cardconversion.h"
 #include "core/cardrule.h"
 #include "core/cardsplitter.h"
-#include "core/dcard.h"
 #include "core/ddocument.h"
 #include "core/documentedits.h"
 #include "core/editsink.h"
@@ -101,93 +100,6 @@ private:
     QString field;
     int state = 0;
 };
-
-// The card rewritten in a format, with the in-line comments of its lines (from a "$" after a
-// line's start) after its first line and its comment lines after it, both in their order;
-// empty when the card cannot be written in that format.
-QString rewrittenCard(const DCard &card, const QStringRef &cardText, int format)
-{
-    QString written = card.toText(format);
-    if (written.isEmpty())
-        return written;
-    QStringList inLine;
-    QString commentLines;
-    for (const QStringRef &line : cardText.split(lineFeed)) {
-        if (CardRule::isCommentLine(line)) {
-            commentLines += line + lineFeed;
-            continue;
-        }
-        const int dollar = line.indexOf(QLatin1Char('$'));
-        if (dollar > 0)
-            inLine << line.mid(dollar).toString();
-    }
-    if (!inLine.isEmpty())
-        written.insert(written.indexOf(lineFeed), QLatin1Char(' ') + inLine.join(QLatin1Char(' ')));
-    return written + commentLines;
-}
-
-// Whether a card of that name keeps its text in every conversion: the solver reads it in small
-// field only. Its name goes to kept.
-bool keptAsWritten(const QString &name, QStringList *kept)
-{
-    const CardDefinition *definition = CardLibrary::cardDefinition(name);
-    if (!definition || !definition->smallFieldOnly)
-        return false;
-    if (kept)
-        kept->append(name);
-    return true;
-}
-
-// The text that replaces a card of a document in a format, empty when the card stays: one in
-// the target layout (unless forceAll), one that the solver reads in small field only, and one
-// that did not parse without a problem (it would lose the failed field and every field after it)
-// or cannot be written. Counts the cards met (all with forceAll, else those of another layout),
-// or with CardsChanged the cards replaced by a different text.
-QString documentCardText(const QStringRef &cardText, int format, bool forceAll, DUtilities::ConversionCount count,
-                         int *counted, QStringList *kept)
-{
-    DCard card;
-    const QString name = card.parseName(cardText);
-    card.splitFields(cardText);
-    if (!forceAll && card.fieldFormat() == CardFormat::layout(format))
-        return QString();
-    if (keptAsWritten(name, kept))
-        return QString();
-    if (count == DUtilities::CardsMet)
-        ++*counted;
-    QString written = card.parse(cardText) ? rewrittenCard(card, cardText, format) : QString();
-    if (count == DUtilities::CardsChanged) {
-        if (written == cardText)
-            return QString();
-        if (!written.isEmpty())
-            ++*counted;
-    }
-    return written;
-}
-
-// The field format a CardFormat writes, as the conversion's messages name it.
-QString formatName(int format)
-{
-    if (CardFormat::isFree(format))
-        return DUtilities::tr("free");
-    return CardFormat::isLarge(format) ? DUtilities::tr("large") : DUtilities::tr("small");
-}
-
-bool isError(const CardProblem &problem)
-{
-    return problem.kind
-        & (CardProblem::FieldsEmpty | CardProblem::FieldNotBlank | CardProblem::FieldNotResolved
-           | CardProblem::UnknownError);
-}
-
-// True when the line that ends at position end of text (just before it) is exactly line.
-bool lineBeforeIs(const QString &text, const QString &line)
-{
-    if (!text.endsWith(line))
-        return false;
-    const int start = text.size() - line.size();
-    return start == 0 || text.at(start - 1) == lineFeed;
-}
 
 // "*.f06*" gives "F06* files (*.f06*)"; a pattern whose first "." is its first character, or
 // which has none, gives an empty string.
@@ -358,20 +270,6 @@ int documentRangePass(QTextDocument *document, int start, const QTextCursor *end
         return checked([&](EditSink &sink) { return pass(text, sink); });
     }
     return documentPass(document, pass);
-}
-
-// The last characters (up to count) that a pass has written before position: the text after the
-// previous edit, that edit's text and the text before it.
-QString writtenBefore(const QString &text, int position, const TextEdit *previous, int count)
-{
-    const int gapStart = qMax(previous ? previous->end : 0, position - count);
-    QString tail = text.mid(gapStart, position - gapStart);
-    if (previous && tail.size() < count) {
-        tail.prepend(previous->text.right(count - tail.size()));
-        const int before = qMax(0, previous->start - (count - tail.size()));
-        tail.prepend(text.mid(before, previous->start - before));
-    }
-    return tail;
 }
 
 } // namespace
@@ -551,89 +449,7 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
                              ConversionCount count, QStringList *kept, EditSink &sink)
 {
-    // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
-    // statements are no cards here. The walk begins at the bulk start, so that a card or an
-    // INCLUDE path that began before the range's start stays whole and is left out.
-    const int bulkStart = CardSplitter::bulkDataStart(text);
-    const CardSplitter splitter(text, form == FileCards ? CardRule::LetterStart : CardRule::NameStart);
-    const int layout = CardFormat::layout(format);
-    const QString tag = form == FileCards && count == CardsMet ? SettingsTable::tagString() : QString();
-    TextEdit previous; // the last edit handed on, while hasPrevious
-    bool hasPrevious = false;
-    const auto hand = [&](TextEdit edit) {
-        previous = edit;
-        hasPrevious = true;
-        sink.add(std::move(edit));
-    };
-    int counted = 0;
-    int met = 0;
-    DCard card;
-    CardProblem problem;
-    for (int start = splitter.nextCardStart(bulkStart); start >= 0;) {
-        const int end = splitter.cardEnd(start);
-        if (end > to)
-            break;
-        const QStringRef cardText(&text, start, end - start);
-        const int next = splitter.nextCardStart(end);
-        const bool endData = CardRule::isEndData(cardText);
-        if (start < from || CardRule::isIncludeStatement(cardText)) {
-            if (endData)
-                break;
-            start = next;
-            continue;
-        }
-        if (form == DocumentCards) {
-            QString written = documentCardText(cardText, format, forceAll, count, &counted, kept);
-            if (!written.isEmpty())
-                hand({start, end, std::move(written)});
-        } else {
-            ++met;
-            card = DCard();
-            QString comment;
-            bool keep = false;
-            if (DCard::isTooLong(cardText)) {
-                // Refused before its fields are split; kept as it stands, after its error.
-                card.parse(cardText, &problem);
-                comment = QStringLiteral("ERROR: ") + problem.errorText();
-            } else {
-                const QString name = card.parseName(cardText);
-                const QVector<FieldSlice> slices = card.splitFields(cardText);
-                if (!forceAll && card.fieldFormat() == layout) {
-                    keep = true;
-                } else if (keptAsWritten(name, kept)) {
-                    --met;
-                    keep = true;
-                } else if (card.validate(cardText, slices, &problem)) {
-                    QString written = rewrittenCard(card, cardText, format);
-                    if (!written.isEmpty()) {
-                        if (written != cardText) {
-                            ++counted;
-                            hand({start, end, std::move(written)});
-                        }
-                        keep = true;
-                    } else {
-                        comment = QStringLiteral("WARNING: ")
-                            + tr("the card cannot be written in %1 field").arg(formatName(format));
-                    }
-                } else {
-                    comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
-                                               : QStringLiteral("WARNING: ") + problem.warningText();
-                }
-            }
-            if (!keep && count == CardsMet) {
-                comment = tag + comment + lineFeed;
-                // A run after an earlier one finds its comment already there.
-                const QString before
-                    = writtenBefore(text, start, hasPrevious ? &previous : nullptr, comment.size() + 1);
-                if (!lineBeforeIs(before, comment))
-                    hand({start, start, comment});
-            }
-        }
-        if (endData)
-            break;
-        start = next;
-    }
-    return form == DocumentCards || count == CardsChanged ? counted : met;
+    return CardConversion(text, form, format, forceAll, count, kept).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,

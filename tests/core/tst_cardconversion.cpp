@@ -4,9 +4,11 @@
 #include "core/dfilecard.h"
 #include "core/dsettings.h"
 #include "core/dutilities.h"
+#include "core/textrewrite.h"
 #include "shippedlibrary.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -165,6 +167,36 @@ QString solverFields(const QString &cardText)
     return card.fieldsText(',');
 }
 
+// The text a range form of the conversion makes of [from, to), with its count and kept names.
+QString convertedRange(const QString &text, int from, int to, DUtilities::CardForm form,
+                       DUtilities::ConversionCount count, int *counted, QStringList *kept)
+{
+    TextRewrite rewrite(text);
+    *counted = DUtilities::convertCards(text, from, to, form, CardFormat::LargeField, false, count, kept, rewrite);
+    return rewrite.finish();
+}
+
+// The bulk data of a deck of many cards, each piece a card with what belongs to it: the kinds
+// of card the conversion treats apart, in turn.
+QStringList manyPieces(int count)
+{
+    const QStringList kinds {
+        "GRID    %1               0.      1.      2.\n",
+        "CQUAD4  %1       1       1       2       3       4\n",
+        "GRID    %1               0.      1.      0.      $ corner\n",
+        "DEQATN  %1       G(X,Y)=X*Y\n",
+        "INCLUDE 'part/\nsub%1.bdf'\n",
+        "EIGRL   %1\n+       A=1,2\n",
+        "GRID*   %1                               0.              1.             *\n*       2.\n",
+        "CORD2R  %1       0       0.      0.      0.      0.      0.      1.\n$ note\n        1.      0.      0.\n",
+        "GRID    %1       x       0.      1.      2.\n",
+    };
+    QStringList pieces;
+    for (int i = 0; i < count; ++i)
+        pieces << kinds.at(i % kinds.size()).arg(i + 1);
+    return pieces;
+}
+
 } // namespace
 
 class TestCardConversion : public QObject
@@ -279,6 +311,73 @@ private slots:
         const QString freeDocument = convertedDocument(largeDocument, CardFormat::FreeField);
         QCOMPARE(freeDocument, withoutTags(freeText));
         QCOMPARE(convertedDocument(freeDocument, CardFormat::SmallField), withoutTags(smallText));
+    }
+
+    void manyCards_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("toTheEnd");
+        const int string = DUtilities::FileCards;
+        const int changed = DUtilities::CardsChanged;
+        QTest::newRow("tools' string form, pool, cut in a card") << string << changed << 8 << false;
+        QTest::newRow("tools' string form, pool, to ENDDATA") << string << changed << 8 << true;
+        QTest::newRow("tools' string form, one thread") << string << changed << 1 << false;
+        QTest::newRow("string form with comments") << string << int(DUtilities::CardsMet) << 8 << true;
+        QTest::newRow("document form") << int(DUtilities::DocumentCards) << changed << 8 << true;
+    }
+
+    // A deck of many chunks of cards, in a range that begins in a card, converts as its cards do
+    // one by one: each card in the range as it would alone, in its place; the cards before it, a
+    // card that ends after it and everything after it or after ENDDATA as they stand.
+    void manyCards()
+    {
+        QFETCH(int, form);
+        QFETCH(int, count);
+        QFETCH(int, threads);
+        QFETCH(bool, toTheEnd);
+        const auto cardForm = DUtilities::CardForm(form);
+        const auto counting = DUtilities::ConversionCount(count);
+        QStringList pieces = manyPieces(40000);
+        const int endData = 36000;
+        pieces.insert(endData, "ENDDATA\n");
+        QString deck = "SOL 101\nCEND\nBEGIN BULK\n";
+        QVector<int> starts;
+        for (const QString &piece : qAsConst(pieces)) {
+            starts << deck.size();
+            deck += piece;
+        }
+        const int first = 10; // the range begins in this card
+        const int last = toTheEnd ? endData + 1 : 30000; // the first card it leaves out at its end
+        const int from = starts.at(first) + 3;
+        const int to = toTheEnd ? deck.size() : starts.at(last) + 5;
+
+        QString expected = deck.left(starts.at(first + 1));
+        int expectedCount = 0;
+        QStringList expectedKept;
+        for (int i = first + 1; i < pieces.size(); ++i) {
+            if (i < last) {
+                const QString alone = "BEGIN BULK\n" + pieces.at(i);
+                int counted = 0;
+                expected += convertedRange(alone, 0, alone.size(), cardForm, counting, &counted, &expectedKept).mid(11);
+                expectedCount += counted;
+            } else {
+                expected += pieces.at(i);
+            }
+        }
+
+        const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        int counted = 0;
+        QStringList kept;
+        const QString converted = convertedRange(deck, from, to, cardForm, counting, &counted, &kept);
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        QVERIFY(expectedCount > 10000);
+        QCOMPARE(counted, expectedCount);
+        QCOMPARE(kept, expectedKept);
+        QCOMPARE(converted.size(), expected.size());
+        QCOMPARE(converted, expected);
     }
 
     void noBlankLineInsideACard_data()
