@@ -249,8 +249,10 @@ int main(int argc, char *argv[])
             QSharedPointer<DFile> file = freshFile(paths[key]);
             const QString text = file->text(true);
             int cards = 0;
+            // Best of three up to 1M cards, as the field scan: the first run of a large deck pays for
+            // memory the system hands out fresh, the field scan's best run does not.
             const double time
-                = seconds([&] { cards = DFileCard::index(text, file.data(), 1)->size(); }, size <= small ? 3 : 1);
+                = seconds([&] { cards = DFileCard::index(text, file.data(), 1)->size(); }, size <= large ? 3 : 1);
             const double rate = cards / time;
             const Measure measure {
                 QStringLiteral("3 DFileCard::index, 1 chunk (%1 %2)").arg(size).arg(DeckGenerator::formatName(format)),
