@@ -168,8 +168,9 @@ int CardConversion::run(int from, int to, EditSink &sink)
     // statements are no cards here. The walk begins at the bulk start, so that a card or an
     // INCLUDE path that began before the range's start stays whole and is left out.
     const CardSplitter splitter(text, form == DUtilities::FileCards ? CardRule::LetterStart : CardRule::NameStart);
-    // Only the tools' string form finds each card's text apart from the cards before it: the
-    // comments of the string form look at the text written before them.
+    // The tools' string form takes a round of chunks on the pool. The document forms feed a
+    // document, which takes their edits slower than one thread finds them, and the plain string
+    // form is the conversion as one thread does it: both take one chunk at a time.
     const bool pooled = form == DUtilities::FileCards && count == DUtilities::CardsChanged;
     const int width = pooled ? PoolJobs::width() : 1;
     const CardLibrary::Handle library = CardLibrary::current();
