@@ -145,8 +145,9 @@ int main(int argc, char *argv[])
         return plain;
     };
 
+    // Ctrl+End takes a few milliseconds: five runs, so that one run's scheduling decides nothing.
     QVector<double> editorPaint, editorEnd, keystroke, plainPaint, plainEnd;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const Times plain = run(openPlain, false);
         plainPaint << plain.firstPaint;
         plainEnd << plain.scrollToEnd;

@@ -48,44 +48,50 @@ void benchModify(const QTemporaryDir &folder)
 {
     const QString text = DeckGenerator(cardCount, DeckGenerator::Small).deck();
     const QString path = QDir(folder.path()).filePath(QStringLiteral("modify.bdf"));
-
-    // (a) The string conversion of the text in memory.
-    int converted = 0;
-    const double baseTime = seconds([&] {
-        QString copy = text;
-        converted = DUtilities::convertCards(copy, 2, false, false);
-    });
-    print("baseline: DUtilities::convertCards, text to large", converted / baseTime, "cards/s", 1.0, "", false);
-
     ModifyDialog dialog(nullptr);
     chooseLargeField(dialog);
 
-    // (b) The folder scope's work on one file: read, convert, safe save.
-    if (!DeckGenerator::writeFile(path, text)) {
-        std::fprintf(stderr, "error: cannot write %s\n", qPrintable(path));
-        return;
-    }
-    bool changed = false;
-    const double fileTime = seconds([&] {
-        QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
-        changed = dialog.modifyText(file, false);
-    });
-    if (!changed)
-        std::fprintf(stderr, "error: the file was not changed: %s\n", qPrintable(dialog.errorText));
-    const double fileRatio = fileTime / baseTime;
-    print("modify, folder scope: read, convert, safe save", cardCount / fileTime, "cards/s", fileRatio, "time <= 1.5x",
-          fileRatio <= 1.5);
+    // Three rounds of the three runs in turn, their medians compared: a single run swings with
+    // how fresh the memory is that the system hands out.
+    QVector<double> baseTimes, fileTimes, editorTimes;
+    int converted = 0;
+    for (int round = 0; round < 3; ++round) {
+        // (a) The string conversion of the text in memory.
+        baseTimes << seconds([&] {
+            QString copy = text;
+            converted = DUtilities::convertCards(copy, 2, false, false);
+        });
 
-    // (c) The active-file scope: the deck's document in an editor, one undo step, no save.
-    QSharedPointer<DFile> open = DFileFactory::getFile(QDir(folder.path()).filePath(QStringLiteral("open.bdf")), true);
-    open->setText(text);
-    Editor editor(open);
-    bool edited = false;
-    const double editorTime = seconds([&] { edited = dialog.modifyDocument(&editor, false); });
-    if (!edited)
-        std::fprintf(stderr, "error: the document was not changed\n");
-    const double editorRatio = editorTime / baseTime;
-    print("modify, active file in an editor (one undo step)", cardCount / editorTime, "cards/s", editorRatio,
+        // (b) The folder scope's work on one file: read, convert, safe save.
+        if (!DeckGenerator::writeFile(path, text)) {
+            std::fprintf(stderr, "error: cannot write %s\n", qPrintable(path));
+            return;
+        }
+        bool changed = false;
+        fileTimes << seconds([&] {
+            QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+            changed = dialog.modifyText(file, false);
+        });
+        if (!changed)
+            std::fprintf(stderr, "error: the file was not changed: %s\n", qPrintable(dialog.errorText));
+
+        // (c) The active-file scope: the deck's document in an editor, one undo step, no save.
+        QSharedPointer<DFile> open
+            = DFileFactory::getFile(QDir(folder.path()).filePath(QStringLiteral("open%1.bdf").arg(round)), true);
+        open->setText(text);
+        Editor editor(open);
+        bool edited = false;
+        editorTimes << seconds([&] { edited = dialog.modifyDocument(&editor, false); });
+        if (!edited)
+            std::fprintf(stderr, "error: the document was not changed\n");
+    }
+    const double baseTime = median(baseTimes);
+    print("baseline: DUtilities::convertCards, text to large", converted / baseTime, "cards/s", 1.0, "", false);
+    const double fileRatio = median(fileTimes) / baseTime;
+    print("modify, folder scope: read, convert, safe save", cardCount / median(fileTimes), "cards/s", fileRatio,
+          "time <= 1.5x", fileRatio <= 1.5);
+    const double editorRatio = median(editorTimes) / baseTime;
+    print("modify, active file in an editor (one undo step)", cardCount / median(editorTimes), "cards/s", editorRatio,
           "time <= 3x", editorRatio <= 3.0);
 }
 

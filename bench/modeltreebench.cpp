@@ -57,9 +57,10 @@ double milliseconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double medianOf3(const std::function<double()> &run)
+// Short measures: the median of five runs.
+double medianOf5(const std::function<double()> &run)
 {
-    return median({run(), run(), run()});
+    return median({run(), run(), run(), run(), run()});
 }
 
 void report(const QString &measure, double value, double baseline, double target)
@@ -181,8 +182,8 @@ int main(int argc, char *argv[])
             });
         };
         plain();
-        const double baseline = medianOf3(plain);
-        const double value = medianOf3(load);
+        const double baseline = medianOf5(plain);
+        const double value = medianOf5(load);
         report(QStringLiteral("load (loadModel to completion)"), value, baseline, 1.3);
     }
     const int rows = model->rowCount();
@@ -239,8 +240,8 @@ int main(int argc, char *argv[])
             waitForLoad(model);
             return completion;
         };
-        const double baseline = medianOf3(plain);
-        const double value = medianOf3(complete);
+        const double baseline = medianOf5(plain);
+        const double value = medianOf5(complete);
         QObject::disconnect(model, &QAbstractItemModel::modelAboutToBeReset, nullptr, nullptr);
         report(QStringLiteral("completion (onLoadFinished, view shown)"), value, baseline, 3);
     }
@@ -263,8 +264,8 @@ int main(int argc, char *argv[])
             proxy->sort(-1);
             return milliseconds([&] { proxy->sort(column, Qt::AscendingOrder); });
         };
-        const double baseline = medianOf3(plain);
-        const double value = medianOf3(sort);
+        const double baseline = medianOf5(plain);
+        const double value = medianOf5(sort);
         report(QStringLiteral("sort by %1").arg(QLatin1String(columnNames[column])), value, baseline, 5);
     }
     proxy->sort(-1);
@@ -301,8 +302,8 @@ int main(int argc, char *argv[])
         };
         for (const Filter &filter : filters) {
             int expected = 0;
-            const double baseline = medianOf3([&] { return milliseconds([&] { expected = filter.scan(); }); });
-            const double value = medianOf3([&] {
+            const double baseline = medianOf5([&] { return milliseconds([&] { expected = filter.scan(); }); });
+            const double value = medianOf5([&] {
                 proxy->setFilterList(filter.column, {QString()});
                 return milliseconds(filter.apply);
             });
@@ -318,7 +319,7 @@ int main(int argc, char *argv[])
     {
         view.hide();
         QVector<double> cardPaint, cardEnd, plainPaint, plainEnd;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             {
                 QTreeView plain;
                 TextTable table(texts);
@@ -419,7 +420,7 @@ int main(int argc, char *argv[])
             return milliseconds([&] { delete dock.exportWalker(options, &stale); });
         };
         plainCopy();
-        report(QStringLiteral("export walk (formatted, entire model)"), medianOf3(walk), medianOf3(plainCopy), 2);
+        report(QStringLiteral("export walk (formatted, entire model)"), medianOf5(walk), medianOf5(plainCopy), 2);
 
         malloc_trim(0);
         const qint64 before = heapInUse();
@@ -463,7 +464,7 @@ int main(int argc, char *argv[])
             return ms;
         };
         plainExport();
-        report(QStringLiteral("export now to file written"), medianOf3(exportNow), medianOf3(plainExport), 1.5);
+        report(QStringLiteral("export now to file written"), medianOf5(exportNow), medianOf5(plainExport), 1.5);
     }
     if (!arguments.contains(QStringLiteral("--no-4m")))
         benchCardView4m();
