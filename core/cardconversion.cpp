@@ -270,12 +270,9 @@ void CardConversion::handOn(Chunk &chunk, EditSink &sink)
             if (lineBeforeIs(before, found.text))
                 continue;
         }
-        TextEdit edit {found.start, found.end, std::move(found.text)};
-        if (count == DUtilities::CardsMet && form == DUtilities::FileCards) {
-            previous = edit;
-            hasPrevious = true;
-        }
-        sink.add(std::move(edit));
+        previous = {found.start, found.end, std::move(found.text)};
+        hasPrevious = true;
+        sink.add(previous);
     }
     counted += chunk.counted;
     met += chunk.met;
