@@ -14,9 +14,9 @@
 class CardDefinition;
 class DModelItem;
 
-// The top-level rows of one file's cards, made on the pool thread that read the file, with what
-// they show of the cards by row of the file and their run of the ID index; a card table takes
-// them over. ENDDATA, with which the card index ends, is no row.
+// The top-level rows of one file's cards, made in slices by the pool thread that read the file
+// and the pool, with what they show of the cards by row of the file and their run of the ID
+// index; a card table takes them over. ENDDATA, with which the card index ends, is no row.
 class CardFileRows
 {
 public:
@@ -32,10 +32,11 @@ public:
     QSharedPointer<QVector<DFileCard>> cards;
     DModelItem *items = nullptr;
     int count = 0;
-    // The index of each row's type in cardTypeNames, with expandable set when its card has
-    // reference fields.
-    static constexpr quint8 expandable = 0x80;
+    // The items as the table lists them, the index of each row's type in cardTypeNames, and
+    // whether its card has reference fields.
+    QVector<DModelItem *> rows;
     QVector<quint8> types;
+    QVector<bool> expandable;
     QVector<const DFileCard *> errors;
     QVector<const DFileCard *> warnings;
     // The first row of each distinct name, type and ID extreme.
@@ -49,6 +50,10 @@ public:
     std::unique_ptr<CardIdIndex::FileRun> run;
 
 private:
+    // What one slice of the rows finds beyond them, merged in slice order.
+    struct SliceFindings;
+    // Makes the items of one slice, counting in made those made when it throws.
+    void makeSlice(int slice, int records, DModelItem *root, SliceFindings &found, int &made);
     void freeItems();
 };
 

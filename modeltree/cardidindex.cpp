@@ -53,23 +53,40 @@ CardIdIndex::FileRun::FileRun(const std::function<int(int row)> &idOf, int rows)
     quint64 *data = allocateEntries(2 * count);
     block = data;
     quint64 *spare = data + count;
-    int highest = lowest = idOf(0);
-    for (int j = 0; j < count; ++j) {
-        const int id = idOf(count - 1 - j);
-        spare[j] = quint32(id);
-        lowest = std::min(lowest, id);
-        highest = std::max(highest, id);
-    }
-    // A key: the ID above the lowest in the high half, the row counted from the last in the low
-    // half. Sorting stably on the high half keeps the rows of one ID last first.
-    for (int j = 0; j < count; ++j)
-        data[j] = (quint64(quint32(spare[j]) - quint32(lowest)) << 32) | quint32(j);
     try {
-        keys = RadixSort::sort(data, spare, count, RadixSort::bitsOf(quint32(highest) - quint32(lowest)));
+        sortKeys(idOf, data, spare);
     } catch (...) {
         std::free(block);
         throw;
     }
+}
+
+void CardIdIndex::FileRun::sortKeys(const std::function<int(int row)> &idOf, quint64 *data, quint64 *spare)
+{
+    // The IDs last row first, and their extremes, in slices on the pool.
+    const int jobs = RadixSort::jobsFor(count);
+    QVector<int> lows(jobs), highs(jobs);
+    PoolJobs::run(jobs, [&](int k) {
+        int low = std::numeric_limits<int>::max();
+        int high = std::numeric_limits<int>::min();
+        for (int j = RadixSort::sliceStart(count, jobs, k); j < RadixSort::sliceStart(count, jobs, k + 1); ++j) {
+            const int id = idOf(count - 1 - j);
+            spare[j] = quint32(id);
+            low = std::min(low, id);
+            high = std::max(high, id);
+        }
+        lows[k] = low;
+        highs[k] = high;
+    });
+    lowest = *std::min_element(lows.cbegin(), lows.cend());
+    const int highest = *std::max_element(highs.cbegin(), highs.cend());
+    // A key: the ID above the lowest in the high half, the row counted from the last in the low
+    // half. Sorting stably on the high half keeps the rows of one ID last first.
+    PoolJobs::run(jobs, [&](int k) {
+        for (int j = RadixSort::sliceStart(count, jobs, k); j < RadixSort::sliceStart(count, jobs, k + 1); ++j)
+            data[j] = (quint64(quint32(spare[j]) - quint32(lowest)) << 32) | quint32(j);
+    });
+    keys = RadixSort::sort(data, spare, count, RadixSort::bitsOf(quint32(highest) - quint32(lowest)));
 }
 
 CardIdIndex::FileRun::~FileRun()
@@ -100,7 +117,9 @@ void CardIdIndex::build(const QVector<File> &files)
     const quint32 range = quint32(highest) - quint32(lowest);
     // About eight entries a bucket.
     shift = std::max(0, RadixSort::bitsOf(range) - RadixSort::bitsOf(quint32(std::max(1, n / 8))));
-    directory.resize(int(range >> shift) + 2);
+    // Every bucket's entry is set below, in parallel: the block is not cleared first.
+    const size_t buckets = size_t(range >> shift) + 2;
+    directory.reset(new int[buckets]);
     entries = allocateEntries(n);
     count = n;
 
@@ -161,7 +180,7 @@ void CardIdIndex::build(const QVector<File> &files)
     });
     // Each bucket's first entry is set by the job that holds it; the buckets before an entry's
     // own and after the one of the entry before it begin at that entry.
-    int *first = directory.data();
+    int *first = directory.get();
     PoolJobs::run(jobs, [&](int k) {
         for (int i = RadixSort::sliceStart(n, jobs, k); i < RadixSort::sliceStart(n, jobs, k + 1); ++i) {
             const int bucket = int(quint32(entries[i] >> 32) >> shift);
@@ -169,7 +188,7 @@ void CardIdIndex::build(const QVector<File> &files)
                 first[b] = i;
         }
     });
-    directory.last() = n;
+    first[buckets - 1] = n;
 }
 
 const DFileCard *CardIdIndex::cardOf(quint64 entry) const
@@ -184,8 +203,8 @@ CardIdIndex::const_iterator CardIdIndex::constFind(int id) const
     if (id < lowest || id > highest)
         return cend();
     const int bucket = bucketOf(id);
-    const quint64 *begin = entries + directory.at(bucket);
-    const quint64 *end = entries + directory.at(bucket + 1);
+    const quint64 *begin = entries + directory[bucket];
+    const quint64 *end = entries + directory[bucket + 1];
     const quint32 key = quint32(id) - quint32(lowest);
     const quint64 *found = std::lower_bound(
         begin, end, key, [](quint64 entry, quint32 wanted) { return quint32(entry >> 32) < wanted; });

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 // The cards of a card table by ID: the records of one ID stand together, the one of the last
 // row (the card loaded last) first, the IDs in ascending order. Built at once on the pool from
@@ -54,6 +55,8 @@ public:
         int rowAt(int i) const { return count - 1 - int(quint32(keys[i])); }
 
     private:
+        // Puts the keys of the rows' IDs into data and sorts them, with spare as the room.
+        void sortKeys(const std::function<int(int row)> &idOf, quint64 *data, quint64 *spare);
         // The sorted keys, in a block with room for the sort.
         void *block = nullptr;
         const quint64 *keys = nullptr;
@@ -105,7 +108,7 @@ private:
     QVector<const DFileCard *> runCards;
     // directory[b]: the first entry whose ID lies in bucket b or a later one, the buckets cutting
     // the range of IDs from the lowest into runs of 2^shift.
-    QVector<int> directory;
+    std::unique_ptr<int[]> directory;
     int lowest = 0;
     int highest = -1;
     int shift = 0;

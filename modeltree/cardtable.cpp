@@ -7,7 +7,22 @@
 #include <QtConcurrent>
 
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
+
+namespace {
+
+// Appends into the room reserved: QVector's += makes an empty list share the other's block and
+// so drops the room.
+template<typename T> void appendAll(QVector<T> &to, const QVector<T> &from)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "copied as bytes");
+    const int at = to.size();
+    to.resize(at + from.size());
+    std::memcpy(to.data() + at, from.constData(), sizeof(T) * size_t(from.size()));
+}
+
+} // namespace
 
 CardTable::CardTable() : root(new DModelItem(nullptr)), typeRows(cardTypeNames().size(), -1) { }
 
@@ -83,14 +98,11 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
         types.reserve(expectedRows);
         expandable.reserve(expectedRows);
     }
-    ids += rows.ids;
+    appendAll(ids, rows.ids);
+    appendAll(root->children, rows.rows);
+    appendAll(types, rows.types);
+    appendAll(expandable, rows.expandable);
     DModelItem *items = rows.items;
-    for (int row = 0; row < count; ++row) {
-        root->children.append(items + row);
-        const quint8 type = rows.types.at(row);
-        types.append(type & ~CardFileRows::expandable);
-        expandable.append(type & CardFileRows::expandable);
-    }
     // The items are numbered on the pool, away from this thread's cache.
     numbering.append(QtConcurrent::run([items, count, first] {
         for (int row = 0; row < count; ++row)

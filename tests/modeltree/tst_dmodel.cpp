@@ -5,6 +5,7 @@
 #include "core/dfilefactory.h"
 #include "core/dfiletree.h"
 #include "core/dsettings.h"
+#include "modeltree/cardfilerows.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
 #include "tests/support/testcardlibrary.h"
@@ -311,6 +312,90 @@ private slots:
         }
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(index.isNull());
+    }
+
+    // A file's rows are made in slices: what each row shows, and the first row of each name, type
+    // and ID extreme, are those of one pass over its cards. The first of each lies past the
+    // first slice, and the extremes recur in a later one.
+    void rowsMadeInSlices()
+    {
+        const int count = 100000;
+        QStringList cards;
+        for (int row = 0; row < count; ++row) {
+            int id = 500000 - row;
+            if (row == 65000 || row == 98000)
+                id = -7;
+            else if (row == 40000 || row == 99000)
+                id = 999999;
+            if (row == 50000)
+                cards << "CBAR,20,7,1,2";
+            else if (row == 70000)
+                cards << "OTHREF,41,40";
+            else if (row == 90000 || row == 99500)
+                cards << "NOSUCH,50";
+            else if (row % 9973 == 5000)
+                cards << "GRID,7,abc";
+            else
+                cards << QString("GRID,%1").arg(id);
+        }
+        dir->write("slices.bdf", CardTableFixture::deck(cards, false));
+        const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath("slices.bdf"));
+        const QSharedPointer<QVector<DFileCard>> index = file->cards(true);
+        QCOMPARE(index->size(), count);
+        DModelItem top(nullptr);
+        const CardFileRows rows(index, &top);
+        QCOMPARE(rows.count, count);
+
+        QVector<DModelItem *> items;
+        QVector<int> ids, typeRows(cardTypeNames().size(), -1);
+        QVector<quint8> types;
+        QVector<bool> expandable;
+        QVector<const DFileCard *> errors, warnings;
+        QHash<const CardDefinition *, int> definitions;
+        QHash<QByteArray, int> unresolvedNames;
+        int smallest = 0, largest = 0;
+        for (int row = 0; row < count; ++row) {
+            const DFileCard *card = &index->at(row);
+            items << rows.items + row;
+            ids << card->card.id;
+            const int type = DModel::typeIndexOf(card);
+            types << quint8(type);
+            expandable << bool(card->card.flags & DCard::ForeignRefs);
+            if (card->hasError)
+                errors << card;
+            if (card->hasWarning)
+                warnings << card;
+            if (const CardDefinition *definition = DModel::definitionOf(card)) {
+                if (!definitions.contains(definition))
+                    definitions.insert(definition, row);
+            } else if (!unresolvedNames.contains(DModel::nameOf(card).latin1())) {
+                unresolvedNames.insert(DModel::nameOf(card).latin1(), row);
+            }
+            if (typeRows.at(type) < 0)
+                typeRows[type] = row;
+            smallest = ids.at(row) < ids.at(smallest) ? row : smallest;
+            largest = ids.at(row) > ids.at(largest) ? row : largest;
+        }
+        QCOMPARE(rows.rows, items);
+        for (int row : {0, 50000, count - 1}) {
+            QCOMPARE(rows.items[row].card, &index->at(row));
+            QCOMPARE(rows.items[row].parent, &top);
+        }
+        QCOMPARE(rows.ids, ids);
+        QCOMPARE(rows.types, types);
+        QCOMPARE(rows.expandable, expandable);
+        QCOMPARE(expandable.count(true), 2);
+        QVERIFY(errors.size() > 5);
+        QCOMPARE(rows.errors, errors);
+        QCOMPARE(rows.warnings, warnings);
+        QCOMPARE(rows.definitions.size(), 3);
+        QCOMPARE(rows.definitions, definitions);
+        QCOMPARE(rows.unresolvedNames, (QHash<QByteArray, int> {{"NOSUCH", 90000}}));
+        QCOMPARE(rows.typeRows, typeRows);
+        QCOMPARE(rows.smallestIdRow, 65000);
+        QCOMPARE(smallest, 65000);
+        QCOMPARE(rows.largestIdRow, 40000);
+        QCOMPARE(largest, 40000);
     }
 
     void fetchMore_data()
