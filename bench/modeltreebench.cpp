@@ -57,10 +57,22 @@ double milliseconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Short measures: the median of five runs.
-double medianOf5(const std::function<double()> &run)
+struct Medians
 {
-    return median({run(), run(), run(), run(), run()});
+    double value;
+    double baseline;
+};
+
+// Short measures: five runs of each, a measure and its baseline in turn, so that a drift of the
+// machine's speed reaches both alike; the median of each.
+Medians medianPairs(const std::function<double()> &value, const std::function<double()> &baseline)
+{
+    QVector<double> values, baselines;
+    for (int i = 0; i < 5; ++i) {
+        baselines << baseline();
+        values << value();
+    }
+    return {median(values), median(baselines)};
 }
 
 void report(const QString &measure, double value, double baseline, double target)
@@ -182,9 +194,8 @@ int main(int argc, char *argv[])
             });
         };
         plain();
-        const double baseline = medianOf5(plain);
-        const double value = medianOf5(load);
-        report(QStringLiteral("load (loadModel to completion)"), value, baseline, 1.3);
+        const Medians load5 = medianPairs(load, plain);
+        report(QStringLiteral("load (loadModel to completion)"), load5.value, load5.baseline, 1.3);
     }
     const int rows = model->rowCount();
     std::printf("rows: %d\n", rows);
@@ -240,10 +251,9 @@ int main(int argc, char *argv[])
             waitForLoad(model);
             return completion;
         };
-        const double baseline = medianOf5(plain);
-        const double value = medianOf5(complete);
+        const Medians completion5 = medianPairs(complete, plain);
         QObject::disconnect(model, &QAbstractItemModel::modelAboutToBeReset, nullptr, nullptr);
-        report(QStringLiteral("completion (onLoadFinished, view shown)"), value, baseline, 3);
+        report(QStringLiteral("completion (onLoadFinished, view shown)"), completion5.value, completion5.baseline, 3);
     }
 
     // 3. Sorting by each column, ascending, the view attached.
@@ -264,9 +274,8 @@ int main(int argc, char *argv[])
             proxy->sort(-1);
             return milliseconds([&] { proxy->sort(column, Qt::AscendingOrder); });
         };
-        const double baseline = medianOf5(plain);
-        const double value = medianOf5(sort);
-        report(QStringLiteral("sort by %1").arg(QLatin1String(columnNames[column])), value, baseline, 5);
+        const Medians sort5 = medianPairs(sort, plain);
+        report(QStringLiteral("sort by %1").arg(QLatin1String(columnNames[column])), sort5.value, sort5.baseline, 5);
     }
     proxy->sort(-1);
 
@@ -302,15 +311,16 @@ int main(int argc, char *argv[])
         };
         for (const Filter &filter : filters) {
             int expected = 0;
-            const double baseline = medianOf5([&] { return milliseconds([&] { expected = filter.scan(); }); });
-            const double value = medianOf5([&] {
-                proxy->setFilterList(filter.column, {QString()});
-                return milliseconds(filter.apply);
-            });
+            const Medians filter5 = medianPairs(
+                [&] {
+                    proxy->setFilterList(filter.column, {QString()});
+                    return milliseconds(filter.apply);
+                },
+                [&] { return milliseconds([&] { expected = filter.scan(); }); });
             if (proxy->rowCount() != expected)
                 std::printf("warning: %s shows %d rows, the scan finds %d\n", qPrintable(filter.name),
                             proxy->rowCount(), expected);
-            report(filter.name, value, baseline, 3);
+            report(filter.name, filter5.value, filter5.baseline, 3);
             proxy->setFilterList(filter.column, {QString()});
         }
     }
@@ -420,7 +430,8 @@ int main(int argc, char *argv[])
             return milliseconds([&] { delete dock.exportWalker(options, &stale); });
         };
         plainCopy();
-        report(QStringLiteral("export walk (formatted, entire model)"), medianOf5(walk), medianOf5(plainCopy), 2);
+        const Medians walk5 = medianPairs(walk, plainCopy);
+        report(QStringLiteral("export walk (formatted, entire model)"), walk5.value, walk5.baseline, 2);
 
         malloc_trim(0);
         const qint64 before = heapInUse();
@@ -464,7 +475,8 @@ int main(int argc, char *argv[])
             return ms;
         };
         plainExport();
-        report(QStringLiteral("export now to file written"), medianOf5(exportNow), medianOf5(plainExport), 1.5);
+        const Medians export5 = medianPairs(exportNow, plainExport);
+        report(QStringLiteral("export now to file written"), export5.value, export5.baseline, 1.5);
     }
     if (!arguments.contains(QStringLiteral("--no-4m")))
         benchCardView4m();
