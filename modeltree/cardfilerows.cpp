@@ -23,19 +23,7 @@ const int rowsPerSlice = 1 << 15;
 
 } // namespace
 
-struct CardFileRows::SliceFindings
-{
-    QVector<const DFileCard *> warnings;
-    QVector<const DFileCard *> errors;
-    QHash<const CardDefinition *, int> definitions;
-    QHash<QByteArray, int> unresolvedNames;
-    QVector<int> typeRows;
-    int smallestIdRow = -1;
-    int largestIdRow = -1;
-};
-
-CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelItem *root)
-    : cards(std::move(fileCards)), typeRows(cardTypeNames().size(), -1)
+CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelItem *root) : cards(std::move(fileCards))
 {
     int records = cards ? cards->size() : 0;
     // The index ends at its first ENDDATA card.
@@ -48,7 +36,7 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
     expandable.resize(records);
     ids.resize(records);
     const int slices = (records + rowsPerSlice - 1) / rowsPerSlice;
-    QVector<SliceFindings> found(slices);
+    QVector<RowFindings> found(slices);
     // The items each slice has made, to be destroyed when one throws.
     QVector<int> made(slices);
     items = static_cast<DModelItem *>(HugePages::allocateWhole(sizeof(DModelItem) * size_t(records)));
@@ -57,28 +45,9 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
     try {
         PoolJobs::run(slices, [&](int slice) { makeSlice(slice, records, root, found[slice], made[slice]); });
         count = records;
-        // The slices' findings in row order: the first row of each name, type and ID extreme is
-        // that of the first slice that has it.
-        for (const SliceFindings &slice : qAsConst(found)) {
-            warnings += slice.warnings;
-            errors += slice.errors;
-            for (auto it = slice.definitions.cbegin(); it != slice.definitions.cend(); ++it) {
-                if (!definitions.contains(it.key()))
-                    definitions.insert(it.key(), it.value());
-            }
-            for (auto it = slice.unresolvedNames.cbegin(); it != slice.unresolvedNames.cend(); ++it) {
-                if (!unresolvedNames.contains(it.key()))
-                    unresolvedNames.insert(it.key(), it.value());
-            }
-            for (int type = 0; type < typeRows.size(); ++type) {
-                if (typeRows.at(type) < 0)
-                    typeRows[type] = slice.typeRows.at(type);
-            }
-            if (smallestIdRow < 0 || ids.at(slice.smallestIdRow) < ids.at(smallestIdRow))
-                smallestIdRow = slice.smallestIdRow;
-            if (largestIdRow < 0 || ids.at(slice.largestIdRow) > ids.at(largestIdRow))
-                largestIdRow = slice.largestIdRow;
-        }
+        // The first row of each name, type and ID extreme is that of the first slice that has it.
+        for (const RowFindings &slice : qAsConst(found))
+            findings.append(slice, 0);
         run = std::make_unique<CardIdIndex::FileRun>([this](int row) { return ids.at(row); }, count);
     } catch (...) {
         // The destructor does not run for an object that is not made. Each slice that ran counted
@@ -97,44 +66,21 @@ CardFileRows::CardFileRows(QSharedPointer<QVector<DFileCard>> fileCards, DModelI
     }
 }
 
-void CardFileRows::makeSlice(int slice, int records, DModelItem *root, SliceFindings &found, int &made)
+void CardFileRows::makeSlice(int slice, int records, DModelItem *root, RowFindings &found, int &made)
 {
     const int begin = slice * rowsPerSlice;
     const int end = std::min(records, begin + rowsPerSlice);
-    found.typeRows.fill(-1, typeRows.size());
     const DFileCard *card = cards->constData() + begin;
-    const CardDefinition *previous = nullptr;
     int row = begin;
     try {
         for (; row < end; ++row, ++card) {
             const DModelItem *item = new (items + row) DModelItem(card, root);
             rows[row] = items + row;
-            if (card->hasWarning)
-                found.warnings.append(card);
-            if (card->hasError)
-                found.errors.append(card);
-            // Cards of one kind come in runs: a definition is looked up once per run.
-            if (const CardDefinition *definition = DModel::definitionOf(card)) {
-                if (definition != previous && !found.definitions.contains(definition))
-                    found.definitions.insert(definition, row);
-                previous = definition;
-            } else {
-                const QByteArray name(card->card.storedName,
-                                      int(qstrnlen(card->card.storedName, sizeof card->card.storedName)));
-                if (!found.unresolvedNames.contains(name))
-                    found.unresolvedNames.insert(name, row);
-            }
             const int type = DModel::typeIndexOf(card);
             types[row] = quint8(type);
             expandable[row] = item->isExpandable();
-            if (found.typeRows.at(type) < 0)
-                found.typeRows[type] = row;
-            const int id = item->id;
-            ids[row] = id;
-            if (found.smallestIdRow < 0 || id < ids.at(found.smallestIdRow))
-                found.smallestIdRow = row;
-            if (found.largestIdRow < 0 || id > ids.at(found.largestIdRow))
-                found.largestIdRow = row;
+            ids[row] = item->id;
+            found.note(card, row, type);
         }
         made = end - begin;
     } catch (...) {

@@ -3,15 +3,13 @@
 
 #include "core/dfilecard.h"
 #include "modeltree/cardidindex.h"
+#include "modeltree/rowfindings.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QSharedPointer>
 #include <QVector>
 
 #include <memory>
 
-class CardDefinition;
 class DModelItem;
 
 // The top-level rows of one file's cards, made in slices by the pool thread that read the file
@@ -37,23 +35,15 @@ public:
     QVector<DModelItem *> rows;
     QVector<quint8> types;
     QVector<bool> expandable;
-    QVector<const DFileCard *> errors;
-    QVector<const DFileCard *> warnings;
-    // The first row of each distinct name, type and ID extreme.
-    QHash<const CardDefinition *, int> definitions;
-    QHash<QByteArray, int> unresolvedNames;
-    QVector<int> typeRows;
-    int smallestIdRow = -1;
-    int largestIdRow = -1;
+    RowFindings findings;
     // The rows' IDs by row, and their records sorted for the ID index.
     QVector<int> ids;
     std::unique_ptr<CardIdIndex::FileRun> run;
 
 private:
-    // What one slice of the rows finds beyond them, merged in slice order.
-    struct SliceFindings;
-    // Makes the items of one slice, counting in made those made when it throws.
-    void makeSlice(int slice, int records, DModelItem *root, SliceFindings &found, int &made);
+    // Makes the items of one slice and notes their findings, counting in made the items made
+    // also when it throws.
+    void makeSlice(int slice, int records, DModelItem *root, RowFindings &found, int &made);
     void freeItems();
 };
 

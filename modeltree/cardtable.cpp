@@ -24,7 +24,7 @@ template<typename T> void appendAll(QVector<T> &to, const QVector<T> &from)
 
 } // namespace
 
-CardTable::CardTable() : root(new DModelItem(nullptr)), typeRows(cardTypeNames().size(), -1) { }
+CardTable::CardTable() : root(new DModelItem(nullptr)) { }
 
 CardTable::~CardTable()
 {
@@ -47,14 +47,8 @@ void CardTable::swap(CardTable &other)
     types.swap(other.types);
     expandable.swap(other.expandable);
     idIndex.swap(other.idIndex);
-    errors.swap(other.errors);
-    warnings.swap(other.warnings);
-    definitions.swap(other.definitions);
-    unresolvedNames.swap(other.unresolvedNames);
+    std::swap(findings, other.findings);
     files.swap(other.files);
-    typeRows.swap(other.typeRows);
-    std::swap(smallestIdRow, other.smallestIdRow);
-    std::swap(largestIdRow, other.largestIdRow);
     blocks.swap(other.blocks);
     numbering.swap(other.numbering);
 }
@@ -68,24 +62,7 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
         return;
     blocks.reserve(blocks.size() + 1);
     const int first = rowCount();
-    errors += rows.errors;
-    warnings += rows.warnings;
-    for (auto it = rows.definitions.cbegin(); it != rows.definitions.cend(); ++it) {
-        if (!definitions.contains(it.key()))
-            definitions.insert(it.key(), first + it.value());
-    }
-    for (auto it = rows.unresolvedNames.cbegin(); it != rows.unresolvedNames.cend(); ++it) {
-        if (!unresolvedNames.contains(it.key()))
-            unresolvedNames.insert(it.key(), first + it.value());
-    }
-    for (int type = 0; type < typeRows.size(); ++type) {
-        if (typeRows.at(type) < 0 && rows.typeRows.at(type) >= 0)
-            typeRows[type] = first + rows.typeRows.at(type);
-    }
-    if (smallestIdRow < 0 || rows.ids.at(rows.smallestIdRow) < ids.at(smallestIdRow))
-        smallestIdRow = first + rows.smallestIdRow;
-    if (largestIdRow < 0 || rows.ids.at(rows.largestIdRow) > ids.at(largestIdRow))
-        largestIdRow = first + rows.largestIdRow;
+    findings.append(rows.findings, first);
     const DFile *file = rows.cards->constFirst().file;
     if (!files.contains(file))
         files.insert(file, first);

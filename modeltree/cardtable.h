@@ -3,8 +3,8 @@
 
 #include "modeltree/cardidindex.h"
 #include "modeltree/dmodelitem.h"
+#include "modeltree/rowfindings.h"
 
-#include <QByteArray>
 #include <QFuture>
 #include <QHash>
 #include <QSharedPointer>
@@ -12,7 +12,6 @@
 
 #include <memory>
 
-class CardDefinition;
 class CardFileRows;
 class DFile;
 
@@ -45,14 +44,8 @@ public:
     QVector<quint8> types;
     QVector<bool> expandable;
     CardIdIndex idIndex;
-    QVector<const DFileCard *> errors;
-    QVector<const DFileCard *> warnings;
-    QHash<const CardDefinition *, int> definitions;
-    QHash<QByteArray, int> unresolvedNames;
+    RowFindings findings;
     QHash<const DFile *, int> files;
-    QVector<int> typeRows;
-    int smallestIdRow = -1;
-    int largestIdRow = -1;
 
 private:
     // The top-level items of one file, not owned by the root item, and its run of the ID index

@@ -200,9 +200,10 @@ void DModel::showTable(QSharedPointer<CardTable> rows)
 
 QVector<int> DModel::widestRows() const
 {
-    QVector<int> rows = table.definitions.values().toVector() + table.unresolvedNames.values().toVector()
-        + table.files.values().toVector();
-    for (const int row : table.typeRows + QVector<int> {table.smallestIdRow, table.largestIdRow}) {
+    QVector<int> rows = table.findings.definitions.values().toVector()
+        + table.findings.unresolvedNames.values().toVector() + table.files.values().toVector();
+    for (const int row :
+         table.findings.typeRows + QVector<int> {table.findings.smallestIdRow, table.findings.largestIdRow}) {
         if (row >= 0)
             rows.append(row);
     }
@@ -292,9 +293,9 @@ QStringList DModel::columnValues(int column) const
     // One row of each distinct definition, name, type or file, kept by the load.
     QVector<int> rows;
     if (column == NameColumn)
-        rows = table.definitions.values().toVector() + table.unresolvedNames.values().toVector();
+        rows = table.findings.definitions.values().toVector() + table.findings.unresolvedNames.values().toVector();
     else if (column == TypeColumn)
-        rows = table.typeRows;
+        rows = table.findings.typeRows;
     else
         rows = table.files.values().toVector();
     QSet<QString> texts;
@@ -319,9 +320,9 @@ QVector<quint32> DModel::rowRanks(int column) const
     QHash<QByteArray, quint32> nameRanks;
     QVector<quint32> typeRanks(typeNames.size());
     if (column == NameColumn) {
-        for (auto it = table.definitions.cbegin(); it != table.definitions.cend(); ++it)
+        for (auto it = table.findings.definitions.cbegin(); it != table.findings.definitions.cend(); ++it)
             ranks.insert(it.key(), rankOf(definitionName(it.key())));
-        for (auto it = table.unresolvedNames.cbegin(); it != table.unresolvedNames.cend(); ++it)
+        for (auto it = table.findings.unresolvedNames.cbegin(); it != table.findings.unresolvedNames.cend(); ++it)
             nameRanks.insert(it.key(), rankOf(cardText(table.topItem(it.value())->card, NameColumn)));
     } else if (column == TypeColumn) {
         for (int type = 0; type < typeNames.size(); ++type)

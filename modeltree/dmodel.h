@@ -73,8 +73,8 @@ public:
     // Valid until the next completed load or clearModel.
     const DModelItem *rootItem() const { return table.root; }
     const CardIdIndex &cardsById() const { return table.idIndex; }
-    const QVector<const DFileCard *> &errorCards() const { return table.errors; }
-    const QVector<const DFileCard *> &warningCards() const { return table.warnings; }
+    const QVector<const DFileCard *> &errorCards() const { return table.findings.errors; }
+    const QVector<const DFileCard *> &warningCards() const { return table.findings.warnings; }
 
     void fetchToDepth(const QModelIndex &index, int depth);
     // Makes the rows of parent here, then those of each of its children on the pool; blocks.

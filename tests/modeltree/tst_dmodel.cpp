@@ -386,15 +386,15 @@ private slots:
         QCOMPARE(rows.expandable, expandable);
         QCOMPARE(expandable.count(true), 2);
         QVERIFY(errors.size() > 5);
-        QCOMPARE(rows.errors, errors);
-        QCOMPARE(rows.warnings, warnings);
-        QCOMPARE(rows.definitions.size(), 3);
-        QCOMPARE(rows.definitions, definitions);
-        QCOMPARE(rows.unresolvedNames, (QHash<QByteArray, int> {{"NOSUCH", 90000}}));
-        QCOMPARE(rows.typeRows, typeRows);
-        QCOMPARE(rows.smallestIdRow, 65000);
+        QCOMPARE(rows.findings.errors, errors);
+        QCOMPARE(rows.findings.warnings, warnings);
+        QCOMPARE(rows.findings.definitions.size(), 3);
+        QCOMPARE(rows.findings.definitions, definitions);
+        QCOMPARE(rows.findings.unresolvedNames, (QHash<QByteArray, int> {{"NOSUCH", 90000}}));
+        QCOMPARE(rows.findings.typeRows, typeRows);
+        QCOMPARE(rows.findings.smallestIdRow, 65000);
         QCOMPARE(smallest, 65000);
-        QCOMPARE(rows.largestIdRow, 40000);
+        QCOMPARE(rows.findings.largestIdRow, 40000);
         QCOMPARE(largest, 40000);
     }
 
