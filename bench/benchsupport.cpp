@@ -178,6 +178,23 @@ double seconds(const std::function<void()> &work, int runs)
     return best;
 }
 
+RunsInTurn runsInTurn(const std::function<double()> &value, const std::function<double()> &baseline, int runs)
+{
+    RunsInTurn times;
+    for (int i = 0; i < runs; ++i) {
+        times.baselines << baseline();
+        times.values << value();
+    }
+    return times;
+}
+
+SecondsInTurn secondsInTurn(const std::function<void()> &work, const std::function<void()> &baseline, int runs)
+{
+    const RunsInTurn times = runsInTurn([&] { return seconds(work); }, [&] { return seconds(baseline); }, runs);
+    return {*std::min_element(times.values.cbegin(), times.values.cend()),
+            *std::min_element(times.baselines.cbegin(), times.baselines.cend())};
+}
+
 QString smallDeckText(int lineCount, const std::function<QString(int line)> &insertedLine)
 {
     const DeckGenerator deck(lineCount, DeckGenerator::Small);

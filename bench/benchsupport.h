@@ -47,6 +47,21 @@ void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QS
 double median(QVector<double> values);
 // Seconds taken by a function: the best of a few runs for short work.
 double seconds(const std::function<void()> &work, int runs = 1);
+// Runs of a measure and of its baseline taken in turn (the baseline first), so that a drift of
+// the machine's speed reaches both alike: what each run returns, such as its time.
+struct RunsInTurn
+{
+    QVector<double> values;
+    QVector<double> baselines;
+};
+RunsInTurn runsInTurn(const std::function<double()> &value, const std::function<double()> &baseline, int runs);
+struct SecondsInTurn
+{
+    double value;
+    double baseline;
+};
+// The best of a few runs of a measure and of its baseline, taken in turn.
+SecondsInTurn secondsInTurn(const std::function<void()> &work, const std::function<void()> &baseline, int runs);
 // The small-field deck of the core benchmark, header first, cut to lineCount lines; before each line
 // whose 0-based number insertedLine gives a non-empty text that text (one line with its line feed)
 // stands instead of the next card.

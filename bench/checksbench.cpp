@@ -232,15 +232,19 @@ void benchCrossReference(const QTemporaryDir &folder)
     print("  heap held by the fetched items, per card", double(heapAfter - heapBefore) / qMax(cards, 1), "B", 0.0, "",
           false);
 
-    // The blocking map over the pool: 8 threads against 1, each on a freshly loaded table.
+    // The blocking map over the pool: 8 threads against 1, each on a freshly loaded table; the best
+    // of three runs of each, taken in turn.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
-    double fetchTimes[2] = {0, 0};
+    double fetchTimes[2] = {1e300, 1e300};
     const int counts[2] = {1, 8};
-    for (int i = 0; i < 2; ++i) {
-        loadTable(table);
-        pool->setMaxThreadCount(counts[i]);
-        fetchTimes[i] = seconds([&] { table->concurrentFetchMore(QModelIndex()); });
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            loadTable(table);
+            pool->setMaxThreadCount(counts[i]);
+            fetchTimes[i] = qMin(fetchTimes[i], seconds([&] { table->concurrentFetchMore(QModelIndex()); }));
+            pool->setMaxThreadCount(threads);
+        }
     }
     pool->setMaxThreadCount(threads);
     const double scaling = fetchTimes[0] / fetchTimes[1];

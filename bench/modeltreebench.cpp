@@ -63,16 +63,11 @@ struct Medians
     double baseline;
 };
 
-// Short measures: five runs of each, a measure and its baseline in turn, so that a drift of the
-// machine's speed reaches both alike; the median of each.
+// Short measures: five runs of each, a measure and its baseline in turn; the median of each.
 Medians medianPairs(const std::function<double()> &value, const std::function<double()> &baseline)
 {
-    QVector<double> values, baselines;
-    for (int i = 0; i < 5; ++i) {
-        baselines << baseline();
-        values << value();
-    }
-    return {median(values), median(baselines)};
+    const RunsInTurn times = runsInTurn(value, baseline, 5);
+    return {median(times.values), median(times.baselines)};
 }
 
 void report(const QString &measure, double value, double baseline, double target)

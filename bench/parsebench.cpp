@@ -135,15 +135,16 @@ void measureFile(const QString &text, const QString &folder, const QString &file
     QRegularExpression rowPattern(patterns.value(1), QRegularExpression::MultilineOption);
     rowPattern.optimize();
     int baselineCount = 0;
-    const double baselineTime = seconds([&] { baselineCount = plainCount(rowPattern, text); }, 3);
     int rows = 0;
-    const double time = seconds(
+    const SecondsInTurn times = secondsInTurn(
         [&] {
             QFile output(folder + QLatin1Char('/') + name + QStringLiteral(".csv"));
             output.open(QIODevice::WriteOnly);
             rows = table.parseToFile(text, &output);
         },
-        3);
+        [&] { baselineCount = plainCount(rowPattern, text); }, 3);
+    const double baselineTime = times.baseline;
+    const double time = times.value;
     if (rows != baselineCount)
         std::fprintf(stderr, "error: %d rows parsed, %d matches in the baseline\n", rows, baselineCount);
     if (!table.errorString.isEmpty())
@@ -222,7 +223,11 @@ void measureDatabase(const QString &text, const QString &folder)
     ParseTable table = defaultTable(QStringLiteral("Displacements.csv"), QStringLiteral("displacements"), &patterns);
     const QVector<QVector<QVariant>> rows = typedRows(table, text);
     const QString path = folder + QStringLiteral("/bench.db");
-    const double baselineTime = seconds(
+    int parsed = 0;
+    const SecondsInTurn times = secondsInTurn(
+        [&] {
+            withNewDatabase(path, table, [&](QSqlQuery &insert) { parsed = table.parseToDatabase(text, &insert); });
+        },
         [&] {
             withNewDatabase(path, table, [&rows](QSqlQuery &insert) {
                 for (const QVector<QVariant> &row : rows) {
@@ -234,12 +239,8 @@ void measureDatabase(const QString &text, const QString &folder)
             });
         },
         3);
-    int parsed = 0;
-    const double time = seconds(
-        [&] {
-            withNewDatabase(path, table, [&](QSqlQuery &insert) { parsed = table.parseToDatabase(text, &insert); });
-        },
-        3);
+    const double baselineTime = times.baseline;
+    const double time = times.value;
     if (parsed != rows.size())
         std::fprintf(stderr, "error: %d rows parsed, %d in the baseline\n", parsed, int(rows.size()));
     print("baseline: prepared INSERT loop, one transaction", rows.size() / baselineTime, "row/s", 1.0, "", false);
