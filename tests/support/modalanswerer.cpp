@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -185,6 +186,9 @@ void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
+        return;
+    // A progress dialog asks nothing: it shows while slow work runs and goes when the work ends.
+    if (qobject_cast<QProgressDialog *>(modal))
         return;
     if (modal != current) {
         handle(modal);

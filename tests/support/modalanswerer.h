@@ -17,6 +17,7 @@
 // A timer polls QApplication::activeModalWidget(); each modal widget that appears takes the next
 // scripted answer and is recorded. A widget that no answer expects is recorded too, closed, and
 // counted as a failure; so is a scripted answer whose widget never appears (see finish()).
+// Progress dialogs ask nothing and are left alone.
 //
 //     ModalAnswerer answerer;
 //     answerer.press(QMessageBox::No);
