@@ -522,11 +522,16 @@ void TestProcessDialog::browseListsExecutablesFirst()
         QVERIFY(shown);
         auto *files = qobject_cast<QFileSystemModel *>(chooser->proxyModel()->sourceModel());
         // The file system model lists a folder from a thread of its own, slow on a busy machine.
-        const QModelIndex source = files->index(QFileInfo(solver).path());
+        // The proxy's indexes go stale when it sorts again as rows come: the folder's is mapped
+        // afresh each time.
+        const QString path = QFileInfo(solver).path();
+        const QModelIndex source = files->index(path);
         if (files->canFetchMore(source))
             files->fetchMore(source);
-        const QModelIndex folder = chooser->proxyModel()->mapFromSource(source);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(folder), 4, 30000);
+        const auto folderIndex
+            = [chooser, files, &path] { return chooser->proxyModel()->mapFromSource(files->index(path)); };
+        QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(folderIndex()), 4, 30000);
+        const QModelIndex folder = folderIndex();
         for (int row = 0; row < shown->rowCount(folder); ++row)
             listed << shown->index(row, 0, folder).data().toString();
         chooser->selectFile(solver);
