@@ -188,7 +188,7 @@ RunsInTurn runsInTurn(const std::function<double()> &value, const std::function<
     return times;
 }
 
-SecondsInTurn secondsInTurn(const std::function<void()> &work, const std::function<void()> &baseline, int runs)
+MeasureAndBaseline secondsInTurn(const std::function<void()> &work, const std::function<void()> &baseline, int runs)
 {
     const RunsInTurn times = runsInTurn([&] { return seconds(work); }, [&] { return seconds(baseline); }, runs);
     return {*std::min_element(times.values.cbegin(), times.values.cend()),

@@ -55,13 +55,14 @@ struct RunsInTurn
     QVector<double> baselines;
 };
 RunsInTurn runsInTurn(const std::function<double()> &value, const std::function<double()> &baseline, int runs);
-struct SecondsInTurn
+// One figure of a measure and of its baseline, such as the best or the median of their runs.
+struct MeasureAndBaseline
 {
     double value;
     double baseline;
 };
 // The best of a few runs of a measure and of its baseline, taken in turn.
-SecondsInTurn secondsInTurn(const std::function<void()> &work, const std::function<void()> &baseline, int runs);
+MeasureAndBaseline secondsInTurn(const std::function<void()> &work, const std::function<void()> &baseline, int runs);
 // The small-field deck of the core benchmark, header first, cut to lineCount lines; before each line
 // whose 0-based number insertedLine gives a non-empty text that text (one line with its line feed)
 // stands instead of the next card.

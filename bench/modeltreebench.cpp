@@ -57,14 +57,8 @@ double milliseconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-struct Medians
-{
-    double value;
-    double baseline;
-};
-
 // Short measures: five runs of each, a measure and its baseline in turn; the median of each.
-Medians medianPairs(const std::function<double()> &value, const std::function<double()> &baseline)
+MeasureAndBaseline medianPairs(const std::function<double()> &value, const std::function<double()> &baseline)
 {
     const RunsInTurn times = runsInTurn(value, baseline, 5);
     return {median(times.values), median(times.baselines)};
@@ -189,7 +183,7 @@ int main(int argc, char *argv[])
             });
         };
         plain();
-        const Medians load5 = medianPairs(load, plain);
+        const MeasureAndBaseline load5 = medianPairs(load, plain);
         report(QStringLiteral("load (loadModel to completion)"), load5.value, load5.baseline, 1.3);
     }
     const int rows = model->rowCount();
@@ -246,7 +240,7 @@ int main(int argc, char *argv[])
             waitForLoad(model);
             return completion;
         };
-        const Medians completion5 = medianPairs(complete, plain);
+        const MeasureAndBaseline completion5 = medianPairs(complete, plain);
         QObject::disconnect(model, &QAbstractItemModel::modelAboutToBeReset, nullptr, nullptr);
         report(QStringLiteral("completion (onLoadFinished, view shown)"), completion5.value, completion5.baseline, 3);
     }
@@ -269,7 +263,7 @@ int main(int argc, char *argv[])
             proxy->sort(-1);
             return milliseconds([&] { proxy->sort(column, Qt::AscendingOrder); });
         };
-        const Medians sort5 = medianPairs(sort, plain);
+        const MeasureAndBaseline sort5 = medianPairs(sort, plain);
         report(QStringLiteral("sort by %1").arg(QLatin1String(columnNames[column])), sort5.value, sort5.baseline, 5);
     }
     proxy->sort(-1);
@@ -306,7 +300,7 @@ int main(int argc, char *argv[])
         };
         for (const Filter &filter : filters) {
             int expected = 0;
-            const Medians filter5 = medianPairs(
+            const MeasureAndBaseline filter5 = medianPairs(
                 [&] {
                     proxy->setFilterList(filter.column, {QString()});
                     return milliseconds(filter.apply);
@@ -425,7 +419,7 @@ int main(int argc, char *argv[])
             return milliseconds([&] { delete dock.exportWalker(options, &stale); });
         };
         plainCopy();
-        const Medians walk5 = medianPairs(walk, plainCopy);
+        const MeasureAndBaseline walk5 = medianPairs(walk, plainCopy);
         report(QStringLiteral("export walk (formatted, entire model)"), walk5.value, walk5.baseline, 2);
 
         malloc_trim(0);
@@ -470,7 +464,7 @@ int main(int argc, char *argv[])
             return ms;
         };
         plainExport();
-        const Medians export5 = medianPairs(exportNow, plainExport);
+        const MeasureAndBaseline export5 = medianPairs(exportNow, plainExport);
         report(QStringLiteral("export now to file written"), export5.value, export5.baseline, 1.5);
     }
     if (!arguments.contains(QStringLiteral("--no-4m")))

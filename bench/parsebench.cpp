@@ -136,7 +136,7 @@ void measureFile(const QString &text, const QString &folder, const QString &file
     rowPattern.optimize();
     int baselineCount = 0;
     int rows = 0;
-    const SecondsInTurn times = secondsInTurn(
+    const MeasureAndBaseline times = secondsInTurn(
         [&] {
             QFile output(folder + QLatin1Char('/') + name + QStringLiteral(".csv"));
             output.open(QIODevice::WriteOnly);
@@ -224,7 +224,7 @@ void measureDatabase(const QString &text, const QString &folder)
     const QVector<QVector<QVariant>> rows = typedRows(table, text);
     const QString path = folder + QStringLiteral("/bench.db");
     int parsed = 0;
-    const SecondsInTurn times = secondsInTurn(
+    const MeasureAndBaseline times = secondsInTurn(
         [&] {
             withNewDatabase(path, table, [&](QSqlQuery &insert) { parsed = table.parseToDatabase(text, &insert); });
         },
