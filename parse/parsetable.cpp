@@ -4,6 +4,7 @@
 #include "core/dregularexpression.h"
 #include "core/dscriptengine.h"
 #include "core/streampieces.h"
+#include "core/utf16validity.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -184,8 +185,9 @@ struct QueuedPart
     bool pending = false;
 };
 
-// The parts of the rows from the matching thread to the one that writes them, in their order; the
-// producer waits while many parts are waiting already.
+// The parts of the rows from the matching thread to the one that writes them, in their order. The
+// producer waits while many parts are waiting already, until half of them have been taken: each
+// side wakes the other only when it waits, not for every part.
 class PartQueue
 {
 public:
@@ -195,14 +197,19 @@ public:
     bool put(QueuedPart &entry)
     {
         QMutexLocker lock(&mutex);
-        while (!cancelled && entries.size() >= maxEntries)
-            changed.wait(&mutex);
+        if (!cancelled && entries.size() >= maxEntries) {
+            producerWaiting = true;
+            while (!cancelled && entries.size() > maxEntries / 2)
+                changed.wait(&mutex);
+            producerWaiting = false;
+        }
         if (cancelled)
             return false;
         if (entry.pending || entry.part.rows > 0 || !entry.part.failure.isEmpty()) {
             entries.enqueue(std::move(entry));
             entry = QueuedPart();
-            changed.wakeAll();
+            if (consumerWaiting)
+                changed.wakeAll();
         }
         return true;
     }
@@ -211,12 +218,16 @@ public:
     bool take(QueuedPart *entry, int waitMs)
     {
         QMutexLocker lock(&mutex);
-        if (entries.isEmpty() && !finished)
+        if (entries.isEmpty() && !finished) {
+            consumerWaiting = true;
             changed.wait(&mutex, ulong(waitMs));
+            consumerWaiting = false;
+        }
         if (entries.isEmpty())
             return false;
         *entry = entries.dequeue();
-        changed.wakeAll();
+        if (producerWaiting && entries.size() <= maxEntries / 2)
+            changed.wakeAll();
         return true;
     }
 
@@ -262,6 +273,8 @@ private:
     QWaitCondition changed;
     QQueue<QueuedPart> entries;
     bool finished = false;
+    bool producerWaiting = false;
+    bool consumerWaiting = false;
     std::atomic<bool> cancelled {false};
 };
 
@@ -387,7 +400,8 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
     int rows = 0;
     Values values = prefix;
     values.reserve(prefix.size() + pattern.namedGroups.size());
-    QRegularExpressionMatchIterator it = pattern.expression.globalMatch(range);
+    QRegularExpressionMatchIterator it
+        = pattern.expression.globalMatch(range, 0, QRegularExpression::NormalMatch, subjectOptions);
     int resume = 0;
     while (it.hasNext() && !shouldStop()) {
         const QRegularExpressionMatch match = it.next();
@@ -565,6 +579,9 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
     // stopping stay on this thread.
     ParseTable matcher = *this;
     matcher.progress = nullptr;
+    // Its ranges are cut at match boundaries, which never split a pair: the whole text's check
+    // holds for them.
+    matcher.subjectOptions = Utf16Validity::matchOptions(text);
     PartQueue queue;
     // A pool of the call's own, destroyed first: no other work can hold up its parts.
     QThreadPool pool;

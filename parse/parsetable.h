@@ -114,6 +114,8 @@ private:
     void startCall();
 
     QString lineEnd = QStringLiteral("\n");
+    // matchRows' match options: the workers' copy of a text found valid UTF-16 skips the check.
+    QRegularExpression::MatchOptions subjectOptions = QRegularExpression::NoMatchOption;
     bool stopped = false;
     qint64 lastProgress = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/dregularexpression.h"
 #include "core/dscriptengine.h"
+#include "core/utf16validity.h"
 
 #include <QtTest>
 
@@ -320,6 +321,39 @@ private slots:
             delete thread;
         }
         QCOMPARE(wrong.load(), 0);
+    }
+    // Where a subject is wrongly found valid, PCRE2 matches it unchecked: undefined behaviour.
+    void utf16Validity_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const QChar high(0xD83D), low(0xDE00);
+        const QString pair = QString(high) + low;
+        const QString block(40, QLatin1Char('x')); // longer than the scan's 32-unit step
+        const QString longText(3 << 20, QLatin1Char('x')); // scanned in parts
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("plain") << block << true;
+        QTest::newRow("pair") << block + pair + block << true;
+        QTest::newRow("pair across a step") << block.left(31) + pair + block << true;
+        QTest::newRow("lone high at the end") << block + high << false;
+        QTest::newRow("high before a letter") << block.left(31) + high + block << false;
+        QTest::newRow("lone low") << block + low + block << false;
+        QTest::newRow("low before high") << QString(low) + high << false;
+        QTest::newRow("long, pair across a part") << QString(longText).replace((1 << 20) - 1, 2, pair) << true;
+        QTest::newRow("long, lone low in a late part")
+            << QString(longText).replace(longText.size() - 5, 1, low) << false;
+        QTest::newRow("long, lone high ending a part") << QString(longText).replace((1 << 20) - 1, 1, high) << false;
+    }
+
+    void utf16Validity()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+
+        QCOMPARE(Utf16Validity::isValid(text), valid);
+        const bool unchecked
+            = Utf16Validity::matchOptions(text).testFlag(QRegularExpression::DontCheckSubjectStringMatchOption);
+        QCOMPARE(unchecked, valid);
     }
 };
 

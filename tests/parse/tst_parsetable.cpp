@@ -494,6 +494,8 @@ void TestParseTable::longTextGivesTheSequentialRows_data()
     QTest::newRow("two chains") << Chains {twoLevels, oneLevel} << QString();
     QTest::newRow("limit inside a block") << Chains {twoLevels} << "g:a=1 b=2 " + backtracking;
     QTest::newRow("limit at the first level") << Chains {oneLevel} << backtracking;
+    // The text is then matched with the matching library's own check of it, on every thread.
+    QTest::newRow("lone surrogate") << Chains {twoLevels} << QString(QChar(0xD800));
 }
 
 void TestParseTable::longTextGivesTheSequentialRows()
