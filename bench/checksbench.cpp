@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <numeric>
@@ -236,17 +237,16 @@ void benchCrossReference(const QTemporaryDir &folder)
     // of three runs of each, taken in turn.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
-    double fetchTimes[2] = {1e300, 1e300};
-    const int counts[2] = {1, 8};
-    for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 2; ++i) {
-            loadTable(table);
-            pool->setMaxThreadCount(counts[i]);
-            fetchTimes[i] = qMin(fetchTimes[i], seconds([&] { table->concurrentFetchMore(QModelIndex()); }));
-            pool->setMaxThreadCount(threads);
-        }
-    }
-    pool->setMaxThreadCount(threads);
+    const auto fetchTime = [&](int poolThreads) {
+        loadTable(table);
+        pool->setMaxThreadCount(poolThreads);
+        const double time = seconds([&] { table->concurrentFetchMore(QModelIndex()); });
+        pool->setMaxThreadCount(threads);
+        return time;
+    };
+    const RunsInTurn fetches = runsInTurn([&] { return fetchTime(8); }, [&] { return fetchTime(1); }, 3);
+    const double fetchTimes[2] = {*std::min_element(fetches.baselines.cbegin(), fetches.baselines.cend()),
+                                  *std::min_element(fetches.values.cbegin(), fetches.values.cend())};
     const double scaling = fetchTimes[0] / fetchTimes[1];
     const int cores = QThread::idealThreadCount();
     if (cores >= 8) {

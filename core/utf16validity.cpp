@@ -1,10 +1,10 @@
 #include "core/utf16validity.h"
 
+#include "core/pooljobs.h"
+
 #include <QVector>
-#include <QtConcurrent>
 #include <algorithm>
 #include <atomic>
-#include <numeric>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -82,9 +82,7 @@ bool Utf16Validity::isValid(QStringView text)
     }
     starts.append(size);
     std::atomic<bool> valid {true};
-    QVector<int> parts(starts.size() - 1);
-    std::iota(parts.begin(), parts.end(), 0);
-    QtConcurrent::blockingMap(parts, [&](int part) {
+    PoolJobs::run(starts.size() - 1, [&](int part) {
         if (valid.load(std::memory_order_relaxed)
             && !scan(units + starts.at(part), starts.at(part + 1) - starts.at(part)))
             valid.store(false, std::memory_order_relaxed);

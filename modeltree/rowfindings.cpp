@@ -2,6 +2,19 @@
 
 #include "modeltree/dmodel.h"
 
+namespace {
+
+// The first rows of keys that later rows (of a part beginning at row first) add to those known.
+template<typename Key> void addFirstRows(QHash<Key, int> &known, const QHash<Key, int> &later, int first)
+{
+    for (auto it = later.cbegin(); it != later.cend(); ++it) {
+        if (!known.contains(it.key()))
+            known.insert(it.key(), first + it.value());
+    }
+}
+
+} // namespace
+
 RowFindings::RowFindings() : typeRows(cardTypeNames().size(), -1) { }
 
 void RowFindings::note(const DFileCard *card, int row, int type)
@@ -37,14 +50,8 @@ void RowFindings::append(const RowFindings &later, int first)
 {
     errors += later.errors;
     warnings += later.warnings;
-    for (auto it = later.definitions.cbegin(); it != later.definitions.cend(); ++it) {
-        if (!definitions.contains(it.key()))
-            definitions.insert(it.key(), first + it.value());
-    }
-    for (auto it = later.unresolvedNames.cbegin(); it != later.unresolvedNames.cend(); ++it) {
-        if (!unresolvedNames.contains(it.key()))
-            unresolvedNames.insert(it.key(), first + it.value());
-    }
+    addFirstRows(definitions, later.definitions, first);
+    addFirstRows(unresolvedNames, later.unresolvedNames, first);
     for (int type = 0; type < typeRows.size(); ++type) {
         if (typeRows.at(type) < 0 && later.typeRows.at(type) >= 0)
             typeRows[type] = first + later.typeRows.at(type);
