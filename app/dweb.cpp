@@ -1,7 +1,7 @@
 #include "app/dweb.h"
 
 #include "app/dwebresponse.h"
-#include "core/settingstable.h"
+#include "core/settings/settingstable.h"
 
 #include "app/httpget.h"
 

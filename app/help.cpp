@@ -2,7 +2,7 @@
 
 #include "app/helpbrowser.h"
 #include "app/helpprinter.h"
-#include "core/settingstable.h"
+#include "core/settings/settingstable.h"
 #include "ui_help.h"
 
 #include <QCloseEvent>

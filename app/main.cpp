@@ -5,8 +5,8 @@
 #include "app/myapplication.h"
 #include "app/theme.h"
 #include "core/corvaleaddresses.h"
-#include "core/freedmemory.h"
-#include "core/settingstable.h"
+#include "core/run/freedmemory.h"
+#include "core/settings/settingstable.h"
 
 #include <QCoreApplication>
 #include <QIcon>

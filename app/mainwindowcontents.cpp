@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/optionsdialog.h"
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 #include "editor/mdiarea.h"
 #include "modeltree/contentsviewer.h"
 

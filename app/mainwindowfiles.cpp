@@ -2,7 +2,7 @@
 // the window title and the action states that follow the current document window.
 
 #include "app/mainwindow.h"
-#include "core/recentactions.h"
+#include "core/settings/recentactions.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -25,12 +25,12 @@
 
 #include "app/clicklabel.h"
 #include "app/optionsdialog.h"
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
-#include "core/dutilities.h"
-#include "core/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
+#include "core/text/dutilities.h"
+#include "core/settings/settingstable.h"
 #include "editor/editor.h"
 #include "editor/filelist.h"
 #include "editor/mdiarea.h"

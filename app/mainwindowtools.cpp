@@ -5,7 +5,7 @@
 #include "checks/crossreferencedialog.h"
 #include "checks/debugdialog.h"
 #include "checks/syntaxdialog.h"
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 #include "editor/output.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"

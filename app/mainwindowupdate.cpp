@@ -4,7 +4,7 @@
 
 #include "app/dweb.h"
 #include "app/dwebresponse.h"
-#include "core/settingstable.h"
+#include "core/settings/settingstable.h"
 
 #include <QByteArray>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "app/optionsdialog.h"
 
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
-#include "core/settingstable.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
+#include "core/settings/settingstable.h"
 #include "editor/returnmovesfocus.h"
 #include "parse/tablewidget.h"
 #include "ui_optionsdialog.h"

@@ -1,7 +1,7 @@
 #include "app/theme.h"
 
 #include "app/darkiconstyle.h"
-#include "core/settingstable.h"
+#include "core/settings/settingstable.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -2,8 +2,8 @@
 
 #include "deckgenerator.h"
 
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 
 #include "benchsupport.h"
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dutilities.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/text/dutilities.h"
 #include "modeltree/dcontents.h"
 
 #include <QCoreApplication>

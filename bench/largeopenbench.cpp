@@ -2,10 +2,10 @@
 
 #include "benchsupport.h"
 
-#include "core/dfile.h"
-#include "core/dfilecard.h"
-#include "core/dfilefactory.h"
-#include "core/hugepages.h"
+#include "core/file/dfile.h"
+#include "core/card/dfilecard.h"
+#include "core/file/dfilefactory.h"
+#include "core/run/hugepages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

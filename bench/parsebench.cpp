@@ -2,10 +2,10 @@
 
 #include "benchsupport.h"
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dscriptengine.h"
-#include "core/dutilities.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/regex/dscriptengine.h"
+#include "core/text/dutilities.h"
 #include "editor/mdiarea.h"
 #include "parse/parsetable.h"
 

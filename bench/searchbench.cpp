@@ -3,9 +3,9 @@
 #include "benchsupport.h"
 #include "deckgenerator.h"
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
 #include "search/batchsearch.h"
 #include "search/infilesreplace.h"
 #include "search/scopebox.h"

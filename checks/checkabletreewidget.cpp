@@ -1,6 +1,6 @@
 #include "checks/checkabletreewidget.h"
 
-#include "core/cardlibrary.h"
+#include "core/card/cardlibrary.h"
 
 #include <QScrollBar>
 

@@ -1,7 +1,7 @@
 #ifndef DEBUGDIALOG_H
 #define DEBUGDIALOG_H
 
-#include "core/dfilecard.h"
+#include "core/card/dfilecard.h"
 #include "search/tooldialog.h"
 
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "checks/syntaxcheck.h"
 
-#include "core/cardrule.h"
-#include "core/cardsplitter.h"
-#include "core/dcard.h"
-#include "core/ddocument.h"
-#include "core/dfilecard.h"
+#include "core/card/cardrule.h"
+#include "core/card/cardsplitter.h"
+#include "core/card/dcard.h"
+#include "core/text/ddocument.h"
+#include "core/card/dfilecard.h"
 
 #include <QCoreApplication>
 

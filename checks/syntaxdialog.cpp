@@ -1,8 +1,8 @@
 #include "checks/syntaxdialog.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/settings/settingstable.h"
 #include "search/widgetbinding.h"
 #include "ui_syntaxdialog.h"
 

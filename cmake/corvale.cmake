@@ -1,12 +1,17 @@
 # Shared build helpers.
 
-# corvale_library(<subsystem> [LIBS ...]): a static library from every source of the folder.
+# corvale_library(<subsystem> [FOLDERS ...] [LIBS ...]): a static library from every source of the
+# folder and of the sub-folders named.
 function(corvale_library subsystem)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS" ${ARGN})
+    set(sources)
+    foreach(folder . ${ARG_FOLDERS})
+        file(GLOB folder_sources CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h
+            ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.qrc)
+        list(APPEND sources ${folder_sources})
+    endforeach()
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(corvale_${subsystem} STATIC ${sources})
     target_include_directories(corvale_${subsystem} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,8 +1,8 @@
 #include "editor/carddocument.h"
 
-#include "core/cardlibrary.h"
-#include "core/dcard.h"
-#include "core/settingstable.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dcard.h"
+#include "core/settings/settingstable.h"
 
 #include <QBrush>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "editor/cardhelper.h"
 #include "ui_CardHelper.h"
 
-#include "core/cardlibrary.h"
-#include "core/ddocument.h"
-#include "core/dfile.h"
+#include "core/card/cardlibrary.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
 #include "editor/carddocument.h"
 
 #include <QDesktopServices>

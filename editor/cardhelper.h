@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QVector>
 
-#include "core/dcard.h"
+#include "core/card/dcard.h"
 
 class CardDocument;
 class DFile;

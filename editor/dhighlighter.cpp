@@ -1,8 +1,8 @@
 #include "editor/dhighlighter.h"
 
-#include "core/cardlibrary.h"
-#include "core/ddocument.h"
-#include "core/settingstable.h"
+#include "core/card/cardlibrary.h"
+#include "core/text/ddocument.h"
+#include "core/settings/settingstable.h"
 
 #include <QColor>
 #include <QElapsedTimer>

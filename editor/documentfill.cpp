@@ -1,6 +1,6 @@
 #include "editor/documentfill.h"
 
-#include "core/ddocument.h"
+#include "core/text/ddocument.h"
 
 DocumentFill::DocumentFill(DDocument *document, const QString &text)
     : document(document), text(text), cursor(document), undoWasEnabled(document->isUndoRedoEnabled())

@@ -1,6 +1,6 @@
 #include "editor/documentrelease.h"
 
-#include "core/freedmemory.h"
+#include "core/run/freedmemory.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>

@@ -1,9 +1,9 @@
 #include "editor/editor.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dutilities.h"
-#include "core/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/text/dutilities.h"
+#include "core/settings/settingstable.h"
 #include "editor/dhighlighter.h"
 #include "editor/editorpainter.h"
 #include "editor/editorscrollbar.h"

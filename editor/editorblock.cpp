@@ -1,6 +1,6 @@
 #include "editor/editor.h"
 
-#include "core/dutilities.h"
+#include "core/text/dutilities.h"
 
 #include <QApplication>
 #include <QClipboard>

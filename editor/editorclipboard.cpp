@@ -1,8 +1,8 @@
 #include "editor/editor.h"
 
-#include "core/dcard.h"
-#include "core/dutilities.h"
-#include "core/settingstable.h"
+#include "core/card/dcard.h"
+#include "core/text/dutilities.h"
+#include "core/settings/settingstable.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "editor/editorpainter.h"
 
-#include "core/dutilities.h"
+#include "core/text/dutilities.h"
 
 #include <QPainter>
 #include <QTextBlock>

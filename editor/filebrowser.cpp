@@ -1,7 +1,7 @@
 #include "editor/filebrowser.h"
 
-#include "core/dutilities.h"
-#include "core/settingstable.h"
+#include "core/text/dutilities.h"
+#include "core/settings/settingstable.h"
 #include "ui_FileBrowser.h"
 
 #include <QApplication>

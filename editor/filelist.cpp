@@ -1,6 +1,6 @@
 #include "editor/filelist.h"
 
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 #include "editor/filelistmodel.h"
 #include "ui_FileList.h"
 

@@ -1,6 +1,6 @@
 #include "editor/filelistmodel.h"
 
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,7 +1,7 @@
 #ifndef INTERRUPTEDSAVEBAR_H
 #define INTERRUPTEDSAVEBAR_H
 
-#include "core/previouscontents.h"
+#include "core/save/previouscontents.h"
 
 #include <QFrame>
 

@@ -13,14 +13,14 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include "core/ddocument.h"
-#include "core/dfilefactory.h"
-#include "core/dutilities.h"
-#include "core/filewriter.h"
-#include "core/offthread.h"
-#include "core/previouscontents.h"
-#include "core/saverequest.h"
-#include "core/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfilefactory.h"
+#include "core/text/dutilities.h"
+#include "core/save/filewriter.h"
+#include "core/run/offthread.h"
+#include "core/save/previouscontents.h"
+#include "core/save/saverequest.h"
+#include "core/settings/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"

@@ -5,8 +5,8 @@
 #include <QMetaObject>
 #include <QSharedPointer>
 
-#include "core/dfile.h"
-#include "core/previouscontents.h"
+#include "core/file/dfile.h"
+#include "core/save/previouscontents.h"
 
 class Editor;
 class InterruptedSaveBar;

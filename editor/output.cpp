@@ -1,8 +1,8 @@
 #include "editor/output.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/settings/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "editor/outputblockdata.h"
 #include "editor/outputhighlighter.h"

@@ -1,9 +1,9 @@
 #include "editor/toolwrites.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/editsink.h"
-#include "core/offthread.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/text/editsink.h"
+#include "core/run/offthread.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 

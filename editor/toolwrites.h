@@ -1,8 +1,8 @@
 #ifndef TOOLWRITES_H
 #define TOOLWRITES_H
 
-#include "core/documenteditrun.h"
-#include "core/saverequest.h"
+#include "core/text/documenteditrun.h"
+#include "core/save/saverequest.h"
 
 #include <QPointer>
 #include <QSharedPointer>

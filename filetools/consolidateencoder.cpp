@@ -1,6 +1,6 @@
 #include "filetools/consolidateencoder.h"
 
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 
 #include <QFileDevice>
 #include <QTextStream>

@@ -1,8 +1,8 @@
 #ifndef MODIFYDIALOG_H
 #define MODIFYDIALOG_H
 
-#include "core/documenteditrun.h"
-#include "core/saverequest.h"
+#include "core/text/documenteditrun.h"
+#include "core/save/saverequest.h"
 #include "filetools/textmodifier.h"
 #include "search/tooldialog.h"
 

@@ -1,9 +1,9 @@
 #include "filetools/previewpane.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/settings/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/templatedialog.h"

@@ -1,8 +1,8 @@
 #include "filetools/templatetable.h"
 
-#include "core/dfile.h"
-#include "core/dregularexpression.h"
-#include "core/dutilities.h"
+#include "core/file/dfile.h"
+#include "core/regex/dregularexpression.h"
+#include "core/text/dutilities.h"
 #include "search/search.h"
 
 #include <QCoreApplication>

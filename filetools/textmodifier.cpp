@@ -1,9 +1,9 @@
 #include "filetools/textmodifier.h"
 
-#include "core/ddocument.h"
-#include "core/dutilities.h"
-#include "core/editsink.h"
-#include "core/textrewrite.h"
+#include "core/text/ddocument.h"
+#include "core/text/dutilities.h"
+#include "core/text/editsink.h"
+#include "core/text/textrewrite.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>

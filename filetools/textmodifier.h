@@ -1,7 +1,7 @@
 #ifndef TEXTMODIFIER_H
 #define TEXTMODIFIER_H
 
-#include "core/documenteditrun.h"
+#include "core/text/documenteditrun.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Card parsing and writing: any text parses without harm, and a card that validates is written
 // in every format so that it reads back to the same values, or is refused.
-#include "core/cardlibrary.h"
-#include "core/dcard.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dcard.h"
 #include "fuzz/fuzzsupport.h"
 #include "tests/core/cardvalues.h"
 

@@ -1,5 +1,5 @@
 // CSV records: a stream of any bytes reads to its end; a written line reads back as its fields.
-#include "core/dutilities.h"
+#include "core/text/dutilities.h"
 #include "fuzz/fuzzsupport.h"
 
 #include <QTextStream>

@@ -1,5 +1,5 @@
 // Card-library containers: any bytes unpack or are refused, and what packs unpacks again.
-#include "core/cvlfile.h"
+#include "core/card/cvlfile.h"
 #include "fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,6 +1,6 @@
 // Decoding: the first byte picks an encoding and whether a mark is detected; what decodes without
 // replacement is written back byte for byte, and what is written reads back as the same text.
-#include "core/fileencoding.h"
+#include "core/file/fileencoding.h"
 #include "fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

@@ -1,5 +1,5 @@
 // IdList: any text parses; the IDs of the result are in order and contained.
-#include "core/idlist.h"
+#include "core/regex/idlist.h"
 #include "fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,7 +1,7 @@
 #include "fuzz/fuzzsupport.h"
 
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "modeltree/cardfilerows.h"
 
-#include "core/hugepages.h"
-#include "core/pooljobs.h"
+#include "core/run/hugepages.h"
+#include "core/run/pooljobs.h"
 #include "modeltree/dmodel.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #ifndef CARDFILEROWS_H
 #define CARDFILEROWS_H
 
-#include "core/dfilecard.h"
+#include "core/card/dfilecard.h"
 #include "modeltree/cardidindex.h"
 #include "modeltree/rowfindings.h"
 

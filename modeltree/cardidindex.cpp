@@ -1,7 +1,7 @@
 #include "modeltree/cardidindex.h"
 
-#include "core/hugepages.h"
-#include "core/pooljobs.h"
+#include "core/run/hugepages.h"
+#include "core/run/pooljobs.h"
 #include "modeltree/radixsort.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #ifndef CARDIDINDEX_H
 #define CARDIDINDEX_H
 
-#include "core/dfilecard.h"
+#include "core/card/dfilecard.h"
 
 #include <QList>
 #include <QVector>

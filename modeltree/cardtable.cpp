@@ -1,6 +1,6 @@
 #include "modeltree/cardtable.h"
 
-#include "core/pooljobs.h"
+#include "core/run/pooljobs.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/dmodel.h"
 

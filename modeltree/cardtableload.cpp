@@ -1,7 +1,7 @@
 #include "modeltree/cardtableload.h"
 
-#include "core/dfile.h"
-#include "core/pooljobs.h"
+#include "core/file/dfile.h"
+#include "core/run/pooljobs.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/cardtable.h"
 #include "modeltree/dmodel.h"

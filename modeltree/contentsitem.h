@@ -1,7 +1,7 @@
 #ifndef CONTENTSITEM_H
 #define CONTENTSITEM_H
 
-#include "core/dregularexpression.h"
+#include "core/regex/dregularexpression.h"
 
 #include <QColor>
 #include <QList>

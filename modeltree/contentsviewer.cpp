@@ -1,7 +1,7 @@
 #include "modeltree/contentsviewer.h"
 
-#include "core/dfile.h"
-#include "core/dutilities.h"
+#include "core/file/dfile.h"
+#include "core/text/dutilities.h"
 #include "editor/progresswidget.h"
 #include "modeltree/contentsitem.h"
 #include "modeltree/dcontents.h"

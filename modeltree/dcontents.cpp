@@ -1,8 +1,8 @@
 #include "modeltree/dcontents.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dregularexpressionreplacer.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/regex/dregularexpressionreplacer.h"
 #include "modeltree/contentsitem.h"
 #include "modeltree/findall.h"
 

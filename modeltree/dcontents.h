@@ -1,7 +1,7 @@
 #ifndef DCONTENTS_H
 #define DCONTENTS_H
 
-#include "core/dregularexpression.h"
+#include "core/regex/dregularexpression.h"
 
 #include <QAbstractItemModel>
 #include <QAtomicInt>

@@ -1,11 +1,11 @@
 #include "modeltree/dmodel.h"
 
-#include "core/cardlibrary.h"
-#include "core/dfile.h"
-#include "core/dfiletree.h"
-#include "core/freedmemory.h"
-#include "core/pooljobs.h"
-#include "core/settingstable.h"
+#include "core/card/cardlibrary.h"
+#include "core/file/dfile.h"
+#include "core/file/dfiletree.h"
+#include "core/run/freedmemory.h"
+#include "core/run/pooljobs.h"
+#include "core/settings/settingstable.h"
 #include "modeltree/cardtableload.h"
 #include "modeltree/radixsort.h"
 

@@ -1,8 +1,8 @@
 #ifndef DMODEL_H
 #define DMODEL_H
 
-#include "core/cardlibrary.h"
-#include "core/dfilecard.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dfilecard.h"
 #include "modeltree/cardtable.h"
 #include "modeltree/dmodelitem.h"
 #include "modeltree/implicitscalarpoints.h"

@@ -1,7 +1,7 @@
 #ifndef DMODELITEM_H
 #define DMODELITEM_H
 
-#include "core/dfilecard.h"
+#include "core/card/dfilecard.h"
 
 #include <QVector>
 

@@ -1,6 +1,6 @@
 #include "modeltree/dproxymodel.h"
 
-#include "core/pooljobs.h"
+#include "core/run/pooljobs.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/radixsort.h"
 

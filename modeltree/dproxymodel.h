@@ -1,7 +1,7 @@
 #ifndef DPROXYMODEL_H
 #define DPROXYMODEL_H
 
-#include "core/idlist.h"
+#include "core/regex/idlist.h"
 
 #include <QAbstractProxyModel>
 #include <QHash>

@@ -1,7 +1,7 @@
 #ifndef FINDALL_H
 #define FINDALL_H
 
-#include "core/dregularexpression.h"
+#include "core/regex/dregularexpression.h"
 
 #include <QAtomicInt>
 #include <QSharedPointer>

@@ -1,6 +1,6 @@
 #include "modeltree/implicitscalarpoints.h"
 
-#include "core/dcard.h"
+#include "core/card/dcard.h"
 #include "modeltree/dmodel.h"
 
 #include <QMutexLocker>

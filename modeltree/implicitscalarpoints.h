@@ -1,8 +1,8 @@
 #ifndef IMPLICITSCALARPOINTS_H
 #define IMPLICITSCALARPOINTS_H
 
-#include "core/cardlibrary.h"
-#include "core/dfilecard.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dfilecard.h"
 
 #include <QHash>
 #include <QMutex>

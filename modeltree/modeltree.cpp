@@ -3,11 +3,11 @@
 
 #include "modeltree/modeltree.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilecard.h"
-#include "core/dfiletree.h"
-#include "core/freedmemory.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/card/dfilecard.h"
+#include "core/file/dfiletree.h"
+#include "core/run/freedmemory.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"

@@ -1,6 +1,6 @@
 #include "modeltree/radixsort.h"
 
-#include "core/pooljobs.h"
+#include "core/run/pooljobs.h"
 
 #include <QVector>
 

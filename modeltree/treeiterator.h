@@ -1,7 +1,7 @@
 #ifndef TREEITERATOR_H
 #define TREEITERATOR_H
 
-#include "core/dcard.h"
+#include "core/card/dcard.h"
 #include "modeltree/dcontrollabletask.h"
 
 #include <QModelIndexList>

@@ -1,6 +1,6 @@
 #include "parse/filesoutput.h"
 
-#include "core/filewriter.h"
+#include "core/save/filewriter.h"
 #include "parse/parsetable.h"
 
 #include <QDir>

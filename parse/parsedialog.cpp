@@ -1,9 +1,9 @@
 #include "parse/parsedialog.h"
 
-#include "core/dfile.h"
-#include "core/dsettings.h"
-#include "core/filewriter.h"
-#include "core/settingstable.h"
+#include "core/file/dfile.h"
+#include "core/settings/dsettings.h"
+#include "core/save/filewriter.h"
+#include "core/settings/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"

@@ -3,8 +3,8 @@
 
 #include "parse/parsedialog.h"
 
-#include "core/dsettings.h"
-#include "core/settingstable.h"
+#include "core/settings/dsettings.h"
+#include "core/settings/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "parse/databaseoutput.h"
 #include "search/toolprogressdialog.h"

@@ -1,10 +1,10 @@
 #include "parse/parsetable.h"
 
-#include "core/dfile.h"
-#include "core/dregularexpression.h"
-#include "core/dscriptengine.h"
-#include "core/streampieces.h"
-#include "core/utf16validity.h"
+#include "core/file/dfile.h"
+#include "core/regex/dregularexpression.h"
+#include "core/regex/dscriptengine.h"
+#include "core/file/streampieces.h"
+#include "core/regex/utf16validity.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>

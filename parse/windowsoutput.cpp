@@ -1,7 +1,7 @@
 #include "parse/windowsoutput.h"
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 #include "editor/mdiarea.h"
 #include "parse/parsetable.h"
 

@@ -1,8 +1,8 @@
 #include "search/cardsearchpattern.h"
 
-#include "core/dregularexpression.h"
-#include "core/dscriptengine.h"
-#include "core/idlist.h"
+#include "core/regex/dregularexpression.h"
+#include "core/regex/dscriptengine.h"
+#include "core/regex/idlist.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "search/infilesreplace.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"

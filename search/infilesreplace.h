@@ -1,7 +1,7 @@
 #ifndef INFILESREPLACE_H
 #define INFILESREPLACE_H
 
-#include "core/saverequest.h"
+#include "core/save/saverequest.h"
 
 #include <QSharedPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "search/runprogress.h"
 
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 #include "editor/mdiarea.h"
 #include "search/runquestions.h"
 

@@ -1,7 +1,7 @@
 #ifndef RUNPROGRESS_H
 #define RUNPROGRESS_H
 
-#include "core/saverequest.h"
+#include "core/save/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 

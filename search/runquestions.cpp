@@ -1,6 +1,6 @@
 #include "search/runquestions.h"
 
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

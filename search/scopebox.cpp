@@ -1,7 +1,7 @@
 #include "search/scopebox.h"
 
-#include "core/dsettings.h"
-#include "core/settingstable.h"
+#include "core/settings/dsettings.h"
+#include "core/settings/settingstable.h"
 #include "editor/returnmovesfocus.h"
 #include "search/widgetbinding.h"
 #include "ui_scopebox.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/settingbindings.h"
+#include "core/settings/settingbindings.h"
 
 class QButtonGroup;
 class QComboBox;

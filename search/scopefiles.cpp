@@ -1,8 +1,8 @@
 #include "search/scopefiles.h"
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 

@@ -1,8 +1,8 @@
 #include "search/search.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dutilities.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/text/dutilities.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #ifndef SEARCH_H
 #define SEARCH_H
 
-#include "core/dregularexpression.h"
-#include "core/dregularexpressionreplacer.h"
+#include "core/regex/dregularexpression.h"
+#include "core/regex/dregularexpressionreplacer.h"
 #include "editor/editor.h"
 
 #include <QElapsedTimer>

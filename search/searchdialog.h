@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QTextCursor>
 
-#include "core/saverequest.h"
-#include "core/settingbindings.h"
+#include "core/save/saverequest.h"
+#include "core/settings/settingbindings.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"
 

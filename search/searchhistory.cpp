@@ -1,7 +1,7 @@
 #include "search/searchdialog.h"
 
-#include "core/dsettings.h"
-#include "core/settingstable.h"
+#include "core/settings/dsettings.h"
+#include "core/settings/settingstable.h"
 #include "ui_searchdialog.h"
 
 #include <QComboBox>

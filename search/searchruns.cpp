@@ -1,8 +1,8 @@
 #include "search/searchdialog.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfiletree.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfiletree.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"

@@ -1,7 +1,7 @@
 #include "search/tooldialog.h"
 
-#include "core/dfile.h"
-#include "core/dsettings.h"
+#include "core/file/dfile.h"
+#include "core/settings/dsettings.h"
 #include "editor/editor.h"
 #include "editor/firstfield.h"
 #include "editor/mdiarea.h"

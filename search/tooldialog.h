@@ -8,7 +8,7 @@
 #include <QTextCursor>
 #include <QVector>
 
-#include "core/settingbindings.h"
+#include "core/settings/settingbindings.h"
 #include "search/scopebox.h"
 #include "search/scopefiles.h"
 #include "search/tooljob.h"

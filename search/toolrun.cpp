@@ -1,7 +1,7 @@
 #include "search/toolrun.h"
 
-#include "core/dfile.h"
-#include "core/dfiletree.h"
+#include "core/file/dfile.h"
+#include "core/file/dfiletree.h"
 #include "search/tooljob.h"
 #include "search/toolprogressdialog.h"
 

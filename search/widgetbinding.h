@@ -1,7 +1,7 @@
 #ifndef WIDGETBINDING_H
 #define WIDGETBINDING_H
 
-#include "core/settingbinding.h"
+#include "core/settings/settingbinding.h"
 
 class QAbstractButton;
 class QComboBox;

@@ -2,7 +2,7 @@
 //   cvlpack INPUT.json OUTPUT.cvl
 //   cvlpack --unpack FILE.cvl
 
-#include "core/cvlfile.h"
+#include "core/card/cvlfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

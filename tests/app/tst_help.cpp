@@ -1,6 +1,6 @@
 #include "app/help.h"
 #include "app/helpbrowser.h"
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 #include "tests/app/helpcollectionfixture.h"
 #include "tests/support/modalanswerer.h"
 

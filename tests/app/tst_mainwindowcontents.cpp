@@ -1,5 +1,5 @@
 #include "app/optionsdialog.h"
-#include "core/dfile.h"
+#include "core/file/dfile.h"
 #include "mainwindowfixture.h"
 #include "modeltree/contentsviewer.h"
 #include "modeltree/dcontents.h"

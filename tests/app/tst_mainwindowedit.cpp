@@ -1,6 +1,6 @@
 #include "app/clicklabel.h"
-#include "core/dcard.h"
-#include "core/dfile.h"
+#include "core/card/dcard.h"
+#include "core/file/dfile.h"
 #include "editor/cardhelper.h"
 #include "editor/output.h"
 #include "mainwindowfixture.h"

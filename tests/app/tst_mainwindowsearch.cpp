@@ -1,7 +1,7 @@
 #include "app/help.h"
 #include "app/helpbrowser.h"
 #include "app/optionsdialog.h"
-#include "core/dfilefactory.h"
+#include "core/file/dfilefactory.h"
 #include "editor/output.h"
 #include "search/batchsearch.h"
 #include "search/dstatusbar.h"

@@ -1,7 +1,7 @@
 #include "app/dweb.h"
 #include "app/dwebresponse.h"
 #include "app/mainwindow.h"
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 #include "tests/app/updateserver.h"
 #include "tests/support/modalanswerer.h"
 #include "ui_mainwindow.h"

@@ -1,9 +1,9 @@
 #include "checksfixture.h"
 
-#include "core/cardlibrary.h"
-#include "core/dfile.h"
-#include "core/dfiletree.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/file/dfile.h"
+#include "core/file/dfiletree.h"
+#include "core/settings/dsettings.h"
 #include "modeltree/dmodel.h"
 #include "tests/support/testcardlibrary.h"
 

@@ -1,7 +1,7 @@
 #include "checks/checkabletreewidget.h"
 #include "checksfixture.h"
-#include "core/cardlibrary.h"
-#include "core/dcard.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dcard.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

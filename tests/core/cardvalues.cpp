@@ -1,6 +1,6 @@
 #include "cardvalues.h"
 
-#include "core/dcard.h"
+#include "core/card/dcard.h"
 
 #include <algorithm>
 #include <cmath>

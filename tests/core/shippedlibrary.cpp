@@ -1,7 +1,7 @@
 #include "shippedlibrary.h"
 
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
 
 void selectShippedLibrary()
 {

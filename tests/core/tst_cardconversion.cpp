@@ -1,10 +1,10 @@
-#include "core/cardlibrary.h"
-#include "core/dcard.h"
-#include "core/ddocument.h"
-#include "core/dfilecard.h"
-#include "core/dsettings.h"
-#include "core/dutilities.h"
-#include "core/textrewrite.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dcard.h"
+#include "core/text/ddocument.h"
+#include "core/card/dfilecard.h"
+#include "core/settings/dsettings.h"
+#include "core/text/dutilities.h"
+#include "core/text/textrewrite.h"
 #include "shippedlibrary.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
 
 #include <QAtomicInt>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "core/cardrule.h"
-#include "core/ddocument.h"
+#include "core/card/cardrule.h"
+#include "core/text/ddocument.h"
 
 #include <QTextCursor>
 #include <QtTest>

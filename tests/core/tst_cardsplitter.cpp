@@ -1,5 +1,5 @@
-#include "core/cardrule.h"
-#include "core/cardsplitter.h"
+#include "core/card/cardrule.h"
+#include "core/card/cardsplitter.h"
 #include "splittercases.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "cardvalues.h"
-#include "core/cardlibrary.h"
-#include "core/dcard.h"
-#include "core/dscriptengine.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dcard.h"
+#include "core/regex/dscriptengine.h"
+#include "core/settings/dsettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "core/ddocument.h"
+#include "core/text/ddocument.h"
 
 #include <QAtomicInt>
 #include <QSet>

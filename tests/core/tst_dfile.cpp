@@ -1,9 +1,9 @@
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
-#include "core/dfilewatcher.h"
-#include "core/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
+#include "core/file/dfilewatcher.h"
+#include "core/settings/dsettings.h"
 #include "modeltree/dcontents.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
-#include "core/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
+#include "core/settings/dsettings.h"
 #include "modeltree/dmodel.h"
 #include "tests/support/scratchfolder.h"
 

@@ -1,6 +1,6 @@
-#include "core/ddocument.h"
-#include "core/documenteditrun.h"
-#include "core/editsink.h"
+#include "core/text/ddocument.h"
+#include "core/text/documenteditrun.h"
+#include "core/text/editsink.h"
 
 #include <QTextCursor>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "core/dregularexpression.h"
-#include "core/dscriptengine.h"
-#include "core/utf16validity.h"
+#include "core/regex/dregularexpression.h"
+#include "core/regex/dscriptengine.h"
+#include "core/regex/utf16validity.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "core/dregularexpressionreplacer.h"
-#include "core/dscriptengine.h"
+#include "core/regex/dregularexpressionreplacer.h"
+#include "core/regex/dscriptengine.h"
 
 #include <QtTest>
 

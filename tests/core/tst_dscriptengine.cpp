@@ -1,4 +1,4 @@
-#include "core/dscriptengine.h"
+#include "core/regex/dscriptengine.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 
 #include <QColor>
 #include <QFile>

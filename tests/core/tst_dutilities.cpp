@@ -1,11 +1,11 @@
-#include "core/cardlibrary.h"
-#include "core/cardrule.h"
-#include "core/cardsplitter.h"
-#include "core/dcard.h"
-#include "core/ddocument.h"
-#include "core/dfilecard.h"
-#include "core/dsettings.h"
-#include "core/dutilities.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/cardrule.h"
+#include "core/card/cardsplitter.h"
+#include "core/card/dcard.h"
+#include "core/text/ddocument.h"
+#include "core/card/dfilecard.h"
+#include "core/settings/dsettings.h"
+#include "core/text/dutilities.h"
 
 #include <QFile>
 #include <QTextBlock>

@@ -1,7 +1,7 @@
-#include "core/cardlibrary.h"
-#include "core/dfilecard.h"
-#include "core/fieldmap.h"
-#include "core/fieldmaparena.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dfilecard.h"
+#include "core/card/fieldmap.h"
+#include "core/card/fieldmaparena.h"
 #include "shippedlibrary.h"
 
 #include <QtConcurrent>

@@ -1,4 +1,4 @@
-#include "core/fileencoding.h"
+#include "core/file/fileencoding.h"
 
 #include <QTextCodec>
 #include <QtTest>

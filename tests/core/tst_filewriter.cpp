@@ -1,5 +1,5 @@
-#include "core/filewriter.h"
-#include "core/previouscontents.h"
+#include "core/save/filewriter.h"
+#include "core/save/previouscontents.h"
 #include "tests/support/keptcopy.h"
 #include "tests/support/scratchfolder.h"
 
@@ -9,8 +9,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 
 #include <cerrno>
 #include <csignal>

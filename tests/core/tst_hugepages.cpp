@@ -1,4 +1,4 @@
-#include "core/hugepages.h"
+#include "core/run/hugepages.h"
 
 #include <QFile>
 #include <QProcess>

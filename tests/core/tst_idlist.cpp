@@ -1,4 +1,4 @@
-#include "core/idlist.h"
+#include "core/regex/idlist.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "core/fileencoding.h"
-#include "core/includelinebytes.h"
+#include "core/file/fileencoding.h"
+#include "core/file/includelinebytes.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "core/ddocument.h"
-#include "core/includescan.h"
+#include "core/text/ddocument.h"
+#include "core/file/includescan.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "core/cardlibrary.h"
-#include "core/dfile.h"
-#include "core/dfilecard.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/file/dfile.h"
+#include "core/card/dfilecard.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
+#include "core/settings/dsettings.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "core/dregularexpression.h"
-#include "core/dscriptengine.h"
-#include "core/nativecondition.h"
+#include "core/regex/dregularexpression.h"
+#include "core/regex/dscriptengine.h"
+#include "core/regex/nativecondition.h"
 
 #include <QtTest>
 

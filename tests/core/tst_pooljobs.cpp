@@ -1,4 +1,4 @@
-#include "core/pooljobs.h"
+#include "core/run/pooljobs.h"
 
 #include <QThreadPool>
 #include <QtConcurrent>

@@ -1,6 +1,6 @@
-#include "core/dsettings.h"
-#include "core/filewriter.h"
-#include "core/settingstable.h"
+#include "core/settings/dsettings.h"
+#include "core/save/filewriter.h"
+#include "core/settings/settingstable.h"
 
 #include <QSet>
 #include <QtTest>

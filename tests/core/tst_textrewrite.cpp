@@ -1,4 +1,4 @@
-#include "core/textrewrite.h"
+#include "core/text/textrewrite.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "helplibraryfixture.h"
 
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
 
 #include <QDir>
 #include <QFile>

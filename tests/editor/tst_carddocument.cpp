@@ -1,6 +1,6 @@
-#include "core/cardlibrary.h"
-#include "core/dcard.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/card/dcard.h"
+#include "core/settings/dsettings.h"
 #include "editor/carddocument.h"
 #include "helplibraryfixture.h"
 

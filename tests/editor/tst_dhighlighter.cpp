@@ -1,6 +1,6 @@
 #include "cardlibraryfixture.h"
-#include "core/ddocument.h"
-#include "core/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/settings/dsettings.h"
 #include "editor/dhighlighter.h"
 
 #include <QTextBlock>

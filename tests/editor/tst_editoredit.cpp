@@ -1,6 +1,6 @@
-#include "core/dcard.h"
-#include "core/ddocument.h"
-#include "core/dsettings.h"
+#include "core/card/dcard.h"
+#include "core/text/ddocument.h"
+#include "core/settings/dsettings.h"
 #include "editor/editor.h"
 #include "editorfixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/ddocument.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/editorscrollbar.h"
 #include "editor/headerarea.h"

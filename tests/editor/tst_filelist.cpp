@@ -1,7 +1,7 @@
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/settings/dsettings.h"
 #include "editor/filelist.h"
 #include "editor/filelistmodel.h"
 

@@ -1,5 +1,5 @@
-#include "core/dfile.h"
-#include "core/dsettings.h"
+#include "core/file/dfile.h"
+#include "core/settings/dsettings.h"
 #include "editor/editor.h"
 #include "editor/output.h"
 #include "editor/outputblockdata.h"

@@ -1,8 +1,8 @@
 #include "filetoolsfixture.h"
 
-#include "core/cardlibrary.h"
-#include "core/ddocument.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/text/ddocument.h"
+#include "core/settings/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"

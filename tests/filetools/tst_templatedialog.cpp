@@ -2,9 +2,9 @@
 // the report, the table window, the preview and the histories.
 #include "filetoolsfixture.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/settings/dsettings.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"

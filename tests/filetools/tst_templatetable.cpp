@@ -1,9 +1,9 @@
 // The template tool's parts without widgets: reading the CSV table, checking its tags, resolving
 // its file names and keeping table text away from the script engine.
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dregularexpression.h"
-#include "core/dregularexpressionreplacer.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/regex/dregularexpression.h"
+#include "core/regex/dregularexpressionreplacer.h"
 #include "filetools/templatetable.h"
 #include "tests/support/scratchfolder.h"
 

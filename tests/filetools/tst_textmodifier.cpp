@@ -1,9 +1,9 @@
 // The modify tool's text pipeline on texts and documents.
 #include "filetoolsfixture.h"
 
-#include "core/ddocument.h"
-#include "core/dsettings.h"
-#include "core/dutilities.h"
+#include "core/text/ddocument.h"
+#include "core/settings/dsettings.h"
+#include "core/text/dutilities.h"
 #include "filetools/textmodifier.h"
 
 #include <QTextBlock>

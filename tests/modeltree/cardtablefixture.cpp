@@ -1,6 +1,6 @@
 #include "cardtablefixture.h"
 
-#include "core/cardlibrary.h"
+#include "core/card/cardlibrary.h"
 #include "modeltree/dmodel.h"
 #include "tests/support/testcardlibrary.h"
 

@@ -1,8 +1,8 @@
 #include "tests/modeltree/contentsfixture.h"
 
-#include "core/ddocument.h"
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
+#include "core/text/ddocument.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 #include "modeltree/dcontents.h"
 
 #include <QStandardItemModel>

@@ -1,5 +1,5 @@
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 #include "editor/mdiarea.h"
 #include "modeltree/contentsitem.h"
 #include "modeltree/contentsviewer.h"

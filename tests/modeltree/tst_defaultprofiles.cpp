@@ -1,5 +1,5 @@
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 #include "modeltree/contentsviewer.h"
 #include "modeltree/dcontents.h"
 #include "tests/modeltree/contentsfixture.h"

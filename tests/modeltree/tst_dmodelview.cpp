@@ -1,9 +1,9 @@
 #include "cardtablefixture.h"
 
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
-#include "core/dfiletree.h"
-#include "core/dsettings.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
+#include "core/settings/dsettings.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelheaderfilterbutton.h"
 #include "modeltree/dmodelheaderfilterbuttonmenu.h"

@@ -1,6 +1,6 @@
 #include "tests/parse/databaserun.h"
 
-#include "core/dutilities.h"
+#include "core/text/dutilities.h"
 #include "parse/checkableheaderview.h"
 #include "parse/parsedialog.h"
 #include "parse/tablewidget.h"

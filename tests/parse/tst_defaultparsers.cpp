@@ -1,4 +1,4 @@
-#include "core/dutilities.h"
+#include "core/text/dutilities.h"
 #include "parse/parsetable.h"
 #include "tests/parse/tablewidgetfixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 #include "parse/databaseoutput.h"
 #include "parse/filesoutput.h"
 #include "parse/parsetable.h"

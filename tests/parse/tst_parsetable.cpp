@@ -1,4 +1,4 @@
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 #include "parse/parsetable.h"
 
 #include <QBuffer>

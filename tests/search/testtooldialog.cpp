@@ -1,7 +1,7 @@
 #include "testtooldialog.h"
 
-#include "core/dfile.h"
-#include "core/dsettings.h"
+#include "core/file/dfile.h"
+#include "core/settings/dsettings.h"
 #include "editor/mdisubwindow.h"
 #include "search/toolprogressdialog.h"
 

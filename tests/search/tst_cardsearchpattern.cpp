@@ -1,5 +1,5 @@
-#include "core/dfile.h"
-#include "core/dfilefactory.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 #include "search/cardsearchpattern.h"
 #include "search/search.h"
 #include "tests/support/scratchfolder.h"

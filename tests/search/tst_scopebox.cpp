@@ -1,4 +1,4 @@
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 #include "search/scopebox.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"

@@ -1,4 +1,4 @@
-#include "core/dsettings.h"
+#include "core/settings/dsettings.h"
 #include "editor/mdiarea.h"
 #include "search/searchdialog.h"
 #include "tests/support/modalanswerer.h"

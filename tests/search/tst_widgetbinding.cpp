@@ -1,5 +1,5 @@
-#include "core/dsettings.h"
-#include "core/settingbindings.h"
+#include "core/settings/dsettings.h"
+#include "core/settings/settingbindings.h"
 #include "search/widgetbinding.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "tests/support/keptcopy.h"
 
-#include "core/previouscontents.h"
+#include "core/save/previouscontents.h"
 
 #include <QFile>
 

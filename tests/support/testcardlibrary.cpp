@@ -1,7 +1,7 @@
 #include "tests/support/testcardlibrary.h"
 
-#include "core/cardlibrary.h"
-#include "core/dsettings.h"
+#include "core/card/cardlibrary.h"
+#include "core/settings/dsettings.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QFileInfo>

@@ -1,0 +1,547 @@
+#include "core/card/cardlibrary.h"
+
+#include "core/card/cvlfile.h"
+#include "core/settings/settingstable.h"
+
+#include <QAtomicPointer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QtDebug>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// JSON reading rules: a wrong type reads as the key's default.
+int readInt(const QJsonValue &value, int fallback)
+{
+    if (!value.isDouble())
+        return fallback;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || number < -2147483648.0 || number > 2147483647.0)
+        return fallback;
+    return int(number);
+}
+
+bool readBool(const QJsonValue &value)
+{
+    return value.isBool() && value.toBool();
+}
+
+QByteArray readLatin1(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().toLatin1() : QByteArray();
+}
+
+QByteArray readUtf8(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().toUtf8() : QByteArray();
+}
+
+QList<QByteArray> readList(const QJsonValue &value)
+{
+    QList<QByteArray> list;
+    if (!value.isArray())
+        return list;
+    const QJsonArray array = value.toArray();
+    list.reserve(array.size());
+    for (const QJsonValue &element : array)
+        list.append(readLatin1(element));
+    return list;
+}
+
+float readLimit(const QJsonValue &value)
+{
+    return value.isDouble() ? float(value.toDouble()) : std::numeric_limits<float>::quiet_NaN();
+}
+
+void catalogWarning(const QByteArray &cardName, const QString &what)
+{
+    qWarning().noquote() << QStringLiteral("card catalog error: ") + QString::fromLatin1(cardName)
+            + QStringLiteral(", ") + what;
+}
+
+// A limit test whose values the library left out counts as no limit.
+void checkLimit(FieldDefinition &field, const QByteArray &cardName)
+{
+    const bool needsFirst = field.limitType >= 1 && field.limitType <= 10;
+    const bool needsSecond = field.limitType >= 7 && field.limitType <= 10;
+    if ((needsFirst && std::isnan(field.limitValue)) || (needsSecond && std::isnan(field.limitValue2))) {
+        catalogWarning(
+            cardName,
+            QStringLiteral("field %1 has limitType %2 without its limit value").arg(field.index).arg(field.limitType));
+        field.limitType = 0;
+    }
+}
+
+// Resolves "refIndex" against the given fields and enters the field.
+FieldDefinition inherit(const FieldDefinition &read, const QMap<int, FieldDefinition> &earlier,
+                        const QByteArray &cardName)
+{
+    if (read.refIndex <= 0)
+        return read;
+    const auto referenced = earlier.constFind(read.refIndex);
+    if (referenced == earlier.constEnd()) {
+        catalogWarning(
+            cardName, QStringLiteral("field %1 refIndex %2 names no earlier field").arg(read.index).arg(read.refIndex));
+        return read;
+    }
+    FieldDefinition field = *referenced;
+    field.copyFrom(read);
+    return field;
+}
+
+// The 8 bytes of a stored card name as one key.
+quint64 nameKey(const char *name)
+{
+    quint64 key;
+    std::memcpy(&key, name, sizeof key);
+    return key;
+}
+
+struct Library
+{
+    QHash<QString, CardDefinition> definitions;
+    // The definitions by their names as cards store them: Latin-1, NUL-filled to 8 bytes.
+    QHash<quint64, const CardDefinition *> byStoredName;
+    QString description;
+    int revision = 0;
+
+    void indexStoredNames()
+    {
+        byStoredName.reserve(definitions.size());
+        for (auto definition = definitions.constBegin(); definition != definitions.constEnd(); ++definition) {
+            const QString &name = definition.key();
+            if (name.isEmpty() || name.size() > 8)
+                continue;
+            char stored[8] = {};
+            bool latin1 = true;
+            for (int i = 0; i < name.size() && latin1; ++i) {
+                const ushort c = name.at(i).unicode();
+                latin1 = c != 0 && c <= 0xFF;
+                stored[i] = char(c);
+            }
+            if (latin1)
+                byStoredName.insert(nameKey(stored), &definition.value());
+        }
+    }
+};
+
+// The library that a build on this thread resolves against, when one is set (CardLibrary::Scope).
+thread_local const void *scopedLibrary = nullptr;
+
+class Registry
+{
+public:
+    Registry()
+    {
+        libraries.emplace_back(new Library);
+        current.storeRelease(libraries.back().get());
+        scanFolder();
+    }
+
+    // Loaded libraries are kept until exit: cards parsed earlier point into them.
+    const Library *library() const { return current.loadAcquire(); }
+    void publish(std::unique_ptr<Library> library)
+    {
+        QMutexLocker locker(&mutex);
+        libraries.push_back(std::move(library));
+        current.storeRelease(libraries.back().get());
+    }
+    void drop() { current.storeRelease(libraries.front().get()); }
+
+    void scanFolder()
+    {
+        QMap<QString, QString> files;
+        const QString folder
+            = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(SettingsTable::libraryPath());
+        const QDir dir(folder);
+        if (QFileInfo(folder).isDir()) {
+            const QFileInfoList entries
+                = dir.entryInfoList({QStringLiteral("*.cvl")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QFileInfo &entry : entries)
+                files.insert(CardLibrary::libraryNameOf(entry.fileName()), entry.absoluteFilePath());
+        }
+        QMutexLocker locker(&mutex);
+        libraryFiles = files;
+    }
+
+    QMap<QString, QString> files() const
+    {
+        QMutexLocker locker(&mutex);
+        return libraryFiles;
+    }
+
+private:
+    mutable QMutex mutex;
+    QMap<QString, QString> libraryFiles;
+    std::vector<std::unique_ptr<Library>> libraries; // the first one is the empty library
+    QAtomicPointer<Library> current;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+std::unique_ptr<Library> readLibrary(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray data = CvlFile::unpack(file.readAll());
+    file.close();
+    const QJsonObject top = QJsonDocument::fromJson(data).object();
+    if (top.isEmpty())
+        return nullptr;
+    if (readInt(top.value("version"), 99) >= 2)
+        return nullptr;
+    std::unique_ptr<Library> library(new Library);
+    library->description = top.value("description").toString();
+    library->revision = readInt(top.value("revision"), 0);
+    const QJsonArray bulk = top.value("bulk").toArray();
+    for (const QJsonValue &element : bulk) {
+        CardDefinition card = CardDefinition::fromJson(element.toObject());
+        const QString name = QString::fromLatin1(card.name);
+        library->definitions.insert(name, std::move(card));
+    }
+    library->indexStoredNames();
+    return library;
+}
+
+} // namespace
+
+// FieldDefinition
+
+FieldDefinition FieldDefinition::fromJson(const QJsonObject &object, const QByteArray &cardName)
+{
+    FieldDefinition field;
+    field.index = qint16(readInt(object.value("index"), 0));
+    field.name = readLatin1(object.value("name"));
+    field.refIndex = qint16(readInt(object.value("refIndex"), 0));
+    field.refName = readLatin1(object.value("refName"));
+    field.description = readUtf8(object.value("description"));
+    field.valueType = quint8(readInt(object.value("valueType"), 0));
+    field.charList = readList(object.value("charList"));
+    field.limitType = quint8(readInt(object.value("limitType"), 0));
+    field.limitValue = readLimit(object.value("limitValue"));
+    field.limitValue2 = readLimit(object.value("limitValue2"));
+    field.defaultValue = readUtf8(object.value("default"));
+    field.isIgnored = readBool(object.value("isIgnored"));
+    field.isRequired = readBool(object.value("isRequired"));
+    field.isRepeated = readBool(object.value("isRepeated"));
+    field.isNestedRepeat = readInt(object.value("repeatLevel"), 0) > 1;
+    if (readBool(object.value("isForeignKey")))
+        field.keyKind = ForeignKey;
+    else if (readBool(object.value("isSecondaryKey")))
+        field.keyKind = SecondaryKey;
+    else if (readBool(object.value("isPrimaryKey")))
+        field.keyKind = PrimaryKey;
+    const int foreignFamily = readInt(object.value("foreignFamily"), 0);
+    if (foreignFamily != 0)
+        field.foreignFamily = CardDefinition::familyCode(foreignFamily, cardName);
+    field.foreignCards = readList(object.value("foreignCards"));
+    field.hasAlternate = readBool(object.value("hasAlternate"));
+    field.altValueType = quint8(readInt(object.value("altValueType"), 0));
+    field.altCharList = readList(object.value("altCharList"));
+    return field;
+}
+
+void FieldDefinition::copyFrom(const FieldDefinition &field)
+{
+    index = field.index;
+    auto takeText = [](QByteArray &mine, const QByteArray &theirs) {
+        if (!theirs.isEmpty())
+            mine = theirs;
+    };
+    auto takeList = [](QList<QByteArray> &mine, const QList<QByteArray> &theirs) {
+        if (!theirs.isEmpty())
+            mine = theirs;
+    };
+    takeText(name, field.name);
+    takeText(refName, field.refName);
+    takeText(description, field.description);
+    takeText(defaultValue, field.defaultValue);
+    takeList(charList, field.charList);
+    takeList(altCharList, field.altCharList);
+    takeList(foreignCards, field.foreignCards);
+    if (field.refIndex != 0)
+        refIndex = field.refIndex;
+    if (field.valueType != 0)
+        valueType = field.valueType;
+    if (field.limitType != 0)
+        limitType = field.limitType;
+    if (field.altValueType != 0)
+        altValueType = field.altValueType;
+    if (field.foreignFamily != 0)
+        foreignFamily = field.foreignFamily;
+    if (field.keyKind != 0)
+        keyKind = field.keyKind;
+    if (!std::isnan(field.limitValue))
+        limitValue = field.limitValue;
+    if (!std::isnan(field.limitValue2))
+        limitValue2 = field.limitValue2;
+    isIgnored ^= field.isIgnored;
+    isRequired ^= field.isRequired;
+    isRepeated ^= field.isRepeated;
+    isNestedRepeat ^= field.isNestedRepeat;
+    hasAlternate ^= field.hasAlternate;
+}
+
+QString FieldDefinition::typeName(int valueType)
+{
+    switch (valueType) {
+    case Int:
+        return QStringLiteral("Int");
+    case Real:
+        return QStringLiteral("Real");
+    case Char:
+        return QStringLiteral("Char");
+    case IntDof:
+        return QStringLiteral("IntDof");
+    default:
+        return QStringLiteral("NoValueType");
+    }
+}
+
+QString FieldDefinition::valueTypeName(bool alternate) const
+{
+    return typeName(alternate ? altValueType : valueType);
+}
+
+QString FieldDefinition::typeText() const
+{
+    if (hasAlternate)
+        return QStringLiteral("%1 or %2").arg(typeName(valueType), typeName(altValueType));
+    return typeName(valueType);
+}
+
+QString FieldDefinition::charListText(bool alternate) const
+{
+    return QString::fromLatin1((alternate ? altCharList : charList).join(','));
+}
+
+QString FieldDefinition::limitValueText(bool second) const
+{
+    double value = second ? limitValue2 : limitValue;
+    if (valueType == Int)
+        value = std::trunc(value);
+    return QString::number(value, 'g', 6);
+}
+
+QString FieldDefinition::limitText() const
+{
+    if (!charList.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(valueTypeName(), charListText());
+    static const char *const patterns[] = {nullptr,
+                                           "%1 = %2",
+                                           "%1 \u2260 %2",
+                                           "%1 > %2",
+                                           "%1 < %2",
+                                           "%1 \u2265 %2",
+                                           "%1 \u2264 %2",
+                                           "%1 < %2 < %3",
+                                           "%1 \u2264 %2 < %3",
+                                           "%1 < %2 \u2264 %3",
+                                           "%1 \u2264 %2 \u2264 %3"};
+    if (limitType == 0)
+        return valueTypeName();
+    if (limitType > 10)
+        return QString();
+    const QString pattern = QString::fromUtf8(patterns[limitType]);
+    if (limitType <= 6)
+        return pattern.arg(valueTypeName(), limitValueText());
+    return pattern.arg(limitValueText(), valueTypeName(), limitValueText(true));
+}
+
+QString FieldDefinition::alternateText() const
+{
+    if (altCharList.isEmpty())
+        return valueTypeName(true);
+    return QStringLiteral("%1 (%2)").arg(valueTypeName(true), charListText(true));
+}
+
+// CardDefinition
+
+CardDefinition CardDefinition::fromJson(const QJsonObject &object)
+{
+    CardDefinition card;
+    card.name = readLatin1(object.value("name"));
+    card.description = readUtf8(object.value("description"));
+    const int familyNumber = readInt(object.value("family"), 0);
+    if (familyNumber != 0)
+        card.family = familyCode(familyNumber, card.name);
+    card.cards = readList(object.value("cards"));
+    card.smallFieldOnly = readBool(object.value("smallFieldOnly"));
+
+    const QJsonArray fields = object.value("fields").toArray();
+    for (const QJsonValue &element : fields) {
+        FieldDefinition field
+            = inherit(FieldDefinition::fromJson(element.toObject(), card.name), card.fields, card.name);
+        checkLimit(field, card.name);
+        if (!card.hasMultipleKeys
+            && (field.keyKind == FieldDefinition::PrimaryKey || field.keyKind == FieldDefinition::SecondaryKey)) {
+            if (card.primaryKeyIndex || card.secondaryKeyIndex) {
+                card.hasMultipleKeys = true;
+            } else {
+                (field.keyKind == FieldDefinition::PrimaryKey ? card.primaryKeyIndex : card.secondaryKeyIndex)
+                    = field.index;
+                card.hasMultipleKeys = field.isRepeated;
+            }
+        }
+        if (field.keyKind == FieldDefinition::ForeignKey)
+            card.hasForeignKey = true;
+        if (field.name == "[blank]")
+            field.mustBeBlank = true;
+        card.fields.insert(field.index, field);
+    }
+
+    const QJsonArray altFields = object.value("altFields").toArray();
+    for (const QJsonValue &element : altFields) {
+        FieldDefinition field
+            = inherit(FieldDefinition::fromJson(element.toObject(), card.name), card.fields, card.name);
+        checkLimit(field, card.name);
+        card.altFields.insert(field.index, field);
+    }
+    return card;
+}
+
+QStringList CardDefinition::familyNames()
+{
+    return {QStringLiteral("Singleton"), QStringLiteral("Coord"),    QStringLiteral("Node"), QStringLiteral("Element"),
+            QStringLiteral("Material"),  QStringLiteral("Property"), QStringLiteral("Load"), QStringLiteral("Other")};
+}
+
+QString CardDefinition::familyName(quint8 familyCode)
+{
+    if (familyCode == 0)
+        return QStringLiteral("<undefined>");
+    int bit = 7;
+    while (!(familyCode & (1 << bit)))
+        --bit;
+    return familyNames().at(bit);
+}
+
+quint8 CardDefinition::familyCode(int familyNumber, const QByteArray &cardName)
+{
+    if (familyNumber >= 1 && familyNumber <= 8)
+        return quint8(1u << (familyNumber - 1));
+    catalogWarning(cardName, QStringLiteral("family %1 is not a family number from 1 to 8").arg(familyNumber));
+    return 0;
+}
+
+// CardLibrary
+
+bool CardLibrary::load()
+{
+    Registry &instance = registry();
+    instance.drop();
+    const QString name = SettingsTable::nastranVersion();
+    const QMap<QString, QString> files = instance.files();
+    const auto file = files.constFind(name);
+    if (file == files.constEnd())
+        return false;
+    std::unique_ptr<Library> library = readLibrary(file.value());
+    if (!library)
+        return false;
+    instance.publish(std::move(library));
+    return true;
+}
+
+bool CardLibrary::isLoaded()
+{
+    return !registry().library()->definitions.isEmpty();
+}
+
+namespace {
+
+const Library *activeLibrary()
+{
+    return scopedLibrary ? static_cast<const Library *>(scopedLibrary) : registry().library();
+}
+
+} // namespace
+
+CardLibrary::Handle CardLibrary::current()
+{
+    return registry().library();
+}
+
+CardLibrary::Scope::Scope(Handle library) : previous(scopedLibrary)
+{
+    scopedLibrary = library;
+}
+
+CardLibrary::Scope::~Scope()
+{
+    scopedLibrary = previous;
+}
+
+const CardDefinition *CardLibrary::cardDefinition(const char (&storedName)[8])
+{
+    // The name ends at its first NUL, as DCard::name reads it.
+    char name[8] = {};
+    for (int i = 0; i < 8 && storedName[i]; ++i)
+        name[i] = storedName[i];
+    const QHash<quint64, const CardDefinition *> &table = activeLibrary()->byStoredName;
+    return table.value(nameKey(name), nullptr);
+}
+
+const CardDefinition *CardLibrary::cardDefinition(const QString &name)
+{
+    const QHash<QString, CardDefinition> &definitions = activeLibrary()->definitions;
+    const auto found = definitions.constFind(name);
+    return found == definitions.constEnd() ? nullptr : &found.value();
+}
+
+bool CardLibrary::hasCardDefinition(const QString &name)
+{
+    return activeLibrary()->definitions.contains(name);
+}
+
+QHash<QString, CardDefinition> CardLibrary::cardDefinitions()
+{
+    return registry().library()->definitions;
+}
+
+QStringList CardLibrary::cardNames()
+{
+    QStringList names = registry().library()->definitions.keys();
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+QStringList CardLibrary::libraryNames()
+{
+    return registry().files().keys();
+}
+
+void CardLibrary::rescanFolder()
+{
+    registry().scanFolder();
+}
+
+QString CardLibrary::description()
+{
+    return registry().library()->description;
+}
+
+int CardLibrary::revision()
+{
+    return registry().library()->revision;
+}
+
+QString CardLibrary::libraryNameOf(const QString &fileName)
+{
+    return QFileInfo(fileName).completeBaseName().replace(QLatin1Char('_'), QLatin1Char(' '));
+}

@@ -1,0 +1,485 @@
+#include "core/save/previouscontents.h"
+
+#include "core/settings/dsettings.h"
+#include "core/file/filebytes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const QString copyMark = QStringLiteral(".corvale-previous");
+const QString partialMark = QStringLiteral(".partial-");
+// Names a folder offers for copies of one file, and for partial ones.
+const int maxCopies = 10;
+const int maxNameLength = 100;
+// The file a copy came from ("device:inode:birth time") and, once a later write saved the file
+// whole over it, that file's size and time ("size:seconds:nanoseconds").
+const char originAttribute[] = "user.corvale.origin";
+const char savedAttribute[] = "user.corvale.saved";
+std::atomic<bool> unnamedFiles {true};
+
+QString hashOf(const QString &canonicalPath)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(canonicalPath), QCryptographicHash::Sha1).toHex().left(12));
+}
+
+QString settingsFolder()
+{
+    return QFileInfo(DSettings::settingsFilePath()).absolutePath();
+}
+
+// Where the copies of a file lie: its own folder first, then the settings folder, and the name
+// ".<name>.<hash>" that every copy of it begins with.
+struct Place
+{
+    QStringList folders;
+    QString baseName;
+    bool known = false; // false for a path that names nothing
+};
+
+Place placeOf(const QString &targetPath, bool mayBeMissing)
+{
+    Place place;
+    QString canonical = QFileInfo(targetPath).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        if (!mayBeMissing)
+            return place;
+        canonical = QFileInfo(targetPath).absoluteFilePath();
+    }
+    place.known = true;
+    place.baseName
+        = QLatin1Char('.') + QFileInfo(canonical).fileName().left(maxNameLength) + QLatin1Char('.') + hashOf(canonical);
+    place.folders << QFileInfo(canonical).absolutePath();
+    if (!place.folders.contains(settingsFolder()))
+        place.folders << settingsFolder();
+    return place;
+}
+
+QStringList copyNames(const QString &folder, const QString &baseName)
+{
+    QStringList paths;
+    const QString first = folder + QLatin1Char('/') + baseName + copyMark;
+    paths << first;
+    for (int number = 1; number < maxCopies; ++number)
+        paths << first + QLatin1Char('-') + QString::number(number);
+    return paths;
+}
+
+QStringList partialNames(const QString &folder, const QString &baseName)
+{
+    QStringList paths;
+    for (int number = 1; number <= maxCopies; ++number)
+        paths << folder + QLatin1Char('/') + baseName + copyMark + partialMark + QString::number(number);
+    return paths;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    (void)::fsync(descriptor);
+    ::close(descriptor);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name still leads to the open file, without following a link.
+bool nameLeadsTo(const QString &path, const struct stat &opened)
+{
+    struct stat named;
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && sameFile(named, opened);
+}
+
+// Opens a regular file of this user, not through a link and not blocking on a FIFO. With oneName
+// it must have no further names (a hard link to another of the user's files is no copy).
+int openOwn(const QString &path, bool oneName, struct stat *status)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    int refusal = 0;
+    if (::fstat(descriptor, status) != 0)
+        refusal = errno;
+    else if (!S_ISREG(status->st_mode) || status->st_uid != ::geteuid() || (oneName && status->st_nlink != 1))
+        refusal = EPERM;
+    if (refusal) {
+        ::close(descriptor);
+        errno = refusal;
+        return -1;
+    }
+    return descriptor;
+}
+
+// Whether the first bytes of two open files are the same (a write in place changes a file from its
+// start): at most one piece of each is read.
+bool sameStart(int a, int b, qint64 size)
+{
+    const int pieceSize = 1 << 20;
+    const size_t wanted = size_t(qMin<qint64>(pieceSize, size));
+    QByteArray first(int(wanted), Qt::Uninitialized);
+    QByteArray second(int(wanted), Qt::Uninitialized);
+    return ::pread(a, first.data(), wanted, 0) == ssize_t(wanted)
+        && ::pread(b, second.data(), wanted, 0) == ssize_t(wanted) && first == second;
+}
+
+bool timeAtMost(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+}
+
+QByteArray attribute(int descriptor, const char *name)
+{
+    char value[128];
+    const ssize_t length = ::fgetxattr(descriptor, name, value, sizeof value);
+    return length > 0 ? QByteArray(value, int(length)) : QByteArray();
+}
+
+void setAttribute(int descriptor, const char *name, const QByteArray &value)
+{
+    // File systems without user attributes keep no record; the copy is no worse for it.
+    (void)::fsetxattr(descriptor, name, value.constData(), size_t(value.size()), 0);
+}
+
+// "device:inode:birth time" of an open file: an inode number that a new file reuses differs in its
+// birth time, where the file system keeps one.
+QByteArray originOf(int descriptor)
+{
+    struct statx status;
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0)
+        return QByteArray();
+    QByteArray origin = QByteArray::number(quint64(makedev(status.stx_dev_major, status.stx_dev_minor))) + ':'
+        + QByteArray::number(quint64(status.stx_ino));
+    if (status.stx_mask & STATX_BTIME)
+        origin += ':' + QByteArray::number(qint64(status.stx_btime.tv_sec)) + '.'
+            + QByteArray::number(quint64(status.stx_btime.tv_nsec));
+    return origin;
+}
+
+QByteArray savedStateOf(const struct stat &status)
+{
+    return QByteArray::number(qint64(status.st_size)) + ':' + QByteArray::number(qint64(status.st_mtim.tv_sec)) + ':'
+        + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+}
+
+PreviousContents::Relation relationOf(int copy, const struct stat &copyStatus, int file, const struct stat &fileStatus,
+                                      const QByteArray &fileOrigin)
+{
+    const QByteArray origin = attribute(copy, originAttribute);
+    if (!origin.isEmpty() && origin != fileOrigin)
+        return PreviousContents::OtherFile;
+    const QByteArray saved = attribute(copy, savedAttribute);
+    if (!saved.isEmpty() && saved == savedStateOf(fileStatus))
+        return PreviousContents::SavedSince;
+    // Not written since the copy was made, and its start is still the copy's: a write that stopped
+    // before it changed the file.
+    if (fileStatus.st_size == copyStatus.st_size && timeAtMost(fileStatus.st_mtim, copyStatus.st_mtim)
+        && sameStart(copy, file, copyStatus.st_size))
+        return PreviousContents::Unchanged;
+    return PreviousContents::Changed;
+}
+
+// The copy's mode: read and write for its owner (the saver); for the file's group and others at
+// most the reading that the file allows them. A copy that could not take the file's group reads
+// for its own group only what the file allows everybody.
+mode_t copyMode(const struct stat &file, bool groupKept)
+{
+    const mode_t others = file.st_mode & S_IROTH;
+    const mode_t group = groupKept ? (file.st_mode & S_IRGRP) : (others ? S_IRGRP : 0);
+    return S_IRUSR | S_IWUSR | group | others;
+}
+
+bool isNoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+} // namespace
+
+PreviousContents::~PreviousContents()
+{
+    closeWorkingCopy();
+}
+
+void PreviousContents::closeWorkingCopy()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+    if (!partialPath.isEmpty())
+        ::unlink(QFile::encodeName(partialPath).constData());
+    partialPath.clear();
+}
+
+int PreviousContents::create(const QString &folder, const QString &baseName)
+{
+    partialPath.clear();
+    // Unnamed until it is whole: a copy that a kill cut short is never found.
+    if (unnamedFiles.load()) {
+        const int unnamed = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (unnamed >= 0)
+            return unnamed;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return -1;
+    }
+    // File systems without unnamed files: a name that no lookup of copies finds, locked while this
+    // write runs, so that the next open or save of the file can tell a dead write's partial copy.
+    for (const QString &candidate : partialNames(folder, baseName)) {
+        const QByteArray name = QFile::encodeName(candidate);
+        const int named = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (named < 0 && errno == EEXIST)
+            continue;
+        if (named < 0)
+            return -1;
+        struct stat opened;
+        if (::flock(named, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(named);
+            continue;
+        }
+        // A clean-up may have taken the name away between its making and the lock.
+        if (::fstat(named, &opened) != 0 || !nameLeadsTo(candidate, opened)) {
+            ::close(named);
+            continue;
+        }
+        partialPath = candidate;
+        return named;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int PreviousContents::publish(const QString &folder, const QString &baseName)
+{
+    const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const QByteArray partial = QFile::encodeName(partialPath);
+    for (const QString &candidate : copyNames(folder, baseName)) {
+        const QByteArray name = QFile::encodeName(candidate);
+        int linked = partialPath.isEmpty()
+            ? ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+            : ::link(partial.constData(), name.constData());
+        bool renamed = false;
+        // File systems without hard links (FAT) take a rename that replaces nothing.
+        if (linked != 0 && !partialPath.isEmpty() && (errno == EPERM || errno == EOPNOTSUPP)) {
+            linked = ::renameat2(AT_FDCWD, partial.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+            if (linked != 0 && errno == EINVAL) {
+                linked = QFileInfo::exists(candidate) ? -1 : ::rename(partial.constData(), name.constData());
+                if (linked != 0 && QFileInfo::exists(candidate))
+                    errno = EEXIST;
+            }
+            renamed = linked == 0;
+        }
+        if (linked == 0) {
+            copyPath = candidate;
+            // The copy has one name from here on; the open descriptor still writes it.
+            if (!renamed && !partialPath.isEmpty())
+                ::unlink(partial.constData());
+            partialPath.clear();
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+bool PreviousContents::keep(int target, const QString &targetPath, const struct stat &status, QString *errorString)
+{
+    const Place place = placeOf(targetPath, true);
+
+    // An earlier copy of this file holds the bytes last saved whole; one that a later write saved
+    // the file over is out of date once this write has a copy of its own.
+    QStringList outdated;
+    for (const Copy &copy : leftFor(targetPath)) {
+        if (copy.relation == SavedSince)
+            outdated << copy.path;
+        else if (copy.relation != OtherFile && reusedPath.isEmpty())
+            reusedPath = copy.path;
+    }
+
+    lastError = 0;
+    QStringList reasons;
+    for (int index = 0; index < place.folders.size(); ++index) {
+        const QString &folder = place.folders.at(index);
+        descriptor = create(folder, place.baseName);
+        int failure = descriptor < 0 ? errno : 0;
+        if (failure == 0)
+            failure = FileBytes::copy(target, descriptor, status.st_size, true);
+        if (failure == 0 && reusedPath.isEmpty()) {
+            const bool groupKept = ::fchown(descriptor, uid_t(-1), status.st_gid) == 0;
+            (void)::fchmod(descriptor, copyMode(status, groupKept));
+            setAttribute(descriptor, originAttribute, originOf(target));
+            if (::fsync(descriptor) != 0)
+                failure = errno;
+            if (failure == 0)
+                failure = publish(folder, place.baseName);
+            if (failure == 0) {
+                syncFolder(folder);
+                for (const QString &path : qAsConst(outdated))
+                    remove(path, nullptr);
+            }
+        }
+        if (failure == 0)
+            return true;
+        closeWorkingCopy();
+        discard();
+        // The full disk is the reason that counts, before a folder this user may not write.
+        if (lastError == 0 || (isNoRoom(failure) && !isNoRoom(lastError)))
+            lastError = failure;
+        reasons << (index == 0 ? tr("beside the file: %1") : tr("beside the settings file: %1"))
+                       .arg(qt_error_string(failure));
+    }
+    reusedPath.clear();
+    if (errorString)
+        *errorString
+            = tr("No copy of the previous contents could be kept (%1)").arg(reasons.join(QStringLiteral("; ")));
+    return false;
+}
+
+bool PreviousContents::putBack(int target) const
+{
+    if (descriptor < 0)
+        return false;
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && FileBytes::copy(descriptor, target, status.st_size, false) == 0
+        && ::ftruncate(target, status.st_size) == 0 && ::fsync(target) == 0;
+}
+
+void PreviousContents::discard()
+{
+    closeWorkingCopy();
+    if (copyPath.isEmpty())
+        return;
+    ::unlink(QFile::encodeName(copyPath).constData());
+    syncFolder(QFileInfo(copyPath).absolutePath());
+    copyPath.clear();
+}
+
+void PreviousContents::settled(const struct stat &written)
+{
+    if (!reusedPath.isEmpty()) {
+        struct stat status;
+        const int earlier = openOwn(reusedPath, true, &status);
+        if (earlier >= 0) {
+            setAttribute(earlier, savedAttribute, savedStateOf(written));
+            ::close(earlier);
+        }
+        reusedPath.clear();
+    }
+    discard();
+}
+
+QVector<PreviousContents::Copy> PreviousContents::leftFor(const QString &targetPath)
+{
+    const Place place = placeOf(targetPath, false);
+    if (!place.known)
+        return {};
+    struct stat fileStatus;
+    const int file = ::open(QFile::encodeName(targetPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0 || ::fstat(file, &fileStatus) != 0) {
+        if (file >= 0)
+            ::close(file);
+        return {};
+    }
+    removePartials(targetPath);
+    const QByteArray fileOrigin = originOf(file);
+    QVector<Copy> found;
+    for (const QString &folder : place.folders) {
+        for (const QString &candidate : copyNames(folder, place.baseName)) {
+            struct stat status;
+            const int copy = openOwn(candidate, true, &status);
+            if (copy < 0)
+                continue;
+            Copy entry;
+            entry.path = QFileInfo(candidate).absoluteFilePath();
+            entry.size = status.st_size;
+            entry.made = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000
+                                                        + status.st_mtim.tv_nsec / 1000000);
+            entry.relation = relationOf(copy, status, file, fileStatus, fileOrigin);
+            ::close(copy);
+            found << entry;
+        }
+    }
+    ::close(file);
+    std::stable_sort(found.begin(), found.end(), [](const Copy &a, const Copy &b) { return a.made < b.made; });
+    return found;
+}
+
+int PreviousContents::openCopy(const QString &copyPath, struct stat *status, QString *errorString)
+{
+    const int copy = openOwn(copyPath, true, status);
+    if (copy < 0 && errorString) {
+        *errorString = errno == EPERM || errno == ELOOP
+            ? tr("'%1' is not a copy that this user made.").arg(QDir::toNativeSeparators(copyPath))
+            : qt_error_string(errno);
+    }
+    return copy;
+}
+
+void PreviousContents::setUnnamedFiles(bool allowed)
+{
+    unnamedFiles.store(allowed);
+}
+
+bool PreviousContents::remove(const QString &copyPath, QString *errorString)
+{
+    struct stat status;
+    const int copy = openCopy(copyPath, &status, errorString);
+    if (copy < 0)
+        return false;
+    // Only the file that was checked goes, not one put under its name since.
+    bool removed = nameLeadsTo(copyPath, status) && ::unlink(QFile::encodeName(copyPath).constData()) == 0;
+    if (!removed && errorString)
+        *errorString = qt_error_string(errno ? errno : ENOENT);
+    ::close(copy);
+    if (removed)
+        syncFolder(QFileInfo(copyPath).absolutePath());
+    return removed;
+}
+
+FileWriter::Result PreviousContents::restore(const QString &copyPath, const QString &targetPath, QString *errorString)
+{
+    struct stat status;
+    const int source = openCopy(copyPath, &status, errorString);
+    if (source < 0)
+        return FileWriter::OpenFailed;
+    const FileWriter::Result result = FileWriter::writeFrom(targetPath, source, errorString);
+    ::close(source);
+    if (result == FileWriter::Saved)
+        remove(copyPath, errorString);
+    return result;
+}
+
+void PreviousContents::removePartials(const QString &targetPath)
+{
+    const Place place = placeOf(targetPath, true);
+    for (const QString &folder : place.folders) {
+        for (const QString &candidate : partialNames(folder, place.baseName)) {
+            struct stat status;
+            // A partial copy that was already published has a second name: it may have two.
+            const int partial = openOwn(candidate, false, &status);
+            if (partial < 0)
+                continue;
+            // A running write holds its lock; the lock of a killed one is gone.
+            if (::flock(partial, LOCK_EX | LOCK_NB) == 0 && nameLeadsTo(candidate, status))
+                ::unlink(QFile::encodeName(candidate).constData());
+            ::close(partial);
+        }
+    }
+}

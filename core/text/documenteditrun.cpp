@@ -1,0 +1,254 @@
+#include "core/text/documenteditrun.h"
+
+#include "core/text/ddocument.h"
+#include "core/text/documentedits.h"
+#include "core/text/editsink.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QWaitCondition>
+#include <QtConcurrent>
+
+#include <deque>
+#include <new>
+#include <vector>
+
+namespace {
+
+// One edit, its text in the characters of its batch, or the end of a pass.
+struct Item
+{
+    int start = 0;
+    int end = 0;
+    int textStart = 0;
+    int textLength = 0;
+    bool passEnd = false;
+};
+
+// Edits handed over together, their texts in one string: the document's thread frees one block a
+// batch, not one a string that a pool thread allocated.
+struct Batch
+{
+    std::vector<Item> items;
+    QString text;
+};
+
+// The edits on their way from the pool to the document's thread. The passes wait while the
+// edits that are not yet in the document hold more than a bound of characters, so that a fast
+// pass does not pile up the new text a second time.
+class EditQueue : public EditSink
+{
+public:
+    struct Abandoned
+    {
+    };
+
+    void add(TextEdit edit) override
+    {
+        if (pending.items.empty()) {
+            pending.items.reserve(batchItems);
+            pending.text.reserve(batchChars);
+        }
+        pending.items.push_back({edit.start, edit.end, pending.text.size(), edit.text.size(), false});
+        pending.text += edit.text;
+        if (pending.items.size() >= batchItems || pending.text.size() >= batchChars)
+            flush();
+    }
+    void endPass() override
+    {
+        pending.items.push_back({0, 0, 0, 0, true});
+        flush();
+    }
+    // The passes are over (or failed): no more edits come.
+    void close(bool failure)
+    {
+        if (!failure)
+            flush();
+        QMutexLocker locker(&mutex);
+        closed = true;
+        failed = failure;
+        ready.wakeAll();
+    }
+    // The document's side gives up: a waiting pass is woken and ends.
+    void abandon()
+    {
+        QMutexLocker locker(&mutex);
+        abandoned = true;
+        room.wakeAll();
+    }
+
+    // Moves the queued batches to out; waits up to wait milliseconds when there are none. False
+    // once the passes are over and every batch was taken.
+    bool take(std::deque<Batch> &out, int wait)
+    {
+        QMutexLocker locker(&mutex);
+        if (batches.empty() && !closed && wait > 0)
+            ready.wait(&mutex, ulong(wait));
+        if (batches.empty())
+            return !closed;
+        std::move(batches.begin(), batches.end(), std::back_inserter(out));
+        batches.clear();
+        queuedChars = 0;
+        room.wakeAll();
+        return true;
+    }
+    bool hasFailed()
+    {
+        QMutexLocker locker(&mutex);
+        return failed;
+    }
+
+private:
+    static constexpr size_t batchItems = 512;
+    static constexpr int batchChars = 1 << 16;
+    static constexpr qint64 boundChars = 1 << 21;
+
+    void flush()
+    {
+        if (pending.items.empty())
+            return;
+        const qint64 chars = pending.text.size() + 8 * qint64(pending.items.size());
+        QMutexLocker locker(&mutex);
+        while (queuedChars > boundChars && !abandoned)
+            room.wait(&mutex);
+        if (abandoned)
+            throw Abandoned();
+        batches.push_back(std::move(pending));
+        pending = Batch();
+        queuedChars += chars;
+        ready.wakeAll();
+    }
+
+    // The passes' side, not yet handed over.
+    Batch pending;
+
+    QMutex mutex;
+    QWaitCondition ready;
+    QWaitCondition room;
+    std::deque<Batch> batches;
+    qint64 queuedChars = 0;
+    bool closed = false;
+    bool failed = false;
+    bool abandoned = false;
+};
+
+// What the passes leave: their text, and whether the document may keep it as its own.
+struct Outcome
+{
+    QString text;
+    bool plain = false;
+};
+
+// Stops the passes when the document's side leaves early (the document went away, or an
+// exception), so that they never outlive what they read and write.
+class PassesGuard
+{
+public:
+    PassesGuard(EditQueue &queue, QFuture<Outcome> &future) : queue(queue), future(future) { }
+    ~PassesGuard()
+    {
+        queue.abandon();
+        future.waitForFinished();
+    }
+
+private:
+    EditQueue &queue;
+    QFuture<Outcome> &future;
+};
+
+} // namespace
+
+bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause &pause, int *applied)
+{
+    if (applied)
+        *applied = 0;
+    const QString text = document->linesText();
+    if (!pause) {
+        DocumentEdits edits(document);
+        const QString result = passes(text, edits);
+        edits.finish();
+        if (!result.isNull())
+            document->cacheText(result);
+        if (applied)
+            *applied = edits.applied();
+        return true;
+    }
+
+    EditQueue queue;
+    QFuture<Outcome> future = QtConcurrent::run([&queue, &passes, text]() {
+        Outcome outcome;
+        try {
+            outcome.text = passes(text, queue);
+            outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
+            queue.close(false);
+        } catch (const EditQueue::Abandoned &) {
+            queue.close(true);
+        } catch (const std::bad_alloc &) {
+            outcome = Outcome();
+            queue.close(true);
+        }
+        return outcome;
+    });
+    const PassesGuard guard(queue, future);
+    const QPointer<DDocument> alive(document);
+    DocumentEdits edits(document);
+    // Each step's edits are reported by the document when the step ends, so that its layout and
+    // highlighting follow in step-sized pieces; the file learns of the change once, at the end.
+    document->filling = true;
+    bool stepEnded = false;
+    std::deque<Batch> batches;
+    size_t next = 0; // the next item of the first batch
+    bool more = true;
+    while (more) {
+        QElapsedTimer step;
+        step.start();
+        while (step.elapsed() < stepMilliseconds) {
+            if (batches.empty() && !(more = queue.take(batches, 0)))
+                break;
+            if (batches.empty())
+                break;
+            const Batch &batch = batches.front();
+            const Item &item = batch.items[next++];
+            if (item.passEnd) {
+                edits.endPass();
+            } else {
+                // Ended only before an edit: the last step holds one, so that the end reports it.
+                if (stepEnded)
+                    edits.endStep();
+                stepEnded = false;
+                edits.add({item.start, item.end,
+                           QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
+            }
+            // The edit's text is in the document now.
+            if (next == batch.items.size()) {
+                batches.pop_front();
+                next = 0;
+            }
+        }
+        if (!more)
+            break;
+        const int share = text.isEmpty() ? 100 : int(qint64(edits.passPosition()) * 100 / text.size());
+        stepEnded = true;
+        pause(qBound(0, share, 100));
+        if (!alive)
+            return false;
+        // Nothing to do until the passes hand over more.
+        if (batches.empty() && !(more = queue.take(batches, 10)))
+            break;
+    }
+    document->filling = false;
+    edits.finish();
+    const Outcome outcome = future.result();
+    if (applied)
+        *applied = queue.hasFailed() ? 0 : edits.applied();
+    if (queue.hasFailed()) {
+        if (edits.applied() > 0)
+            document->undo();
+        return false;
+    }
+    if (outcome.plain)
+        document->cacheText(outcome.text, true);
+    return true;
+}

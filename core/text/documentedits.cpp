@@ -1,0 +1,57 @@
+#include "core/text/documentedits.h"
+
+#include <QTextDocument>
+
+DocumentEdits::DocumentEdits(QTextDocument *document) : cursor(document)
+{
+    // A plain text has one character format: taken once, it spares every insertion the look-up of
+    // the format at its position.
+    format = cursor.charFormat();
+    format.clearProperty(QTextFormat::ObjectType);
+    cursor.beginEditBlock();
+}
+
+DocumentEdits::~DocumentEdits()
+{
+    finish();
+}
+
+void DocumentEdits::add(TextEdit edit)
+{
+    if (cursor.isNull())
+        return;
+    // Inside the edit block a cursor that moves neither lays out its line nor notifies anyone.
+    cursor.setPosition(edit.start + delta);
+    if (edit.end > edit.start)
+        cursor.setPosition(edit.end + delta, QTextCursor::KeepAnchor);
+    if (edit.text.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(edit.text, format);
+    delta += edit.text.size() - (edit.end - edit.start);
+    reached = edit.end;
+    ++count;
+}
+
+void DocumentEdits::endPass()
+{
+    delta = 0;
+    reached = 0;
+}
+
+void DocumentEdits::endStep()
+{
+    // Joined to a block without edits, the next edits would join the undo step before them.
+    if (!open || count == 0 || cursor.isNull())
+        return;
+    cursor.endEditBlock();
+    cursor.joinPreviousEditBlock();
+}
+
+void DocumentEdits::finish()
+{
+    if (!open)
+        return;
+    open = false;
+    cursor.endEditBlock();
+}

@@ -1,0 +1,43 @@
+#ifndef DOCUMENTEDITS_H
+#define DOCUMENTEDITS_H
+
+#include "core/text/editsink.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+class QTextDocument;
+
+// Puts the edits of passes over a document's text into the document, as they come, in one edit
+// block: the edits of all passes are one undo step. Positions are those of the text the pass
+// found, the document as the passes before left it.
+class DocumentEdits : public EditSink
+{
+public:
+    explicit DocumentEdits(QTextDocument *document);
+    ~DocumentEdits() override;
+    DocumentEdits(const DocumentEdits &) = delete;
+    DocumentEdits &operator=(const DocumentEdits &) = delete;
+
+    void add(TextEdit edit) override;
+    void endPass() override;
+    // Ends the edit block so far, so that the document reports and lays out what changed, and
+    // goes on in it: the edits stay one undo step. Nothing before the first edit.
+    void endStep();
+    // Ends the edit block (done by the destructor otherwise).
+    void finish();
+
+    int applied() const { return count; }
+    // Where the pass under way has come to, in the positions of the text it found.
+    int passPosition() const { return reached; }
+
+private:
+    QTextCursor cursor;
+    QTextCharFormat format;
+    bool open = true;
+    int delta = 0; // what the pass's edits so far added to the positions after them
+    int reached = 0;
+    int count = 0;
+};
+
+#endif // DOCUMENTEDITS_H
