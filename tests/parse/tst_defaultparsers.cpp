@@ -84,6 +84,27 @@ private slots:
             << "2,101,6,-2.500000E+00,-9.000000E+01,-2.700000E+01,-4.000000E+00,-86.8941,-2.610000E+01,"
                "-9.018000E+01,8.010000E+01,2.500000E+00,9.000000E+01,2.700000E+01,4.000000E+00,3.1059,9.018000E+01,"
                "2.610000E+01,8.010000E+01";
+        // Buckling and eigenvalue results name the eigenvalue (and the cycles) between the subcase
+        // line and the title.
+        QTest::newRow("quad4 buckling stresses")
+            << "Stresses.csv"
+            << "quad4_stresses"
+            << "tests/parse/data/quad4_buckling.f06" << 4 << quad4Header
+            << "2,101,,-2.500000E+00,-1.050000E+02,-3.150000E+01,-4.000000E+00,-86.8941,-3.128295E+01,"
+               "-1.052170E+02,9.358285E+01,2.500000E+00,1.050000E+02,3.150000E+01,4.000000E+00,3.1059,"
+               "1.052170E+02,3.128295E+01,9.358285E+01"
+            << "2,102,,-2.500000E+00,-1.500000E+01,-4.500000E+00,-4.000000E+00,-71.3480,-3.149811E+00,"
+               "-1.635019E+01,1.502498E+01,2.500000E+00,1.500000E+01,4.500000E+00,4.000000E+00,18.6520,"
+               "1.635019E+01,3.149811E+00,1.502498E+01";
+        QTest::newRow("bar buckling stresses")
+            << "Stresses.csv"
+            << "bar_stresses"
+            << "tests/parse/data/quad4_buckling.f06" << 1
+            << "SUBCASE_ID,ELEMENT_ID,SA1,SA2,SA3,SA4,AXIAL,SA_MAX,SA_MIN,MS_T,SB1,SB2,SB3,SB4,SB_MAX,SB_MIN,MS_C"
+            << "2,201,9.500000E+01,9.500000E+01,-9.500000E+01,-9.500000E+01,0.000000E+00,9.500000E+01,"
+               "-9.500000E+01,,7.125000E+01,7.125000E+01,-7.125000E+01,-7.125000E+01,7.125000E+01,-7.125000E+01,"
+            << "2,201,9.500000E+01,9.500000E+01,-9.500000E+01,-9.500000E+01,0.000000E+00,9.500000E+01,"
+               "-9.500000E+01,,7.125000E+01,7.125000E+01,-7.125000E+01,-7.125000E+01,7.125000E+01,-7.125000E+01,";
         // The margins of safety are not printed: their fields are empty.
         QTest::newRow("bar stresses")
             << "Stresses.csv"
@@ -106,6 +127,13 @@ private slots:
                                     << "SUBCASE_ID,ELEMENT_ID,BM_A1,BM_A2,BM_B1,BM_B2,SHEAR1,SHEAR2,AXIAL,TORQUE"
                                     << "1,201,3.166667E+04,0.0,2.375000E+04,0.0,7.916667E+01,0.0,0.0,0.0"
                                     << "2,208,4.354167E+03,0.0,0.0,0.0,4.354167E+01,0.0,0.0,0.0";
+        QTest::newRow("bar buckling forces")
+            << "Forces.csv"
+            << "bar_forces"
+            << "tests/parse/data/quad4_buckling.f06" << 2
+            << "SUBCASE_ID,ELEMENT_ID,BM_A1,BM_A2,BM_B1,BM_B2,SHEAR1,SHEAR2,AXIAL,TORQUE"
+            << "2,201,3.166667E+04,0.0,2.375000E+04,0.0,7.916667E+01,0.0,0.0,0.0"
+            << "2,202,2.375000E+04,0.0,1.583333E+04,0.0,7.916667E+01,0.0,0.0,0.0";
         QTest::newRow("eigenvalues") << "Eigenvalues.csv"
                                      << "eigenvalues"
                                      << "examples/plate_modes.f06" << 10
