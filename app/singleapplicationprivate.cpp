@@ -1,6 +1,7 @@
 #include "app/singleapplicationprivate.h"
 
 #include "app/instanceserver.h"
+#include "app/runtimefolder.h"
 #include "app/singleapplication.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QSharedMemory>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -89,8 +89,8 @@ QString SingleApplicationPrivate::composeBlockName(int options, const QString &a
 
 QString SingleApplicationPrivate::serverPath(const QString &blockName)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? blockName : runtime + QLatin1Char('/') + blockName;
+    const QString folder = RuntimeFolder::path();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + blockName;
 }
 
 bool SingleApplicationPrivate::peerHasSameUser(qintptr descriptor)
@@ -230,6 +230,17 @@ void SingleApplicationPrivate::fatal(const char *text)
 
 void SingleApplicationPrivate::joinGroup(bool allowSecondary, int timeout)
 {
+    // The members of a group meet only in a folder that nobody else can reach.
+    QString problem;
+    if (RuntimeFolder::path(&problem).isEmpty()) {
+        std::fprintf(stderr,
+                     "SingleApplication: the runtime folder %s; running as an independent instance, without "
+                     "hand-over of files. XDG_RUNTIME_DIR should name a folder of this user with mode 0700.\n",
+                     qPrintable(problem));
+        independent = true;
+        return;
+    }
+
     memory = new QSharedMemory(blockName);
     // A block left by processes that ended without cleaning up is released once nobody is attached.
     if (memory->attach())

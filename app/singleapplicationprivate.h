@@ -35,7 +35,8 @@ public:
     static QString composeBlockName(int options, const QString &applicationName, const QString &organizationName,
                                     const QString &organizationDomain, const QStringList &userData,
                                     const QString &version, const QByteArray &executable, const QString &userName);
-    // The socket path of the primary's local server for a block name.
+    // The socket path of the primary's local server for a block name, in the runtime folder; empty
+    // when that folder cannot be used.
     static QString serverPath(const QString &blockName);
     // Whether the process at the other end of a connected local socket runs as this effective user.
     static bool peerHasSameUser(qintptr descriptor);
@@ -74,7 +75,7 @@ public:
     QThread *serverThread = nullptr;
     quint32 instanceNumber = 0;
     QStringList appData;
-    // No usable group (a block of another user, or a server that could not listen): this
+    // No usable group (no runtime folder, a block of another user, or a server that could not listen): this
     // instance runs on its own and sends nothing.
     bool independent = false;
 

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -91,15 +92,12 @@ int runInstance(int argc, char *argv[])
 class Instance
 {
 public:
-    Instance(const QString &program, const QStringList &files, const QString &folder = QString(), int busyMs = 0)
+    Instance(const QString &program, const QStringList &files, const QString &folder = QString(),
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         if (!folder.isEmpty())
             process.setWorkingDirectory(folder);
-        if (busyMs > 0) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("CORVALE_TEST_BUSY_MS", QString::number(busyMs));
-            process.setProcessEnvironment(environment);
-        }
+        process.setProcessEnvironment(environment);
         process.start(program, QStringList(instanceArgument) + files);
     }
     ~Instance() { end(); }
@@ -198,6 +196,23 @@ QByteArray initMessage(const QString &name, bool rightChecksum = true)
     return body;
 }
 } // namespace
+
+// Runs work in a child process as the user uid (the same user when uid is negative); its result
+// is the child's exit code, or -1.
+int runAs(int uid, const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
+            _exit(100);
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 // The highest descriptor the process holds.
 int highestDescriptor()
@@ -541,7 +556,9 @@ private slots:
         const QString program = copyProgram();
         const QString file = folder.path() + "/a.bdf";
         QVERIFY(touch(file));
-        Instance primary(program, {}, QString(), 3000);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CORVALE_TEST_BUSY_MS", "3000");
+        Instance primary(program, {}, QString(), environment);
         QVERIFY(primary.waitForLine("busy"));
         QElapsedTimer timer;
         timer.start();
@@ -592,6 +609,60 @@ private slots:
         QVERIFY(independent);
         Instance second(program, {});
         QVERIFY(second.waitForLine("primary"));
+    }
+
+    void unusableRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("made"); // how the runtime folder is made
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("runtime-<user> of another user") << "other user"
+                                                        << "is owned by user 65534";
+        QTest::newRow("runtime-<user> a link to a folder of this user") << "link"
+                                                                        << "is a symbolic link";
+        QTest::newRow("XDG_RUNTIME_DIR of mode 0755") << "mode"
+                                                      << "has mode 0755, not 0700";
+    }
+
+    // Without a folder of its own the group is not formed: every start says so and runs on its own
+    // (a second start opens its files itself); no socket is bound in the working folder.
+    void unusableRuntimeFolder()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, fault);
+        if (made == "other user" && geteuid() != 0)
+            QSKIP("making the folder as another user needs root");
+        const QString program = copyProgram();
+        QTemporaryDir temporary;
+        QCOMPARE(::chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary.path());
+        environment.remove("XDG_RUNTIME_DIR");
+        QString runtime = temporary.path() + "/runtime-" + SingleApplication::currentUserName();
+        const QByteArray runtimeName = QFile::encodeName(runtime);
+        if (made == "other user") {
+            QCOMPARE(runAs(65534, [&runtimeName] { return ::mkdir(runtimeName.constData(), 0700); }), 0);
+        } else if (made == "link") {
+            QVERIFY(QDir().mkdir(temporary.path() + "/mine"));
+            QVERIFY(QFile::link(temporary.path() + "/mine", runtime));
+        } else {
+            runtime = temporary.path() + "/runtime";
+            QVERIFY(QDir().mkdir(runtime));
+            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+            environment.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        const QString work = folder.path() + "/work";
+        QVERIFY(QDir().mkdir(work));
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+
+        Instance first(program, {}, work, environment);
+        QVERIFY(first.waitForLine("running 0"));
+        QTRY_VERIFY2(first.errors().contains("the runtime folder " + QFile::encodeName(runtime) + " " + fault.toUtf8()),
+                     first.errors().constData());
+        Instance second(program, {file}, QString(), environment);
+        QVERIFY(second.waitForLine("open:" + file.toUtf8()));
+        QTRY_VERIFY(second.errors().contains(FileHandOver::failureText()));
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Slow: a start waits five seconds for a block that stays inconsistent.
@@ -651,8 +722,13 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], instanceArgument) == 0)
         return runInstance(argc, argv);
+    // The temporary files of the run and its children in a folder of its own, where the tests may
+    // let another user make files too.
+    QTemporaryDir scratch(QDir::tempPath() + "/cvs-XXXXXX");
+    ::chmod(QFile::encodeName(scratch.path()).constData(), 01777);
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
     // The group's socket in a folder of this run, which the tests may open to another user.
-    QTemporaryDir runtime;
+    QTemporaryDir runtime(scratch.path() + "/cvr-XXXXXX");
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     TestApplication application(argc, argv, true, SingleApplication::User, 100);
