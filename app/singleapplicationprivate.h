@@ -6,8 +6,8 @@
 
 class InstanceServer;
 class QLocalSocket;
-class QSharedMemory;
 class QThread;
+class SharedBlock;
 class SingleApplication;
 
 // The shared block of a group, 152 bytes in native byte order.
@@ -38,6 +38,9 @@ public:
     // The socket path of the primary's local server for a block name, in the runtime folder; empty
     // when that folder cannot be used.
     static QString serverPath(const QString &blockName);
+    // The path of the group's shared block, in the runtime folder; empty when that folder cannot
+    // be used.
+    static QString blockPath(const QString &blockName);
     // Whether the process at the other end of a connected local socket runs as this effective user.
     static bool peerHasSameUser(qintptr descriptor);
     static bool processIsGone(qint64 pid);
@@ -68,7 +71,7 @@ public:
     SingleApplication *q;
     int options = 0;
     QString blockName;
-    QSharedMemory *memory = nullptr;
+    SharedBlock *memory = nullptr;
     QLocalSocket *socket = nullptr;
     // Non-null exactly in the primary; it lives on serverThread.
     InstanceServer *server = nullptr;

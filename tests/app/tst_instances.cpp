@@ -1,4 +1,5 @@
 #include "app/filehandover.h"
+#include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
 
@@ -8,7 +9,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,10 +47,8 @@ private slots:
             }
         }
         processes.clear();
-        // Killed instances leave their block and socket behind; the last detach releases the block.
-        QSharedMemory memory(blockName);
-        if (memory.attach())
-            memory.detach();
+        // Killed instances leave their block and socket behind.
+        QFile::remove(SingleApplicationPrivate::blockPath(blockName));
         QLocalServer::removeServer(SingleApplicationPrivate::serverPath(blockName));
         folder.reset();
     }
@@ -166,10 +164,10 @@ private:
 
     quint32 secondaryCount() const
     {
-        QSharedMemory memory(blockName);
-        if (!memory.attach(QSharedMemory::ReadOnly) || !memory.lock())
+        SharedBlock memory(SingleApplicationPrivate::blockPath(blockName), sizeof(InstancesBlock));
+        if (!memory.attachLocked())
             return 0;
-        const quint32 count = static_cast<const InstancesBlock *>(memory.constData())->secondaryCount;
+        const quint32 count = static_cast<const InstancesBlock *>(memory.data())->secondaryCount;
         memory.unlock();
         return count;
     }

@@ -1,5 +1,6 @@
 #include "app/filehandover.h"
 #include "app/instanceserver.h"
+#include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
 
@@ -7,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -15,10 +17,15 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <poll.h>
+#include <sys/ipc.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -597,10 +604,7 @@ private slots:
     void listenFailure()
     {
         const QString program = copyProgram();
-        const QString name = SingleApplicationPrivate::composeBlockName(
-            SingleApplication::User, QFileInfo(program).fileName(), QString(), QString(), QStringList(), QString(),
-            QFileInfo(program).canonicalFilePath().toUtf8(), SingleApplication::currentUserName());
-        const QString path = SingleApplicationPrivate::serverPath(name);
+        const QString path = SingleApplicationPrivate::serverPath(blockNameOf(program));
         QVERIFY(QDir().mkpath(path + "/blocker"));
         Instance first(program, {});
         const bool independent = first.waitForLine("running 0");
@@ -609,6 +613,122 @@ private slots:
         QVERIFY(independent);
         Instance second(program, {});
         QVERIFY(second.waitForLine("primary"));
+    }
+
+    void foreignSystemVBlock_data()
+    {
+        QTest::addColumn<int>("uid"); // of the block's maker; negative: this user
+        QTest::addColumn<int>("mode");
+        QTest::newRow("another user's, mode 0600") << 65534 << 0600;
+        QTest::newRow("another user's, mode 0666") << 65534 << 0666;
+        QTest::newRow("this user's, mode 0666") << -1 << 0666;
+    }
+
+    // The group is not kept in a block that anyone can make first: a System V block at the key of
+    // the group's name (as QSharedMemory makes it) that records a living primary changes nothing.
+    void foreignSystemVBlock()
+    {
+        QFETCH(int, uid);
+        QFETCH(int, mode);
+        if (uid >= 0 && geteuid() != 0)
+            QSKIP("making a block as another user needs root");
+        const QString program = copyProgram();
+        const QByteArray keyFile = QFile::encodeName(QSharedMemory(blockNameOf(program)).nativeKey());
+        InstancesBlock planted = {};
+        planted.primary = 1;
+        planted.primaryPid = 1;
+        planted.checksum = qChecksum(reinterpret_cast<const char *>(&planted), offsetof(InstancesBlock, checksum));
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t maker = fork();
+        if (maker == 0) {
+            ::close(ready[0]);
+            alarm(60);
+            if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
+                _exit(1);
+            const int key = ::open(keyFile.constData(), O_CREAT | O_EXCL | O_RDWR, 0640);
+            const int segment = shmget(ftok(keyFile.constData(), 'Q'), sizeof planted, mode | IPC_CREAT | IPC_EXCL);
+            void *at = segment >= 0 ? shmat(segment, nullptr, 0) : reinterpret_cast<void *>(-1);
+            if (key < 0 || at == reinterpret_cast<void *>(-1))
+                _exit(2);
+            std::memcpy(at, &planted, sizeof planted);
+            // Attached while it lives: a detach elsewhere does not remove the block.
+            if (::write(ready[1], "!", 1) != 1)
+                _exit(3);
+            pause();
+            _exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool made = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        const auto removeBlock = qScopeGuard([maker, &keyFile] {
+            ::kill(maker, SIGKILL);
+            waitpid(maker, nullptr, 0);
+            shmctl(shmget(ftok(keyFile.constData(), 'Q'), 0, 0), IPC_RMID, nullptr);
+            ::unlink(keyFile.constData());
+        });
+        QVERIFY(made);
+
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        Instance second(program, {file});
+        QVERIFY(second.process.waitForFinished(5000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")), file.toUtf8());
+    }
+
+    void blockFile_data()
+    {
+        QTest::addColumn<QString>("made"); // how the block file is made
+        QTest::addColumn<QString>("fault"); // empty: the start becomes the primary
+        QTest::newRow("left by ended processes, naming a living primary") << "left"
+                                                                          << "";
+        QTest::newRow("another user's") << "other user"
+                                        << "is not a file of this user with mode 0600";
+        QTest::newRow("mode 0644") << "mode"
+                                   << "is not a file of this user with mode 0600";
+        QTest::newRow("a link in its place") << "link"
+                                             << ": Too many levels of symbolic links";
+    }
+
+    // The block file is used only when it is this user's with mode 0600; one that no process is
+    // attached to is begun afresh, whatever it records.
+    void blockFile()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, fault);
+        if (made == "other user" && geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        const QString program = copyProgram();
+        const QString path = SingleApplicationPrivate::blockPath(blockNameOf(program));
+        const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+        InstancesBlock left = {};
+        left.primary = 1;
+        left.primaryPid = QCoreApplication::applicationPid();
+        left.checksum = qChecksum(reinterpret_cast<const char *>(&left), offsetof(InstancesBlock, checksum));
+        QFile file(made == "link" ? folder.path() + "/block" : path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(reinterpret_cast<const char *>(&left), sizeof left), qint64(sizeof left));
+        file.close();
+        const QByteArray name = QFile::encodeName(file.fileName());
+        QCOMPARE(::chmod(name.constData(), made == "mode" ? 0644 : 0600), 0);
+        if (made == "other user")
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        if (made == "link")
+            QVERIFY(QFile::link(file.fileName(), path));
+
+        Instance first(program, {});
+        if (fault.isEmpty()) {
+            QVERIFY(first.waitForLine("primary"));
+            return;
+        }
+        QVERIFY(first.waitForLine("running 0"));
+        QTRY_VERIFY2(first.errors().contains("the shared block is not used: " + QFile::encodeName(path)
+                                             + (fault.startsWith(':') ? "" : " ") + fault.toUtf8()),
+                     first.errors().constData());
     }
 
     void unusableRuntimeFolder_data()
@@ -671,8 +791,11 @@ private slots:
         const QString program = copyProgram();
         Instance primary(program, {});
         QVERIFY(primary.waitForLine("primary"));
-        QSharedMemory memory(QString::fromLatin1(primary.lineStartingWith("name:")));
-        QVERIFY(memory.attach());
+        // Attached here, the block is not begun afresh when the primary is gone.
+        SharedBlock memory(SingleApplicationPrivate::blockPath(QString::fromLatin1(primary.lineStartingWith("name:"))),
+                           sizeof(InstancesBlock));
+        QVERIFY(memory.attachLocked());
+        memory.unlock();
         primary.process.kill();
         QVERIFY(primary.process.waitForFinished(3000));
         QVERIFY(memory.lock());
@@ -691,6 +814,14 @@ private slots:
     void cleanup() { folder.reset(); }
 
 private:
+    // The block name of the group of a copy of this program.
+    static QString blockNameOf(const QString &program)
+    {
+        return SingleApplicationPrivate::composeBlockName(
+            SingleApplication::User, QFileInfo(program).fileName(), QString(), QString(), QStringList(), QString(),
+            QFileInfo(program).canonicalFilePath().toUtf8(), SingleApplication::currentUserName());
+    }
+
     // A copy of this program in a folder of its own forms a group of its own.
     QString copyProgram()
     {
