@@ -3,6 +3,7 @@
 #include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
+#include "core/run/freedmemory.h"
 
 #include <QDataStream>
 #include <QLocalServer>
@@ -219,6 +220,15 @@ int runAs(int uid, const std::function<int()> &work)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// The resident memory of the process, in MiB.
+qint64 residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1 << 20);
 }
 
 // The highest descriptor the process holds.
@@ -464,6 +474,37 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
         QTest::qWait(300);
         ::close(client);
+        expectMessageDelivered();
+    }
+
+    // The memory that held the frames of connections that went away goes back to the system.
+    void heldFramesGiveMemoryBack()
+    {
+        const QByteArray path = QFile::encodeName(SingleApplicationPrivate::serverPath(application.blockName()));
+        // Each announces a frame of the largest size and sends all of it but its last byte.
+        const QByteArray bytes = frame(QByteArray(int(SingleApplication::MaximumFrameLength) - 1, 'x'),
+                                       SingleApplication::MaximumFrameLength);
+        const qint64 before = residentMiB();
+        std::vector<int> clients;
+        const auto closeClients = qScopeGuard([&clients] {
+            for (int client : clients)
+                ::close(client);
+        });
+        for (int i = 0; i < InstanceServer::MaximumConnections; ++i) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+            QVERIFY(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            clients.push_back(client);
+            // The server reads on its own thread while this one waits in the write.
+            QCOMPARE(::write(client, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        }
+        QTRY_VERIFY2(residentMiB() > before + 48, qPrintable(QString::number(residentMiB() - before)));
+        for (int client : clients)
+            ::close(client);
+        clients.clear();
+        QTRY_VERIFY2(residentMiB() < before + 16, qPrintable(QString::number(residentMiB() - before)));
         expectMessageDelivered();
     }
 
@@ -851,6 +892,8 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // The heaps keep little free memory, as in the program.
+    FreedMemory::keepLittle();
     if (argc > 1 && qstrcmp(argv[1], instanceArgument) == 0)
         return runInstance(argc, argv);
     // The temporary files of the run and its children in a folder of its own, where the tests may
