@@ -4,6 +4,7 @@
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
 #include "core/run/freedmemory.h"
+#include "tests/support/modalanswerer.h"
 
 #include <QDataStream>
 #include <QLocalServer>
@@ -71,15 +72,14 @@ int runInstance(int argc, char *argv[])
             });
         }
     } else if (!files.isEmpty()) {
-        switch (FileHandOver::send(application, files)) {
-        case FileHandOver::HandedOver:
-            return 0;
-        case FileHandOver::NotOpened:
-            return 1;
-        case FileHandOver::OpenHere:
-            say("running " + QByteArray::number(application.instanceNumber()));
-            break;
-        }
+        // The step of start-up; the boxes it shows are closed, and reported.
+        ModalAnswerer answerer;
+        const int code = FileHandOver::atStartUp(application, files);
+        for (const ModalAnswerer::Box &box : answerer.boxes())
+            say("box:" + box.title.toUtf8() + ":" + box.text.toUtf8());
+        if (code >= 0)
+            return code;
+        say("running " + QByteArray::number(application.instanceNumber()));
     } else {
         say("running " + QByteArray::number(application.instanceNumber()));
     }
@@ -593,8 +593,11 @@ private slots:
         QCOMPARE(second.process.exitCode(), 1);
         QVERIFY(!second.waitForLine("open:" + file.toUtf8(), 0));
         QVERIFY(!second.errors().contains(FileHandOver::failureText()));
-        QVERIFY(second.errors().contains("Corvale: the running instance (process " + QByteArray::number(primary.pid())
-                                         + ") did not take the files; they were not opened."));
+        const QByteArray reason = "the running instance (process " + QByteArray::number(primary.pid())
+            + ") did not take the files; they were not opened.";
+        QVERIFY(second.errors().contains("Corvale: " + reason));
+        // Also in a box, for a start from a file manager.
+        QCOMPARE(second.lineStartingWith("box:", 0), QFileInfo(program).fileName().toUtf8() + ":T" + reason.mid(1));
     }
 
     // The listener answers on its own thread: a hand-over takes its usual time while the primary's
