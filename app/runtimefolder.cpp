@@ -23,21 +23,27 @@ QString RuntimeFolder::path(QString *problem)
     }
     folder = QDir::cleanPath(folder);
 
-    QString fault;
     struct stat status;
-    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
-        fault = QStringLiteral("cannot be read: ") + qt_error_string(errno);
-    else if (S_ISLNK(status.st_mode))
-        fault = QStringLiteral("is a symbolic link");
-    else if (!S_ISDIR(status.st_mode))
-        fault = QStringLiteral("is not a folder");
-    else if (status.st_uid != ::geteuid())
-        fault = QStringLiteral("is owned by user %1").arg(status.st_uid);
-    else if ((status.st_mode & 07777) != S_IRWXU)
-        fault = QStringLiteral("has mode %1, not 0700").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    const QString fault = ::lstat(QFile::encodeName(folder).constData(), &status) != 0
+        ? QStringLiteral("cannot be read: ") + qt_error_string(errno)
+        : RuntimeFolder::fault(status, S_IFDIR, S_IRWXU);
     if (fault.isEmpty())
         return folder;
     if (problem)
         *problem = folder + QLatin1Char(' ') + fault;
+    return QString();
+}
+
+QString RuntimeFolder::fault(const struct stat &status, unsigned type, unsigned mode)
+{
+    const auto octal = [](unsigned bits) { return QStringLiteral("%1").arg(bits, 4, 8, QLatin1Char('0')); };
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if ((status.st_mode & S_IFMT) != type)
+        return type == S_IFDIR ? QStringLiteral("is not a folder") : QStringLiteral("is not a regular file");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("is owned by user %1").arg(status.st_uid);
+    if ((status.st_mode & 07777) != mode)
+        return QStringLiteral("has mode %1, not %2").arg(octal(status.st_mode & 07777), octal(mode));
     return QString();
 }

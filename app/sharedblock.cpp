@@ -1,5 +1,7 @@
 #include "app/sharedblock.h"
 
+#include "app/runtimefolder.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -62,12 +64,9 @@ bool SharedBlock::attachLocked()
     struct stat status;
     if (::fstat(descriptor, &status) != 0)
         return fail(SystemError, qt_error_string(errno));
-    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 07777) != (S_IRUSR | S_IWUSR))
-        return fail(NotOwn,
-                    QStringLiteral("%1 is not a file of this user with mode 0600 (user %2, mode %3)")
-                        .arg(path)
-                        .arg(status.st_uid)
-                        .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    const QString fault = RuntimeFolder::fault(status, S_IFREG, S_IRUSR | S_IWUSR);
+    if (!fault.isEmpty())
+        return fail(NotOwn, path + QLatin1Char(' ') + fault);
 
     if (!lock())
         return fail(SystemError, reason);

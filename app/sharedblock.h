@@ -13,7 +13,7 @@ class SharedBlock
 public:
     enum Error {
         NoError,
-        // The file is not a regular file of this user with mode 0600: it is never used.
+        // The file is not a regular file of this user with mode 0600 (or a link): it is never used.
         NotOwn,
         SystemError,
     };

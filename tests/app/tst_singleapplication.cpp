@@ -678,10 +678,7 @@ private slots:
             QSKIP("making a block as another user needs root");
         const QString program = copyProgram();
         const QByteArray keyFile = QFile::encodeName(QSharedMemory(blockNameOf(program)).nativeKey());
-        InstancesBlock planted = {};
-        planted.primary = 1;
-        planted.primaryPid = 1;
-        planted.checksum = qChecksum(reinterpret_cast<const char *>(&planted), offsetof(InstancesBlock, checksum));
+        const InstancesBlock planted = blockOfPrimary(1);
         int ready[2];
         QCOMPARE(::pipe(ready), 0);
         const pid_t maker = fork();
@@ -731,9 +728,9 @@ private slots:
         QTest::newRow("left by ended processes, naming a living primary") << "left"
                                                                           << "";
         QTest::newRow("another user's") << "other user"
-                                        << "is not a file of this user with mode 0600";
+                                        << "is owned by user 65534";
         QTest::newRow("mode 0644") << "mode"
-                                   << "is not a file of this user with mode 0600";
+                                   << "has mode 0644, not 0600";
         QTest::newRow("a link in its place") << "link"
                                              << ": Too many levels of symbolic links";
     }
@@ -749,10 +746,7 @@ private slots:
         const QString program = copyProgram();
         const QString path = SingleApplicationPrivate::blockPath(blockNameOf(program));
         const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
-        InstancesBlock left = {};
-        left.primary = 1;
-        left.primaryPid = QCoreApplication::applicationPid();
-        left.checksum = qChecksum(reinterpret_cast<const char *>(&left), offsetof(InstancesBlock, checksum));
+        const InstancesBlock left = blockOfPrimary(QCoreApplication::applicationPid());
         QFile file(made == "link" ? folder.path() + "/block" : path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(reinterpret_cast<const char *>(&left), sizeof left), qint64(sizeof left));
@@ -864,6 +858,16 @@ private:
         return SingleApplicationPrivate::composeBlockName(
             SingleApplication::User, QFileInfo(program).fileName(), QString(), QString(), QStringList(), QString(),
             QFileInfo(program).canonicalFilePath().toUtf8(), SingleApplication::currentUserName());
+    }
+
+    // A consistent block whose primary is the process pid.
+    static InstancesBlock blockOfPrimary(qint64 pid)
+    {
+        InstancesBlock block = {};
+        block.primary = 1;
+        block.primaryPid = pid;
+        block.checksum = qChecksum(reinterpret_cast<const char *>(&block), offsetof(InstancesBlock, checksum));
+        return block;
     }
 
     // A copy of this program in a folder of its own forms a group of its own.
