@@ -9,6 +9,24 @@
 #include <QTimer>
 #include <QVariant>
 
+namespace {
+
+// An error text without the address, which carries the query: the blank before it goes too, so that
+// no double blank is left where it stood.
+QString withoutAddress(QString text, const QString &address)
+{
+    if (address.isEmpty())
+        return text;
+    for (int at = text.indexOf(address); at >= 0; at = text.indexOf(address, at)) {
+        const int blank = at > 0 && text.at(at - 1) == QLatin1Char(' ') ? 1 : 0;
+        at -= blank;
+        text.remove(at, address.size() + blank);
+    }
+    return text;
+}
+
+} // namespace
+
 DWebResponse::DWebResponse(QWidget *dialogParent, QObject *parent) : QObject(parent), dialogParent(dialogParent) { }
 
 void DWebResponse::setReply(HttpGet *newReply)
@@ -85,7 +103,7 @@ void DWebResponse::complete(HttpGet *finished)
     else if (error == HttpGet::Aborted)
         text = QStringLiteral("error: connection timed-out.");
     else
-        text = QStringLiteral("error: ") + finished->errorString().remove(finished->url().toString());
+        text = QStringLiteral("error: ") + withoutAddress(finished->errorString(), finished->url().toString());
 
     emit completed(text);
     reply->deleteLater();

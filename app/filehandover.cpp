@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QThread>
 
 #include <cstdio>
@@ -15,6 +16,14 @@ void complain(const QByteArray &text)
 {
     std::fprintf(stderr, "%s\n", text.constData());
     std::fflush(stderr);
+}
+
+FileHandOver::Outcome notOpened(const QString &reason, QString *problem)
+{
+    complain("Corvale: " + reason.toUtf8());
+    if (problem)
+        *problem = reason;
+    return FileHandOver::NotOpened;
 }
 
 } // namespace
@@ -34,7 +43,7 @@ QByteArray FileHandOver::message(const QStringList &arguments)
 }
 
 FileHandOver::Outcome FileHandOver::send(SingleApplication &application, const QStringList &arguments, int timeout,
-                                         int patience)
+                                         int patience, QString *problem)
 {
     const QByteArray text = message(arguments);
     QElapsedTimer elapsed;
@@ -46,18 +55,36 @@ FileHandOver::Outcome FileHandOver::send(SingleApplication &application, const Q
             complain(failureText());
             return OpenHere;
         }
-        if (quint64(text.size()) > SingleApplication::MaximumFrameLength) {
-            complain("Corvale: the list of files is too long to pass to the running instance (process "
-                     + QByteArray::number(primary) + "); they were not opened.");
-            return NotOpened;
-        }
+        if (quint64(text.size()) > SingleApplication::MaximumFrameLength)
+            return notOpened(QStringLiteral("the list of files is too long to pass to the running instance (process "
+                                            "%1); they were not opened.")
+                                 .arg(primary),
+                             problem);
         if (application.sendToPrimary(text, timeout))
             return HandedOver;
-        if (elapsed.elapsed() >= patience) {
-            complain("Corvale: the running instance (process " + QByteArray::number(primary)
-                     + ") did not take the files; they were not opened.");
-            return NotOpened;
-        }
+        if (elapsed.elapsed() >= patience)
+            return notOpened(
+                QStringLiteral("the running instance (process %1) did not take the files; they were not opened.")
+                    .arg(primary),
+                problem);
         QThread::msleep(50);
     }
+}
+
+int FileHandOver::atStartUp(SingleApplication &application, const QStringList &files)
+{
+    QString problem;
+    switch (send(application, files, 100, 3000, &problem)) {
+    case HandedOver:
+        return 0;
+    case OpenHere:
+        return -1;
+    case NotOpened:
+        break;
+    }
+    problem[0] = problem.at(0).toUpper();
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), problem, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 1;
 }

@@ -2,6 +2,7 @@
 #define FILEHANDOVER_H
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 class SingleApplication;
@@ -26,9 +27,15 @@ public:
 
     // Each try has timeout milliseconds for its connection and as many for the message; tries go
     // on for patience milliseconds while the primary process lives. Writes what went wrong to
-    // stderr.
+    // stderr; why the files were not opened also to *problem, when given.
     static Outcome send(SingleApplication &application, const QStringList &arguments, int timeout = 100,
-                        int patience = 3000);
+                        int patience = 3000, QString *problem = nullptr);
+
+    // The start-up step of a second start with files: the exit code when this start ends here, 0
+    // when the files were handed over and 1 when the running instance did not take them (after a
+    // box that says so: started from a file manager, the start has no terminal); -1 when this
+    // instance goes on and opens them itself.
+    static int atStartUp(SingleApplication &application, const QStringList &files);
 };
 
 #endif // FILEHANDOVER_H

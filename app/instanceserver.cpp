@@ -3,6 +3,7 @@
 #include "app/locallistener.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
+#include "core/run/freedmemory.h"
 
 #include <QDataStream>
 #include <QLocalSocket>
@@ -64,7 +65,13 @@ void InstanceServer::slotConnectionEstablished(QLocalSocket *connection)
             slotClientConnectionClosed(connection, found->instanceNumber);
     });
     connect(connection, &QLocalSocket::disconnected, connection, &QLocalSocket::deleteLater);
-    connect(connection, &QObject::destroyed, this, [this, connection]() { connections.remove(connection); });
+    connect(connection, &QObject::destroyed, this, [this, connection]() {
+        connections.remove(connection);
+        // Its buffers are freed after this signal: the memory goes back once they are.
+        if (largeFrameHolders.remove(connection) && largeFrameHolders.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [] { FreedMemory::giveBack(); }, Qt::QueuedConnection);
+    });
     connect(connection, &QLocalSocket::readyRead, this, [this, connection]() { dispatch(connection); });
     // Bytes that came with the connection are read at once.
     if (connection->bytesAvailable() > 0)
@@ -160,6 +167,8 @@ bool InstanceServer::readFrameHeader(QLocalSocket *connection, quint8 next)
         closeConnection(connection);
         return false;
     }
+    if (length >= LargeFrame)
+        largeFrameHolders.insert(connection);
     ConnectionRecord &record = connections[connection];
     record.messageLength = length;
     record.stage = next;

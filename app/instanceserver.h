@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class LocalListener;
@@ -39,6 +40,9 @@ public:
     // At most this many connections are open: a further one takes the place of the one that has
     // been idle longest, so that idle connections cannot keep a second start out.
     static const int MaximumConnections = 64;
+    // Once the last connection that announced a frame of this size or more is gone, the memory
+    // that held its bytes is given back to the system.
+    static const quint64 LargeFrame = 64 * 1024;
 
     // options: the option word of SingleApplication (user scope, secondary notification).
     InstanceServer(const QString &blockName, int options);
@@ -76,6 +80,8 @@ private:
     const int options;
     LocalListener *listener = nullptr;
     QHash<QLocalSocket *, ConnectionRecord> connections;
+    // Connections that announced a large frame, until they are deleted.
+    QSet<QLocalSocket *> largeFrameHolders;
     QElapsedTimer clock;
     QString error;
 };

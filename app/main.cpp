@@ -66,14 +66,9 @@ int main(int argc, char *argv[])
     // when no primary runs any more, like a start without files.
     const QStringList files = QCoreApplication::arguments().mid(1);
     if (application->isSecondaryInstance() && !files.isEmpty()) {
-        switch (FileHandOver::send(*application, files)) {
-        case FileHandOver::HandedOver:
-            return 0;
-        case FileHandOver::NotOpened:
-            return 1;
-        case FileHandOver::OpenHere:
-            break;
-        }
+        const int code = FileHandOver::atStartUp(*application, files);
+        if (code >= 0)
+            return code;
     }
 
     auto splash

@@ -37,12 +37,6 @@ QString downloadLink(const QString &text)
         .arg(setting("downloadPage", defaultDownloadPage).toHtmlEscaped(), text.toHtmlEscaped());
 }
 
-// The version field as the new-version box shows it: its first line, cut to 64 characters, escaped.
-QString shownVersion(const QString &text)
-{
-    return text.section(QLatin1Char('\n'), 0, 0).trimmed().left(64).toHtmlEscaped();
-}
-
 // An invalid reply as its box shows it: no more than the start of what the server sent.
 QString shownReply(const QString &text)
 {
@@ -102,7 +96,8 @@ void MainWindow::checkForUpdate(bool silent)
 
 void MainWindow::onUpdateReply(const QString &text, bool silent)
 {
-    // The reply is shown as text: only the new-version box is rich text, with the reply escaped.
+    // The reply is shown as text: only the new-version box is rich text, and it shows the version
+    // read from the reply, nothing else of it.
     const auto report = [this, silent](QMessageBox::Icon icon, const QString &message, const QString &boxText,
                                        Qt::TextFormat format) {
         showStatusMessage(message);
@@ -142,6 +137,6 @@ void MainWindow::onUpdateReply(const QString &text, bool silent)
     const QString siteName = setting("siteName", defaultSiteName);
     report(QMessageBox::Information, tr("New version available"),
            tr("New version available from ") + downloadLink(siteName)
-               + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), shownVersion(text)),
+               + tr("<br>Current version: %1<br>Updated version: %2").arg(running.toHtmlEscaped(), version.toString()),
            Qt::RichText);
 }

@@ -1,10 +1,10 @@
 #include "app/singleapplication.h"
 
+#include "app/sharedblock.h"
 #include "app/singleapplicationprivate.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QSharedMemory>
 
 #include <cstring>
 

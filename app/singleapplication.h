@@ -25,7 +25,7 @@ public:
     static constexpr quint64 MaximumFrameLength = 1048576;
 
     // May end the process: with code 0 when further instances are not allowed and a primary runs,
-    // with code 1 on a shared-memory failure.
+    // with code 1 when the shared block fails.
     SingleApplication(int &argc, char *argv[], bool allowSecondary = false, int options = User, int timeout = 1000,
                       const QString &userData = QString());
     ~SingleApplication() override;

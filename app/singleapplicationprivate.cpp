@@ -1,6 +1,8 @@
 #include "app/singleapplicationprivate.h"
 
 #include "app/instanceserver.h"
+#include "app/runtimefolder.h"
+#include "app/sharedblock.h"
 #include "app/singleapplication.h"
 
 #include <QCryptographicHash>
@@ -8,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
-#include <QSharedMemory>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -31,6 +31,13 @@ static_assert(offsetof(InstancesBlock, checksum) == 144, "checksum at offset 144
 
 namespace {
 constexpr int checkedBytes = offsetof(InstancesBlock, checksum);
+
+// A file of the group in the runtime folder; empty when that folder cannot be used.
+QString runtimeFile(const QString &name)
+{
+    const QString folder = RuntimeFolder::path();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+}
 
 QByteArray lengthHeader(quint64 length)
 {
@@ -89,8 +96,12 @@ QString SingleApplicationPrivate::composeBlockName(int options, const QString &a
 
 QString SingleApplicationPrivate::serverPath(const QString &blockName)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? blockName : runtime + QLatin1Char('/') + blockName;
+    return runtimeFile(blockName);
+}
+
+QString SingleApplicationPrivate::blockPath(const QString &blockName)
+{
+    return runtimeFile(blockName + QStringLiteral(".block"));
 }
 
 bool SingleApplicationPrivate::peerHasSameUser(qintptr descriptor)
@@ -144,7 +155,7 @@ InstancesBlock *SingleApplicationPrivate::block() const
 
 quint16 SingleApplicationPrivate::computeBlockChecksum() const
 {
-    return qChecksum(static_cast<const char *>(memory->constData()), checkedBytes);
+    return qChecksum(static_cast<const char *>(memory->data()), checkedBytes);
 }
 
 void SingleApplicationPrivate::clearPrimary()
@@ -230,41 +241,33 @@ void SingleApplicationPrivate::fatal(const char *text)
 
 void SingleApplicationPrivate::joinGroup(bool allowSecondary, int timeout)
 {
-    memory = new QSharedMemory(blockName);
-    // A block left by processes that ended without cleaning up is released once nobody is attached.
-    if (memory->attach())
-        memory->detach();
-
-    if (memory->create(sizeof(InstancesBlock), QSharedMemory::ReadWrite)) {
-        if (!memory->lock())
-            fatal("SingleApplication: Unable to lock memory block after create.");
-        initBlock();
-    } else if (memory->error() == QSharedMemory::AlreadyExists) {
-        if (!memory->attach(QSharedMemory::ReadWrite)) {
-            if (memory->error() == QSharedMemory::PermissionDenied) {
-                std::fprintf(stderr,
-                             "SingleApplication: the shared memory block is held by another user; "
-                             "running as an independent instance.\n");
-                delete memory;
-                memory = nullptr;
-                independent = true;
-                return;
-            }
-            fatal("SingleApplication: Unable to attach to shared memory block.");
-        }
-        if (!memory->lock())
-            fatal("SingleApplication: Unable to lock memory block after attach.");
-    } else if (memory->error() == QSharedMemory::PermissionDenied) {
+    // The members of a group meet only in a folder that nobody else can reach.
+    QString problem;
+    if (RuntimeFolder::path(&problem).isEmpty()) {
         std::fprintf(stderr,
-                     "SingleApplication: the shared memory block is held by another user; "
-                     "running as an independent instance.\n");
+                     "SingleApplication: the runtime folder %s; running as an independent instance, without "
+                     "hand-over of files. XDG_RUNTIME_DIR should name a folder of this user with mode 0700.\n",
+                     qPrintable(problem));
+        independent = true;
+        return;
+    }
+
+    // The block lies in that folder too, so no other user can make it first or write it.
+    memory = new SharedBlock(blockPath(blockName), int(sizeof(InstancesBlock)));
+    if (!memory->attachLocked()) {
+        if (memory->error() != SharedBlock::NotOwn)
+            fatal("SingleApplication: Unable to create block.");
+        std::fprintf(stderr,
+                     "SingleApplication: the shared block is not used: %s; running as an independent instance.\n",
+                     qPrintable(memory->errorString()));
         delete memory;
         memory = nullptr;
         independent = true;
         return;
-    } else {
-        fatal("SingleApplication: Unable to create block.");
     }
+    // Nobody else attached: the block is new, or left by processes that ended without cleaning up.
+    if (memory->wasAlone())
+        initBlock();
 
     QElapsedTimer wait;
     wait.start();

@@ -6,8 +6,8 @@
 
 class InstanceServer;
 class QLocalSocket;
-class QSharedMemory;
 class QThread;
+class SharedBlock;
 class SingleApplication;
 
 // The shared block of a group, 152 bytes in native byte order.
@@ -35,8 +35,12 @@ public:
     static QString composeBlockName(int options, const QString &applicationName, const QString &organizationName,
                                     const QString &organizationDomain, const QStringList &userData,
                                     const QString &version, const QByteArray &executable, const QString &userName);
-    // The socket path of the primary's local server for a block name.
+    // The socket path of the primary's local server for a block name, in the runtime folder; empty
+    // when that folder cannot be used.
     static QString serverPath(const QString &blockName);
+    // The path of the group's shared block, in the runtime folder; empty when that folder cannot
+    // be used.
+    static QString blockPath(const QString &blockName);
     // Whether the process at the other end of a connected local socket runs as this effective user.
     static bool peerHasSameUser(qintptr descriptor);
     static bool processIsGone(qint64 pid);
@@ -67,14 +71,14 @@ public:
     SingleApplication *q;
     int options = 0;
     QString blockName;
-    QSharedMemory *memory = nullptr;
+    SharedBlock *memory = nullptr;
     QLocalSocket *socket = nullptr;
     // Non-null exactly in the primary; it lives on serverThread.
     InstanceServer *server = nullptr;
     QThread *serverThread = nullptr;
     quint32 instanceNumber = 0;
     QStringList appData;
-    // No usable group (a block of another user, or a server that could not listen): this
+    // No usable group (no runtime folder, a block of another user, or a server that could not listen): this
     // instance runs on its own and sends nothing.
     bool independent = false;
 

@@ -1,4 +1,5 @@
 #include "app/filehandover.h"
+#include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
 
@@ -8,7 +9,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,10 +47,8 @@ private slots:
             }
         }
         processes.clear();
-        // Killed instances leave their block and socket behind; the last detach releases the block.
-        QSharedMemory memory(blockName);
-        if (memory.attach())
-            memory.detach();
+        // Killed instances leave their block and socket behind.
+        QFile::remove(SingleApplicationPrivate::blockPath(blockName));
         QLocalServer::removeServer(SingleApplicationPrivate::serverPath(blockName));
         folder.reset();
     }
@@ -72,20 +70,20 @@ private slots:
     }
 
     // A living primary that does not answer is not joined by a second window writing the same
-    // settings file: the second start ends with a message, the file unopened.
+    // settings file: the second start says so on stderr and in a box, which waits for the user
+    // (its answer and the exit code: the single-instance test), the file unopened.
     void failedHandOver()
     {
         QProcess &primary = start({});
         QVERIFY(primaryAnswers());
         QCOMPARE(::kill(pid_t(primary.processId()), SIGSTOP), 0);
         QProcess &second = start({work + "/a.bdf"});
-        QVERIFY(second.waitForFinished(10000));
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += second.readAllStandardError()).contains("did not take the files; they were not opened."), 10000);
         ::kill(pid_t(primary.processId()), SIGCONT);
-        QCOMPARE(second.exitCode(), 1);
-        const QByteArray errors = second.readAllStandardError();
         QVERIFY(!errors.contains(FileHandOver::failureText()));
-        QVERIFY(errors.contains("did not take the files; they were not opened."));
-        QTest::qWait(1000);
+        QVERIFY(!second.waitForFinished(1000));
         QVERIFY(!recentFiles().contains(work + "/a.bdf"));
     }
 
@@ -166,10 +164,10 @@ private:
 
     quint32 secondaryCount() const
     {
-        QSharedMemory memory(blockName);
-        if (!memory.attach(QSharedMemory::ReadOnly) || !memory.lock())
+        SharedBlock memory(SingleApplicationPrivate::blockPath(blockName), sizeof(InstancesBlock));
+        if (!memory.attachLocked())
             return 0;
-        const quint32 count = static_cast<const InstancesBlock *>(memory.constData())->secondaryCount;
+        const quint32 count = static_cast<const InstancesBlock *>(memory.data())->secondaryCount;
         memory.unlock();
         return count;
     }

@@ -1,12 +1,16 @@
 #include "app/filehandover.h"
 #include "app/instanceserver.h"
+#include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
+#include "core/run/freedmemory.h"
+#include "tests/support/modalanswerer.h"
 
 #include <QDataStream>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -15,9 +19,15 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <sys/ipc.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,15 +72,14 @@ int runInstance(int argc, char *argv[])
             });
         }
     } else if (!files.isEmpty()) {
-        switch (FileHandOver::send(application, files)) {
-        case FileHandOver::HandedOver:
-            return 0;
-        case FileHandOver::NotOpened:
-            return 1;
-        case FileHandOver::OpenHere:
-            say("running " + QByteArray::number(application.instanceNumber()));
-            break;
-        }
+        // The step of start-up; the boxes it shows are closed, and reported.
+        ModalAnswerer answerer;
+        const int code = FileHandOver::atStartUp(application, files);
+        for (const ModalAnswerer::Box &box : answerer.boxes())
+            say("box:" + box.title.toUtf8() + ":" + box.text.toUtf8());
+        if (code >= 0)
+            return code;
+        say("running " + QByteArray::number(application.instanceNumber()));
     } else {
         say("running " + QByteArray::number(application.instanceNumber()));
     }
@@ -91,15 +100,12 @@ int runInstance(int argc, char *argv[])
 class Instance
 {
 public:
-    Instance(const QString &program, const QStringList &files, const QString &folder = QString(), int busyMs = 0)
+    Instance(const QString &program, const QStringList &files, const QString &folder = QString(),
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         if (!folder.isEmpty())
             process.setWorkingDirectory(folder);
-        if (busyMs > 0) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("CORVALE_TEST_BUSY_MS", QString::number(busyMs));
-            process.setProcessEnvironment(environment);
-        }
+        process.setProcessEnvironment(environment);
         process.start(program, QStringList(instanceArgument) + files);
     }
     ~Instance() { end(); }
@@ -198,6 +204,32 @@ QByteArray initMessage(const QString &name, bool rightChecksum = true)
     return body;
 }
 } // namespace
+
+// Runs work in a child process as the user uid (the same user when uid is negative); its result
+// is the child's exit code, or -1.
+int runAs(int uid, const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
+            _exit(100);
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The resident memory of the process, in MiB.
+qint64 residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
 
 // The highest descriptor the process holds.
 int highestDescriptor()
@@ -445,6 +477,37 @@ private slots:
         expectMessageDelivered();
     }
 
+    // The memory that held the frames of connections that went away goes back to the system.
+    void heldFramesGiveMemoryBack()
+    {
+        const QByteArray path = QFile::encodeName(SingleApplicationPrivate::serverPath(application.blockName()));
+        // Each announces a frame of the largest size and sends all of it but its last byte.
+        const QByteArray bytes = frame(QByteArray(int(SingleApplication::MaximumFrameLength) - 1, 'x'),
+                                       SingleApplication::MaximumFrameLength);
+        const qint64 before = residentMiB();
+        std::vector<int> clients;
+        const auto closeClients = qScopeGuard([&clients] {
+            for (int client : clients)
+                ::close(client);
+        });
+        for (int i = 0; i < InstanceServer::MaximumConnections; ++i) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+            QVERIFY(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            clients.push_back(client);
+            // The server reads on its own thread while this one waits in the write.
+            QCOMPARE(::write(client, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        }
+        QTRY_VERIFY2(residentMiB() > before + 48, qPrintable(QString::number(residentMiB() - before)));
+        for (int client : clients)
+            ::close(client);
+        clients.clear();
+        QTRY_VERIFY2(residentMiB() < before + 16, qPrintable(QString::number(residentMiB() - before)));
+        expectMessageDelivered();
+    }
+
     void peerCheck_data()
     {
         QTest::addColumn<int>("uid");
@@ -530,8 +593,11 @@ private slots:
         QCOMPARE(second.process.exitCode(), 1);
         QVERIFY(!second.waitForLine("open:" + file.toUtf8(), 0));
         QVERIFY(!second.errors().contains(FileHandOver::failureText()));
-        QVERIFY(second.errors().contains("Corvale: the running instance (process " + QByteArray::number(primary.pid())
-                                         + ") did not take the files; they were not opened."));
+        const QByteArray reason = "the running instance (process " + QByteArray::number(primary.pid())
+            + ") did not take the files; they were not opened.";
+        QVERIFY(second.errors().contains("Corvale: " + reason));
+        // Also in a box, for a start from a file manager.
+        QCOMPARE(second.lineStartingWith("box:", 0), QFileInfo(program).fileName().toUtf8() + ":T" + reason.mid(1));
     }
 
     // The listener answers on its own thread: a hand-over takes its usual time while the primary's
@@ -541,7 +607,9 @@ private slots:
         const QString program = copyProgram();
         const QString file = folder.path() + "/a.bdf";
         QVERIFY(touch(file));
-        Instance primary(program, {}, QString(), 3000);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CORVALE_TEST_BUSY_MS", "3000");
+        Instance primary(program, {}, QString(), environment);
         QVERIFY(primary.waitForLine("busy"));
         QElapsedTimer timer;
         timer.start();
@@ -580,10 +648,7 @@ private slots:
     void listenFailure()
     {
         const QString program = copyProgram();
-        const QString name = SingleApplicationPrivate::composeBlockName(
-            SingleApplication::User, QFileInfo(program).fileName(), QString(), QString(), QStringList(), QString(),
-            QFileInfo(program).canonicalFilePath().toUtf8(), SingleApplication::currentUserName());
-        const QString path = SingleApplicationPrivate::serverPath(name);
+        const QString path = SingleApplicationPrivate::serverPath(blockNameOf(program));
         QVERIFY(QDir().mkpath(path + "/blocker"));
         Instance first(program, {});
         const bool independent = first.waitForLine("running 0");
@@ -594,14 +659,181 @@ private slots:
         QVERIFY(second.waitForLine("primary"));
     }
 
+    void foreignSystemVBlock_data()
+    {
+        QTest::addColumn<int>("uid"); // of the block's maker; negative: this user
+        QTest::addColumn<int>("mode");
+        QTest::newRow("another user's, mode 0600") << 65534 << 0600;
+        QTest::newRow("another user's, mode 0666") << 65534 << 0666;
+        QTest::newRow("this user's, mode 0666") << -1 << 0666;
+    }
+
+    // The group is not kept in a block that anyone can make first: a System V block at the key of
+    // the group's name (as QSharedMemory makes it) that records a living primary changes nothing.
+    void foreignSystemVBlock()
+    {
+        QFETCH(int, uid);
+        QFETCH(int, mode);
+        if (uid >= 0 && geteuid() != 0)
+            QSKIP("making a block as another user needs root");
+        const QString program = copyProgram();
+        const QByteArray keyFile = QFile::encodeName(QSharedMemory(blockNameOf(program)).nativeKey());
+        const InstancesBlock planted = blockOfPrimary(1);
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t maker = fork();
+        if (maker == 0) {
+            ::close(ready[0]);
+            alarm(60);
+            if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
+                _exit(1);
+            const int key = ::open(keyFile.constData(), O_CREAT | O_EXCL | O_RDWR, 0640);
+            const int segment = shmget(ftok(keyFile.constData(), 'Q'), sizeof planted, mode | IPC_CREAT | IPC_EXCL);
+            void *at = segment >= 0 ? shmat(segment, nullptr, 0) : reinterpret_cast<void *>(-1);
+            if (key < 0 || at == reinterpret_cast<void *>(-1))
+                _exit(2);
+            std::memcpy(at, &planted, sizeof planted);
+            // Attached while it lives: a detach elsewhere does not remove the block.
+            if (::write(ready[1], "!", 1) != 1)
+                _exit(3);
+            pause();
+            _exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool made = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        const auto removeBlock = qScopeGuard([maker, &keyFile] {
+            ::kill(maker, SIGKILL);
+            waitpid(maker, nullptr, 0);
+            shmctl(shmget(ftok(keyFile.constData(), 'Q'), 0, 0), IPC_RMID, nullptr);
+            ::unlink(keyFile.constData());
+        });
+        QVERIFY(made);
+
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        Instance second(program, {file});
+        QVERIFY(second.process.waitForFinished(5000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")), file.toUtf8());
+    }
+
+    void blockFile_data()
+    {
+        QTest::addColumn<QString>("made"); // how the block file is made
+        QTest::addColumn<QString>("fault"); // empty: the start becomes the primary
+        QTest::newRow("left by ended processes, naming a living primary") << "left"
+                                                                          << "";
+        QTest::newRow("another user's") << "other user"
+                                        << "is owned by user 65534";
+        QTest::newRow("mode 0644") << "mode"
+                                   << "has mode 0644, not 0600";
+        QTest::newRow("a link in its place") << "link"
+                                             << ": Too many levels of symbolic links";
+    }
+
+    // The block file is used only when it is this user's with mode 0600; one that no process is
+    // attached to is begun afresh, whatever it records.
+    void blockFile()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, fault);
+        if (made == "other user" && geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        const QString program = copyProgram();
+        const QString path = SingleApplicationPrivate::blockPath(blockNameOf(program));
+        const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+        const InstancesBlock left = blockOfPrimary(QCoreApplication::applicationPid());
+        QFile file(made == "link" ? folder.path() + "/block" : path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(reinterpret_cast<const char *>(&left), sizeof left), qint64(sizeof left));
+        file.close();
+        const QByteArray name = QFile::encodeName(file.fileName());
+        QCOMPARE(::chmod(name.constData(), made == "mode" ? 0644 : 0600), 0);
+        if (made == "other user")
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        if (made == "link")
+            QVERIFY(QFile::link(file.fileName(), path));
+
+        Instance first(program, {});
+        if (fault.isEmpty()) {
+            QVERIFY(first.waitForLine("primary"));
+            return;
+        }
+        QVERIFY(first.waitForLine("running 0"));
+        QTRY_VERIFY2(first.errors().contains("the shared block is not used: " + QFile::encodeName(path)
+                                             + (fault.startsWith(':') ? "" : " ") + fault.toUtf8()),
+                     first.errors().constData());
+    }
+
+    void unusableRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("made"); // how the runtime folder is made
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("runtime-<user> of another user") << "other user"
+                                                        << "is owned by user 65534";
+        QTest::newRow("runtime-<user> a link to a folder of this user") << "link"
+                                                                        << "is a symbolic link";
+        QTest::newRow("XDG_RUNTIME_DIR of mode 0755") << "mode"
+                                                      << "has mode 0755, not 0700";
+    }
+
+    // Without a folder of its own the group is not formed: every start says so and runs on its own
+    // (a second start opens its files itself); no socket is bound in the working folder.
+    void unusableRuntimeFolder()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, fault);
+        if (made == "other user" && geteuid() != 0)
+            QSKIP("making the folder as another user needs root");
+        const QString program = copyProgram();
+        QTemporaryDir temporary;
+        QCOMPARE(::chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary.path());
+        environment.remove("XDG_RUNTIME_DIR");
+        QString runtime = temporary.path() + "/runtime-" + SingleApplication::currentUserName();
+        const QByteArray runtimeName = QFile::encodeName(runtime);
+        if (made == "other user") {
+            QCOMPARE(runAs(65534, [&runtimeName] { return ::mkdir(runtimeName.constData(), 0700); }), 0);
+        } else if (made == "link") {
+            QVERIFY(QDir().mkdir(temporary.path() + "/mine"));
+            QVERIFY(QFile::link(temporary.path() + "/mine", runtime));
+        } else {
+            runtime = temporary.path() + "/runtime";
+            QVERIFY(QDir().mkdir(runtime));
+            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+            environment.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        const QString work = folder.path() + "/work";
+        QVERIFY(QDir().mkdir(work));
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+
+        Instance first(program, {}, work, environment);
+        QVERIFY(first.waitForLine("running 0"));
+        QTRY_VERIFY2(first.errors().contains("the runtime folder " + QFile::encodeName(runtime) + " " + fault.toUtf8()),
+                     first.errors().constData());
+        Instance second(program, {file}, QString(), environment);
+        QVERIFY(second.waitForLine("open:" + file.toUtf8()));
+        QTRY_VERIFY(second.errors().contains(FileHandOver::failureText()));
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // Slow: a start waits five seconds for a block that stays inconsistent.
     void inconsistentBlock()
     {
         const QString program = copyProgram();
         Instance primary(program, {});
         QVERIFY(primary.waitForLine("primary"));
-        QSharedMemory memory(QString::fromLatin1(primary.lineStartingWith("name:")));
-        QVERIFY(memory.attach());
+        // Attached here, the block is not begun afresh when the primary is gone.
+        SharedBlock memory(SingleApplicationPrivate::blockPath(QString::fromLatin1(primary.lineStartingWith("name:"))),
+                           sizeof(InstancesBlock));
+        QVERIFY(memory.attachLocked());
+        memory.unlock();
         primary.process.kill();
         QVERIFY(primary.process.waitForFinished(3000));
         QVERIFY(memory.lock());
@@ -620,6 +852,24 @@ private slots:
     void cleanup() { folder.reset(); }
 
 private:
+    // The block name of the group of a copy of this program.
+    static QString blockNameOf(const QString &program)
+    {
+        return SingleApplicationPrivate::composeBlockName(
+            SingleApplication::User, QFileInfo(program).fileName(), QString(), QString(), QStringList(), QString(),
+            QFileInfo(program).canonicalFilePath().toUtf8(), SingleApplication::currentUserName());
+    }
+
+    // A consistent block whose primary is the process pid.
+    static InstancesBlock blockOfPrimary(qint64 pid)
+    {
+        InstancesBlock block = {};
+        block.primary = 1;
+        block.primaryPid = pid;
+        block.checksum = qChecksum(reinterpret_cast<const char *>(&block), offsetof(InstancesBlock, checksum));
+        return block;
+    }
+
     // A copy of this program in a folder of its own forms a group of its own.
     QString copyProgram()
     {
@@ -649,10 +899,17 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // The heaps keep little free memory, as in the program.
+    FreedMemory::keepLittle();
     if (argc > 1 && qstrcmp(argv[1], instanceArgument) == 0)
         return runInstance(argc, argv);
+    // The temporary files of the run and its children in a folder of its own, where the tests may
+    // let another user make files too.
+    QTemporaryDir scratch(QDir::tempPath() + "/cvs-XXXXXX");
+    ::chmod(QFile::encodeName(scratch.path()).constData(), 01777);
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
     // The group's socket in a folder of this run, which the tests may open to another user.
-    QTemporaryDir runtime;
+    QTemporaryDir runtime(scratch.path() + "/cvr-XXXXXX");
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     TestApplication application(argc, argv, true, SingleApplication::User, 100);

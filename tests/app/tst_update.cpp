@@ -128,11 +128,13 @@ private slots:
                                << QString(newVersionBox).arg("1.2.2") << true << 0;
         QTest::newRow("zero appended") << QByteArray("1.2.1.0") << true << available << info
                                        << QString(newVersionBox).arg("1.2.1.0") << true << 0;
+        // The box shows the version read from the reply, nothing else of it.
         QTest::newRow("version and word") << QByteArray("1.3 <b>beta</b>") << true << available << info
-                                          << QString(newVersionBox).arg("1.3 &lt;b&gt;beta&lt;/b&gt;") << true << 0;
-        // The box shows the first line of the version field, at most 64 characters of it.
+                                          << QString(newVersionBox).arg("1.3") << true << 0;
         QTest::newRow("long version field") << "1.3 " + QByteArray(200, 'x') << true << available << info
-                                            << QString(newVersionBox).arg("1.3 " + QString(60, 'x')) << true << 0;
+                                            << QString(newVersionBox).arg("1.3") << true << 0;
+        QTest::newRow("version with letters and zeros") << QByteArray("02.0.1-rc1") << true << available << info
+                                                        << QString(newVersionBox).arg("2.0.1") << true << 0;
         QTest::newRow("version field of lines") << QByteArray("1.3\n<i>second</i>\nthird") << true << available << info
                                                 << QString(newVersionBox).arg("1.3") << true << 0;
         QTest::newRow("blanks and NUL") << QByteArray("\r\n 1.2.2 \n\0tail", 15) << true << available << info
@@ -280,8 +282,8 @@ private slots:
 
         const QString available = "New version available";
         const QString refused = "Error checking for update:\nConnection refused";
-        // The error text of Qt with the address taken out.
-        const QString notFound = "Error checking for update:\nError transferring  - server replied: Not Found";
+        // The error text of Qt with the address, and the blank before it, taken out.
+        const QString notFound = "Error checking for update:\nError transferring - server replied: Not Found";
         QTest::newRow("first refused") << "refused"
                                        << "1.2.2" << available << 1;
         QTest::newRow("first closes") << "close"
