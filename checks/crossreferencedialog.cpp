@@ -4,8 +4,8 @@
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
-#include "core/settings/dsettings.h"
 #include "core/run/offthread.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
 #include "editor/firstfield.h"
 #include "modeltree/dmodel.h"
@@ -517,12 +517,12 @@ void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
     ToolProgressDialog *progress = this->progress();
     bool going = true;
     if (!model->isCurrent(0)) {
-        emit postStatus(tr("Loading model..."), 0);
+        report->status(tr("Loading model..."), 0);
         loadModel(model, 0, progress);
         going = !pollCancel();
     }
     if (going && !model->stopReason().isEmpty())
-        emit outputText(tr(" ERROR: %1").arg(model->stopReason()));
+        report->text(tr(" ERROR: %1").arg(model->stopReason()));
     const auto step = [&](const QString &label, int value) {
         if (!going)
             return false;
@@ -533,42 +533,42 @@ void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
         return going;
     };
     if (step(tr("Cross-referencing model..."), 1) && needsReferences()) {
-        emit postStatus(tr("Cross-referencing..."), 0);
+        report->status(tr("Cross-referencing..."), 0);
         fetchReferences(model);
     }
     fileTexts.clear();
     fileNames.clear();
     nameModelFiles(model);
     if (step(tr("Checking for Missing cards..."), 1) && ui->gbMissing->isChecked()) {
-        emit outputText(tr(" Missing card check [%1]:").arg(selectionSummary(ui->ctwMissing)));
-        emit postStatus(tr("Checking for missing cards..."), 0);
+        report->text(tr(" Missing card check [%1]:").arg(selectionSummary(ui->ctwMissing)));
+        report->status(tr("Checking for missing cards..."), 0);
         const Definitions definitions = ui->ctwMissing->checkedCardDefinitions();
         const int n = runCheck([&] { return checkMissing(definitions, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
+        report->text(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
     }
     if (step(tr("Checking for Orphaned cards..."), 2) && ui->gbOrphan->isChecked()) {
-        emit outputText(tr(" Orphaned card check [%1]:").arg(selectionSummary(ui->ctwOrphan)));
-        emit postStatus(tr("Checking for orphaned cards..."), 0);
+        report->text(tr(" Orphaned card check [%1]:").arg(selectionSummary(ui->ctwOrphan)));
+        report->status(tr("Checking for orphaned cards..."), 0);
         const Definitions definitions = ui->ctwOrphan->checkedCardDefinitions();
         const int n = runCheck([&] { return checkOrphans(definitions, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
+        report->text(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
     }
     if (step(tr("Checking for Duplicate cards..."), 3) && ui->gbDuplicate->isChecked()) {
-        emit outputText(tr(" Duplicate card check [%1]:").arg(selectionSummary(ui->ctwDuplicate)));
-        emit postStatus(tr("Checking for duplicate cards..."), 0);
+        report->text(tr(" Duplicate card check [%1]:").arg(selectionSummary(ui->ctwDuplicate)));
+        report->status(tr("Checking for duplicate cards..."), 0);
         const Definitions definitions = ui->ctwDuplicate->checkedCardDefinitions();
         const int n = runCheck([&] { return checkDuplicates(definitions, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
+        report->text(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
     }
     if (step(tr("Checking for Secondary Duplicate cards..."), 4) && ui->gbDuplicate2->isChecked()) {
-        emit outputText(tr(" Secondary duplicate card check [%1] and [%2]:")
-                            .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R)));
-        emit postStatus(tr("Checking for secondary duplicate cards..."), 0);
+        report->text(tr(" Secondary duplicate card check [%1] and [%2]:")
+                         .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R)));
+        report->status(tr("Checking for secondary duplicate cards..."), 0);
         const Definitions left = ui->ctwDuplicate2L->checkedCardDefinitions();
         const Definitions right = ui->ctwDuplicate2R->checkedCardDefinitions();
         const int n = runCheck([&] { return checkSecondaryDuplicates(left, right, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
-                              : tr("  No secondary duplicate cards found.\n"));
+        report->text(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
+                           : tr("  No secondary duplicate cards found.\n"));
     }
     step(QString(), 5);
     fileTexts.clear();
@@ -596,9 +596,9 @@ QStringList CrossReferenceDialog::totalLines() const
 void CrossReferenceDialog::finishRun()
 {
     if (runCanceled)
-        emit postStatus(tr("Canceled by user."), 3000);
+        report->status(tr("Canceled by user."), 3000);
     else
-        emit postStatus(tr("Finished cross-referencing."), 3000);
+        report->status(tr("Finished cross-referencing."), 3000);
 }
 
 // A cancelled run keeps the settings as they were.
@@ -629,7 +629,7 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const st
             return;
         const int n = check();
         if (n > 1)
-            emit outputText(totalLine.arg(n));
+            report->text(totalLine.arg(n));
         total += n;
     };
     run(
@@ -719,13 +719,13 @@ QString CrossReferenceDialog::modelFileName(const DFileCard *card)
 
 void CrossReferenceDialog::emitCardLine(const DFileCard *card, const QString &line)
 {
-    emit outputFilePosition(card->file ? card->file->path() : QString(), line, card->position, card->length);
+    report->filePosition(card->file ? card->file->path() : QString(), line, card->position, card->length);
 }
 
 void CrossReferenceDialog::emitOverflow(const QString &indent, const QString &what)
 {
-    emit outputText(indent
-                    + tr("*** OVERFLOW - only the first %L1 %2 have been reported. ***").arg(outputBuffer()).arg(what));
+    report->text(indent
+                 + tr("*** OVERFLOW - only the first %L1 %2 have been reported. ***").arg(outputBuffer()).arg(what));
 }
 
 int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QString &indent)
@@ -799,10 +799,10 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
     const int buffer = outputBuffer();
     const CardIdIndex &byId = modelFile->fileTree()->cardModel->cardsById();
     int n = 0;
-    const auto report = [&](const QStringList &lines, const DFileCard *first, const DFileCard *second) {
+    const auto reportPair = [&](const QStringList &lines, const DFileCard *first, const DFileCard *second) {
         if (n++ >= buffer)
             return;
-        emit outputText(lines.at(0));
+        report->text(lines.at(0));
         emitCardLine(first, lines.at(1));
         emitCardLine(second, lines.at(2));
     };
@@ -838,10 +838,11 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
                     continue;
                 }
                 const DFileCard *first = *earlier;
-                report({indent + tr("DUPLICATE id: '%1' found in:").arg(id),
-                        indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)),
-                        indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card))},
-                       first, card);
+                reportPair(
+                    {indent + tr("DUPLICATE id: '%1' found in:").arg(id),
+                     indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)),
+                     indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card))},
+                    first, card);
             }
         } else {
             singletons.clear();
@@ -854,10 +855,10 @@ int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const 
                     singletons.insert(definition, card);
                     continue;
                 }
-                report({indent + tr("DUPLICATE singleton: '%1' found in:").arg(card->card.name()),
-                        indent + tr(" this model file: '%1'").arg(modelFileName(*found)),
-                        indent + tr("  and model file: '%1'").arg(modelFileName(card))},
-                       *found, card);
+                reportPair({indent + tr("DUPLICATE singleton: '%1' found in:").arg(card->card.name()),
+                            indent + tr(" this model file: '%1'").arg(modelFileName(*found)),
+                            indent + tr("  and model file: '%1'").arg(modelFileName(card))},
+                           *found, card);
             }
         }
     }
@@ -902,11 +903,11 @@ int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, cons
             if (n++ >= buffer)
                 continue;
             const DFileCard *first = found->first;
-            emit outputText(indent
-                            + tr("SECONDARY DUPLICATE id '%1' and reference card '%2' with id '%3' found in:")
-                                  .arg(card->card.id)
-                                  .arg(referenced->card.name())
-                                  .arg(referenced->card.id));
+            report->text(indent
+                         + tr("SECONDARY DUPLICATE id '%1' and reference card '%2' with id '%3' found in:")
+                               .arg(card->card.id)
+                               .arg(referenced->card.name())
+                               .arg(referenced->card.id));
             emitCardLine(
                 first, indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)));
             emitCardLine(card,

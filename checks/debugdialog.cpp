@@ -235,12 +235,12 @@ bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool 
 {
     DFileTree *tree = modelFile->fileTree();
     if (ui->cbRootDir->isChecked()) {
-        emit outputText(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(ui->leRootDir->text()));
+        report->text(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(ui->leRootDir->text()));
         tree->setRootPath(ui->leRootDir->text());
     } else if (!tree->rootPath.isEmpty()) {
-        emit outputText(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(tree->rootPath));
+        report->text(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(tree->rootPath));
     } else {
-        emit outputText(tr("  Checking INCLUDE file tree (using default root directory)..."));
+        report->text(tr("  Checking INCLUDE file tree (using default root directory)..."));
     }
 
     const int levels = ui->comboIncludeLevels->currentIndex();
@@ -269,23 +269,23 @@ bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool 
         }
     }
     if (missing.isEmpty() && duplicates.isEmpty()) {
-        emit outputText(tr("   No issues found."));
+        report->text(tr("   No issues found."));
         return true;
     }
-    const auto report = [this](const DFileTreeItem *item, const QString &text) {
+    const auto reportItem = [this](const DFileTreeItem *item, const QString &text) {
         const QString including
             = item->parentItem && item->parentItem->dfile ? item->parentItem->dfile->path() : QString();
-        emit outputFilePosition(including, text.arg(item->includePath, including), item->matchStart, item->matchLength);
+        report->filePosition(including, text.arg(item->includePath, including), item->matchStart, item->matchLength);
     };
     for (const DFileTreeItem *item : qAsConst(missing))
-        report(item,
-               tr("   ERROR: File specified in INCLUDE line cannot be found (missing):\n    INCLUDE '%1' in file: "
-                  "'%2'"));
+        reportItem(item,
+                   tr("   ERROR: File specified in INCLUDE line cannot be found (missing):\n    INCLUDE '%1' in file: "
+                      "'%2'"));
     for (const DFileTreeItem *item : qAsConst(duplicates))
-        report(item,
-               tr("   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):\n"
-                  "    INCLUDE '%1' in file: '%2')"));
-    emit outputText(tr("  Syntax checking and cross-referencing skipped due to INCLUDE file tree errors."));
+        reportItem(item,
+                   tr("   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):\n"
+                      "    INCLUDE '%1' in file: '%2')"));
+    report->text(tr("  Syntax checking and cross-referencing skipped due to INCLUDE file tree errors."));
     return false;
 }
 
@@ -316,17 +316,17 @@ void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVe
             currentCached = current && cache.contains(card->file);
             if (currentCached) {
                 const QString name = currentItem ? currentItem->includePath : current->fileInfo.fileName();
-                emit outputFile(current->path(),
-                                (errors ? tr("   ERROR: Syntax errors (reported previously) exist in model file: ")
-                                        : tr("   Warning: Syntax warnings (reported previously) exist in model file: "))
-                                    + name);
+                report->file(current->path(),
+                             (errors ? tr("   ERROR: Syntax errors (reported previously) exist in model file: ")
+                                     : tr("   Warning: Syntax warnings (reported previously) exist in model file: "))
+                                 + name);
                 continue;
             }
         }
         if (currentCached || !currentItem)
             continue;
         if (counter > limit) {
-            emit outputText(
+            report->text(
                 errors ? tr("   *** OVERFLOW - only the first %L1 syntax errors have been reported. ***").arg(limit)
                        : tr("   *** OVERFLOW - only the first %L1 syntax warnings have been reported. ***").arg(limit));
             return;
@@ -334,7 +334,7 @@ void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVe
         const QString line
             = (errors ? tr("   ERROR: ") + problem.errorText() : tr("   Warning: ") + problem.warningText())
             + tr(" [in model file: %1]").arg(currentItem->includePath);
-        emit outputFilePosition(current->path(), line, card->position, card->length);
+        report->filePosition(current->path(), line, card->position, card->length);
         ++counter;
     }
 }
@@ -342,7 +342,7 @@ void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVe
 bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, bool libraryLoaded)
 {
     const QString path = modelFile->path();
-    emit outputFile(path, tr(" Debugging model contained in file: '%1'").arg(path));
+    report->file(path, tr(" Debugging model contained in file: '%1'").arg(path));
 
     bool cancelled = false;
     if (!checkIncludeTree(modelFile, &cancelled))
@@ -353,14 +353,14 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
     if (steps == 2)
         return true;
     if (!libraryLoaded) {
-        emit outputText(tr("  No Nastran library loaded, so syntax checking and cross-referencing skipped."));
+        report->text(tr("  No Nastran library loaded, so syntax checking and cross-referencing skipped."));
         return true;
     }
 
     // Step 2: the card table and the cards with syntax problems.
     if (pollCancel())
         return true;
-    emit outputText(tr("  Loading model files and checking card syntax..."));
+    report->text(tr("  Loading model files and checking card syntax..."));
     const int levels = ui->comboIncludeLevels->currentIndex();
     DModel *table = modelFile->fileTree()->cardModel;
     if (!table->isCurrent(levels))
@@ -368,10 +368,10 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
     if (pollCancel())
         return true;
     if (!table->stopReason().isEmpty())
-        emit outputText(tr("   ERROR: %1").arg(table->stopReason()));
+        report->text(tr("   ERROR: %1").arg(table->stopReason()));
     bool clean = true;
     if (table->warningCards().isEmpty() && table->errorCards().isEmpty()) {
-        emit outputText(tr("   No issues found."));
+        report->text(tr("   No issues found."));
     } else {
         clean = false;
         if (!ui->cbIgnoreSyntaxWarnings->isChecked())
@@ -382,11 +382,11 @@ bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardInde
         return clean;
 
     // Step 3: the cross reference with its dialog's options.
-    emit outputText(tr("  Cross-referencing model..."));
+    report->text(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
     const int findings = crossReference->runChecksOnModel(modelFile, [this]() { return pollCancel(); });
     if (findings != 0 || pollCancel())
         return false;
-    emit outputText(tr("   No issues found."));
+    report->text(tr("   No issues found."));
     return clean;
 }

@@ -1,8 +1,8 @@
 #include "checks/syntaxdialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "search/widgetbinding.h"
 #include "ui_syntaxdialog.h"
 
@@ -24,32 +24,32 @@ SyntaxDialog::~SyntaxDialog()
 
 SyntaxCheck::Counts SyntaxDialog::checkSelection(QSharedPointer<DFile> file, QTextCursor selection, bool ignoreWarnings)
 {
-    emit postStatus(QStringLiteral("Checking card syntax in current selection"), 0);
+    report->status(QStringLiteral("Checking card syntax in current selection"), 0);
     const QString path = file->path();
-    emit outputCursor(path, selection, tr(" Checking selection in file: ") + path);
+    report->cursor(path, selection, tr(" Checking selection in file: ") + path);
     return walkDocument(file, selection.selectionStart(), selection.selectionEnd(), ignoreWarnings);
 }
 
 SyntaxCheck::Counts SyntaxDialog::checkDocument(QSharedPointer<DFile> file, bool ignoreWarnings)
 {
     const QString path = file->path();
-    emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
+    report->status(QStringLiteral("Checking card syntax in file: ") + path, 0);
     QCoreApplication::processEvents();
     file->document();
-    emit outputFile(path, tr(" Checking file: ") + path);
+    report->file(path, tr(" Checking file: ") + path);
     return walkDocument(file, -1, -1, ignoreWarnings);
 }
 
 SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ignoreWarnings)
 {
     const QString path = file->path();
-    emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
+    report->status(QStringLiteral("Checking card syntax in file: ") + path, 0);
     QCoreApplication::processEvents();
     const QString text = file->text(true);
-    emit outputFile(path, tr(" Checking file: ") + path);
+    report->file(path, tr(" Checking file: ") + path);
     if (text.isEmpty() && !file->errorString.isEmpty()) {
         // A file that could not be read must not pass for a clean one.
-        emit outputFile(path, tr("   ERROR: cannot read file - ") + file->errorString);
+        report->file(path, tr("   ERROR: cannot read file - ") + file->errorString);
         SyntaxCheck::Counts unread;
         unread.errors = 1;
         return unread;
@@ -57,10 +57,10 @@ SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ign
     const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
         text, ignoreWarnings,
         [this, &path](const QString &line, int position, int length) {
-            emit outputFilePosition(path, line, position, length);
+            report->filePosition(path, line, position, length);
         },
         [this]() { return pollCancel(); });
-    emit outputText(SyntaxCheck::summaryLine(counts));
+    report->text(SyntaxCheck::summaryLine(counts));
     return counts;
 }
 
@@ -114,7 +114,7 @@ QStringList SyntaxDialog::totalLines() const
 
 void SyntaxDialog::finishRun()
 {
-    emit postStatus(QStringLiteral("Finished checking card syntax"), 3000);
+    report->status(QStringLiteral("Finished checking card syntax"), 3000);
 }
 
 bool SyntaxDialog::ignoreWarnings() const
@@ -128,8 +128,8 @@ SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file
     const QString path = file->path();
     const SyntaxCheck::Counts counts = SyntaxCheck::checkDocument(
         file->document(), first, end, ignoreWarnings,
-        [this, &path](const QString &line, const QTextCursor &card) { emit outputCursor(path, card, line); },
+        [this, &path](const QString &line, const QTextCursor &card) { report->cursor(path, card, line); },
         [this]() { return pollCancel(); });
-    emit outputText(SyntaxCheck::summaryLine(counts));
+    report->text(SyntaxCheck::summaryLine(counts));
     return counts;
 }

@@ -1,14 +1,14 @@
 #include "filetools/consolidatedialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
-#include "core/settings/dsettings.h"
-#include "core/text/dutilities.h"
 #include "core/file/fileencoding.h"
 #include "core/save/saverequest.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/text/dutilities.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/savequestions.h"
@@ -300,7 +300,7 @@ void ConsolidateDialog::commitOutput(const QString &failure)
         error = writer->errorString();
     if (!error.isEmpty()) {
         writer->discard();
-        emit outputText(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(outputPath())));
+        report->text(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(outputPath())));
     } else if (toolWrites()) {
         toolWrites()->fileWritten(output);
     }
@@ -321,7 +321,7 @@ void ConsolidateDialog::writeOutput(const QString &text)
         SaveRequest saving(output, SaveRequest::Given, questions.asker());
         addSources(saving);
         if (saving.write(encoded(text, model ? modelFile.data() : nullptr)) != SaveRequest::Saved)
-            emit outputText(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
+            report->text(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(outputPath())));
         else if (toolWrites())
             toolWrites()->fileWritten(output);
     } else if (mdiArea) {
@@ -520,7 +520,7 @@ void ConsolidateDialog::noteSource(const QSharedPointer<DFile> &file)
 void ConsolidateDialog::fileConsolidated(const QString &path, const QString &error)
 {
     if (!error.isEmpty()) {
-        emit outputText(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(path)));
+        report->text(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(path)));
         return;
     }
     QString shown;
@@ -530,7 +530,7 @@ void ConsolidateDialog::fileConsolidated(const QString &path, const QString &err
         shown = QDir(lineFolder).relativeFilePath(path);
     else
         shown = path;
-    emit outputFile(path, tr("Consolidated: %1").arg(QDir::toNativeSeparators(shown)));
+    report->file(path, tr("Consolidated: %1").arg(QDir::toNativeSeparators(shown)));
 }
 
 void ConsolidateDialog::on_pbBrowseSaveFile_clicked()

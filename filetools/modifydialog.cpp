@@ -1,11 +1,11 @@
 #include "filetools/modifydialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
-#include "core/settings/dsettings.h"
 #include "core/run/offthread.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -270,14 +270,14 @@ void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
         line = tr("ERROR: '%1' (%2)").arg(errorText, fileName(file));
     else
         line = tr("Skipped: '%1'").arg(fileName(file));
-    emit outputFile(file->path(), line);
+    report->file(file->path(), line);
     if (!keptCards.isEmpty()) {
         QStringList names = keptCards;
         names.removeDuplicates();
-        emit outputFile(file->path(),
-                        tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
-                            .arg(keptCards.size())
-                            .arg(names.join(QStringLiteral(", "))));
+        report->file(file->path(),
+                     tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
+                         .arg(keptCards.size())
+                         .arg(names.join(QStringLiteral(", "))));
     }
 }
 
@@ -346,7 +346,7 @@ void ModifyDialog::modifyModelFile(const QSharedPointer<DFile> &file)
     } else if (!modifyText(file, true)) {
         const QString line = errorText.isEmpty() ? tr("Skipped: %1").arg(fileName(file))
                                                  : tr("ERROR: %1 (%2)").arg(errorText, fileName(file));
-        emit outputFile(file->path(), line);
+        report->file(file->path(), line);
     } else if (inFiles) {
         reportFile(file, modifyText(file, false));
     } else {

@@ -1,10 +1,10 @@
 #include "filetools/processdialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/warnedtext.h"
@@ -151,7 +151,7 @@ void ProcessDialog::processFiles(const QStringList &paths)
     const ProcessCommandBuilder builder(request);
 
     for (const QString &path : paths)
-        emit outputFile(path, tr("Processed: %1").arg(QDir::toNativeSeparators(path)));
+        report->file(path, tr("Processed: %1").arg(QDir::toNativeSeparators(path)));
 
     if (batch) {
         // The document is left unsaved.
@@ -160,19 +160,19 @@ void ProcessDialog::processFiles(const QStringList &paths)
             mdiArea->addFile(file);
             file->document()->setText(builder.batchText());
         }
-        emit outputText(tr("    Output to new 'batch' file - see editor"));
+        report->text(tr("    Output to new 'batch' file - see editor"));
         return;
     }
 
     const CommandInterpreter::Result run = CommandInterpreter::run(builder.commands(), !ui->cbAutoClose->isChecked());
     if (!run.started)
-        emit outputText(tr("    ERROR: %1").arg(run.error));
+        report->text(tr("    ERROR: %1").arg(run.error));
     else if (run.terminal.isEmpty())
-        emit outputFile(run.logFile,
-                        tr("    Submitted to run - no terminal found, see log file '%1' for progress")
-                            .arg(QDir::toNativeSeparators(run.logFile)));
+        report->file(run.logFile,
+                     tr("    Submitted to run - no terminal found, see log file '%1' for progress")
+                         .arg(QDir::toNativeSeparators(run.logFile)));
     else
-        emit outputText(tr("    Submitted to run - see '%1' window for progress").arg(run.terminal));
+        report->text(tr("    Submitted to run - see '%1' window for progress").arg(run.terminal));
 }
 
 void ProcessDialog::pushComboHistory(QComboBox *combo)

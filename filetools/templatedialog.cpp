@@ -2,8 +2,8 @@
 
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
-#include "core/settings/dsettings.h"
 #include "core/save/saverequest.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -477,11 +477,11 @@ void TemplateDialog::processEntry(const ScopeFiles::Entry &entry)
     const QString &path = entry.path;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        emit outputText(tr("  Skipped: Cannot create directory: ") + native(folder) + rowNote);
+        report->text(tr("  Skipped: Cannot create directory: ") + native(folder) + rowNote);
         return;
     }
     if (!TemplateTable::isValidName(entry.name, path)) {
-        emit outputText(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
+        report->text(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
         return;
     }
     const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
@@ -496,10 +496,10 @@ void TemplateDialog::processEntry(const ScopeFiles::Entry &entry)
     saving.addSource(runTemplate);
     const SaveRequest::Outcome saved = saving.save();
     if (saved == SaveRequest::Saved) {
-        emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
+        report->file(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
         ++createdCount;
     } else {
-        emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, saving.error()) + rowNote);
+        report->text(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, saving.error()) + rowNote);
         file->clearStream();
         if (saved == SaveRequest::Canceled)
             progress()->cancel();

@@ -1,8 +1,8 @@
 #include "parse/parsedialog.h"
 
 #include "core/file/dfile.h"
-#include "core/settings/dsettings.h"
 #include "core/save/filewriter.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -143,7 +143,7 @@ int ParseDialog::writeTables(const QString &text)
         if (tableRows < 0) {
             errorString = output->failure(table);
             outputWriteFailed = table.writeFailed;
-            emit outputText(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
+            report->text(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
             return rows;
         }
         QString line = tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name);
@@ -156,7 +156,7 @@ int ParseDialog::writeTables(const QString &text)
             line += tr(" (pattern %1 matched nothing in the %Ln part(s) that pattern %2 found)", nullptr, parts)
                         .arg(unmatched)
                         .arg(unmatched - 1);
-        emit outputText(line);
+        report->text(line);
         rows += tableRows;
     }
     return rows;
@@ -258,10 +258,10 @@ SettingBindings ParseDialog::textSettings() const
 
 bool ParseDialog::acceptRun()
 {
-    emit postStatus(tr("Initializing parsers..."), 3000);
+    report->status(tr("Initializing parsers..."), 3000);
     if (!buildTables())
         return false;
-    emit postStatus(tr("Initializing output..."), 3000);
+    report->status(tr("Initializing output..."), 3000);
     if (!prepareOutputs()) {
         tables.clear();
         return false;
@@ -389,7 +389,7 @@ ParseOutput::Callbacks ParseDialog::outputCallbacks()
     callbacks.ask
         = [this](ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
                  QMessageBox::StandardButton defaultButton) { return showBox(kind, text, buttons, defaultButton); };
-    callbacks.report = [this](const QString &line) { emit outputText(line); };
+    callbacks.report = [this](const QString &line) { report->text(line); };
     return callbacks;
 }
 
@@ -439,7 +439,7 @@ ScopeFiles::Request ParseDialog::scopeRequest() const
 void ParseDialog::startWalk(const ScopeFiles::List &list)
 {
     Q_UNUSED(list)
-    emit postStatus(tr("Parsing..."), 0);
+    report->status(tr("Parsing..."), 0);
     errorString.clear();
     outputWriteFailed = false;
     totalRows = 0;
@@ -461,7 +461,7 @@ void ParseDialog::processEntry(const ScopeFiles::Entry &entry)
     switch (entry.kind) {
     case ScopeFiles::Selection: {
         const QTextCursor selection = editCursor(entry);
-        emit outputCursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
+        report->cursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
         parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
                   tr("selection in %1").arg(file->fileInfo.fileName()));
         break;
@@ -478,7 +478,7 @@ void ParseDialog::processEntry(const ScopeFiles::Entry &entry)
 
 void ParseDialog::endWalk()
 {
-    emit postStatus(tr("Finalizing outputs..."), 0);
+    report->status(tr("Finalizing outputs..."), 0);
     finishOutputs();
 }
 
@@ -487,10 +487,10 @@ void ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocume
     const QString path = file->path();
     const QString text = file->text(preferDocument);
     if (text.isEmpty() && !file->errorString.isEmpty()) {
-        emit outputFile(path, tr(" Parsing file: %1, skipped - %2").arg(shownPath, file->errorString));
+        report->file(path, tr(" Parsing file: %1, skipped - %2").arg(shownPath, file->errorString));
         return;
     }
-    emit outputFile(path, tr(" Parsing file: ") + shownPath);
+    report->file(path, tr(" Parsing file: ") + shownPath);
     parseText(text, file->fileInfo.fileName());
     // A failed output ends the run.
     if (!errorString.isEmpty())
@@ -539,7 +539,7 @@ QStringList ParseDialog::totalLines() const
 
 void ParseDialog::finishRun()
 {
-    emit postStatus(tr("Finished parsing"), 3000);
+    report->status(tr("Finished parsing"), 3000);
     if (ui->comboFileMask->currentText() != ui->comboFileMask->itemText(0))
         pushComboHistory(ui->comboFileMask, QVariant());
     pushComboHistory(ui->comboConnection, currentRecord());

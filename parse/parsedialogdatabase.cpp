@@ -205,7 +205,7 @@ std::unique_ptr<DatabaseOutput> ParseDialog::databaseOutput()
     DatabaseOutput::Progress indexing;
     indexing.begin = [this](const QString &label, int steps) { startStage(label, steps); };
     indexing.step = [this](int done) { progress()->setValue(done); };
-    indexing.status = [this](const QString &text) { emit postStatus(text, 0); };
+    indexing.status = [this](const QString &text) { report->status(text, 0); };
     return std::make_unique<DatabaseOutput>(connection, options, outputCallbacks(), indexing);
 }
 

@@ -1,10 +1,10 @@
 #include "search/batchsearch.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -59,6 +59,9 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
 {
     Q_INIT_RESOURCE(search);
     ui->setupUi(this);
+    // Every report line goes out through the engine, to "Search Results".
+    connect(report, &ToolReport::textWritten, search, &Search::outputText);
+    connect(report, &ToolReport::fileWritten, search, &Search::outputFile);
 
     findAllButton = ui->buttonBox->addButton(tr("&Find All"), QDialogButtonBox::AcceptRole);
     findAllButton->setObjectName(QStringLiteral("pbFindAll"));
@@ -244,16 +247,6 @@ QStringList BatchSearch::totalLines() const
     return {tr("TOTAL %1 = %L2").arg(verb).arg(runTotal)};
 }
 
-void BatchSearch::writeLine(const QString &text)
-{
-    emit search->outputText(text);
-}
-
-void BatchSearch::writeFileLine(const QString &path, const QString &text)
-{
-    emit search->outputFile(path, text);
-}
-
 QString BatchSearch::findText(int row) const
 {
     const QStandardItem *item = expressions->item(row, 0);
@@ -321,17 +314,17 @@ void BatchSearch::setRow(int row)
 
 void BatchSearch::rowLine(int row, int count)
 {
-    emit search->outputText(tr("  exp. #%1 %3 %L2 occurrences").arg(row + 1).arg(count).arg(word));
+    report->text(tr("  exp. #%1 %3 %L2 occurrences").arg(row + 1).arg(count).arg(word));
     if (replaceMode && search->failedReplacements())
-        emit search->outputText(
+        report->text(
             tr("   ERROR: replacement script failed in row %1 - %2").arg(row + 1).arg(search->replacementError()));
     if (search->limitReached())
-        emit search->outputText(QStringLiteral("   ") + search->limitReport());
+        report->text(QStringLiteral("   ") + search->limitReport());
 }
 
 void BatchSearch::fileLine(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)
 {
-    emit search->outputFile(file->path(), tr(" batch searching file: '%1'").arg(name) + tail);
+    report->file(file->path(), tr(" batch searching file: '%1'").arg(name) + tail);
 }
 
 int BatchSearch::runRows(ToolProgressDialog *progress, const std::function<int()> &runRow)
@@ -339,7 +332,7 @@ int BatchSearch::runRows(ToolProgressDialog *progress, const std::function<int()
     int total = 0;
     for (int row = 0; row < expressions->rowCount(); ++row) {
         if (nextRow(progress)) {
-            emit search->outputText(tr("  *** CANCELED BY USER ***"));
+            report->text(tr("  *** CANCELED BY USER ***"));
             break;
         }
         setRow(row);
@@ -347,7 +340,7 @@ int BatchSearch::runRows(ToolProgressDialog *progress, const std::function<int()
         rowLine(row, count);
         total += count;
     }
-    emit search->outputText(tr("  file %1 %L2 total").arg(word).arg(total));
+    report->text(tr("  file %1 %L2 total").arg(word).arg(total));
     return total;
 }
 
@@ -394,7 +387,7 @@ bool BatchSearch::skippedLine(ToolProgressDialog *progress, InFilesReplace &step
         break;
     case InFilesReplace::ReadFailed:
         fileLine(file, name);
-        emit search->outputText(tr("   ERROR: can't read file - ") + step.result().error);
+        report->text(tr("   ERROR: can't read file - ") + step.result().error);
         progress->setValue(progress->value() + expressions->rowCount());
         QCoreApplication::processEvents();
         break;
@@ -406,7 +399,7 @@ int BatchSearch::rowsInFile(ToolProgressDialog *progress, InFilesReplace &step)
 {
     const int total = runRows(progress, [&step]() { return step.apply(); });
     if (!step.save()) {
-        emit search->outputText(tr("   ERROR: can't save file - ") + step.result().error);
+        report->text(tr("   ERROR: can't save file - ") + step.result().error);
         return 0;
     }
     return total;

@@ -63,9 +63,6 @@ protected:
     void startWalk(const ScopeFiles::List &list) override;
     void processEntry(const ScopeFiles::Entry &entry) override;
     QStringList totalLines() const override;
-    // Every report line goes out through the engine, to "Search Results".
-    void writeLine(const QString &text) override;
-    void writeFileLine(const QString &path, const QString &text) override;
 
 private:
     QString findText(int row) const;

@@ -16,7 +16,7 @@
 #include <QShortcut>
 
 ToolDialog::ToolDialog(MdiArea *mdiArea, const QString &settingsGroup, QWidget *parent)
-    : QDialog(parent), mdiArea(mdiArea), settingsGroup(settingsGroup)
+    : QDialog(parent), report(new ToolReport(this)), mdiArea(mdiArea), settingsGroup(settingsGroup)
 {
     properties.cancelLine = tr("  *** CANCELED BY USER ***");
 }
@@ -41,6 +41,11 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
         scopeBox->setScopes(scopes);
     if (QPushButton *cancel = buttonBox ? buttonBox->button(QDialogButtonBox::Cancel) : nullptr)
         cancel->setDefault(true);
+    connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
+    connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
+    connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
+    connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
+    connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
     connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
     if (fileLinesShowOutput)
         connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
@@ -182,12 +187,12 @@ void ToolDialog::saveOwnSettings(DSettings &settings) const
 
 void ToolDialog::writeLine(const QString &text)
 {
-    emit outputText(text);
+    report->text(text);
 }
 
 void ToolDialog::writeFileLine(const QString &path, const QString &text)
 {
-    emit outputFile(path, text);
+    report->file(path, text);
 }
 
 void ToolDialog::saveRunSettings() const

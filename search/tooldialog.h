@@ -12,6 +12,7 @@
 #include "search/scopebox.h"
 #include "search/scopefiles.h"
 #include "search/tooljob.h"
+#include "search/toolreport.h"
 #include "search/toolrun.h"
 
 class DFile;
@@ -99,7 +100,7 @@ protected:
     virtual void saveOwnSettings(DSettings &settings) const;
     // The scope box's settings and the tool's own keys, as written after an accepted run.
     void saveRunSettings() const;
-    // Where the report lines go: by default outputText and outputFile.
+    // Where the report lines go: the dialog's report.
     void writeLine(const QString &text) override;
     void writeFileLine(const QString &path, const QString &text) override;
 
@@ -118,6 +119,9 @@ protected:
     // ToolRun::startStage of the run under way.
     void startStage(const QString &label, int steps);
 
+    // The one sink of the tool's report lines and status messages, which the frame turns into the
+    // dialog's output signals.
+    ToolReport *const report;
     // What the tool states of its runs; a value that depends on the run is set in acceptRun().
     ToolRun::Properties properties;
     MdiArea *mdiArea;
