@@ -16,12 +16,12 @@ class ParseOutput
 {
 public:
     enum BoxKind { Warning, Question, Information };
+    // Shows a box and returns the button chosen.
+    using Ask = std::function<int(BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton)>;
     struct Callbacks
     {
-        // Shows a box and returns the button chosen.
-        std::function<int(BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                          QMessageBox::StandardButton defaultButton)>
-            ask;
+        Ask ask;
         // A line of the run's report.
         std::function<void(const QString &line)> report;
     };

@@ -100,19 +100,18 @@ void ToolDialog::done(int result)
         QDialog::done(result);
         return;
     }
-    if (!acceptRun())
+    std::unique_ptr<ToolJob> job = makeJob();
+    if (!job)
         return;
 
     setEnabled(false);
     const ToolWrites writes(mdiArea, windowTitle());
-    runWrites = &writes;
-    ToolRun run(properties, *this, this);
-    currentRun = &run;
-    run.run(runEntries());
-    currentRun = nullptr;
-    runWrites = nullptr;
+    ToolRun run(properties, *report, writes, this);
+    const bool canceled = run.run(*job, runEntries(*job));
+    job.reset();
 
-    saveRunSettings();
+    if (!canceled || properties.savesCanceledRun)
+        saveRunSettings();
     setEnabled(true);
     QDialog::done(QDialog::Accepted);
 }
@@ -148,54 +147,12 @@ QString ToolDialog::ownKey(const char *name) const
     return settingsGroup + QLatin1String(name);
 }
 
-bool ToolDialog::acceptRun()
-{
-    return true;
-}
-
-ScopeFiles::List ToolDialog::runEntries() const
-{
-    if (!scopeBox)
-        return {};
-    return ScopeFiles::list(*scopeBox, mdiArea, modelFile, scopeRequest());
-}
-
-ScopeFiles::Request ToolDialog::scopeRequest() const
-{
-    ScopeFiles::Request request;
-    request.access = properties.writesFiles ? ScopeFiles::Writing : ScopeFiles::Reading;
-    return request;
-}
-
-QString ToolDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    switch (entry.skip) {
-    case ScopeFiles::NotText:
-        return tr(" Checking file: %1, skipped - not a text file.").arg(entry.path);
-    case ScopeFiles::OutsideFolder:
-        return tr(" Checking file: %1, skipped - linked from outside the folder.").arg(entry.path);
-    case ScopeFiles::Visit:
-        break;
-    }
-    return QString();
-}
-
-void ToolDialog::saveOwnSettings(DSettings &settings) const
+void ToolDialog::saveOwnSettings(DSettings &settings)
 {
     ownSettings().save(settings);
 }
 
-void ToolDialog::writeLine(const QString &text)
-{
-    report->text(text);
-}
-
-void ToolDialog::writeFileLine(const QString &path, const QString &text)
-{
-    report->file(path, text);
-}
-
-void ToolDialog::saveRunSettings() const
+void ToolDialog::saveRunSettings()
 {
     if (scopeBox)
         scopeBox->saveSettings(settingsGroup);
@@ -220,36 +177,11 @@ ToolJob::Lines ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList 
     return {line};
 }
 
-QTextCursor ToolDialog::editCursor(const ScopeFiles::Entry &entry)
+ScopeFiles::List ToolDialog::runEntries(const ToolJob &job) const
 {
-    return entry.window ? entry.window->editor->editCursor() : QTextCursor();
-}
-
-ToolProgressDialog *ToolDialog::progress() const
-{
-    return currentRun ? currentRun->progress() : nullptr;
-}
-
-const ToolWrites *ToolDialog::toolWrites() const
-{
-    return runWrites;
-}
-
-bool ToolDialog::pollCancel()
-{
-    return currentRun && currentRun->pollCancel();
-}
-
-void ToolDialog::stopWalk()
-{
-    if (currentRun)
-        currentRun->stopWalk();
-}
-
-void ToolDialog::startStage(const QString &label, int steps)
-{
-    if (currentRun)
-        currentRun->startStage(label, steps);
+    if (!scopeBox)
+        return job.plan().entries;
+    return ScopeFiles::list(*scopeBox, mdiArea, modelFile, job.plan().request);
 }
 
 MdiSubWindow *ToolDialog::currentWindow() const

@@ -349,8 +349,8 @@ private slots:
         dialog.onFile = [&](int file) {
             if (file != cancelAt)
                 return;
-            valueAtCancel = dialog.runProgress()->value();
-            QTest::mouseClick(dialog.runProgress()->findChild<QPushButton *>(), Qt::LeftButton);
+            valueAtCancel = dialog.runProgress->value();
+            QTest::mouseClick(dialog.runProgress->findChild<QPushButton *>(), Qt::LeftButton);
         };
         dialog.done(QDialog::Accepted);
 
