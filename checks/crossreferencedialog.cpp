@@ -79,7 +79,10 @@ CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
     properties.cancelStatus = tr("Canceled by user.");
     // A cancelled run keeps the settings as they were.
     properties.savesCanceledRun = false;
-    setupFrame(ScopeBox::Scopes(), nullptr, true);
+    properties.outputs
+        = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines | ToolReport::StatusMessages;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::Scopes(), nullptr);
     ui->buttonBox->button(QDialogButtonBox::Close)->hide();
     QPalette palette = ui->labelModel->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));

@@ -32,7 +32,9 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     // The cancellation is one of the totals: it names what was checked.
     properties.cancelLine.clear();
     properties.closingRowLength = 8;
-    setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::Scopes(30), ui->scopeBox);
     ReturnMovesFocus::install(this, {ui->leRootDir});
     ui->scopeBox->setModelFilesOptionsVisible(false);
     // At the scope box's width the wrapped description needs more height than the minimum gives.

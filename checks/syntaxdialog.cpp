@@ -12,6 +12,8 @@ SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
     ui->setupUi(this);
     properties.progressLabel = tr("Checking syntax...");
     properties.finishStatus = QStringLiteral("Finished checking card syntax");
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
+        | ToolReport::CursorLines | ToolReport::StatusMessages;
     setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
 }
 

@@ -34,7 +34,9 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
     properties.progressNamedAfterTool = true;
     properties.cancelLine.clear();
     properties.closingRowLength = 8;
-    setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox, true);
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox);
     connect(ui->rbSaveFile, &QRadioButton::toggled, ui->wSaveToFile, &QWidget::setVisible);
     ui->rbSaveFile->setChecked(true);
     ui->rbNewWindow->setChecked(true);

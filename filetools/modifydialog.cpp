@@ -24,7 +24,9 @@ ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
     ui->setupUi(this);
     properties.progressLabel = tr("Modifying files...");
     properties.closingRowLength = 8;
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox, true);
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
     ui->scopeBox->setModelFilesInFilesVisible(true);
     updateUi();
 }

@@ -47,6 +47,8 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
     // The solver reads a model's INCLUDE files itself: only the model file is passed, so there is
     // no depth to choose.
     ui->scopeBox->setModelFilesOptionsVisible(false);
+    // The signal of status messages is stated, though the tool posts none.
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::StatusMessages;
     setupFrame(ScopeBox::ActiveFile | ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, nullptr);
     const QString hint = ProcessCommandBuilder::alternateSeparator() == QLatin1Char('\\') ? QStringLiteral(" [ \\ ]")
                                                                                           : QStringLiteral(" [ / ]");

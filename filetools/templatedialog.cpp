@@ -76,6 +76,9 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
     ui->setupUi(this);
     ReturnMovesFocus::install(this, {ui->comboCsvPath, ui->comboFolderPath});
     properties.progressLabel = tr("Creating files from template...");
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
+    // It works on the active file and its table only: it is not told of the model.
+    properties.followsModelFile = false;
     setupFrame(ScopeBox::Scopes(), nullptr);
     // The table's window goes with the dialog, after a run too.
     connect(this, &QDialog::finished, this, &TemplateDialog::closeTableView);

@@ -93,6 +93,8 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     properties.progressDelay = 4000;
     properties.cancelLine.clear();
     properties.closingRowLength = 0;
+    // No output of the dialog's own: its report goes to "Search Results" through the engine.
+    properties.shownOutputs = ToolReport::Kinds();
     setupFrame(ScopeBox::Scopes(31), nullptr);
     scopeBox->setModelFilesInFilesVisible(true);
     scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);

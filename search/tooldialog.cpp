@@ -23,7 +23,7 @@ ToolDialog::ToolDialog(MdiArea *mdiArea, const QString &settingsGroup, QWidget *
 
 ToolDialog::~ToolDialog() = default;
 
-void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool fileLinesShowOutput)
+void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget)
 {
     if (objectName().isEmpty())
         setObjectName(QString::fromLatin1(metaObject()->className()));
@@ -41,14 +41,7 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
         scopeBox->setScopes(scopes);
     if (QPushButton *cancel = buttonBox ? buttonBox->button(QDialogButtonBox::Cancel) : nullptr)
         cancel->setDefault(true);
-    connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
-    connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
-    connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
-    connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
-    connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
-    connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
-    if (fileLinesShowOutput)
-        connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
+    connectReport();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
@@ -57,6 +50,25 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
     auto *whatsThis = new QShortcut(QKeySequence(Qt::SHIFT + Qt::Key_F1), this);
     whatsThis->setContext(Qt::WindowShortcut);
     connect(whatsThis, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
+}
+
+void ToolDialog::connectReport()
+{
+    const ToolReport::Kinds outputs = properties.outputs;
+    if (outputs & ToolReport::TextLines)
+        connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
+    if (outputs & ToolReport::FileLines)
+        connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
+    if (outputs & ToolReport::FilePositionLines)
+        connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
+    if (outputs & ToolReport::CursorLines)
+        connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
+    if (outputs & ToolReport::StatusMessages)
+        connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
+    if (properties.shownOutputs & ToolReport::TextLines)
+        connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
+    if (properties.shownOutputs & ToolReport::FileLines)
+        connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
 }
 
 int ToolDialog::exec()

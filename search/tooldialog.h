@@ -43,6 +43,9 @@ public:
     ToolDialog(MdiArea *mdiArea, const QString &settingsGroup, QWidget *parent = nullptr);
     ~ToolDialog() override;
 
+    // What the tool states of its runs, its outputs among them.
+    const ToolRun::Properties &runProperties() const { return properties; }
+
 signals:
     void outputText(const QString &text);
     void outputFile(const QString &path, const QString &text);
@@ -62,10 +65,10 @@ public slots:
 protected:
     // The construction steps after the form: the object name defaults to the class name; the
     // dialog takes the minimum size hint of sizeWidget (null: it keeps its size); the scope box
-    // is offered its scopes; Cancel becomes the default button; every outputText line (with
-    // fileLinesShowOutput also every outputFile line) brings the output dock forward; F1 asks for
-    // help on the object name.
-    void setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool fileLinesShowOutput = false);
+    // is offered its scopes; Cancel becomes the default button; the report's kinds that the
+    // properties name go out through the dialog's output signals, and the lines of the shown
+    // kinds bring the output dock forward; F1 asks for help on the object name.
+    void setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget);
 
     // The job of an accepted run, made from the form. Checks that can refuse the run come first:
     // they show their box and return null, which keeps the dialog open.
@@ -101,6 +104,7 @@ protected:
     QDialogButtonBox *buttonBox = nullptr;
 
 private:
+    void connectReport();
     MdiSubWindow *currentWindow() const;
     void fitHeight();
     void enableScopes();

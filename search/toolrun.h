@@ -2,6 +2,7 @@
 #define TOOLRUN_H
 
 #include "search/scopefiles.h"
+#include "search/toolreport.h"
 
 #include <QString>
 
@@ -9,7 +10,6 @@
 
 class ToolJob;
 class ToolProgressDialog;
-class ToolReport;
 class ToolWrites;
 class QWidget;
 
@@ -43,6 +43,12 @@ public:
         QString cancelStatus;
         // Whether a cancelled run saves the settings.
         bool savesCanceledRun = true;
+        // The kinds of report that the dialog's output signals carry to "Tool Output" (none: the
+        // tool's report goes elsewhere), the kinds whose lines bring that dock forward, and whether
+        // the dialog follows the model tree's model file.
+        ToolReport::Kinds outputs;
+        ToolReport::Kinds shownOutputs = ToolReport::TextLines;
+        bool followsModelFile = true;
     };
     static constexpr int Busy = -1;
 

@@ -63,6 +63,8 @@ TestToolDialog::TestToolDialog(MdiArea *area, ScopeBox::Scopes scopes, QWidget *
     layout->addWidget(scopeWidget);
     layout->addWidget(buttonWidget);
     properties.progressLabel = QStringLiteral("Testing...");
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
+        | ToolReport::CursorLines | ToolReport::StatusMessages;
     setupFrame(scopes, scopeWidget);
 }
 
