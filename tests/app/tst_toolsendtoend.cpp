@@ -1,12 +1,13 @@
 #include "app/help.h"
 #include "app/helpbrowser.h"
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
+#include "core/text/ddocument.h"
 #include "editor/output.h"
 #include "modeltree/modeltree.h"
 #include "parse/tablewidget.h"
 #include "search/batchsearch.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/app/tooldialogfill.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QAbstractButton>
@@ -45,38 +46,12 @@ void copyExamples(const QString &target)
         QFile::copy(source.filePath(name), QDir(target).filePath(name));
 }
 
-template<typename T> T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s in %s", name, qPrintable(parent->objectName()));
-    return found;
-}
-
-void chooseScope(QWidget *dialog, ScopeBox::Scope scope)
-{
-    child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(scope);
-}
-
-// Clicks the box or button when its check state is not the one wanted, as a user does.
-void setChecked(QWidget *dialog, const char *name, bool checked)
-{
-    auto *button = child<QAbstractButton>(dialog, name);
-    if (button->isChecked() != checked)
-        button->click();
-}
-
-void clickOk(QWidget *dialog)
-{
-    child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
-}
-
 } // namespace
 
 // Every tool from its Tools command over a fresh scratch copy of the examples in a fresh main
 // window, one row a run, as a user runs them: the dialog filled, its help asked for, Ok pressed
 // and its questions answered; then its report and the files it wrote.
-class TestToolsEndToEnd : public QObject
+class TestToolsEndToEnd : public QObject, private ToolDialogFill
 {
     Q_OBJECT
 
