@@ -239,7 +239,7 @@ std::unique_ptr<ToolJob> ParseDialog::makeJob()
         setup.mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
         QString message;
         if (!checkFileMask(setup.mask, &message)) {
-            warning(message, QMessageBox::Ok);
+            warning(message);
             return nullptr;
         }
         setup.inputs = scopePaths();
@@ -248,9 +248,7 @@ std::unique_ptr<ToolJob> ParseDialog::makeJob()
     setup.connection = databaseConnection();
     setup.databaseOptions = databaseOptions();
     setup.outputName = ui->tabWidget->tabText(ui->tabWidget->currentIndex());
-    setup.ask
-        = [this](ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                 QMessageBox::StandardButton defaultButton) { return showBox(kind, text, buttons, defaultButton); };
+    setup.ask = [this](const ParseQuestion &question) { return askBox(question); };
 
     ToolJob::Plan plan;
     const QString label = modeLabel(setup.mode);
@@ -281,7 +279,7 @@ bool ParseDialog::buildTables(QList<ParseTable> *built)
     QList<int> firstRows;
     const QList<int> rows = ui->tableParse->checkedRows();
     if (rows.isEmpty()) {
-        warning(tr("No selected rows in table!"), QMessageBox::Ok);
+        warning(tr("No selected rows in table!"));
         return false;
     }
     for (const int row : rows) {
@@ -296,23 +294,21 @@ bool ParseDialog::buildTables(QList<ParseTable> *built)
                             .arg(row + 1)
                             .arg(column)
                             .arg(expression.patternErrorOffset())
-                            .arg(expression.errorString()),
-                        QMessageBox::Ok);
+                            .arg(expression.errorString()));
                 return false;
             }
             chain.append(expression);
         }
         const QString name = parserModel->index(row, 1).data(Qt::DisplayRole).toString();
         if (!isLegalFileName(name, false)) {
-            warning(tr("Name in row %1 is an illegal file name").arg(row + 1), QMessageBox::Ok);
+            warning(tr("Name in row %1 is an illegal file name").arg(row + 1));
             return false;
         }
         // The driver's quoting and the record lookup do not protect every character.
         if (toDatabase && !isDatabaseTableName(name)) {
             warning(tr("Name in row %1 cannot be a database table name: use letters, digits, blanks, '_' and '-' "
                        "only")
-                        .arg(row + 1),
-                    QMessageBox::Ok);
+                        .arg(row + 1));
             return false;
         }
         auto table
@@ -337,8 +333,7 @@ bool ParseDialog::buildTables(QList<ParseTable> *built)
             warning(tr("Row %1 gives the columns (%2), but table '%3' has the columns (%4) of row %5.")
                         .arg(row + 1)
                         .arg(columns.join(QStringLiteral(", ")), name, table->columnNames().join(QStringLiteral(", ")))
-                        .arg(firstRow + 1),
-                    QMessageBox::Ok);
+                        .arg(firstRow + 1));
             return false;
         }
     }
@@ -395,25 +390,59 @@ void ParseDialog::saveOwnSettings(DSettings &settings)
     }
 }
 
-int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)
+void ParseDialog::warning(const QString &text)
 {
-    return showBox(ParseOutput::Warning, text, buttons, QMessageBox::NoButton);
+    askBox(ParseQuestion(ParseQuestion::Warning, text, ParseQuestion::Ok));
 }
 
-int ParseDialog::showBox(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                         QMessageBox::StandardButton defaultButton)
+namespace {
+
+// The answers of a question as the buttons of its box.
+const QPair<ParseQuestion::Answer, QMessageBox::StandardButton> answerButtons[]
+    = {{ParseQuestion::Ok, QMessageBox::Ok},
+       {ParseQuestion::Yes, QMessageBox::Yes},
+       {ParseQuestion::YesToAll, QMessageBox::YesToAll},
+       {ParseQuestion::No, QMessageBox::No},
+       {ParseQuestion::NoToAll, QMessageBox::NoToAll},
+       {ParseQuestion::Retry, QMessageBox::Retry},
+       {ParseQuestion::Ignore, QMessageBox::Ignore},
+       {ParseQuestion::Abort, QMessageBox::Abort},
+       {ParseQuestion::Cancel, QMessageBox::Cancel}};
+
+QMessageBox::StandardButton buttonOf(ParseQuestion::Answer answer)
 {
-    int answer = QMessageBox::NoButton;
-    switch (kind) {
-    case ParseOutput::Warning:
-        answer = QMessageBox::warning(this, windowTitle(), text, buttons, defaultButton);
+    for (const auto &pair : answerButtons) {
+        if (pair.first == answer)
+            return pair.second;
+    }
+    return QMessageBox::NoButton;
+}
+
+} // namespace
+
+ParseQuestion::Answer ParseDialog::askBox(const ParseQuestion &question)
+{
+    QMessageBox::StandardButtons buttons;
+    for (const auto &pair : answerButtons) {
+        if (question.answers & pair.first)
+            buttons |= pair.second;
+    }
+    const QMessageBox::StandardButton byDefault = buttonOf(question.byDefault);
+    QMessageBox::StandardButton chosen = QMessageBox::NoButton;
+    switch (question.kind) {
+    case ParseQuestion::Warning:
+        chosen = QMessageBox::warning(this, windowTitle(), question.text, buttons, byDefault);
         break;
-    case ParseOutput::Question:
-        answer = QMessageBox::question(this, windowTitle(), text, buttons, defaultButton);
+    case ParseQuestion::Question:
+        chosen = QMessageBox::question(this, windowTitle(), question.text, buttons, byDefault);
         break;
-    case ParseOutput::Information:
-        answer = QMessageBox::information(this, windowTitle(), text, buttons, defaultButton);
+    case ParseQuestion::Information:
+        chosen = QMessageBox::information(this, windowTitle(), question.text, buttons, byDefault);
         break;
     }
-    return answer;
+    for (const auto &pair : answerButtons) {
+        if (pair.second == chosen)
+            return pair.first;
+    }
+    return ParseQuestion::NoAnswer;
 }

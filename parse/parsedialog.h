@@ -4,11 +4,11 @@
 #include "parse/databaseoutput.h"
 #include "parse/parsejob.h"
 #include "parse/parseoutput.h"
+#include "parse/parsequestion.h"
 #include "parse/parsetable.h"
 #include "search/tooldialog.h"
 
 #include <QList>
-#include <QMessageBox>
 #include <QPalette>
 #include <QStringList>
 #include <memory>
@@ -91,10 +91,9 @@ private:
     static QString modeLabel(ParseJob::OutputMode mode);
     // How the SQL identifiers of the run's tables are quoted.
     int escapeMode() const;
-    int warning(const QString &text, QMessageBox::StandardButtons buttons);
-    // A box of the kind over the dialog.
-    int showBox(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                QMessageBox::StandardButton defaultButton);
+    void warning(const QString &text);
+    // The question asked as a box over the dialog, with its texts, buttons, icon and default.
+    ParseQuestion::Answer askBox(const ParseQuestion &question);
 
     Ui::ParseDialog *ui;
     QStandardItemModel *parserModel;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
@@ -209,9 +210,7 @@ DatabaseOutput::Options ParseDialog::databaseOptions() const
 std::unique_ptr<DatabaseOutput> ParseDialog::databaseOutput()
 {
     ParseOutput::Callbacks callbacks;
-    callbacks.ask
-        = [this](ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                 QMessageBox::StandardButton defaultButton) { return showBox(kind, text, buttons, defaultButton); };
+    callbacks.ask = [this](const ParseQuestion &question) { return askBox(question); };
     return std::make_unique<DatabaseOutput>(databaseConnection(), databaseOptions(), callbacks);
 }
 

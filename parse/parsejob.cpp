@@ -14,9 +14,7 @@ ParseJob::ParseJob(ToolReport &report, const Plan &plan, const QList<ParseTable>
     // The run's own outputs and their temporary files are not inputs.
     planned.request.leftOut = [this](const QString &path) { return filesOutput && filesOutput->isWriting(path); };
     ParseOutput::Callbacks callbacks;
-    callbacks.ask
-        = [this](ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                 QMessageBox::StandardButton defaultButton) { return ask(kind, text, buttons, defaultButton); };
+    callbacks.ask = [this](const ParseQuestion &question) { return ask(question); };
     callbacks.report = [this](const QString &line) { this->report.text(line); };
     switch (setup.mode) {
     case Database: {
@@ -45,14 +43,13 @@ ParseJob::ParseJob(ToolReport &report, const Plan &plan, const QList<ParseTable>
 
 ParseJob::~ParseJob() = default;
 
-int ParseJob::ask(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                  QMessageBox::StandardButton defaultButton)
+ParseQuestion::Answer ParseJob::ask(const ParseQuestion &question)
 {
     // The progress of a run never covers a box that waits for an answer.
     ToolProgressDialog *bar = progress();
     if (bar)
         bar->holdBack(true);
-    const int answer = setup.ask(kind, text, buttons, defaultButton);
+    const ParseQuestion::Answer answer = setup.ask(question);
     if (bar)
         bar->holdBack(false);
     return answer;
@@ -152,15 +149,15 @@ QStringList ParseJob::finish()
         QString text = tr("There was an error parsing the data to %1:\n%2").arg(setup.outputName, errorString);
         if (outputWriteFailed)
             text += tr("\n\nPerhaps check for any file space issues and try again.");
-        ask(ParseOutput::Warning, text, QMessageBox::Ok);
+        ask(ParseQuestion(ParseQuestion::Warning, text, ParseQuestion::Ok));
     }
     ParseOutput::Ending ending = ParseOutput::Completed;
     if (stopped || !errorString.isEmpty()) {
-        const int answer = ask(ParseOutput::Question,
-                               tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or "
-                                  "rollback database changes."),
-                               QMessageBox::Yes | QMessageBox::No);
-        ending = answer == QMessageBox::No ? ParseOutput::Discarded : ParseOutput::Kept;
+        const ParseQuestion keep(ParseQuestion::Question,
+                                 tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or "
+                                    "rollback database changes."),
+                                 ParseQuestion::Yes | ParseQuestion::No);
+        ending = ask(keep) == ParseQuestion::No ? ParseOutput::Discarded : ParseOutput::Kept;
     }
     output->finish(ending);
     output.reset();

@@ -3,6 +3,7 @@
 
 #include "parse/databaseoutput.h"
 #include "parse/parseoutput.h"
+#include "parse/parsequestion.h"
 #include "parse/parsetable.h"
 #include "search/tooljob.h"
 
@@ -40,7 +41,7 @@ public:
         // The output's name in the error box of a failed run.
         QString outputName;
         // The questions of the run and its output, asked as boxes over the dialog.
-        ParseOutput::Ask ask;
+        ParseQuestion::Ask ask;
     };
 
     // The tables are the run's output tables.
@@ -59,8 +60,7 @@ public:
 
 private:
     // The question asked with the run's progress dialog held back.
-    int ask(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    ParseQuestion::Answer ask(const ParseQuestion &question);
     // Runs the output over every table for one text, a progress step each; returns the rows written.
     int writeTables(const QString &text);
     // Parses one file's text (or reports it skipped); the walk stops after a failed output.
