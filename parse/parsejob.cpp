@@ -3,6 +3,7 @@
 #include "core/file/dfile.h"
 #include "parse/filesoutput.h"
 #include "parse/windowsoutput.h"
+#include "search/progresshold.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
@@ -46,13 +47,8 @@ ParseJob::~ParseJob() = default;
 ParseQuestion::Answer ParseJob::ask(const ParseQuestion &question)
 {
     // The progress of a run never covers a box that waits for an answer.
-    ToolProgressDialog *bar = progress();
-    if (bar)
-        bar->holdBack(true);
-    const ParseQuestion::Answer answer = setup.ask(question);
-    if (bar)
-        bar->holdBack(false);
-    return answer;
+    const ProgressHold hold(progress(), ProgressHold::Box);
+    return setup.ask(question);
 }
 
 QString ParseJob::skipLine(const ScopeFiles::Entry &entry) const

@@ -5,6 +5,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "search/infilesreplace.h"
+#include "search/progresshold.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
@@ -160,14 +161,8 @@ int BatchSearchJob::rowsInFile(InFilesReplace &step)
 bool BatchSearchJob::addFile(const QSharedPointer<DFile> &file)
 {
     // A progress dialog not shown yet does not come up over what opening the file asks.
-    ToolProgressDialog *bar = progress();
-    const bool hold = !bar->isVisible();
-    if (hold)
-        bar->holdBack(true);
-    const bool added = setup.area->addFile(file);
-    if (hold)
-        bar->holdBack(false);
-    return added;
+    const ProgressHold hold(progress(), ProgressHold::Open);
+    return setup.area->addFile(file);
 }
 
 void BatchSearchJob::runModelFile(const ScopeFiles::Entry &entry)
