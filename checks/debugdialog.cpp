@@ -34,7 +34,7 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     properties.closingRowLength = 8;
     properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines;
     properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
-    setupFrame(ScopeBox::Scopes(30), ui->scopeBox);
+    setupFrame(ScopeBox::AllButSelection, ui->scopeBox);
     ReturnMovesFocus::install(this, {ui->leRootDir});
     ui->scopeBox->setModelFilesOptionsVisible(false);
     // At the scope box's width the wrapped description needs more height than the minimum gives.

@@ -14,7 +14,7 @@ SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
     properties.finishStatus = QStringLiteral("Finished checking card syntax");
     properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
         | ToolReport::CursorLines | ToolReport::StatusMessages;
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+    setupFrame(ScopeBox::AllScopes, ui->scopeBox);
 }
 
 SyntaxDialog::~SyntaxDialog()

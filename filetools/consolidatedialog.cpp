@@ -36,7 +36,7 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
     properties.closingRowLength = 8;
     properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
     properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
-    setupFrame(ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, ui->scopeBox);
+    setupFrame(ScopeBox::SeveralFiles, ui->scopeBox);
     connect(ui->rbSaveFile, &QRadioButton::toggled, ui->wSaveToFile, &QWidget::setVisible);
     ui->rbSaveFile->setChecked(true);
     ui->rbNewWindow->setChecked(true);

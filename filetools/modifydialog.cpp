@@ -26,7 +26,7 @@ ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
     properties.closingRowLength = 8;
     properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
     properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+    setupFrame(ScopeBox::AllScopes, ui->scopeBox);
     ui->scopeBox->setModelFilesInFilesVisible(true);
     updateUi();
 }

@@ -49,7 +49,7 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
     ui->scopeBox->setModelFilesOptionsVisible(false);
     // The signal of status messages is stated, though the tool posts none.
     properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::StatusMessages;
-    setupFrame(ScopeBox::ActiveFile | ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, nullptr);
+    setupFrame(ScopeBox::AllButSelection, nullptr);
     const QString hint = ProcessCommandBuilder::alternateSeparator() == QLatin1Char('\\') ? QStringLiteral(" [ \\ ]")
                                                                                           : QStringLiteral(" [ / ]");
     ui->cbSeparator->setText(ui->cbSeparator->text() + hint);

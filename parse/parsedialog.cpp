@@ -83,7 +83,7 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
     properties.finishStatus = tr("Finished parsing");
     properties.outputs
         = ToolReport::TextLines | ToolReport::FileLines | ToolReport::CursorLines | ToolReport::StatusMessages;
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+    setupFrame(ScopeBox::AllScopes, ui->scopeBox);
     // The scope box alone gives too small a size for the parser table and the output tab.
     resize(sizeHint().expandedTo(QSize(560, 600)));
 }

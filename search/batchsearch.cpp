@@ -95,9 +95,9 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     properties.closingRowLength = 0;
     // No output of the dialog's own: its report goes to "Search Results" through the engine.
     properties.shownOutputs = ToolReport::Kinds();
-    setupFrame(ScopeBox::Scopes(31), nullptr);
+    setupFrame(ScopeBox::AllScopes, nullptr);
     scopeBox->setModelFilesInFilesVisible(true);
-    scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);
+    scopeBox->setScopesEnabled(ScopeBox::AllScopes, false);
     scopeBox->setScopesEnabled(ScopeBox::FolderFiles, true);
     // The folder, checked as the only scope enabled so far, is no choice of the user's: the first
     // use starts on the first scope that the open files and the model allow.
