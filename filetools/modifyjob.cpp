@@ -6,8 +6,8 @@
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/opendocuments.h"
 #include "editor/savequestions.h"
-#include "editor/toolwrites.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
@@ -52,7 +52,7 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
     Result result;
     // An open document without unsaved changes shows what is on disk: it is read again first when
     // the file changed there.
-    if (!ToolWrites::refreshClean(setup.area, file)) {
+    if (!OpenDocuments::refreshClean(setup.area, file)) {
         result.errorText = file->errorString;
         return result;
     }
@@ -81,10 +81,10 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
         return result;
     }
     // Outside a run the write goes through the open documents as well.
-    std::unique_ptr<ToolWrites> ownWrites;
-    const ToolWrites *writes = documents();
+    std::unique_ptr<OpenDocuments> ownWrites;
+    const OpenDocuments *writes = documents();
     if (!writes) {
-        ownWrites = std::make_unique<ToolWrites>(setup.area, setup.title);
+        ownWrites = std::make_unique<OpenDocuments>(setup.area, setup.title);
         writes = ownWrites.get();
     }
     QStringList found;

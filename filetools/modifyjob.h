@@ -61,7 +61,7 @@ public:
     // Changes the file's text as on disk and saves it as the editor's save does, asking through
     // the run's questions; with checkOnly only tells whether there is anything to change. An open
     // document without unsaved changes is read again first when its file changed on disk, and the
-    // new text goes through it (ToolWrites). Not changed on failure or a declined save (the error
+    // new text goes through it (OpenDocuments). Not changed on failure or a declined save (the error
     // text says why) or when nothing changed.
     Result modifyText(const QSharedPointer<DFile> &file, bool checkOnly);
 

@@ -6,7 +6,7 @@
 #include "editor/firstfield.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
-#include "editor/toolwrites.h"
+#include "editor/opendocuments.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
@@ -117,8 +117,8 @@ void ToolDialog::done(int result)
         return;
 
     setEnabled(false);
-    const ToolWrites writes(mdiArea, windowTitle());
-    ToolRun run(properties, *report, writes, this);
+    const OpenDocuments documents(mdiArea, windowTitle());
+    ToolRun run(properties, *report, documents, this);
     const bool canceled = run.run(*job, runEntries(*job));
     job.reset();
 

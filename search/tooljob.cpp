@@ -51,7 +51,7 @@ void ToolJob::startStage(const QString &label, int steps)
         run->startStage(label, steps);
 }
 
-const ToolWrites *ToolJob::documents() const
+const OpenDocuments *ToolJob::documents() const
 {
     return run ? &run->documents() : nullptr;
 }

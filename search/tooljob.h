@@ -10,7 +10,7 @@
 class ToolProgressDialog;
 class ToolReport;
 class ToolRun;
-class ToolWrites;
+class OpenDocuments;
 
 // One run of a tool: the dialog makes it when Ok is accepted, with what the run needs copied from
 // the form. It states its plan, answers for each entry of the walk and finishes the work with its
@@ -67,7 +67,7 @@ protected:
     ToolProgressDialog *progress() const;
     void stopWalk();
     void startStage(const QString &label, int steps);
-    const ToolWrites *documents() const;
+    const OpenDocuments *documents() const;
     int entryCount() const;
 
     ToolReport &report;

@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 
-ToolRun::ToolRun(const Properties &properties, ToolReport &report, const ToolWrites &documents, QWidget *dialog)
-    : properties(properties), report(report), writes(documents), dialog(dialog)
+ToolRun::ToolRun(const Properties &properties, ToolReport &report, const OpenDocuments &documents, QWidget *dialog)
+    : properties(properties), report(report), openDocuments(documents), dialog(dialog)
 {
     if (!properties.progressLabel.isEmpty())
         progressDialog = std::make_unique<ToolProgressDialog>(properties.progressLabel, dialog);
@@ -85,9 +85,9 @@ void ToolRun::startStage(const QString &label, int steps)
     progressDialog->setValue(0);
 }
 
-const ToolWrites &ToolRun::documents() const
+const OpenDocuments &ToolRun::documents() const
 {
-    return writes;
+    return openDocuments;
 }
 
 int ToolRun::entryCount() const

@@ -10,7 +10,7 @@
 
 class ToolJob;
 class ToolProgressDialog;
-class ToolWrites;
+class OpenDocuments;
 class QWidget;
 
 // One accepted run of a tool: it writes the report block of a job over a list of entries (the
@@ -52,7 +52,7 @@ public:
     };
     static constexpr int Busy = -1;
 
-    ToolRun(const Properties &properties, ToolReport &report, const ToolWrites &documents, QWidget *dialog);
+    ToolRun(const Properties &properties, ToolReport &report, const OpenDocuments &documents, QWidget *dialog);
     ~ToolRun();
     ToolRun(const ToolRun &) = delete;
     ToolRun &operator=(const ToolRun &) = delete;
@@ -70,7 +70,7 @@ public:
     // A stage after the walk (such as the indexes of a database output) with its own label and
     // number of steps, counted from 0 by the job.
     void startStage(const QString &label, int steps);
-    const ToolWrites &documents() const;
+    const OpenDocuments &documents() const;
     int entryCount() const;
 
 private:
@@ -82,7 +82,7 @@ private:
 
     const Properties properties;
     ToolReport &report;
-    const ToolWrites &writes;
+    const OpenDocuments &openDocuments;
     QWidget *dialog;
     std::unique_ptr<ToolProgressDialog> progressDialog;
     int entries = 0;
