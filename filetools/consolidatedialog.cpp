@@ -163,8 +163,6 @@ std::unique_ptr<ToolJob> ConsolidateDialog::makeJob()
 
     ConsolidateJob::Setup setup;
     setup.area = mdiArea;
-    setup.questionsParent = this;
-    setup.title = windowTitle();
     setup.outputPath = toFile ? outputPath() : QString();
     setup.tags = ui->cbAddTags->isChecked();
     setup.folder = ui->scopeBox->folder();

@@ -7,7 +7,6 @@
 #include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/opendocuments.h"
-#include "editor/savequestions.h"
 #include "filetools/consolidateencoder.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
@@ -124,9 +123,8 @@ QStringList ConsolidateJob::finish()
 void ConsolidateJob::commitOutput(const QString &failure)
 {
     const std::unique_ptr<FileWriter> written = std::move(writer);
-    SaveQuestions questions(setup.questionsParent, SaveQuestions::ManyFiles, setup.title);
     const QSharedPointer<DFile> output = DFileFactory::getFile(setup.outputPath, false);
-    SaveRequest saving(output, SaveRequest::Given, questions.asker());
+    SaveRequest saving(output, SaveRequest::Given, saveQuestions());
     addSources(saving);
     QString error;
     if (saving.confirm() != SaveRequest::Saved)
@@ -153,9 +151,8 @@ void ConsolidateJob::writeOutput(const QString &consolidated)
 {
     const QSharedPointer<DFile> &model = setup.model;
     if (!setup.outputPath.isEmpty()) {
-        SaveQuestions questions(setup.questionsParent, SaveQuestions::ManyFiles, setup.title);
         const QSharedPointer<DFile> output = DFileFactory::getFile(setup.outputPath, false);
-        SaveRequest saving(output, SaveRequest::Given, questions.asker());
+        SaveRequest saving(output, SaveRequest::Given, saveQuestions());
         addSources(saving);
         if (saving.write(encoded(consolidated, model.data())) != SaveRequest::Saved)
             report.text(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(setup.outputPath)));

@@ -15,7 +15,6 @@ class DFile;
 class FileWriter;
 class MdiArea;
 class QTextStream;
-class QWidget;
 class SaveRequest;
 
 // A run of "Consolidate Files": the consolidated text of the entries goes to a new window or, once
@@ -29,9 +28,6 @@ public:
     struct Setup
     {
         MdiArea *area = nullptr;
-        // The parent of the output's save questions, and their title.
-        QWidget *questionsParent = nullptr;
-        QString title;
         // The output file; empty: a new window.
         QString outputPath;
         bool tags = false;

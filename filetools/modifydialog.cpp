@@ -59,11 +59,10 @@ TextModifier::Options ModifyDialog::options() const
     return chosen;
 }
 
-ModifyJob::Setup ModifyDialog::jobSetup(QWidget *questionsParent) const
+ModifyJob::Setup ModifyDialog::jobSetup() const
 {
     ModifyJob::Setup setup;
     setup.area = mdiArea;
-    setup.questionsParent = questionsParent;
     setup.title = windowTitle();
     setup.progressLabel = properties.progressLabel;
     setup.options = options();
@@ -73,12 +72,12 @@ ModifyJob::Setup ModifyDialog::jobSetup(QWidget *questionsParent) const
 
 ModifyJob::Result ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
 {
-    return ModifyJob(*report, ToolJob::Plan(), jobSetup(nullptr)).modifyDocument(editor, selectionOnly);
+    return ModifyJob(*report, ToolJob::Plan(), jobSetup()).modifyDocument(editor, selectionOnly);
 }
 
 ModifyJob::Result ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
 {
-    return ModifyJob(*report, ToolJob::Plan(), jobSetup(nullptr)).modifyText(file, checkOnly);
+    return ModifyJob(*report, ToolJob::Plan(), jobSetup()).modifyText(file, checkOnly);
 }
 
 void ModifyDialog::updateUi()
@@ -135,7 +134,7 @@ std::unique_ptr<ToolJob> ModifyDialog::makeJob()
     // A folder run shows a busy indicator; the selection and the active file are one step each.
     const bool single = scope == ScopeBox::CurrentSelection || scope == ScopeBox::ActiveFile;
     plan.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : single ? 1 : 0;
-    return std::make_unique<ModifyJob>(*report, plan, jobSetup(this));
+    return std::make_unique<ModifyJob>(*report, plan, jobSetup());
 }
 
 bool ModifyDialog::confirmScope(ScopeBox::Scope scope)

@@ -52,7 +52,7 @@ private slots:
 private:
     // The refusals and confirmations of the scope before a run; false keeps the dialog open.
     bool confirmScope(ScopeBox::Scope scope);
-    ModifyJob::Setup jobSetup(QWidget *questionsParent) const;
+    ModifyJob::Setup jobSetup() const;
 
     Ui::ModifyDialog *ui;
 };

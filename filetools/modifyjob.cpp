@@ -7,9 +7,10 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/opendocuments.h"
-#include "editor/savequestions.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
+
+#include <memory>
 
 namespace {
 
@@ -20,15 +21,7 @@ QString fileName(const QSharedPointer<DFile> &file)
 
 } // namespace
 
-ModifyJob::ModifyJob(ToolReport &report, const Plan &plan, const Setup &setup) : ToolJob(report, plan), setup(setup)
-{
-    if (setup.questionsParent) {
-        questions = std::make_unique<SaveQuestions>(setup.questionsParent, SaveQuestions::ManyFiles, setup.title);
-        saveQuestions = questions->asker();
-    }
-}
-
-ModifyJob::~ModifyJob() = default;
+ModifyJob::ModifyJob(ToolReport &report, const Plan &plan, const Setup &setup) : ToolJob(report, plan), setup(setup) { }
 
 ModifyJob::Result ModifyJob::modifyDocument(Editor *editor, bool selectionOnly)
 {
@@ -98,7 +91,7 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
             found = TextModifier::modifyText(modified, chosen, false, &kept, &sink);
             return modified;
         },
-        saveQuestions, pauseFor(file), &changed, &result.errorText);
+        saveQuestions(), pauseFor(file), &changed, &result.errorText);
     if (saved == SaveRequest::Canceled && progress())
         progress()->cancel();
     if (saved != SaveRequest::Saved || !changed)

@@ -11,14 +11,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class DFile;
 class Editor;
 class MdiArea;
 class MdiSubWindow;
-class SaveQuestions;
-class QWidget;
 
 // A run of "Modify Files" over the entries of a scope: open files change in their editors as one
 // undo step, unsaved; the model's files with "In files" and the files of a folder change on disk;
@@ -32,9 +28,7 @@ public:
     struct Setup
     {
         MdiArea *area = nullptr;
-        // The parent of the run's save questions; null: none are asked (a concern skips the file).
-        QWidget *questionsParent = nullptr;
-        // The tool's name in the questions and in the windows' notes about files it wrote.
+        // The tool's name in the windows' notes about files it wrote outside a run.
         QString title;
         QString progressLabel;
         TextModifier::Options options;
@@ -53,7 +47,6 @@ public:
     };
 
     ModifyJob(ToolReport &report, const Plan &plan, const Setup &setup);
-    ~ModifyJob() override;
 
     // Changes the editor's document (or its selection); not changed when nothing changed or the
     // editor is read-only (the error text then says so).
@@ -82,8 +75,6 @@ private:
     void openAndModify(const QSharedPointer<DFile> &file);
 
     const Setup setup;
-    std::unique_ptr<SaveQuestions> questions;
-    SaveRequest::Ask saveQuestions;
 };
 
 #endif // MODIFYJOB_H

@@ -408,8 +408,6 @@ std::unique_ptr<ToolJob> TemplateDialog::makeJob()
         setup.values << values;
     }
     setup.searchOptions = searchOptions();
-    setup.questionsParent = this;
-    setup.title = windowTitle();
     return std::make_unique<TemplateJob>(*report, plan, setup);
 }
 

@@ -3,7 +3,6 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/save/saverequest.h"
-#include "editor/savequestions.h"
 #include "filetools/templatetable.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
@@ -25,8 +24,7 @@ TemplateJob::TemplateJob(ToolReport &report, const Plan &plan, const Setup &setu
     : ToolJob(report, plan),
       setup(setup),
       templateText(setup.templateFile->text(true)),
-      search(std::make_unique<Search>(nullptr)),
-      questions(std::make_unique<SaveQuestions>(setup.questionsParent, SaveQuestions::ManyFiles, setup.title))
+      search(std::make_unique<Search>(nullptr))
 {
     search->setOptions(Search::Replace | setup.searchOptions);
 }
@@ -57,7 +55,7 @@ void TemplateJob::processEntry(const ScopeFiles::Entry &entry)
         search->setReplaceText(values.value(column));
         replaced += search->replaceAllInText(file, false);
     }
-    SaveRequest saving(file, SaveRequest::Given, questions->asker());
+    SaveRequest saving(file, SaveRequest::Given, saveQuestions());
     saving.addSource(setup.templateFile);
     const SaveRequest::Outcome saved = saving.save();
     if (saved == SaveRequest::Saved) {

@@ -12,9 +12,7 @@
 #include <memory>
 
 class DFile;
-class SaveQuestions;
 class Search;
-class QWidget;
 
 // A run of "Files from Template": one new file per row of the table (the entries, in row order),
 // made from the template's text with the row's values in place of the tags and saved under the
@@ -33,9 +31,6 @@ public:
         QVector<QStringList> values;
         // Search::MatchCase and Search::RegularExpression as the form says.
         int searchOptions = 0;
-        // The parent of the save questions, and their title.
-        QWidget *questionsParent = nullptr;
-        QString title;
     };
 
     TemplateJob(ToolReport &report, const Plan &plan, const Setup &setup);
@@ -48,7 +43,6 @@ private:
     const Setup setup;
     const QString templateText;
     std::unique_ptr<Search> search;
-    std::unique_ptr<SaveQuestions> questions;
     // The row reached, and the count of created files.
     int row = 0;
     int created = 0;

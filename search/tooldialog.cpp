@@ -54,17 +54,11 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget)
 
 void ToolDialog::connectReport()
 {
-    const ToolReport::Kinds outputs = properties.outputs;
-    if (outputs & ToolReport::TextLines)
-        connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
-    if (outputs & ToolReport::FileLines)
-        connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
-    if (outputs & ToolReport::FilePositionLines)
-        connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
-    if (outputs & ToolReport::CursorLines)
-        connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
-    if (outputs & ToolReport::StatusMessages)
-        connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
+    connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
+    connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
+    connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
+    connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
+    connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
     if (properties.shownOutputs & ToolReport::TextLines)
         connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
     if (properties.shownOutputs & ToolReport::FileLines)

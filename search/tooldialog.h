@@ -65,9 +65,9 @@ public slots:
 protected:
     // The construction steps after the form: the object name defaults to the class name; the
     // dialog takes the minimum size hint of sizeWidget (null: it keeps its size); the scope box
-    // is offered its scopes; Cancel becomes the default button; the report's kinds that the
-    // properties name go out through the dialog's output signals, and the lines of the shown
-    // kinds bring the output dock forward; F1 asks for help on the object name.
+    // is offered its scopes; Cancel becomes the default button; the report goes out through the
+    // dialog's output signals, and the lines of the shown kinds bring the output dock forward; F1
+    // asks for help on the object name.
     void setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget);
 
     // The job of an accepted run, made from the form. Checks that can refuse the run come first:

@@ -56,6 +56,11 @@ const OpenDocuments *ToolJob::documents() const
     return run ? &run->documents() : nullptr;
 }
 
+SaveRequest::Ask ToolJob::saveQuestions() const
+{
+    return run ? run->saveQuestions() : SaveRequest::Ask();
+}
+
 int ToolJob::entryCount() const
 {
     return run ? run->entryCount() : 0;

@@ -1,6 +1,7 @@
 #ifndef TOOLJOB_H
 #define TOOLJOB_H
 
+#include "core/save/saverequest.h"
 #include "search/scopefiles.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class OpenDocuments;
 // the form. It states its plan, answers for each entry of the walk and finishes the work with its
 // totals; its constructor and destructor begin and end the work. It writes to the dialog's report;
 // the run under way offers it the cancel question, the progress dialog, the end of the walk, its
-// stages and how it meets the open documents.
+// stages, how it meets the open documents and the save questions.
 class ToolJob
 {
 public:
@@ -62,12 +63,14 @@ public:
 
 protected:
     // What the run under way offers; outside a run (a job used on its own, or before its run
-    // starts) there is no cancel, no progress dialog, no stage and no document access.
+    // starts) there is no cancel, no progress dialog, no stage, no document access and no save
+    // question (a concern of a save is answered No).
     bool pollCancel();
     ToolProgressDialog *progress() const;
     void stopWalk();
     void startStage(const QString &label, int steps);
     const OpenDocuments *documents() const;
+    SaveRequest::Ask saveQuestions() const;
     int entryCount() const;
 
     ToolReport &report;

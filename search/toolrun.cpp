@@ -2,6 +2,7 @@
 
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
+#include "editor/savequestions.h"
 #include "search/tooljob.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
@@ -9,7 +10,11 @@
 #include <QCoreApplication>
 
 ToolRun::ToolRun(const Properties &properties, ToolReport &report, const OpenDocuments &documents, QWidget *dialog)
-    : properties(properties), report(report), openDocuments(documents), dialog(dialog)
+    : properties(properties),
+      report(report),
+      openDocuments(documents),
+      dialog(dialog),
+      questions(std::make_unique<SaveQuestions>(dialog, SaveQuestions::ManyFiles, dialog->windowTitle()))
 {
     if (!properties.progressLabel.isEmpty())
         progressDialog = std::make_unique<ToolProgressDialog>(properties.progressLabel, dialog);
@@ -88,6 +93,11 @@ void ToolRun::startStage(const QString &label, int steps)
 const OpenDocuments &ToolRun::documents() const
 {
     return openDocuments;
+}
+
+SaveRequest::Ask ToolRun::saveQuestions() const
+{
+    return questions->asker();
 }
 
 int ToolRun::entryCount() const

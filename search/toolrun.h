@@ -1,6 +1,7 @@
 #ifndef TOOLRUN_H
 #define TOOLRUN_H
 
+#include "core/save/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolreport.h"
 
@@ -11,14 +12,15 @@
 class ToolJob;
 class ToolProgressDialog;
 class OpenDocuments;
+class SaveQuestions;
 class QWidget;
 
 // One accepted run of a tool: it writes the report block of a job over a list of entries (the
 // "Actions:" header, the walk of the entries with the one cancel question between them, the line
 // of a cut INCLUDE tree, the cancellation line, the totals, the closing "~" row and the final
 // status message) and owns the window-modal progress dialog and its range. While it runs it is
-// what the job asks for the cancel, the progress, the end of the walk, a stage and the open
-// documents.
+// what the job asks for the cancel, the progress, the end of the walk, a stage, the open documents
+// and the save questions.
 class ToolRun
 {
 public:
@@ -43,9 +45,9 @@ public:
         QString cancelStatus;
         // Whether a cancelled run saves the settings.
         bool savesCanceledRun = true;
-        // The kinds of report that the dialog's output signals carry to "Tool Output" (none: the
-        // tool's report goes elsewhere), the kinds whose lines bring that dock forward, and whether
-        // the dialog follows the model tree's model file.
+        // The kinds of its report that the main window takes from the dialog's output signals to
+        // "Tool Output" (none: the tool's report goes elsewhere), the kinds whose lines bring that
+        // dock forward, and whether the dialog follows the model tree's model file.
         ToolReport::Kinds outputs;
         ToolReport::Kinds shownOutputs = ToolReport::TextLines;
         bool followsModelFile = true;
@@ -71,6 +73,9 @@ public:
     // number of steps, counted from 0 by the job.
     void startStage(const QString &label, int steps);
     const OpenDocuments &documents() const;
+    // The questions of the run's saves, over the dialog and titled with its title: Yes to All and
+    // No to All hold for the rest of the run, Cancel ends it.
+    SaveRequest::Ask saveQuestions() const;
     int entryCount() const;
 
 private:
@@ -85,6 +90,7 @@ private:
     const OpenDocuments &openDocuments;
     QWidget *dialog;
     std::unique_ptr<ToolProgressDialog> progressDialog;
+    const std::unique_ptr<SaveQuestions> questions;
     int entries = 0;
     bool walkStopped = false;
 };
