@@ -251,8 +251,8 @@ public slots:
     void on_actionToolsParse_triggered();
 
 private:
-    // Wires a new tool dialog as the Tools row of its class says: the model file, the signals that
-    // reach "Tool Output", the status bar, the request to show the output; and help for every one.
+    // Wires a new tool dialog as it states: the model file, the signals that reach "Tool Output",
+    // the status bar, the request to show the output; and help for every one.
     void connectToolDialog(ToolDialog *dialog);
     // Runs a dialog that offers the model scope, with that scope when the model tree asked for it.
     void execWithModelScope(ToolDialog *dialog);

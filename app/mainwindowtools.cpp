@@ -102,67 +102,32 @@ void MainWindow::runToolOnModel(void (MainWindow::*command)())
     (this->*command)();
 }
 
-namespace {
-
-// What the main window connects when it builds a tool dialog, by the dialog's class.
-struct ToolRow
-{
-    enum Output { Text = 0x1, File = 0x2, FilePosition = 0x4, Cursor = 0x8 };
-
-    const char *dialogClass;
-    bool modelFile;
-    int outputs; // Output bits: the signals that reach "Tool Output"
-    bool postStatus;
-    bool showsOutput;
-};
-
-// Batch search writes to "Search Results" through the search dialog's engine: no outputs here.
-constexpr ToolRow toolRows[] = {
-    {"BatchSearch", true, 0, false, false},
-    {"ModifyDialog", true, ToolRow::Text | ToolRow::File, false, true},
-    {"ConsolidateDialog", true, ToolRow::Text | ToolRow::File, false, true},
-    {"SyntaxDialog", true, ToolRow::Text | ToolRow::File | ToolRow::FilePosition | ToolRow::Cursor, true, true},
-    {"ProcessDialog", true, ToolRow::Text | ToolRow::File, true, true},
-    {"TemplateDialog", false, ToolRow::Text | ToolRow::File, false, true},
-    {"CrossReferenceDialog", true, ToolRow::Text | ToolRow::File | ToolRow::FilePosition, true, true},
-    {"ParseDialog", true, ToolRow::Text | ToolRow::File | ToolRow::Cursor, true, true},
-    {"DebugDialog", true, ToolRow::Text | ToolRow::File | ToolRow::FilePosition, false, true},
-};
-
-const ToolRow &toolRow(const ToolDialog *dialog)
-{
-    const char *name = dialog->metaObject()->className();
-    for (const ToolRow &row : toolRows) {
-        if (qstrcmp(row.dialogClass, name) == 0)
-            return row;
-    }
-    qFatal("no Tools row for %s", name);
-}
-
-} // namespace
-
+// Wired as the dialog states: the model file it follows, the output signals that reach "Tool
+// Output", the status bar and the request to show the output; and help for every one.
 void MainWindow::connectToolDialog(ToolDialog *dialog)
 {
-    const ToolRow &row = toolRow(dialog);
-    if (row.modelFile) {
+    const ToolRun::Properties &stated = dialog->runProperties();
+    if (stated.followsModelFile) {
         dialog->setModelFile(currentModelFile());
         connect(modelTree, &ModelTree::modelFileChanged, dialog, &ToolDialog::setModelFile);
     }
-    if (row.outputs & ToolRow::Text)
+    const ToolReport::Kinds outputs = stated.outputs;
+    if (outputs & ToolReport::TextLines)
         connect(dialog, &ToolDialog::outputText, toolOutput, &Output::appendText);
-    if (row.outputs & ToolRow::File)
+    if (outputs & ToolReport::FileLines)
         connect(dialog, &ToolDialog::outputFile, toolOutput, &Output::appendFile);
-    if (row.outputs & ToolRow::FilePosition)
+    if (outputs & ToolReport::FilePositionLines)
         connect(dialog, &ToolDialog::outputFilePosition, toolOutput, &Output::appendFilePosition);
-    if (row.outputs & ToolRow::Cursor)
+    if (outputs & ToolReport::CursorLines)
         connect(dialog, &ToolDialog::outputCursor, toolOutput, &Output::appendCursor);
-    if (row.postStatus) {
+    if (outputs & ToolReport::StatusMessages) {
         connect(dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), statusBar(),
                 &QStatusBar::showMessage);
         connect(dialog, QOverload<const QString &>::of(&ToolDialog::postStatus), statusBar(),
                 [this](const QString &text) { statusBar()->showMessage(text); });
     }
-    if (row.showsOutput)
+    // A tool whose report goes elsewhere does not bring "Tool Output" forward.
+    if (outputs)
         connect(dialog, &ToolDialog::displayOutputRequested, this, &MainWindow::showToolOutput);
     connect(dialog, &ToolDialog::helpRequested, this, [this](const QString &keyword) {
         if (help)

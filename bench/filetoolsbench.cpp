@@ -4,11 +4,11 @@
 #include "benchsupport.h"
 #include "deckgenerator.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
-#include "core/text/dutilities.h"
 #include "core/save/filewriter.h"
+#include "core/text/ddocument.h"
+#include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "filetools/consolidatedialog.h"
 #include "filetools/modifydialog.h"
@@ -67,13 +67,13 @@ void benchModify(const QTemporaryDir &folder)
             std::fprintf(stderr, "error: cannot write %s\n", qPrintable(path));
             return;
         }
-        bool changed = false;
+        ModifyJob::Result modified;
         fileTimes << seconds([&] {
             QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
-            changed = dialog.modifyText(file, false);
+            modified = dialog.modifyText(file, false);
         });
-        if (!changed)
-            std::fprintf(stderr, "error: the file was not changed: %s\n", qPrintable(dialog.errorText));
+        if (!modified.changed)
+            std::fprintf(stderr, "error: the file was not changed: %s\n", qPrintable(modified.errorText));
 
         // (c) The active-file scope: the deck's document in an editor, one undo step, no save.
         QSharedPointer<DFile> open
@@ -81,7 +81,7 @@ void benchModify(const QTemporaryDir &folder)
         open->setText(text);
         Editor editor(open);
         bool edited = false;
-        editorTimes << seconds([&] { edited = dialog.modifyDocument(&editor, false); });
+        editorTimes << seconds([&] { edited = dialog.modifyDocument(&editor, false).changed; });
         if (!edited)
             std::fprintf(stderr, "error: the document was not changed\n");
     }

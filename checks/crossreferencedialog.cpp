@@ -1,11 +1,12 @@
 #include "checks/crossreferencedialog.h"
 
 #include "checks/checkabletreewidget.h"
+#include "checks/crossreferencechecks.h"
+#include "checks/crossreferencejob.h"
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
-#include "core/run/offthread.h"
 #include "core/settings/settingstable.h"
 #include "editor/firstfield.h"
 #include "modeltree/dmodel.h"
@@ -14,14 +15,12 @@
 #include "ui_crossreferencedialog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -45,104 +44,6 @@ QVector<CardListSetting> cardListSettings(const Ui::CrossReferenceDialog *ui)
             {ui->ctwDuplicate2R, keyGroup + QStringLiteral("duplicate2R"), 255}};
 }
 
-const CardDefinition *definitionOf(const DFileCard *card)
-{
-    return card && (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
-}
-
-// Whether a card's definition is in a check's set. Cards of one definition mostly stand together,
-// so the last answer is kept beside the set.
-class Participation
-{
-public:
-    explicit Participation(const QSet<const CardDefinition *> &definitions) : definitions(definitions) { }
-    bool operator()(const DFileCard *card)
-    {
-        const CardDefinition *definition = definitionOf(card);
-        if (definition != last) {
-            last = definition;
-            lastAnswer = definition && definitions.contains(definition);
-        }
-        return lastAnswer;
-    }
-
-private:
-    const QSet<const CardDefinition *> &definitions;
-    const CardDefinition *last = nullptr;
-    bool lastAnswer = false;
-};
-
-// Numbers for the card records of the top-level rows, for marks in a plain array. The records of
-// one file's index stand in one array, in the order of their rows, so the rows make a few runs of
-// consecutive records; a file that the model reads twice gives the same records twice, and they
-// get the same numbers.
-class RecordNumbers
-{
-public:
-    explicit RecordNumbers(const QVector<DModelItem *> &rows)
-    {
-        for (int row = 0; row < rows.size();) {
-            const DFileCard *first = rows.at(row)->card;
-            int end = row + 1;
-            while (end < rows.size() && rows.at(end)->card == first + (end - row))
-                ++end;
-            runs.append({first, first + (end - row), 0});
-            row = end;
-        }
-        std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return before(a.begin, b.begin); });
-        // Overlapping runs become one.
-        QVector<Run> joined;
-        for (const Run &run : qAsConst(runs)) {
-            if (!joined.isEmpty() && before(run.begin, joined.last().end)) {
-                if (before(joined.last().end, run.end))
-                    joined.last().end = run.end;
-                continue;
-            }
-            joined.append(run);
-        }
-        runs = joined;
-        for (Run &run : runs) {
-            run.firstNumber = total;
-            total += int(run.end - run.begin);
-        }
-    }
-
-    int count() const { return total; }
-
-    // The number of a record of the rows; -1 for any other.
-    int number(const DFileCard *card)
-    {
-        if (last < 0 || !inside(card, runs.at(last))) {
-            const auto found
-                = std::upper_bound(runs.cbegin(), runs.cend(), card,
-                                   [](const DFileCard *c, const Run &run) { return before(c, run.begin); });
-            if (found == runs.cbegin() || !inside(card, *(found - 1)))
-                return -1;
-            last = int(found - runs.cbegin()) - 1;
-        }
-        const Run &run = runs.at(last);
-        return run.firstNumber + int(card - run.begin);
-    }
-
-private:
-    struct Run
-    {
-        const DFileCard *begin;
-        const DFileCard *end;
-        int firstNumber;
-    };
-    // Records of different files lie in different arrays: compared in the total order of pointers.
-    static bool before(const DFileCard *a, const DFileCard *b) { return std::less<const DFileCard *>()(a, b); }
-    static bool inside(const DFileCard *card, const Run &run)
-    {
-        return !before(card, run.begin) && before(card, run.end);
-    }
-
-    QVector<Run> runs;
-    int total = 0;
-    int last = -1;
-};
-
 // The index in cardTypeNames of a family code (one bit), 0 for none.
 int familyIndex(quint8 family)
 {
@@ -165,44 +66,6 @@ bool passes(const CardDefinition &definition, int filter)
     return ok;
 }
 
-// The key of the secondary duplicate check: the referencing card's ID and definition and the card
-// it references.
-struct SecondaryKey
-{
-    int id;
-    const CardDefinition *definition;
-    const DFileCard *referenced;
-
-    bool operator==(const SecondaryKey &other) const
-    {
-        return id == other.id && definition == other.definition && referenced == other.referenced;
-    }
-};
-
-uint qHash(const SecondaryKey &key, uint seed = 0)
-{
-    return ::qHash(key.id, seed) ^ ::qHash(key.definition, seed) ^ ::qHash(key.referenced, seed + 1);
-}
-
-// The records of one card's text: a card that defines several IDs has one record per ID.
-bool sameCard(const DFileCard *a, const DFileCard *b)
-{
-    return a == b || (a->file == b->file && a->position == b->position);
-}
-
-// Whether a card's ID shares its space with that of an earlier card of its family: the earlier
-// card's list of cards names it, or the list is empty. Cards of the family "Other" are of every
-// kind, and one without a list shares only with cards of its own name.
-bool sharesIds(const CardDefinition *earlier, const CardDefinition *later)
-{
-    if (earlier->family != later->family)
-        return false;
-    if (!earlier->cards.isEmpty())
-        return earlier->cards.contains(later->name);
-    const quint8 otherFamily = 0x80;
-    return earlier->family != otherFamily || earlier->name == later->name;
-}
-
 } // namespace
 
 CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
@@ -212,8 +75,14 @@ CrossReferenceDialog::CrossReferenceDialog(QWidget *parent)
     ui->setupUi(this);
     properties.progressLabel = tr("Loading model...");
     properties.cancelLine = tr(" CANCELED by user.");
-    properties.progressSteps = 5;
-    setupFrame(ScopeBox::Scopes(), nullptr, true);
+    properties.finishStatus = tr("Finished cross-referencing.");
+    properties.cancelStatus = tr("Canceled by user.");
+    // A cancelled run keeps the settings as they were.
+    properties.savesCanceledRun = false;
+    properties.outputs
+        = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines | ToolReport::StatusMessages;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::Scopes(), nullptr);
     ui->buttonBox->button(QDialogButtonBox::Close)->hide();
     QPalette palette = ui->labelModel->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
@@ -478,134 +347,49 @@ bool CrossReferenceDialog::loadModel(DModel *model, int levels, ToolProgressDial
     return !watcher->isCanceled();
 }
 
-bool CrossReferenceDialog::acceptRun()
+std::unique_ptr<ToolJob> CrossReferenceDialog::makeJob()
 {
     if (!CardLibrary::isLoaded()) {
         QMessageBox::warning(this, windowTitle(),
                              tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
                                 "Go to 'Tools->Options->General' to specify a library."));
-        return false;
+        return nullptr;
     }
-    return !modelFile.isNull();
-}
-
-ScopeFiles::List CrossReferenceDialog::runEntries() const
-{
+    if (!modelFile)
+        return nullptr;
+    ToolJob::Plan plan;
+    plan.header
+        = {{tr("Actions: Cross-reference current model '%1'").arg(modelFile->displayPath()), modelFile->path()}};
     ScopeFiles::Entry entry;
     entry.kind = ScopeFiles::ModelFile;
     entry.file = modelFile;
     entry.path = modelFile->path();
     entry.name = modelFile->fileInfo.fileName();
-    ScopeFiles::List list;
-    list.entries.append(entry);
-    return list;
-}
+    plan.entries.entries.append(entry);
+    // Loading, fetching and the four checks.
+    plan.progressSteps = 5;
 
-ToolJob::Lines CrossReferenceDialog::headerLines(ScopeBox::Scope) const
-{
-    return {{tr("Actions: Cross-reference current model '%1'").arg(modelFile->displayPath()), modelFile->path()}};
-}
-
-void CrossReferenceDialog::startWalk(const ScopeFiles::List &)
-{
-    runCanceled = false;
-}
-
-void CrossReferenceDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    DModel *model = entry.file->fileTree()->cardModel;
-    ToolProgressDialog *progress = this->progress();
-    bool going = true;
-    if (!model->isCurrent(0)) {
-        emit postStatus(tr("Loading model..."), 0);
-        loadModel(model, 0, progress);
-        going = !pollCancel();
-    }
-    if (going && !model->stopReason().isEmpty())
-        emit outputText(tr(" ERROR: %1").arg(model->stopReason()));
-    const auto step = [&](const QString &label, int value) {
-        if (!going)
-            return false;
-        if (!label.isEmpty())
-            progress->setLabelText(label);
-        progress->setValue(value);
-        going = !pollCancel();
-        return going;
+    const auto check = [](const QGroupBox *box, CheckableTreeWidget *list) {
+        CrossReferenceJob::Check chosen;
+        chosen.chosen = box->isChecked();
+        chosen.summary = selectionSummary(list);
+        chosen.definitions = list->checkedCardDefinitions();
+        return chosen;
     };
-    if (step(tr("Cross-referencing model..."), 1) && needsReferences()) {
-        emit postStatus(tr("Cross-referencing..."), 0);
-        fetchReferences(model);
-    }
-    fileTexts.clear();
-    fileNames.clear();
-    nameModelFiles(model);
-    if (step(tr("Checking for Missing cards..."), 1) && ui->gbMissing->isChecked()) {
-        emit outputText(tr(" Missing card check [%1]:").arg(selectionSummary(ui->ctwMissing)));
-        emit postStatus(tr("Checking for missing cards..."), 0);
-        const Definitions definitions = ui->ctwMissing->checkedCardDefinitions();
-        const int n = runCheck([&] { return checkMissing(definitions, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
-    }
-    if (step(tr("Checking for Orphaned cards..."), 2) && ui->gbOrphan->isChecked()) {
-        emit outputText(tr(" Orphaned card check [%1]:").arg(selectionSummary(ui->ctwOrphan)));
-        emit postStatus(tr("Checking for orphaned cards..."), 0);
-        const Definitions definitions = ui->ctwOrphan->checkedCardDefinitions();
-        const int n = runCheck([&] { return checkOrphans(definitions, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
-    }
-    if (step(tr("Checking for Duplicate cards..."), 3) && ui->gbDuplicate->isChecked()) {
-        emit outputText(tr(" Duplicate card check [%1]:").arg(selectionSummary(ui->ctwDuplicate)));
-        emit postStatus(tr("Checking for duplicate cards..."), 0);
-        const Definitions definitions = ui->ctwDuplicate->checkedCardDefinitions();
-        const int n = runCheck([&] { return checkDuplicates(definitions, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
-    }
-    if (step(tr("Checking for Secondary Duplicate cards..."), 4) && ui->gbDuplicate2->isChecked()) {
-        emit outputText(tr(" Secondary duplicate card check [%1] and [%2]:")
-                            .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R)));
-        emit postStatus(tr("Checking for secondary duplicate cards..."), 0);
-        const Definitions left = ui->ctwDuplicate2L->checkedCardDefinitions();
-        const Definitions right = ui->ctwDuplicate2R->checkedCardDefinitions();
-        const int n = runCheck([&] { return checkSecondaryDuplicates(left, right, QStringLiteral("  ")); });
-        emit outputText(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
-                              : tr("  No secondary duplicate cards found.\n"));
-    }
-    step(QString(), 5);
-    fileTexts.clear();
-    fileNames.clear();
+    CrossReferenceJob::Setup setup;
+    setup.model = modelFile;
+    setup.buffer = outputBuffer();
+    setup.missing = check(ui->gbMissing, ui->ctwMissing);
+    setup.orphans = check(ui->gbOrphan, ui->ctwOrphan);
+    setup.duplicates = check(ui->gbDuplicate, ui->ctwDuplicate);
+    setup.secondaryDuplicates = check(ui->gbDuplicate2, ui->ctwDuplicate2L);
+    setup.secondaryDuplicates.rightSummary = selectionSummary(ui->ctwDuplicate2R);
+    setup.secondaryDuplicates.rightDefinitions = ui->ctwDuplicate2R->checkedCardDefinitions();
+    return std::make_unique<CrossReferenceJob>(*report, plan, setup);
 }
 
-void CrossReferenceDialog::endWalk()
+void CrossReferenceDialog::saveOwnSettings(DSettings &settings)
 {
-    runCanceled = pollCancel();
-}
-
-QStringList CrossReferenceDialog::totalLines() const
-{
-    const DModel *model = modelFile->fileTree()->cardModel;
-    const int errors = model->errorCards().size();
-    const int warnings = model->warningCards().size();
-    if (runCanceled || (!errors && !warnings))
-        return {};
-    return {tr(" Warning: There were card syntax issues found that may affect the cross-referencing "
-               "results (%1 errors, %2 warnings). Run the 'Check Syntax' tool for more information.")
-                .arg(errors)
-                .arg(warnings)};
-}
-
-void CrossReferenceDialog::finishRun()
-{
-    if (runCanceled)
-        emit postStatus(tr("Canceled by user."), 3000);
-    else
-        emit postStatus(tr("Finished cross-referencing."), 3000);
-}
-
-// A cancelled run keeps the settings as they were.
-void CrossReferenceDialog::saveOwnSettings(DSettings &settings) const
-{
-    if (runCanceled)
-        return;
     ownSettings().save(settings);
     for (const CardListSetting &cardList : cardListSettings(ui))
         saveCardList(cardList.list, cardList.prefix);
@@ -615,12 +399,9 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const st
 {
     if (!model)
         return 0;
-    const QSharedPointer<DFile> previous = modelFile;
-    modelFile = model;
     if (needsReferences())
         model->fileTree()->cardModel->concurrentFetchMore(QModelIndex());
-    fileTexts.clear();
-    fileNames.clear();
+    CrossReferenceChecks checks(*report, model, outputBuffer());
     const QString indent = QStringLiteral("   ");
     int total = 0;
     const auto run = [&](QGroupBox *box, const std::function<int()> &check, const QString &totalLine) {
@@ -629,291 +410,24 @@ int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const st
             return;
         const int n = check();
         if (n > 1)
-            emit outputText(totalLine.arg(n));
+            report->text(totalLine.arg(n));
         total += n;
     };
     run(
-        ui->gbMissing, [&] { return checkMissing(ui->ctwMissing->checkedCardDefinitions(), indent); },
+        ui->gbMissing, [&] { return checks.missing(ui->ctwMissing->checkedCardDefinitions(), indent); },
         tr("   TOTAL missing = %L1\n"));
     run(
-        ui->gbOrphan, [&] { return checkOrphans(ui->ctwOrphan->checkedCardDefinitions(), indent); },
+        ui->gbOrphan, [&] { return checks.orphans(ui->ctwOrphan->checkedCardDefinitions(), indent); },
         tr("   TOTAL orphans = %L1\n"));
     run(
-        ui->gbDuplicate, [&] { return checkDuplicates(ui->ctwDuplicate->checkedCardDefinitions(), indent); },
+        ui->gbDuplicate, [&] { return checks.duplicates(ui->ctwDuplicate->checkedCardDefinitions(), indent); },
         tr("   TOTAL duplicates = %L1\n"));
     run(
         ui->gbDuplicate2,
         [&] {
-            return checkSecondaryDuplicates(ui->ctwDuplicate2L->checkedCardDefinitions(),
-                                            ui->ctwDuplicate2R->checkedCardDefinitions(), indent);
+            return checks.secondaryDuplicates(ui->ctwDuplicate2L->checkedCardDefinitions(),
+                                              ui->ctwDuplicate2R->checkedCardDefinitions(), indent);
         },
         tr("   TOTAL secondary duplicates = %L1\n"));
-    fileTexts.clear();
-    fileNames.clear();
-    modelFile = previous;
     return total;
-}
-
-// ---- slices and the pool
-
-void CrossReferenceDialog::fetchReferences(DModel *model)
-{
-    // Row by row on the GUI thread, as the card view fetches them; the event loop runs between
-    // slices (nothing else changes the table meanwhile: the run is modal).
-    const int rows = model->rowCount();
-    QElapsedTimer slice;
-    slice.start();
-    for (int row = 0; row < rows; ++row) {
-        model->fetchToDepth(model->index(row, 0), 0);
-        if ((row & 1023) == 1023 && slice.elapsed() >= sliceMilliseconds) {
-            if (pollCancel() || model->rowCount() != rows)
-                return;
-            slice.restart();
-        }
-    }
-}
-
-void CrossReferenceDialog::nameModelFiles(const DModel *model)
-{
-    // Among the widest rows is the first row of each file.
-    const QVector<DModelItem *> &rows = model->rootItem()->children;
-    for (const int row : model->widestRows()) {
-        if (row < rows.size() && rows.at(row)->card)
-            modelFileName(rows.at(row)->card);
-    }
-}
-
-int CrossReferenceDialog::runCheck(const std::function<int()> &check)
-{
-    // The check reads the table and the files' texts on the pool, and the names of the files that
-    // nameModelFiles took before. Its lines reach the dock in their order.
-    const int found = callOffThread(check);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    return found;
-}
-
-// ---- findings
-
-QString CrossReferenceDialog::excerpt(const DFileCard *card)
-{
-    auto it = fileTexts.find(card->file);
-    if (it == fileTexts.end())
-        it = fileTexts.insert(card->file, card->file ? card->file->text(true) : QString());
-    QStringRef text = it->midRef(card->position, card->length);
-    // The card's first line: a line break inside the first 16 characters would split the report line.
-    const int lineEnd = text.indexOf(QLatin1Char('\n'));
-    if (lineEnd >= 0)
-        text = text.left(lineEnd);
-    return text.left(16).trimmed().toString() + QStringLiteral(" ...");
-}
-
-QString CrossReferenceDialog::modelFileName(const DFileCard *card)
-{
-    auto it = fileNames.find(card->file);
-    if (it == fileNames.end()) {
-        const DFileTreeItem *item = card->file ? modelFile->fileTree()->itemOf(card->file) : nullptr;
-        it = fileNames.insert(card->file, item ? item->includePath : QStringLiteral("[unknown]"));
-    }
-    return *it;
-}
-
-void CrossReferenceDialog::emitCardLine(const DFileCard *card, const QString &line)
-{
-    emit outputFilePosition(card->file ? card->file->path() : QString(), line, card->position, card->length);
-}
-
-void CrossReferenceDialog::emitOverflow(const QString &indent, const QString &what)
-{
-    emit outputText(indent
-                    + tr("*** OVERFLOW - only the first %L1 %2 have been reported. ***").arg(outputBuffer()).arg(what));
-}
-
-int CrossReferenceDialog::checkMissing(const Definitions &definitions, const QString &indent)
-{
-    const int buffer = outputBuffer();
-    const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
-    Participation takesPart(definitions);
-    int n = 0;
-    const DFileCard *previous = nullptr;
-    for (const DModelItem *item : root->children) {
-        // The further records of a card that defines several IDs (LSEQ, ...) hold its references
-        // again: each card is reported once.
-        const bool copy = previous && previous->file == item->card->file && previous->position == item->card->position;
-        previous = item->card;
-        if (copy || !takesPart(item->card))
-            continue;
-        for (const DModelItem *child : item->children) {
-            if (child->card)
-                continue;
-            if (n++ < buffer) {
-                emitCardLine(item->card,
-                             indent
-                                 + tr("MISSING id: '%1' in card: '%2' from model file: '%3'")
-                                       .arg(item->referencedId(child))
-                                       .arg(excerpt(item->card), modelFileName(item->card)));
-            }
-        }
-    }
-    if (n > buffer)
-        emitOverflow(indent, tr("missing cards"));
-    return n;
-}
-
-int CrossReferenceDialog::checkOrphans(const Definitions &definitions, const QString &indent)
-{
-    const int buffer = outputBuffer();
-    const QVector<DModelItem *> &rows = modelFile->fileTree()->cardModel->rootItem()->children;
-    RecordNumbers numbers(rows);
-    // The records that some reference row holds.
-    std::vector<bool> referenced(size_t(numbers.count()), false);
-    for (const DModelItem *item : rows) {
-        for (const DModelItem *child : item->children) {
-            const int number = child->card ? numbers.number(child->card) : -1;
-            if (number >= 0)
-                referenced[size_t(number)] = true;
-        }
-    }
-    // Candidates in load order: every card record of the model is a top-level item.
-    Participation takesPart(definitions);
-    int n = 0;
-    for (const DModelItem *item : rows) {
-        const DFileCard *card = item->card;
-        if (referenced[size_t(numbers.number(card))]
-            || !(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card))
-            continue;
-        if (n++ < buffer) {
-            emitCardLine(card,
-                         indent
-                             + tr("ORPHANED id: '%1' in card: '%2' from model file: '%3'")
-                                   .arg(card->card.id)
-                                   .arg(excerpt(card), modelFileName(card)));
-        }
-    }
-    if (n > buffer)
-        emitOverflow(indent, tr("orphaned cards"));
-    return n;
-}
-
-int CrossReferenceDialog::checkDuplicates(const Definitions &definitions, const QString &indent)
-{
-    const int buffer = outputBuffer();
-    const CardIdIndex &byId = modelFile->fileTree()->cardModel->cardsById();
-    int n = 0;
-    const auto report = [&](const QStringList &lines, const DFileCard *first, const DFileCard *second) {
-        if (n++ >= buffer)
-            return;
-        emit outputText(lines.at(0));
-        emitCardLine(first, lines.at(1));
-        emitCardLine(second, lines.at(2));
-    };
-    QVector<const DFileCard *> records;
-    QVector<const DFileCard *> kept;
-    QHash<const CardDefinition *, const DFileCard *> singletons;
-    Participation takesPart(definitions);
-    // The records of one ID stand together, the one inserted (loaded) last first.
-    for (auto it = byId.cbegin(); it != byId.cend();) {
-        const int id = it.key();
-        // Most IDs have one record.
-        auto next = it;
-        ++next;
-        if (next == byId.cend() || next.key() != id) {
-            it = next;
-            continue;
-        }
-        records.clear();
-        for (; it != byId.cend() && it.key() == id; ++it)
-            records.append(it.value());
-        if (id != 0) {
-            // Each card against the first kept card of its ID space; one of a space not seen yet
-            // is kept, so that later cards of every space find theirs.
-            kept.clear();
-            for (const DFileCard *card : qAsConst(records)) {
-                if (!(card->card.flags & DCard::PrimaryKeyId) || !takesPart(card))
-                    continue;
-                const auto earlier = std::find_if(kept.cbegin(), kept.cend(), [card](const DFileCard *first) {
-                    return sharesIds(first->card.definition, card->card.definition);
-                });
-                if (earlier == kept.cend()) {
-                    kept.append(card);
-                    continue;
-                }
-                const DFileCard *first = *earlier;
-                report({indent + tr("DUPLICATE id: '%1' found in:").arg(id),
-                        indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)),
-                        indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card))},
-                       first, card);
-            }
-        } else {
-            singletons.clear();
-            for (const DFileCard *card : qAsConst(records)) {
-                if (!takesPart(card) || card->card.definition->family != 0x01)
-                    continue;
-                const CardDefinition *definition = card->card.definition;
-                auto found = singletons.find(definition);
-                if (found == singletons.end()) {
-                    singletons.insert(definition, card);
-                    continue;
-                }
-                report({indent + tr("DUPLICATE singleton: '%1' found in:").arg(card->card.name()),
-                        indent + tr(" this model file: '%1'").arg(modelFileName(*found)),
-                        indent + tr("  and model file: '%1'").arg(modelFileName(card))},
-                       *found, card);
-            }
-        }
-    }
-    if (n > buffer)
-        emitOverflow(indent, tr("duplicate cards"));
-    return n;
-}
-
-int CrossReferenceDialog::checkSecondaryDuplicates(const Definitions &left, const Definitions &right,
-                                                   const QString &indent)
-{
-    const int buffer = outputBuffer();
-    const DModelItem *root = modelFile->fileTree()->cardModel->rootItem();
-    // The first card of each key, and the card that met the key last: a card that names one card
-    // twice (FORCE1 with G = G2) meets its key once.
-    struct Holders
-    {
-        const DFileCard *first;
-        const DFileCard *last;
-    };
-    QHash<SecondaryKey, Holders> firsts;
-    Participation inLeft(left);
-    Participation inRight(right);
-    int n = 0;
-    for (const DModelItem *item : root->children) {
-        const DFileCard *card = item->card;
-        if (!item->isExpandable() || !(card->card.flags & DCard::SecondaryKeyId) || !inLeft(card))
-            continue;
-        for (const DModelItem *child : item->children) {
-            const DFileCard *referenced = child->card;
-            if (!inRight(referenced))
-                continue;
-            const SecondaryKey key {card->card.id, card->card.definition, referenced};
-            auto found = firsts.find(key);
-            if (found == firsts.end()) {
-                firsts.insert(key, {card, card});
-                continue;
-            }
-            if (found->last == card || sameCard(found->first, card))
-                continue;
-            found->last = card;
-            if (n++ >= buffer)
-                continue;
-            const DFileCard *first = found->first;
-            emit outputText(indent
-                            + tr("SECONDARY DUPLICATE id '%1' and reference card '%2' with id '%3' found in:")
-                                  .arg(card->card.id)
-                                  .arg(referenced->card.name())
-                                  .arg(referenced->card.id));
-            emitCardLine(
-                first, indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)));
-            emitCardLine(card,
-                         indent + tr("  and card: '%1' from model file: '%2'").arg(excerpt(card), modelFileName(card)));
-        }
-    }
-    if (n > buffer)
-        emitOverflow(indent, tr("secondary duplicate cards"));
-    return n;
 }

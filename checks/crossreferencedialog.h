@@ -7,9 +7,6 @@
 
 #include <functional>
 
-class CardDefinition;
-class DCard;
-class DFileCard;
 class DModel;
 class QTreeWidget;
 class ToolProgressDialog;
@@ -20,8 +17,9 @@ class CrossReferenceDialog;
 
 // "Cross-Reference Model": checks the cards of the current model for missing references,
 // unreferenced (orphaned) cards, duplicate IDs and secondary duplicates, each check over the card
-// types its card list selects, and reports the findings to the output dock linked to the cards.
-// It has no scope box: it always works on the model file that the model tree names.
+// types its card list selects, and reports the findings to the output dock linked to the cards
+// (CrossReferenceJob, CrossReferenceChecks). It has no scope box: it always works on the model
+// file that the model tree names.
 class CrossReferenceDialog : public ToolDialog
 {
     Q_OBJECT
@@ -65,45 +63,14 @@ public slots:
     void on_gbDuplicate2_toggled(bool on);
 
 protected:
+    std::unique_ptr<ToolJob> makeJob() override;
     SettingBindings ownSettings() const override;
-    bool acceptRun() override;
-    ScopeFiles::List runEntries() const override;
-    Lines headerLines(ScopeBox::Scope scope) const override;
-    void startWalk(const ScopeFiles::List &list) override;
-    void processEntry(const ScopeFiles::Entry &entry) override;
-    void endWalk() override;
-    QStringList totalLines() const override;
-    void finishRun() override;
-    void saveOwnSettings(DSettings &settings) const override;
+    void saveOwnSettings(DSettings &settings) override;
 
 private:
-    using Definitions = QSet<const CardDefinition *>;
-
-    int checkMissing(const Definitions &definitions, const QString &indent);
-    int checkOrphans(const Definitions &definitions, const QString &indent);
-    int checkDuplicates(const Definitions &definitions, const QString &indent);
-    int checkSecondaryDuplicates(const Definitions &left, const Definitions &right, const QString &indent);
-
     bool needsReferences() const;
-    // The references of every top-level card, fetched in slices with the event loop between them.
-    void fetchReferences(DModel *model);
-    // The INCLUDE names of the files of the model's cards, taken on the GUI thread for the checks.
-    void nameModelFiles(const DModel *model);
-    // A check run on the pool while the event loop runs; its number of findings.
-    int runCheck(const std::function<int()> &check);
-    static const int sliceMilliseconds = 50;
-
-    // The parts of a finding line about a card.
-    QString excerpt(const DFileCard *card);
-    QString modelFileName(const DFileCard *card);
-    void emitCardLine(const DFileCard *card, const QString &line);
-    void emitOverflow(const QString &indent, const QString &what);
 
     Ui::CrossReferenceDialog *ui;
-    bool runCanceled = false;
-    // Texts and INCLUDE names of the model's files during one pass of checks.
-    QHash<const DFile *, QString> fileTexts;
-    QHash<const DFile *, QString> fileNames;
 };
 
 #endif // CROSSREFERENCEDIALOG_H

@@ -1,24 +1,20 @@
 #include "checks/debugdialog.h"
 
 #include "checks/crossreferencedialog.h"
+#include "checks/debugjob.h"
 #include "core/card/cardlibrary.h"
-#include "core/card/dcard.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
-#include "modeltree/dmodel.h"
-#include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_debugdialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSet>
 
 namespace {
 
@@ -36,7 +32,9 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     // The cancellation is one of the totals: it names what was checked.
     properties.cancelLine.clear();
     properties.closingRowLength = 8;
-    setupFrame(ScopeBox::Scopes(30), ui->scopeBox, true);
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::AllButSelection, ui->scopeBox);
     ReturnMovesFocus::install(this, {ui->leRootDir});
     ui->scopeBox->setModelFilesOptionsVisible(false);
     // At the scope box's width the wrapped description needs more height than the minimum gives.
@@ -142,8 +140,12 @@ bool DebugDialog::acceptRun()
     return true;
 }
 
-ToolJob::Lines DebugDialog::headerLines(ScopeBox::Scope scope) const
+std::unique_ptr<ToolJob> DebugDialog::makeJob()
 {
+    if (!acceptRun())
+        return nullptr;
+    const ScopeBox::Scope scope = scopeBox->currentScope();
+    ToolJob::Plan plan;
     const int count = mdiArea ? mdiArea->fileList.size() : 0;
     const QString header = ScopeBox::textFor(
         scope,
@@ -163,230 +165,17 @@ ToolJob::Lines DebugDialog::headerLines(ScopeBox::Scope scope) const
                                               : QStringLiteral("NO"),
                    ui->cbIgnoreSyntaxWarnings->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"),
                    crossReference->optionsSummary(QStringLiteral("  ")));
-    return {header, options};
-}
-
-ScopeFiles::Request DebugDialog::scopeRequest() const
-{
+    plan.header = {header, options};
     // Every file of the scope is a model; the model scope is the model file.
-    ScopeFiles::Request request;
-    request.model = ScopeFiles::WholeModel;
-    request.textOnly = false;
-    return request;
-}
+    plan.request.model = ScopeFiles::WholeModel;
+    plan.request.textOnly = false;
 
-void DebugDialog::startWalk(const ScopeFiles::List &list)
-{
-    runLibraryLoaded = CardLibrary::isLoaded();
-    severalModels = list.entries.size() > 1;
-    runCache.clear();
-    checkedCount = 0;
-    issuesCount = 0;
-}
-
-void DebugDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    debugScopeFile(entry.file);
-}
-
-void DebugDialog::debugScopeFile(const QSharedPointer<DFile> &file)
-{
-    const bool ok = debugModelFile(file, runCache, runLibraryLoaded);
-    if (pollCancel())
-        return;
-    if (!ok)
-        ++issuesCount;
-    ++checkedCount;
-    if (severalModels) {
-        DFileTree *tree = file->fileTree();
-        if (ui->comboSteps->currentIndex() < 2 && runLibraryLoaded) {
-            const QVector<QSharedPointer<DFile>> included = tree->allFiles(ui->comboIncludeLevels->currentIndex());
-            for (int i = 1; i < included.size(); ++i)
-                runCache.insert(included.at(i).data(), included.at(i)->cards(false));
-        }
-        tree->cardModel->clearModel();
-    }
-}
-
-void DebugDialog::endWalk()
-{
-    runCache.clear();
-    runCanceled = pollCancel();
-}
-
-QString DebugDialog::issuesText(bool finished) const
-{
-    if (issuesCount == 0)
-        return finished ? tr("no issues found.") : tr("no issues found");
-    return tr("issues found in %1 files(s)").arg(issuesCount) + (finished ? QStringLiteral(".") : QString());
-}
-
-QStringList DebugDialog::totalLines() const
-{
-    if (runCanceled)
-        return {
-            tr(" *** CANCELED BY USER (%1 model file(s) checked; %2) ***").arg(checkedCount).arg(issuesText(false))};
-    return {tr(" Finished checking %1 model file(s); %2").arg(checkedCount).arg(issuesText(true))};
-}
-
-// ---- one model
-
-bool DebugDialog::checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *cancelled)
-{
-    DFileTree *tree = modelFile->fileTree();
-    if (ui->cbRootDir->isChecked()) {
-        emit outputText(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(ui->leRootDir->text()));
-        tree->setRootPath(ui->leRootDir->text());
-    } else if (!tree->rootPath.isEmpty()) {
-        emit outputText(tr("  Checking INCLUDE file tree (using root directory '%1')...").arg(tree->rootPath));
-    } else {
-        emit outputText(tr("  Checking INCLUDE file tree (using default root directory)..."));
-    }
-
-    const int levels = ui->comboIncludeLevels->currentIndex();
-    const QModelIndex top = tree->index(0, 0);
-    QVector<const DFileTreeItem *> missing;
-    QVector<const DFileTreeItem *> duplicates;
-    QSet<const DFile *> seen;
-    for (QModelIndex index = tree->nextIndex(top, levels, true); index.isValid() && index != top;
-         index = tree->nextIndex(index, levels, true)) {
-        if (pollCancel()) {
-            *cancelled = true;
-            return true;
-        }
-        const DFileTreeItem *item = tree->itemFromIndex(index);
-        if (!item->enabled)
-            continue;
-        // The statement that closes a cycle: its file is one of its ancestors.
-        if (item->recursive) {
-            duplicates.append(item);
-        } else if (!item->fileExists()) {
-            missing.append(item);
-        } else if (seen.contains(item->dfile)) {
-            duplicates.append(item);
-        } else {
-            seen.insert(item->dfile);
-        }
-    }
-    if (missing.isEmpty() && duplicates.isEmpty()) {
-        emit outputText(tr("   No issues found."));
-        return true;
-    }
-    const auto report = [this](const DFileTreeItem *item, const QString &text) {
-        const QString including
-            = item->parentItem && item->parentItem->dfile ? item->parentItem->dfile->path() : QString();
-        emit outputFilePosition(including, text.arg(item->includePath, including), item->matchStart, item->matchLength);
-    };
-    for (const DFileTreeItem *item : qAsConst(missing))
-        report(item,
-               tr("   ERROR: File specified in INCLUDE line cannot be found (missing):\n    INCLUDE '%1' in file: "
-                  "'%2'"));
-    for (const DFileTreeItem *item : qAsConst(duplicates))
-        report(item,
-               tr("   ERROR: File specified in INCLUDE line has already been specified elsewhere (duplicate):\n"
-                  "    INCLUDE '%1' in file: '%2')"));
-    emit outputText(tr("  Syntax checking and cross-referencing skipped due to INCLUDE file tree errors."));
-    return false;
-}
-
-void DebugDialog::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards,
-                               bool errors, const CardIndexCache &cache)
-{
-    DFileTree *tree = modelFile->fileTree();
-    const int limit = crossReference->outputBuffer();
-    int counter = 1;
-    const DFile *current = nullptr;
-    const DFileTreeItem *currentItem = nullptr;
-    bool currentCached = false;
-    QHash<const DFile *, QString> texts;
-    for (const DFileCard *card : cards) {
-        auto found = texts.find(card->file);
-        if (found == texts.end())
-            found = texts.insert(card->file, card->file ? card->file->text(true) : QString());
-        const QString text = found->mid(card->position, card->length);
-        DCard parsed;
-        CardProblem problem;
-        parsed.parse(&text, &problem);
-        const bool isError = problem.kind & 0x3c;
-        if (errors ? !isError : (problem.kind == 0 || isError))
-            continue;
-        if (card->file != current) {
-            current = card->file;
-            currentItem = current ? tree->itemOf(card->file) : nullptr;
-            currentCached = current && cache.contains(card->file);
-            if (currentCached) {
-                const QString name = currentItem ? currentItem->includePath : current->fileInfo.fileName();
-                emit outputFile(current->path(),
-                                (errors ? tr("   ERROR: Syntax errors (reported previously) exist in model file: ")
-                                        : tr("   Warning: Syntax warnings (reported previously) exist in model file: "))
-                                    + name);
-                continue;
-            }
-        }
-        if (currentCached || !currentItem)
-            continue;
-        if (counter > limit) {
-            emit outputText(
-                errors ? tr("   *** OVERFLOW - only the first %L1 syntax errors have been reported. ***").arg(limit)
-                       : tr("   *** OVERFLOW - only the first %L1 syntax warnings have been reported. ***").arg(limit));
-            return;
-        }
-        const QString line
-            = (errors ? tr("   ERROR: ") + problem.errorText() : tr("   Warning: ") + problem.warningText())
-            + tr(" [in model file: %1]").arg(currentItem->includePath);
-        emit outputFilePosition(current->path(), line, card->position, card->length);
-        ++counter;
-    }
-}
-
-bool DebugDialog::debugModelFile(QSharedPointer<DFile> modelFile, const CardIndexCache &cache, bool libraryLoaded)
-{
-    const QString path = modelFile->path();
-    emit outputFile(path, tr(" Debugging model contained in file: '%1'").arg(path));
-
-    bool cancelled = false;
-    if (!checkIncludeTree(modelFile, &cancelled))
-        return false;
-    if (cancelled)
-        return true;
-    const int steps = ui->comboSteps->currentIndex();
-    if (steps == 2)
-        return true;
-    if (!libraryLoaded) {
-        emit outputText(tr("  No Nastran library loaded, so syntax checking and cross-referencing skipped."));
-        return true;
-    }
-
-    // Step 2: the card table and the cards with syntax problems.
-    if (pollCancel())
-        return true;
-    emit outputText(tr("  Loading model files and checking card syntax..."));
-    const int levels = ui->comboIncludeLevels->currentIndex();
-    DModel *table = modelFile->fileTree()->cardModel;
-    if (!table->isCurrent(levels))
-        CrossReferenceDialog::loadModel(table, levels, progress());
-    if (pollCancel())
-        return true;
-    if (!table->stopReason().isEmpty())
-        emit outputText(tr("   ERROR: %1").arg(table->stopReason()));
-    bool clean = true;
-    if (table->warningCards().isEmpty() && table->errorCards().isEmpty()) {
-        emit outputText(tr("   No issues found."));
-    } else {
-        clean = false;
-        if (!ui->cbIgnoreSyntaxWarnings->isChecked())
-            reportSyntax(modelFile, table->warningCards(), false, cache);
-        reportSyntax(modelFile, table->errorCards(), true, cache);
-    }
-    if (pollCancel() || steps != 0)
-        return clean;
-
-    // Step 3: the cross reference with its dialog's options.
-    emit outputText(tr("  Cross-referencing model..."));
-    QCoreApplication::processEvents();
-    const int findings = crossReference->runChecksOnModel(modelFile, [this]() { return pollCancel(); });
-    if (findings != 0 || pollCancel())
-        return false;
-    emit outputText(tr("   No issues found."));
-    return clean;
+    DebugJob::Setup setup;
+    setup.crossReference = crossReference;
+    setup.steps = ui->comboSteps->currentIndex();
+    setup.levels = ui->comboIncludeLevels->currentIndex();
+    setup.changeRoot = ui->cbRootDir->isChecked();
+    setup.rootDir = ui->leRootDir->text();
+    setup.ignoreSyntaxWarnings = ui->cbIgnoreSyntaxWarnings->isChecked();
+    return std::make_unique<DebugJob>(*report, plan, setup);
 }

@@ -1,12 +1,9 @@
 #include "checks/syntaxdialog.h"
 
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
+#include "checks/syntaxjob.h"
 #include "core/settings/settingstable.h"
 #include "search/widgetbinding.h"
 #include "ui_syntaxdialog.h"
-
-#include <QCoreApplication>
 
 SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
     : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Syntax), parent), ui(new Ui::SyntaxDialog)
@@ -14,7 +11,10 @@ SyntaxDialog::SyntaxDialog(MdiArea *mdiArea, QWidget *parent)
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
     properties.progressLabel = tr("Checking syntax...");
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+    properties.finishStatus = QStringLiteral("Finished checking card syntax");
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
+        | ToolReport::CursorLines | ToolReport::StatusMessages;
+    setupFrame(ScopeBox::AllScopes, ui->scopeBox);
 }
 
 SyntaxDialog::~SyntaxDialog()
@@ -22,46 +22,9 @@ SyntaxDialog::~SyntaxDialog()
     delete ui;
 }
 
-SyntaxCheck::Counts SyntaxDialog::checkSelection(QSharedPointer<DFile> file, QTextCursor selection, bool ignoreWarnings)
+SyntaxCheck::Counts SyntaxDialog::checkFile(const QSharedPointer<DFile> &file, bool ignoreWarnings)
 {
-    emit postStatus(QStringLiteral("Checking card syntax in current selection"), 0);
-    const QString path = file->path();
-    emit outputCursor(path, selection, tr(" Checking selection in file: ") + path);
-    return walkDocument(file, selection.selectionStart(), selection.selectionEnd(), ignoreWarnings);
-}
-
-SyntaxCheck::Counts SyntaxDialog::checkDocument(QSharedPointer<DFile> file, bool ignoreWarnings)
-{
-    const QString path = file->path();
-    emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
-    QCoreApplication::processEvents();
-    file->document();
-    emit outputFile(path, tr(" Checking file: ") + path);
-    return walkDocument(file, -1, -1, ignoreWarnings);
-}
-
-SyntaxCheck::Counts SyntaxDialog::checkFile(QSharedPointer<DFile> file, bool ignoreWarnings)
-{
-    const QString path = file->path();
-    emit postStatus(QStringLiteral("Checking card syntax in file: ") + path, 0);
-    QCoreApplication::processEvents();
-    const QString text = file->text(true);
-    emit outputFile(path, tr(" Checking file: ") + path);
-    if (text.isEmpty() && !file->errorString.isEmpty()) {
-        // A file that could not be read must not pass for a clean one.
-        emit outputFile(path, tr("   ERROR: cannot read file - ") + file->errorString);
-        SyntaxCheck::Counts unread;
-        unread.errors = 1;
-        return unread;
-    }
-    const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
-        text, ignoreWarnings,
-        [this, &path](const QString &line, int position, int length) {
-            emit outputFilePosition(path, line, position, length);
-        },
-        [this]() { return pollCancel(); });
-    emit outputText(SyntaxCheck::summaryLine(counts));
-    return counts;
+    return SyntaxJob(*report, ToolJob::Plan(), ignoreWarnings).checkFile(file);
 }
 
 SettingBindings SyntaxDialog::ownSettings() const
@@ -69,67 +32,15 @@ SettingBindings SyntaxDialog::ownSettings() const
     return {WidgetBinding::checked(ui->cbIgnoreWarnings, SettingsTable::key(SettingsTable::Key::IgnoreWarnings))};
 }
 
-ToolJob::Lines SyntaxDialog::headerLines(ScopeBox::Scope scope) const
+std::unique_ptr<ToolJob> SyntaxDialog::makeJob()
 {
-    return scopeHeader(
-        scope,
+    ToolJob::Plan plan;
+    plan.header = scopeHeader(
+        scopeBox->currentScope(),
         {tr("Actions: Check card syntax in current selection"), tr("Actions: Check card syntax in active file"),
          tr("Actions: Check card syntax in all open files"), tr("Actions: Check card syntax in current model"),
          tr("Actions: Check card syntax in folder of files ")});
-}
-
-ScopeFiles::Request SyntaxDialog::scopeRequest() const
-{
     // The files of the model's card table: INCLUDE files before "BEGIN BULK" hold no bulk data.
-    ScopeFiles::Request request;
-    request.model = ScopeFiles::BulkDataFiles;
-    return request;
-}
-
-void SyntaxDialog::startWalk(const ScopeFiles::List &list)
-{
-    Q_UNUSED(list)
-    runCounts = SyntaxCheck::Counts();
-}
-
-void SyntaxDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    switch (entry.kind) {
-    case ScopeFiles::Selection:
-        runCounts += checkSelection(entry.file, editCursor(entry), ignoreWarnings());
-        break;
-    case ScopeFiles::OpenFile:
-        runCounts += checkDocument(entry.file, ignoreWarnings());
-        break;
-    default:
-        runCounts += checkFile(entry.file, ignoreWarnings());
-        break;
-    }
-}
-
-QStringList SyntaxDialog::totalLines() const
-{
-    return {SyntaxCheck::totalLine(runCounts)};
-}
-
-void SyntaxDialog::finishRun()
-{
-    emit postStatus(QStringLiteral("Finished checking card syntax"), 3000);
-}
-
-bool SyntaxDialog::ignoreWarnings() const
-{
-    return ui->cbIgnoreWarnings->isChecked();
-}
-
-SyntaxCheck::Counts SyntaxDialog::walkDocument(const QSharedPointer<DFile> &file, int first, int end,
-                                               bool ignoreWarnings)
-{
-    const QString path = file->path();
-    const SyntaxCheck::Counts counts = SyntaxCheck::checkDocument(
-        file->document(), first, end, ignoreWarnings,
-        [this, &path](const QString &line, const QTextCursor &card) { emit outputCursor(path, card, line); },
-        [this]() { return pollCancel(); });
-    emit outputText(SyntaxCheck::summaryLine(counts));
-    return counts;
+    plan.request.model = ScopeFiles::BulkDataFiles;
+    return std::make_unique<SyntaxJob>(*report, plan, ui->cbIgnoreWarnings->isChecked());
 }

@@ -1,21 +1,11 @@
 #include "filetools/modifydialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
-#include "core/settings/dsettings.h"
-#include "core/run/offthread.h"
 #include "core/settings/settingstable.h"
-#include "editor/editor.h"
-#include "editor/mdiarea.h"
-#include "editor/mdisubwindow.h"
-#include "editor/savequestions.h"
-#include "editor/toolwrites.h"
-#include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ModifyDialog.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,11 +14,6 @@ namespace {
 
 // The group of this dialog's settings keys.
 const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Modify);
-
-QString fileName(const QSharedPointer<DFile> &file)
-{
-    return file->fileInfo.fileName();
-}
 
 } // namespace
 
@@ -39,8 +24,9 @@ ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
     ui->setupUi(this);
     properties.progressLabel = tr("Modifying files...");
     properties.closingRowLength = 8;
-    properties.writesFiles = true;
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox, true);
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
+    properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;
+    setupFrame(ScopeBox::AllScopes, ui->scopeBox);
     ui->scopeBox->setModelFilesInFilesVisible(true);
     updateUi();
 }
@@ -73,97 +59,25 @@ TextModifier::Options ModifyDialog::options() const
     return chosen;
 }
 
-bool ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
+ModifyJob::Setup ModifyDialog::jobSetup() const
 {
-    changes.clear();
-    errorText.clear();
-    keptCards.clear();
-    if (editor->isReadOnly()) {
-        errorText = QStringLiteral("Read-only mode is active");
-        return false;
-    }
-    const QTextCursor selection = editor->editCursor();
-    bool failed = false;
-    changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, options(),
-                                           &keptCards, pauseFor(editor->file), &failed);
-    if (failed)
-        errorText = tr("out of memory");
-    return !changes.isEmpty();
+    ModifyJob::Setup setup;
+    setup.area = mdiArea;
+    setup.title = windowTitle();
+    setup.progressLabel = properties.progressLabel;
+    setup.options = options();
+    setup.inFiles = ui->scopeBox->inFiles();
+    return setup;
 }
 
-bool ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
+ModifyJob::Result ModifyDialog::modifyDocument(Editor *editor, bool selectionOnly)
 {
-    errorText.clear();
-    keptCards.clear();
-    changes.clear();
-    // An open document without unsaved changes shows what is on disk: it is read again first when
-    // the file changed there.
-    if (!ToolWrites::refreshClean(mdiArea, file)) {
-        errorText = file->errorString;
-        return false;
-    }
-    const TextModifier::Options chosen = options();
-    QStringList found;
-    QStringList kept;
-    if (checkOnly) {
-        showStep(file, tr("reading"));
-        QString text;
-        if (file->loadedDocument && !file->isDocumentModified()) {
-            text = file->loadedDocument->linesText();
-        } else {
-            if (!file->streamLoaded && !callOffThread([file] { return file->stream(); })) {
-                errorText = file->errorString;
-                return false;
-            }
-            text = file->text(false);
-            // A read that failed on the way must not pass for an empty file.
-            if (text.isEmpty() && !file->errorString.isEmpty()) {
-                errorText = file->errorString;
-                return false;
-            }
-        }
-        showStep(file, tr("checking"));
-        changes = callOffThread([text, chosen]() mutable { return TextModifier::modifyText(text, chosen, true); });
-        return !changes.isEmpty();
-    }
-    // Outside a run the write goes through the open documents as well.
-    std::unique_ptr<ToolWrites> ownWrites;
-    const ToolWrites *writes = toolWrites();
-    if (!writes) {
-        ownWrites = std::make_unique<ToolWrites>(mdiArea, windowTitle());
-        writes = ownWrites.get();
-    }
-    bool changed = false;
-    showStep(file, tr("modifying"));
-    const SaveRequest::Outcome saved = writes->rewrite(
-        file,
-        [chosen, &found, &kept](const QString &text, EditSink &sink) {
-            QString modified = text;
-            found = TextModifier::modifyText(modified, chosen, false, &kept, &sink);
-            return modified;
-        },
-        saveQuestions, pauseFor(file), &changed, &errorText);
-    if (saved == SaveRequest::Canceled && progress())
-        progress()->cancel();
-    if (saved != SaveRequest::Saved || !changed)
-        return false;
-    changes = found;
-    keptCards = kept;
-    return true;
+    return ModifyJob(*report, ToolJob::Plan(), jobSetup()).modifyDocument(editor, selectionOnly);
 }
 
-DocumentEditRun::Pause ModifyDialog::pauseFor(const QSharedPointer<DFile> &file)
+ModifyJob::Result ModifyDialog::modifyText(QSharedPointer<DFile> file, bool checkOnly)
 {
-    return [this, file](int percent) {
-        showStep(file, tr("%1 %").arg(percent));
-        QCoreApplication::processEvents();
-    };
-}
-
-void ModifyDialog::showStep(const QSharedPointer<DFile> &file, const QString &step)
-{
-    if (progress())
-        progress()->setLabelText(properties.progressLabel + QLatin1Char('\n') + tr("%1: %2").arg(fileName(file), step));
+    return ModifyJob(*report, ToolJob::Plan(), jobSetup()).modifyText(file, checkOnly);
 }
 
 void ModifyDialog::updateUi()
@@ -209,14 +123,22 @@ SettingBindings ModifyDialog::ownSettings() const
             WidgetBinding::boundedIndex(ui->comboConvertTo, ownKey("optConvertCardsTo"))};
 }
 
-bool ModifyDialog::acceptRun()
+std::unique_ptr<ToolJob> ModifyDialog::makeJob()
 {
     const ScopeBox::Scope scope = ui->scopeBox->currentScope();
-    if (scope == ScopeBox::None)
-        return false;
+    if (scope == ScopeBox::None || !confirmScope(scope))
+        return nullptr;
+    ToolJob::Plan plan;
+    plan.header = {tr("Actions: %1").arg(actionsText())};
+    plan.request.access = ScopeFiles::Writing;
     // A folder run shows a busy indicator; the selection and the active file are one step each.
     const bool single = scope == ScopeBox::CurrentSelection || scope == ScopeBox::ActiveFile;
-    properties.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : single ? 1 : 0;
+    plan.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : single ? 1 : 0;
+    return std::make_unique<ModifyJob>(*report, plan, jobSetup());
+}
+
+bool ModifyDialog::confirmScope(ScopeBox::Scope scope)
+{
     if (scope == ScopeBox::ModelFiles && ui->scopeBox->inFiles() && modelFile) {
         QMessageBox box(QMessageBox::Information, windowTitle(),
                         tr("With the 'In files' option set, modifications will be made directly to the model "
@@ -248,117 +170,4 @@ bool ModifyDialog::acceptRun()
             == QMessageBox::Ok;
     }
     return true;
-}
-
-ToolJob::Lines ModifyDialog::headerLines(ScopeBox::Scope scope) const
-{
-    Q_UNUSED(scope)
-    return {tr("Actions: %1").arg(actionsText())};
-}
-
-QStringList ModifyDialog::totalLines() const
-{
-    return {};
-}
-
-void ModifyDialog::reportFile(const QSharedPointer<DFile> &file, bool changed)
-{
-    QString line;
-    if (changed)
-        line = tr("Changed: '%1' (%2)").arg(fileName(file), changes.join(QStringLiteral(", ")));
-    else if (!errorText.isEmpty())
-        line = tr("ERROR: '%1' (%2)").arg(errorText, fileName(file));
-    else
-        line = tr("Skipped: '%1'").arg(fileName(file));
-    emit outputFile(file->path(), line);
-    if (!keptCards.isEmpty()) {
-        QStringList names = keptCards;
-        names.removeDuplicates();
-        emit outputFile(file->path(),
-                        tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
-                            .arg(keptCards.size())
-                            .arg(names.join(QStringLiteral(", "))));
-    }
-}
-
-void ModifyDialog::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly)
-{
-    reportFile(file, modifyDocument(window->editor, selectionOnly));
-}
-
-QString ModifyDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    // Files that are not text are modified too; only a link out of the folder is left alone.
-    if (entry.skip != ScopeFiles::OutsideFolder)
-        return QString();
-    return tr("ERROR: '%1' (%2)").arg(tr("outside the folder (symbolic link)"), fileName(entry.file));
-}
-
-void ModifyDialog::startWalk(const ScopeFiles::List &)
-{
-    runQuestions = std::make_unique<SaveQuestions>(this, SaveQuestions::ManyFiles, windowTitle());
-    saveQuestions = runQuestions->asker();
-}
-
-void ModifyDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    switch (entry.kind) {
-    case ScopeFiles::Selection:
-    case ScopeFiles::OpenFile:
-        modifyWindowFile(entry.file, entry.window, entry.kind == ScopeFiles::Selection);
-        break;
-    case ScopeFiles::ModelFile:
-        modifyModelFile(entry.file);
-        break;
-    default:
-        modifyFolderFile(entry.file);
-        break;
-    }
-}
-
-void ModifyDialog::endWalk()
-{
-    saveQuestions = SaveRequest::Ask();
-    runQuestions.reset();
-}
-
-void ModifyDialog::openAndModify(const QSharedPointer<DFile> &file)
-{
-    if (file->type != DFile::NastranModel)
-        file->setIsNastranModel(true);
-    mdiArea->addFile(file);
-    MdiSubWindow *window = mdiArea->subWindowForFile(file);
-    if (!window) {
-        changes.clear();
-        keptCards.clear();
-        errorText = tr("could not be opened in a window");
-        reportFile(file, false);
-        return;
-    }
-    modifyWindowFile(file, window, false);
-}
-
-void ModifyDialog::modifyModelFile(const QSharedPointer<DFile> &file)
-{
-    const bool inFiles = ui->scopeBox->inFiles();
-    if (!inFiles && file->documentLoaded) {
-        openAndModify(file);
-    } else if (!modifyText(file, true)) {
-        const QString line = errorText.isEmpty() ? tr("Skipped: %1").arg(fileName(file))
-                                                 : tr("ERROR: %1 (%2)").arg(errorText, fileName(file));
-        emit outputFile(file->path(), line);
-    } else if (inFiles) {
-        reportFile(file, modifyText(file, false));
-    } else {
-        openAndModify(file);
-    }
-}
-
-void ModifyDialog::modifyFolderFile(const QSharedPointer<DFile> &file)
-{
-    const bool wasStreamed = file->streamLoaded;
-    reportFile(file, modifyText(file, false));
-    // A folder can be large: the text of a file that was not in memory before is not kept.
-    if (!wasStreamed)
-        file->clearStream();
 }

@@ -1,16 +1,17 @@
 #include "filetools/processdialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "editor/warnedtext.h"
 #include "filetools/commandinterpreter.h"
 #include "filetools/executablesfirstmodel.h"
 #include "filetools/processcommandbuilder.h"
+#include "filetools/processjob.h"
 #include "search/scopefiles.h"
 #include "search/widgetbinding.h"
 #include "ui_ProcessDialog.h"
@@ -46,7 +47,9 @@ ProcessDialog::ProcessDialog(MdiArea *mdiArea, QWidget *parent)
     // The solver reads a model's INCLUDE files itself: only the model file is passed, so there is
     // no depth to choose.
     ui->scopeBox->setModelFilesOptionsVisible(false);
-    setupFrame(ScopeBox::ActiveFile | ScopeBox::AllFiles | ScopeBox::ModelFiles | ScopeBox::FolderFiles, nullptr);
+    // The signal of status messages is stated, though the tool posts none.
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::StatusMessages;
+    setupFrame(ScopeBox::AllButSelection, nullptr);
     const QString hint = ProcessCommandBuilder::alternateSeparator() == QLatin1Char('\\') ? QStringLiteral(" [ \\ ]")
                                                                                           : QStringLiteral(" [ / ]");
     ui->cbSeparator->setText(ui->cbSeparator->text() + hint);
@@ -81,98 +84,42 @@ SettingBindings ProcessDialog::ownSettings() const
 }
 
 // The run has no progress dialog.
-ToolJob::Lines ProcessDialog::headerLines(ScopeBox::Scope scope) const
+std::unique_ptr<ToolJob> ProcessDialog::makeJob()
 {
+    const ScopeBox::Scope scope = ui->scopeBox->currentScope();
+    if (scope == ScopeBox::None)
+        return nullptr;
+    ToolJob::Plan plan;
     const QString details
         = QStringLiteral(" [exe path=%1; args=%2]").arg(ui->comboExePath->currentText(), ui->comboArgs->currentText());
     // No selection is processed.
-    return scopeHeader(
+    plan.header = scopeHeader(
         scope,
         {QString(), tr("Actions: Process active file") + details, tr("Actions: Process all open files") + details,
          tr("Actions: Process current model file") + details, tr("Actions: Process folder of files") + details});
-}
-
-QStringList ProcessDialog::totalLines() const
-{
-    return {};
-}
-
-bool ProcessDialog::acceptRun()
-{
-    return ui->scopeBox->currentScope() != ScopeBox::None;
-}
-
-ScopeFiles::Request ProcessDialog::scopeRequest() const
-{
     // The model file alone (its INCLUDE files are not processed), and a folder's paths as found;
     // every file is passed on, text or not.
-    ScopeFiles::Request request;
-    request.model = ScopeFiles::ModelFileOnly;
-    request.pathsOnly = true;
-    request.textOnly = false;
-    return request;
+    plan.request.model = ScopeFiles::ModelFileOnly;
+    plan.request.pathsOnly = true;
+    plan.request.textOnly = false;
+
+    const bool batch = ui->rbBatch->isChecked();
+    ProcessCommandBuilder::Request request;
+    request.executable = ui->comboExePath->currentText();
+    request.arguments = ui->comboArgs->currentText();
+    request.mode = batch ? ProcessCommandBuilder::Batch : ProcessCommandBuilder::Run;
+    request.alternateSeparators = batch && !ui->cbSeparator->isHidden() && ui->cbSeparator->isChecked();
+    request.fileNamesOnly = batch && ui->cbRelative->isChecked();
+    return std::make_unique<ProcessJob>(*report, plan, mdiArea, request, !ui->cbAutoClose->isChecked());
 }
 
-void ProcessDialog::startWalk(const ScopeFiles::List &list)
-{
-    Q_UNUSED(list)
-    runPaths.clear();
-}
-
-void ProcessDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    runPaths << entry.path;
-}
-
-void ProcessDialog::endWalk()
-{
-    processFiles(runPaths);
-    runPaths.clear();
-}
-
-void ProcessDialog::finishRun()
+void ProcessDialog::saveOwnSettings(DSettings &settings)
 {
     for (QComboBox *combo : {ui->comboExePath, ui->comboArgs}) {
         if (combo->currentText() != combo->itemText(0))
             pushComboHistory(combo);
     }
-}
-
-void ProcessDialog::processFiles(const QStringList &paths)
-{
-    const bool batch = ui->rbBatch->isChecked();
-    ProcessCommandBuilder::Request request;
-    request.executable = ui->comboExePath->currentText();
-    request.arguments = ui->comboArgs->currentText();
-    request.paths = paths;
-    request.mode = batch ? ProcessCommandBuilder::Batch : ProcessCommandBuilder::Run;
-    request.alternateSeparators = batch && !ui->cbSeparator->isHidden() && ui->cbSeparator->isChecked();
-    request.fileNamesOnly = batch && ui->cbRelative->isChecked();
-    const ProcessCommandBuilder builder(request);
-
-    for (const QString &path : paths)
-        emit outputFile(path, tr("Processed: %1").arg(QDir::toNativeSeparators(path)));
-
-    if (batch) {
-        // The document is left unsaved.
-        if (mdiArea) {
-            QSharedPointer<DFile> file = DFileFactory::getFile(QStringLiteral("batch"), true);
-            mdiArea->addFile(file);
-            file->document()->setText(builder.batchText());
-        }
-        emit outputText(tr("    Output to new 'batch' file - see editor"));
-        return;
-    }
-
-    const CommandInterpreter::Result run = CommandInterpreter::run(builder.commands(), !ui->cbAutoClose->isChecked());
-    if (!run.started)
-        emit outputText(tr("    ERROR: %1").arg(run.error));
-    else if (run.terminal.isEmpty())
-        emit outputFile(run.logFile,
-                        tr("    Submitted to run - no terminal found, see log file '%1' for progress")
-                            .arg(QDir::toNativeSeparators(run.logFile)));
-    else
-        emit outputText(tr("    Submitted to run - see '%1' window for progress").arg(run.terminal));
+    ToolDialog::saveOwnSettings(settings);
 }
 
 void ProcessDialog::pushComboHistory(QComboBox *combo)

@@ -3,17 +3,15 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
-#include "core/save/saverequest.h"
 #include "core/settings/settingstable.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/returnmovesfocus.h"
-#include "editor/savequestions.h"
 #include "filetools/mytableview.h"
 #include "filetools/previewpane.h"
+#include "filetools/templatejob.h"
 #include "filetools/toolwindowplacement.h"
 #include "search/search.h"
-#include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_TemplateDialog.h"
 
@@ -78,12 +76,12 @@ TemplateDialog::TemplateDialog(MdiArea *mdiArea, QWidget *parent)
     ui->setupUi(this);
     ReturnMovesFocus::install(this, {ui->comboCsvPath, ui->comboFolderPath});
     properties.progressLabel = tr("Creating files from template...");
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
+    // It works on the active file and its table only: it is not told of the model.
+    properties.followsModelFile = false;
     setupFrame(ScopeBox::Scopes(), nullptr);
-    // Closed without a run, the table's window goes too; a run closes it when it ends.
-    connect(this, &QDialog::finished, this, [this](int result) {
-        if (result != QDialog::Accepted)
-            closeTableView();
-    });
+    // The table's window goes with the dialog, after a run too.
+    connect(this, &QDialog::finished, this, &TemplateDialog::closeTableView);
     model = new QStandardItemModel(this);
     connect(model, &QStandardItemModel::itemChanged, this, &TemplateDialog::tableEdited);
     connect(model, &QStandardItemModel::headerDataChanged, this, &TemplateDialog::tableEdited);
@@ -362,31 +360,66 @@ QString TemplateDialog::folderText() const
     return QDir::fromNativeSeparators(ui->comboFolderPath->currentText());
 }
 
-bool TemplateDialog::acceptRun()
+std::unique_ptr<ToolJob> TemplateDialog::makeJob()
 {
     MdiSubWindow *window = templateWindow();
     if (!window) {
         warnNoTemplate();
-        return false;
+        return nullptr;
     }
     if (!prepareTable())
-        return false;
+        return nullptr;
     const QString folder = folderText();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         QMessageBox::warning(this, windowTitle(),
                              tr("The output folder is invalid.\nPlease specify a valid output folder and try again."));
-        return false;
+        return nullptr;
     }
-
     const QSharedPointer<DFile> templateFile = window->file();
     const QStringList names = fileNames();
-    runNames = TemplateTable::resolve(names, folder, templateFile->isNew ? QString() : templateFile->path());
+    const QVector<TemplateTable::Name> resolved
+        = TemplateTable::resolve(names, folder, templateFile->isNew ? QString() : templateFile->path());
+    if (!checkNames(resolved))
+        return nullptr;
+
+    ToolJob::Plan plan;
+    const QString csvText = ui->comboCsvPath->currentText();
+    plan.header
+        = {{tr("Actions: Create files from template: ") + templateName, templateFile->path()},
+           {tr("         using %1table from CSV: ").arg(manuallyEdited ? tr("[modified] ") : QString()) + csvText,
+            QFileInfo(QDir::fromNativeSeparators(csvText)).absoluteFilePath()},
+           tr("         containing %1 tag names and %2 file names").arg(tags().size()).arg(names.size())};
+    for (int row = 0; row < names.size(); ++row) {
+        ScopeFiles::Entry entry;
+        entry.kind = ScopeFiles::NewFile;
+        entry.path = resolved.at(row).absolutePath;
+        entry.name = names.at(row);
+        plan.entries.entries.append(entry);
+    }
+
+    TemplateJob::Setup setup;
+    setup.templateFile = templateFile;
+    for (const QString &tag : tags())
+        setup.tags << engineText(tag);
+    for (int row = 0; row < names.size(); ++row) {
+        QStringList values;
+        for (int column = 0; column < setup.tags.size(); ++column)
+            values << engineText(value(row, column));
+        setup.values << values;
+    }
+    setup.searchOptions = searchOptions();
+    return std::make_unique<TemplateJob>(*report, plan, setup);
+}
+
+bool TemplateDialog::checkNames(const QVector<TemplateTable::Name> &resolved)
+{
+    const QStringList names = fileNames();
     QStringList invalid;
     QStringList duplicates;
     QStringList existing;
     QStringList outside;
-    for (int row = 0; row < runNames.size(); ++row) {
-        const TemplateTable::Name &name = runNames.at(row);
+    for (int row = 0; row < resolved.size(); ++row) {
+        const TemplateTable::Name &name = resolved.at(row);
         switch (name.state) {
         case TemplateTable::NameState::Invalid:
             invalid << tr("Invalid file name: %1 (row %2)").arg(names.at(row)).arg(row + 1);
@@ -434,96 +467,11 @@ bool TemplateDialog::acceptRun()
     return true;
 }
 
-ScopeFiles::List TemplateDialog::runEntries() const
-{
-    const QStringList names = fileNames();
-    ScopeFiles::List list;
-    for (int row = 0; row < names.size(); ++row) {
-        ScopeFiles::Entry entry;
-        entry.kind = ScopeFiles::NewFile;
-        entry.path = runNames.at(row).absolutePath;
-        entry.name = names.at(row);
-        list.entries.append(entry);
-    }
-    return list;
-}
-
-ToolJob::Lines TemplateDialog::headerLines(ScopeBox::Scope) const
-{
-    const QString csvText = ui->comboCsvPath->currentText();
-    return {{tr("Actions: Create files from template: ") + templateName, templateWindow()->file()->path()},
-            {tr("         using %1table from CSV: ").arg(manuallyEdited ? tr("[modified] ") : QString()) + csvText,
-             QFileInfo(QDir::fromNativeSeparators(csvText)).absoluteFilePath()},
-            tr("         containing %1 tag names and %2 file names").arg(tags().size()).arg(fileNames().size())};
-}
-
-void TemplateDialog::startWalk(const ScopeFiles::List &)
-{
-    createdCount = 0;
-    runRow = 0;
-    runTemplate = templateWindow()->file();
-    runTemplateText = runTemplate->text(true);
-    runTags = tags();
-    runSearch = std::make_unique<Search>(nullptr);
-    runSearch->setOptions(Search::Replace | searchOptions());
-    runQuestions = std::make_unique<SaveQuestions>(this, SaveQuestions::ManyFiles, windowTitle());
-}
-
-// One row: the template's text with the row's values in place of the tags, saved under its name.
-void TemplateDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    const int row = runRow++;
-    const QString rowNote = tr(" (row %1)").arg(row + 1);
-    const QString &path = entry.path;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        emit outputText(tr("  Skipped: Cannot create directory: ") + native(folder) + rowNote);
-        return;
-    }
-    if (!TemplateTable::isValidName(entry.name, path)) {
-        emit outputText(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
-        return;
-    }
-    const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
-    file->setText(runTemplateText, false);
-    int replaced = 0;
-    for (int column = 0; column < runTags.size(); ++column) {
-        runSearch->setFindText(engineText(runTags.at(column)));
-        runSearch->setReplaceText(engineText(value(row, column)));
-        replaced += runSearch->replaceAllInText(file, false);
-    }
-    SaveRequest saving(file, SaveRequest::Given, runQuestions->asker());
-    saving.addSource(runTemplate);
-    const SaveRequest::Outcome saved = saving.save();
-    if (saved == SaveRequest::Saved) {
-        emit outputFile(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
-        ++createdCount;
-    } else {
-        emit outputText(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, saving.error()) + rowNote);
-        file->clearStream();
-        if (saved == SaveRequest::Canceled)
-            progress()->cancel();
-    }
-}
-
-void TemplateDialog::endWalk()
-{
-    runQuestions.reset();
-    runSearch.reset();
-    runTemplate.clear();
-    runTemplateText.clear();
-}
-
-QStringList TemplateDialog::totalLines() const
-{
-    return {tr(" TOTAL created %1 files from template").arg(createdCount)};
-}
-
-void TemplateDialog::finishRun()
+void TemplateDialog::saveOwnSettings(DSettings &settings)
 {
     for (QComboBox *combo : {ui->comboCsvPath, ui->comboFolderPath}) {
         if (combo->count() == 0 || combo->currentText() != combo->itemText(0))
             pushComboHistory(combo);
     }
-    closeTableView();
+    ToolDialog::saveOwnSettings(settings);
 }

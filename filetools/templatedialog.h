@@ -8,13 +8,9 @@
 #include <QStringList>
 #include <QVector>
 
-#include <memory>
-
 class MyTableView;
 class QComboBox;
 class QStandardItemModel;
-class SaveQuestions;
-class Search;
 
 namespace Ui {
 class TemplateDialog;
@@ -22,7 +18,8 @@ class TemplateDialog;
 
 // "Files from Template": one new file per row of a CSV table, made from the active file with the
 // row's values in place of the column tags and saved under the row's name in the output folder.
-// The table can be viewed and edited in a window of its own and each row previewed first.
+// The table can be viewed and edited in a window of its own and each row previewed first. The
+// run is a TemplateJob.
 class TemplateDialog : public ToolDialog
 {
     Q_OBJECT
@@ -55,16 +52,11 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    std::unique_ptr<ToolJob> makeJob() override;
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
-    bool acceptRun() override;
-    ScopeFiles::List runEntries() const override;
-    Lines headerLines(ScopeBox::Scope scope) const override;
-    void startWalk(const ScopeFiles::List &list) override;
-    void processEntry(const ScopeFiles::Entry &entry) override;
-    void endWalk() override;
-    QStringList totalLines() const override;
-    void finishRun() override;
+    // The histories' current texts move to their tops first.
+    void saveOwnSettings(DSettings &settings) override;
 
 private:
     bool loadCsvTable();
@@ -76,6 +68,9 @@ private:
 
     // The table is read (unless edited by hand) and checked; a warning box when it fails.
     bool prepareTable();
+    // The refusals of the output names before a run, with their resolved paths; false keeps the
+    // dialog open.
+    bool checkNames(const QVector<TemplateTable::Name> &names);
     void warnNoTemplate();
     void elideTemplateName();
     void closeTableView();
@@ -88,16 +83,6 @@ private:
     bool loading = false;
     bool manuallyEdited = false;
     bool refilling = false;
-    // The resolved names of the run under way, and its count of created files.
-    QVector<TemplateTable::Name> runNames;
-    int createdCount = 0;
-    // The run under way: the row reached, the template, its tags, the engine and the save questions.
-    int runRow = 0;
-    QSharedPointer<DFile> runTemplate;
-    QString runTemplateText;
-    QStringList runTags;
-    std::unique_ptr<Search> runSearch;
-    std::unique_ptr<SaveQuestions> runQuestions;
 };
 
 #endif // TEMPLATEDIALOG_H

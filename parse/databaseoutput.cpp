@@ -75,7 +75,7 @@ bool DatabaseOutput::checkIdentifierLengths(const QList<ParseTable> &runTables) 
                  .arg(length)
                  .arg(bytes ? tr("bytes") : tr("characters"), connection.driverText)
                  .arg(limit),
-             QMessageBox::Ok);
+             ParseQuestion::Ok);
         return true;
     };
     for (const ParseTable &table : runTables) {
@@ -110,16 +110,16 @@ bool DatabaseOutput::open(bool test)
         const QString &path = connection.databaseName;
         const bool exists = QFileInfo::exists(path);
         if (!test && exists) {
-            const int answer = ask(
+            const ParseQuestion::Answer answer = ask(
                 tr("Specified database path already exists:\n'%1'\n\nDo you want to overwrite this database (click "
                    "'No' to append)?")
                     .arg(path),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel)
+                ParseQuestion::Yes | ParseQuestion::No | ParseQuestion::Cancel, ParseQuestion::Cancel);
+            if (answer == ParseQuestion::Cancel)
                 return false;
-            if (answer == QMessageBox::Yes) {
+            if (answer == ParseQuestion::Yes) {
                 if (!isSqliteFile(path)) {
-                    warn(tr("'%1' is not an SQLite database and is not overwritten.").arg(path), QMessageBox::Ok);
+                    warn(tr("'%1' is not an SQLite database and is not overwritten.").arg(path), ParseQuestion::Ok);
                     return false;
                 }
                 // The new database is built apart from the old file, which takes its bytes only when kept.
@@ -131,8 +131,8 @@ bool DatabaseOutput::open(bool test)
                 while (!build.open() && !(opened = &elsewhere)->open()) {
                     opened = &build;
                     if (warn(tr("Error creating a temporary database for '%1':\n%2").arg(path, build.errorString()),
-                             QMessageBox::Retry | QMessageBox::Abort)
-                        != QMessageBox::Retry)
+                             ParseQuestion::Retry | ParseQuestion::Abort)
+                        != ParseQuestion::Retry)
                         return false;
                 }
                 sqliteTargetPath = path;
@@ -150,8 +150,8 @@ bool DatabaseOutput::open(bool test)
 
     while (!database.open(connection.user, connection.password)) {
         if (warn(tr("Error opening database:\n%1").arg(database.lastError().text()),
-                 QMessageBox::Retry | QMessageBox::Abort)
-            != QMessageBox::Retry) {
+                 ParseQuestion::Retry | ParseQuestion::Abort)
+            != ParseQuestion::Retry) {
             discardSqliteFile();
             return false;
         }
@@ -197,8 +197,8 @@ void DatabaseOutput::replaceSqliteFile()
             break;
         if (warn(tr("Error writing the new database to '%1':\n%2\n\nThe old database is kept.")
                      .arg(sqliteTargetPath, error),
-                 QMessageBox::Retry | QMessageBox::Abort)
-            != QMessageBox::Retry)
+                 ParseQuestion::Retry | ParseQuestion::Abort)
+            != ParseQuestion::Retry)
             break;
     }
     QFile::remove(sqliteBuildPath);
@@ -234,7 +234,8 @@ bool DatabaseOutput::isDatabaseTable(const QStringList &databaseTables, const Pa
     return false;
 }
 
-bool DatabaseOutput::executeStatement(const QString &statement, const FailureBox &failureBox, int *answer)
+bool DatabaseOutput::executeStatement(const QString &statement, const FailureBox &failureBox,
+                                      ParseQuestion::Answer *answer)
 {
     // A failed statement aborts a PostgreSQL transaction unless it is rolled back to a savepoint:
     // without one, a retry and every later statement of the run would fail as well.
@@ -250,10 +251,10 @@ bool DatabaseOutput::executeStatement(const QString &statement, const FailureBox
         }
         if (savepoints)
             QSqlQuery(database).exec(QStringLiteral("ROLLBACK TO SAVEPOINT cv_statement"));
-        const int chosen = failureBox(query);
+        const ParseQuestion::Answer chosen = failureBox(query);
         if (answer)
             *answer = chosen;
-        if (chosen != QMessageBox::Retry)
+        if (chosen != ParseQuestion::Retry)
             return false;
     }
 }
@@ -261,8 +262,8 @@ bool DatabaseOutput::executeStatement(const QString &statement, const FailureBox
 bool DatabaseOutput::endTransaction(bool commit, const QString &message)
 {
     while (!(commit ? database.commit() : database.rollback())) {
-        if (warn(message.arg(database.lastError().text()), QMessageBox::Retry | QMessageBox::Ignore)
-            != QMessageBox::Retry)
+        if (warn(message.arg(database.lastError().text()), ParseQuestion::Retry | ParseQuestion::Ignore)
+            != ParseQuestion::Retry)
             return false;
     }
     return true;
@@ -284,7 +285,7 @@ bool DatabaseOutput::prepare(QList<ParseTable> &runTables)
     bool keepAll = false;
     bool createAll = false;
     bool aborted = false;
-    const QMessageBox::StandardButtons retryAbort = QMessageBox::Retry | QMessageBox::Abort;
+    const ParseQuestion::Answers retryAbort = ParseQuestion::Retry | ParseQuestion::Abort;
 
     for (ParseTable &table : *tables) {
         table.driver = database.driver();
@@ -292,15 +293,15 @@ bool DatabaseOutput::prepare(QList<ParseTable> &runTables)
         const bool exists = isDatabaseTable(databaseTables, table);
         bool dropped = false;
         if (options.createTables && exists && !keepAll) {
-            int answer = QMessageBox::Yes;
+            ParseQuestion::Answer answer = ParseQuestion::Yes;
             if (!dropAll)
                 answer = ask(
                     tr("Table '%1' already exists in the database.\nDo you want to drop it (click 'No' to append)?")
                         .arg(table.name),
-                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
-            dropAll = dropAll || answer == QMessageBox::YesToAll;
-            keepAll = answer == QMessageBox::NoToAll;
-            if (answer == QMessageBox::Yes || answer == QMessageBox::YesToAll) {
+                    ParseQuestion::Yes | ParseQuestion::YesToAll | ParseQuestion::No | ParseQuestion::NoToAll);
+            dropAll = dropAll || answer == ParseQuestion::YesToAll;
+            keepAll = answer == ParseQuestion::NoToAll;
+            if (answer == ParseQuestion::Yes || answer == ParseQuestion::YesToAll) {
                 dropped = executeStatement(QStringLiteral("DROP TABLE %1").arg(escapedName),
                                            [this, &table, retryAbort](const QSqlQuery &query) {
                                                return warn(
@@ -311,14 +312,14 @@ bool DatabaseOutput::prepare(QList<ParseTable> &runTables)
                 aborted = aborted || !dropped;
             }
         } else if (!options.createTables && !exists && !createAll) {
-            const int answer
+            const ParseQuestion::Answer answer
                 = ask(tr("Table '%1' does not exist in the database.\nDo you want to create it?").arg(table.name),
-                      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::YesToAll) {
+                      ParseQuestion::Yes | ParseQuestion::YesToAll | ParseQuestion::Cancel);
+            if (answer != ParseQuestion::Yes && answer != ParseQuestion::YesToAll) {
                 abandon();
                 return false;
             }
-            createAll = answer == QMessageBox::YesToAll;
+            createAll = answer == ParseQuestion::YesToAll;
         }
 
         const QStringList columns = table.columnNames();
@@ -337,12 +338,12 @@ bool DatabaseOutput::prepare(QList<ParseTable> &runTables)
                 }
             }
             if (!missing.isEmpty()) {
-                const int answer = ask(
+                const ParseQuestion::Answer answer = ask(
                     tr("The following fields are missing from table '%1':\n%2\n\nDo you want to create the missing "
                        "fields?\nOtherwise, you can adjust the patterns to remove the named capture groups.")
                         .arg(table.name, missingNames.join(QStringLiteral("; "))),
-                    QMessageBox::Yes | QMessageBox::Cancel);
-                if (answer != QMessageBox::Yes) {
+                    ParseQuestion::Yes | ParseQuestion::Cancel);
+                if (answer != ParseQuestion::Yes) {
                     abandon();
                     return false;
                 }
@@ -446,7 +447,7 @@ void DatabaseOutput::buildIndexes()
     database.transaction();
     bool abort = false;
     auto failed = [this](const QString &text) {
-        return warn(text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        return warn(text, ParseQuestion::Abort | ParseQuestion::Retry | ParseQuestion::Ignore);
     };
     for (int t = 0; t < runTables.size() && !abort; ++t) {
         const ParseTable &table = runTables.at(t);
@@ -463,7 +464,7 @@ void DatabaseOutput::buildIndexes()
                       .arg(escapeSqlIdentifier(table, QStringLiteral("cvI_%1_%2").arg(table.name, column),
                                                QSqlDriver::TableName),
                            escapedName, escapeSqlIdentifier(table, column));
-            int answer = QMessageBox::Ignore;
+            ParseQuestion::Answer answer = ParseQuestion::Ignore;
             QString error;
             const bool built = executeStatement(
                 statement,
@@ -475,7 +476,7 @@ void DatabaseOutput::buildIndexes()
                 &answer);
             if (!built)
                 report(tr("  Warning: no index on field '%1' of table '%2': %3").arg(column, table.name, error));
-            if (!built && answer == QMessageBox::Abort) {
+            if (!built && answer == ParseQuestion::Abort) {
                 abort = true;
                 break;
             }
@@ -490,7 +491,7 @@ void DatabaseOutput::buildIndexes()
             const QString statement = QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
                                           .arg(escapeSqlIdentifier(table, key, QSqlDriver::TableName), escapedName,
                                                escapedIds.join(QLatin1Char(',')));
-            int answer = QMessageBox::Ignore;
+            ParseQuestion::Answer answer = ParseQuestion::Ignore;
             QString error;
             const bool built = executeStatement(
                 statement,
@@ -505,7 +506,7 @@ void DatabaseOutput::buildIndexes()
             if (!built)
                 report(tr("  Warning: no unique key on the ID fields (%1) of table '%2': %3")
                            .arg(ids.join(QStringLiteral(", ")), table.name, error));
-            if (!built && answer == QMessageBox::Abort)
+            if (!built && answer == ParseQuestion::Abort)
                 break;
         }
         if (progress.step)

@@ -70,12 +70,13 @@ public:
     QString failure(const ParseTable &table) const override;
 
 private:
-    // Shows the box of a failed statement and returns the answer; Retry executes it again.
-    using FailureBox = std::function<int(const QSqlQuery &)>;
-    // Executes a statement until it succeeds or the box gives another answer than Retry; the answer
+    // Asks the question of a failed statement and returns the answer; Retry executes it again.
+    using FailureBox = std::function<ParseQuestion::Answer(const QSqlQuery &)>;
+    // Executes a statement until it succeeds or the question gets another answer than Retry; the answer
     // is kept when asked for. PostgreSQL runs it under a savepoint, so that a failure leaves the
     // transaction usable.
-    bool executeStatement(const QString &statement, const FailureBox &failureBox, int *answer = nullptr);
+    bool executeStatement(const QString &statement, const FailureBox &failureBox,
+                          ParseQuestion::Answer *answer = nullptr);
     // Ends a transaction until it succeeds or Ignore is chosen; true when it succeeded.
     bool endTransaction(bool commit, const QString &message);
     // Whether the database's table list holds the Name, as the driver compares names.

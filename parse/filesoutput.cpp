@@ -26,18 +26,18 @@ bool FilesOutput::prepare(QList<ParseTable> &runTables)
         path.replace(QLatin1Char('*'), table.name);
         if (inputs.contains(FileWriter::diskPath(path))) {
             warn(tr("Specified output file is one of the files to parse:\n'%1'").arg(QDir::toNativeSeparators(path)),
-                 QMessageBox::Ok);
+                 ParseQuestion::Ok);
             return false;
         }
         // The old file is replaced only when the run's data are kept.
         if (!yesToAll && QFileInfo::exists(path)) {
-            const int answer
+            const ParseQuestion::Answer answer
                 = ask(tr("Specified output file already exists:\n'%1'\n\nDo you want to overwrite this file?")
                           .arg(QDir::toNativeSeparators(path)),
-                      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::Cancel);
-            if (answer == QMessageBox::YesToAll)
+                      ParseQuestion::Yes | ParseQuestion::YesToAll | ParseQuestion::Cancel);
+            if (answer == ParseQuestion::YesToAll)
                 yesToAll = true;
-            else if (answer != QMessageBox::Yes)
+            else if (answer != ParseQuestion::Yes)
                 return false;
         }
         paths.append(path);
@@ -46,10 +46,10 @@ bool FilesOutput::prepare(QList<ParseTable> &runTables)
     for (const QString &path : qAsConst(paths)) {
         auto writer = std::make_unique<FileWriter>(path);
         while (!writer->open()) {
-            const int answer
+            const ParseQuestion::Answer answer
                 = warn(tr("Error opening file:\n'%1'\n\n%2").arg(QDir::toNativeSeparators(path), writer->errorString()),
-                       QMessageBox::Retry | QMessageBox::Abort);
-            if (answer != QMessageBox::Retry) {
+                       ParseQuestion::Retry | ParseQuestion::Abort);
+            if (answer != ParseQuestion::Retry) {
                 writers.clear();
                 return false;
             }
@@ -74,7 +74,7 @@ void FilesOutput::finish(Ending ending)
         if (writer->commit() != FileWriter::Saved)
             warn(tr("Error saving file:\n'%1'\n\n%2")
                      .arg(QDir::toNativeSeparators(writer->targetPath()), writer->errorString()),
-                 QMessageBox::Ok);
+                 ParseQuestion::Ok);
     }
     writers.clear();
 }

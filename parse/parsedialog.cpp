@@ -1,17 +1,15 @@
 #include "parse/parsedialog.h"
 
 #include "core/file/dfile.h"
-#include "core/settings/dsettings.h"
 #include "core/save/filewriter.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/returnmovesfocus.h"
 #include "parse/databaseoutput.h"
-#include "parse/filesoutput.h"
-#include "parse/windowsoutput.h"
+#include "parse/parsejob.h"
 #include "search/scopefiles.h"
-#include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ParseDialog.h"
 
@@ -81,7 +79,11 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
     fillDrivers();
 
     properties.progressLabel = tr("Parsing...");
-    setupFrame(ScopeBox::Scopes(31), ui->scopeBox);
+    properties.walkStatus = tr("Parsing...");
+    properties.finishStatus = tr("Finished parsing");
+    properties.outputs
+        = ToolReport::TextLines | ToolReport::FileLines | ToolReport::CursorLines | ToolReport::StatusMessages;
+    setupFrame(ScopeBox::AllScopes, ui->scopeBox);
     // The scope box alone gives too small a size for the parser table and the output tab.
     resize(sizeHint().expandedTo(QSize(560, 600)));
 }
@@ -128,38 +130,6 @@ void ParseDialog::pushComboHistory(QComboBox *combo, const QVariant &data)
     ScopeBox::moveToTop(combo);
     if (data.isValid())
         combo->setItemData(0, data);
-}
-
-int ParseDialog::writeTables(const QString &text)
-{
-    int rows = 0;
-    for (int i = 0; i < tables.size(); ++i) {
-        if (ToolProgressDialog *bar = progress())
-            bar->setValue(bar->value() + 1);
-        if (pollCancel())
-            return rows;
-        ParseTable &table = tables[i];
-        const int tableRows = output->write(text, i);
-        if (tableRows < 0) {
-            errorString = output->failure(table);
-            outputWriteFailed = table.writeFailed;
-            emit outputText(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
-            return rows;
-        }
-        QString line = tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name);
-        // Which pattern found nothing, when nothing was stopped.
-        int parts = 0;
-        const int unmatched = tableRows == 0 && !table.wasStopped() ? table.firstUnmatchedPattern(text, &parts) : 0;
-        if (unmatched == 1)
-            line += tr(" (pattern 1 matched nothing)");
-        else if (unmatched > 1)
-            line += tr(" (pattern %1 matched nothing in the %Ln part(s) that pattern %2 found)", nullptr, parts)
-                        .arg(unmatched)
-                        .arg(unmatched - 1);
-        emit outputText(line);
-        rows += tableRows;
-    }
-    return rows;
 }
 
 void ParseDialog::updateUi()
@@ -243,7 +213,7 @@ SettingBinding ParseDialog::outputSetting() const
             [this](const QVariant &value) {
                 ui->tabWidget->setCurrentWidget(value.toBool() ? ui->tabDatabase : ui->tabText);
             },
-            [this]() { return mode == Database; }};
+            [this]() { return outputMode() == ParseJob::Database; }};
 }
 
 SettingBindings ParseDialog::textSettings() const
@@ -256,29 +226,60 @@ SettingBindings ParseDialog::textSettings() const
                                    WidgetBinding::FirstEntry, SettingsTable::historyLimit())};
 }
 
-bool ParseDialog::acceptRun()
+std::unique_ptr<ToolJob> ParseDialog::makeJob()
 {
-    emit postStatus(tr("Initializing parsers..."), 3000);
-    if (!buildTables())
-        return false;
-    emit postStatus(tr("Initializing output..."), 3000);
-    if (!prepareOutputs()) {
-        tables.clear();
-        return false;
+    report->status(tr("Initializing parsers..."), 3000);
+    QList<ParseTable> tables;
+    if (!buildTables(&tables))
+        return nullptr;
+    report->status(tr("Initializing output..."), 3000);
+    ParseJob::Setup setup;
+    setup.mode = outputMode();
+    if (setup.mode == ParseJob::SavedFiles) {
+        setup.mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
+        QString message;
+        if (!checkFileMask(setup.mask, &message)) {
+            warning(message);
+            return nullptr;
+        }
+        setup.inputs = scopePaths();
     }
+    setup.area = mdiArea;
+    setup.connection = databaseConnection();
+    setup.databaseOptions = databaseOptions();
+    setup.outputName = ui->tabWidget->tabText(ui->tabWidget->currentIndex());
+    setup.ask = [this](const ParseQuestion &question) { return askBox(question); };
+
+    ToolJob::Plan plan;
+    const QString label = modeLabel(setup.mode);
+    plan.header
+        = scopeHeader(scopeBox->currentScope(),
+                      {tr("Actions: Parse current selection ") + label, tr("Actions: Parse active file ") + label,
+                       tr("Actions: Parse all open files ") + label, tr("Actions: Parse current model ") + label,
+                       tr("Actions: Parse folder of files ") + label});
     // The walk moves through the tables of each entry.
-    properties.progressSteps = tables.size();
-    return true;
+    plan.progressSteps = tables.size();
+    auto job = std::make_unique<ParseJob>(*report, plan, tables, setup);
+    if (!job->isPrepared())
+        return nullptr;
+    return job;
 }
 
-bool ParseDialog::buildTables()
+ParseJob::OutputMode ParseDialog::outputMode() const
 {
-    tables.clear();
+    if (ui->tabWidget->currentWidget() != ui->tabText)
+        return ParseJob::Database;
+    return ui->rbSaveFiles->isChecked() ? ParseJob::SavedFiles : ParseJob::NewWindows;
+}
+
+bool ParseDialog::buildTables(QList<ParseTable> *built)
+{
+    QList<ParseTable> tables;
     const bool toDatabase = ui->tabWidget->currentWidget() == ui->tabDatabase;
     QList<int> firstRows;
     const QList<int> rows = ui->tableParse->checkedRows();
     if (rows.isEmpty()) {
-        warning(tr("No selected rows in table!"), QMessageBox::Ok);
+        warning(tr("No selected rows in table!"));
         return false;
     }
     for (const int row : rows) {
@@ -293,26 +294,21 @@ bool ParseDialog::buildTables()
                             .arg(row + 1)
                             .arg(column)
                             .arg(expression.patternErrorOffset())
-                            .arg(expression.errorString()),
-                        QMessageBox::Ok);
-                tables.clear();
+                            .arg(expression.errorString()));
                 return false;
             }
             chain.append(expression);
         }
         const QString name = parserModel->index(row, 1).data(Qt::DisplayRole).toString();
         if (!isLegalFileName(name, false)) {
-            warning(tr("Name in row %1 is an illegal file name").arg(row + 1), QMessageBox::Ok);
-            tables.clear();
+            warning(tr("Name in row %1 is an illegal file name").arg(row + 1));
             return false;
         }
         // The driver's quoting and the record lookup do not protect every character.
         if (toDatabase && !isDatabaseTableName(name)) {
             warning(tr("Name in row %1 cannot be a database table name: use letters, digits, blanks, '_' and '-' "
                        "only")
-                        .arg(row + 1),
-                    QMessageBox::Ok);
-            tables.clear();
+                        .arg(row + 1));
             return false;
         }
         auto table
@@ -337,60 +333,19 @@ bool ParseDialog::buildTables()
             warning(tr("Row %1 gives the columns (%2), but table '%3' has the columns (%4) of row %5.")
                         .arg(row + 1)
                         .arg(columns.join(QStringLiteral(", ")), name, table->columnNames().join(QStringLiteral(", ")))
-                        .arg(firstRow + 1),
-                    QMessageBox::Ok);
-            tables.clear();
+                        .arg(firstRow + 1));
             return false;
         }
     }
-    if (toDatabase && !databaseOutput()->checkIdentifierLengths(tables)) {
-        tables.clear();
+    if (toDatabase && !databaseOutput()->checkIdentifierLengths(tables))
         return false;
-    }
+    *built = tables;
     return true;
 }
 
 int ParseDialog::escapeMode() const
 {
     return ui->comboDbEscape->currentIndex();
-}
-
-bool ParseDialog::prepareOutputs()
-{
-    filesOutput = nullptr;
-    if (ui->tabWidget->currentWidget() != ui->tabText) {
-        mode = Database;
-        output = databaseOutput();
-    } else if (ui->rbSaveFiles->isChecked()) {
-        mode = SavedFiles;
-        const QString mask = QDir::fromNativeSeparators(ui->comboFileMask->currentText());
-        QString message;
-        if (!checkFileMask(mask, &message)) {
-            warning(message, QMessageBox::Ok);
-            return false;
-        }
-        auto files = std::make_unique<FilesOutput>(mask, scopePaths(), outputCallbacks());
-        filesOutput = files.get();
-        output = std::move(files);
-    } else {
-        mode = NewWindows;
-        output = std::make_unique<WindowsOutput>(mdiArea, outputCallbacks());
-    }
-    if (output->prepare(tables))
-        return true;
-    output.reset();
-    filesOutput = nullptr;
-    return false;
-}
-
-ParseOutput::Callbacks ParseDialog::outputCallbacks()
-{
-    ParseOutput::Callbacks callbacks;
-    callbacks.ask
-        = [this](ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                 QMessageBox::StandardButton defaultButton) { return showBox(kind, text, buttons, defaultButton); };
-    callbacks.report = [this](const QString &line) { emit outputText(line); };
-    return callbacks;
 }
 
 QStringList ParseDialog::scopePaths() const
@@ -406,150 +361,28 @@ QStringList ParseDialog::scopePaths() const
     return paths;
 }
 
-QString ParseDialog::modeLabel() const
+QString ParseDialog::modeLabel(ParseJob::OutputMode mode)
 {
     switch (mode) {
-    case NewWindows:
+    case ParseJob::NewWindows:
         return tr("to new windows");
-    case SavedFiles:
+    case ParseJob::SavedFiles:
         return tr("to saved files");
-    case Database:
+    case ParseJob::Database:
         break;
     }
     return tr("to database");
 }
 
-ToolJob::Lines ParseDialog::headerLines(ScopeBox::Scope scope) const
+// The histories' current texts move to their tops first. Only the keys of the tab that was used
+// are saved: the other tab's keep their stored values.
+void ParseDialog::saveOwnSettings(DSettings &settings)
 {
-    const QString label = modeLabel();
-    return scopeHeader(scope,
-                       {tr("Actions: Parse current selection ") + label, tr("Actions: Parse active file ") + label,
-                        tr("Actions: Parse all open files ") + label, tr("Actions: Parse current model ") + label,
-                        tr("Actions: Parse folder of files ") + label});
-}
-
-ScopeFiles::Request ParseDialog::scopeRequest() const
-{
-    // The run's own outputs and their temporary files are not inputs.
-    ScopeFiles::Request request;
-    request.leftOut = [this](const QString &path) { return filesOutput && filesOutput->isWriting(path); };
-    return request;
-}
-
-void ParseDialog::startWalk(const ScopeFiles::List &list)
-{
-    Q_UNUSED(list)
-    emit postStatus(tr("Parsing..."), 0);
-    errorString.clear();
-    outputWriteFailed = false;
-    totalRows = 0;
-    // A long text is matched with the event loop running, so that Cancel stops it.
-    for (ParseTable &table : tables)
-        table.progress = [this]() { return pollCancel(); };
-}
-
-QString ParseDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    if (entry.skip != ScopeFiles::NotText)
-        return QString();
-    return tr(" Parsing file: %1, skipped - not a text file.").arg(entry.file->displayPath());
-}
-
-void ParseDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    const QSharedPointer<DFile> &file = entry.file;
-    switch (entry.kind) {
-    case ScopeFiles::Selection: {
-        const QTextCursor selection = editCursor(entry);
-        emit outputCursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
-        parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
-                  tr("selection in %1").arg(file->fileInfo.fileName()));
-        break;
-    }
-    case ScopeFiles::OpenFile:
-        parseFile(file, true, file->path());
-        break;
-    default:
-        // A model's files are read from their open documents; a folder's from disk.
-        parseFile(file, entry.kind == ScopeFiles::ModelFile, file->displayPath());
-        break;
-    }
-}
-
-void ParseDialog::endWalk()
-{
-    emit postStatus(tr("Finalizing outputs..."), 0);
-    finishOutputs();
-}
-
-void ParseDialog::parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath)
-{
-    const QString path = file->path();
-    const QString text = file->text(preferDocument);
-    if (text.isEmpty() && !file->errorString.isEmpty()) {
-        emit outputFile(path, tr(" Parsing file: %1, skipped - %2").arg(shownPath, file->errorString));
-        return;
-    }
-    emit outputFile(path, tr(" Parsing file: ") + shownPath);
-    parseText(text, file->fileInfo.fileName());
-    // A failed output ends the run.
-    if (!errorString.isEmpty())
-        stopWalk();
-}
-
-void ParseDialog::parseText(const QString &text, const QString &name)
-{
-    for (ParseTable &table : tables)
-        table.textName = name;
-    totalRows += writeTables(text);
-    // Each output carries its header row at most once.
-    for (ParseTable &table : tables)
-        table.includeHeader = false;
-}
-
-void ParseDialog::finishOutputs()
-{
-    const bool stopped = pollCancel();
-    if (!errorString.isEmpty()) {
-        // The advice fits an output that could not be written, not an expression or a database error.
-        QString text = tr("There was an error parsing the data to %1:\n%2")
-                           .arg(ui->tabWidget->tabText(ui->tabWidget->currentIndex()), errorString);
-        if (outputWriteFailed)
-            text += tr("\n\nPerhaps check for any file space issues and try again.");
-        warning(text, QMessageBox::Ok);
-    }
-    ParseOutput::Ending ending = ParseOutput::Completed;
-    if (stopped || !errorString.isEmpty()) {
-        const int answer = showBox(ParseOutput::Question,
-                                   tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or "
-                                      "rollback database changes."),
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        ending = answer == QMessageBox::No ? ParseOutput::Discarded : ParseOutput::Kept;
-    }
-    output->finish(ending);
-    output.reset();
-    filesOutput = nullptr;
-    tables.clear();
-}
-
-QStringList ParseDialog::totalLines() const
-{
-    return {tr("TOTAL rows parsed = %Ln", nullptr, totalRows)};
-}
-
-void ParseDialog::finishRun()
-{
-    emit postStatus(tr("Finished parsing"), 3000);
     if (ui->comboFileMask->currentText() != ui->comboFileMask->itemText(0))
         pushComboHistory(ui->comboFileMask, QVariant());
     pushComboHistory(ui->comboConnection, currentRecord());
-}
-
-// Only the keys of the tab that was used: the other tab's keep their stored values.
-void ParseDialog::saveOwnSettings(DSettings &settings) const
-{
     outputSetting().save(settings);
-    if (mode == Database) {
+    if (outputMode() == ParseJob::Database) {
         databaseSettings().save(settings);
         saveConnections(settings);
     } else {
@@ -557,31 +390,59 @@ void ParseDialog::saveOwnSettings(DSettings &settings) const
     }
 }
 
-int ParseDialog::warning(const QString &text, QMessageBox::StandardButtons buttons)
+void ParseDialog::warning(const QString &text)
 {
-    return showBox(ParseOutput::Warning, text, buttons, QMessageBox::NoButton);
+    askBox(ParseQuestion(ParseQuestion::Warning, text, ParseQuestion::Ok));
 }
 
-int ParseDialog::showBox(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                         QMessageBox::StandardButton defaultButton)
+namespace {
+
+// The answers of a question as the buttons of its box.
+const QPair<ParseQuestion::Answer, QMessageBox::StandardButton> answerButtons[]
+    = {{ParseQuestion::Ok, QMessageBox::Ok},
+       {ParseQuestion::Yes, QMessageBox::Yes},
+       {ParseQuestion::YesToAll, QMessageBox::YesToAll},
+       {ParseQuestion::No, QMessageBox::No},
+       {ParseQuestion::NoToAll, QMessageBox::NoToAll},
+       {ParseQuestion::Retry, QMessageBox::Retry},
+       {ParseQuestion::Ignore, QMessageBox::Ignore},
+       {ParseQuestion::Abort, QMessageBox::Abort},
+       {ParseQuestion::Cancel, QMessageBox::Cancel}};
+
+QMessageBox::StandardButton buttonOf(ParseQuestion::Answer answer)
 {
-    // The progress of a run never covers a box that waits for an answer.
-    ToolProgressDialog *bar = progress();
-    if (bar)
-        bar->holdBack(true);
-    int answer = QMessageBox::NoButton;
-    switch (kind) {
-    case ParseOutput::Warning:
-        answer = QMessageBox::warning(this, windowTitle(), text, buttons, defaultButton);
+    for (const auto &pair : answerButtons) {
+        if (pair.first == answer)
+            return pair.second;
+    }
+    return QMessageBox::NoButton;
+}
+
+} // namespace
+
+ParseQuestion::Answer ParseDialog::askBox(const ParseQuestion &question)
+{
+    QMessageBox::StandardButtons buttons;
+    for (const auto &pair : answerButtons) {
+        if (question.answers & pair.first)
+            buttons |= pair.second;
+    }
+    const QMessageBox::StandardButton byDefault = buttonOf(question.byDefault);
+    QMessageBox::StandardButton chosen = QMessageBox::NoButton;
+    switch (question.kind) {
+    case ParseQuestion::Warning:
+        chosen = QMessageBox::warning(this, windowTitle(), question.text, buttons, byDefault);
         break;
-    case ParseOutput::Question:
-        answer = QMessageBox::question(this, windowTitle(), text, buttons, defaultButton);
+    case ParseQuestion::Question:
+        chosen = QMessageBox::question(this, windowTitle(), question.text, buttons, byDefault);
         break;
-    case ParseOutput::Information:
-        answer = QMessageBox::information(this, windowTitle(), text, buttons, defaultButton);
+    case ParseQuestion::Information:
+        chosen = QMessageBox::information(this, windowTitle(), question.text, buttons, byDefault);
         break;
     }
-    if (bar)
-        bar->holdBack(false);
-    return answer;
+    for (const auto &pair : answerButtons) {
+        if (pair.second == chosen)
+            return pair.first;
+    }
+    return ParseQuestion::NoAnswer;
 }

@@ -1,18 +1,18 @@
 #ifndef PARSEDIALOG_H
 #define PARSEDIALOG_H
 
+#include "parse/databaseoutput.h"
+#include "parse/parsejob.h"
 #include "parse/parseoutput.h"
+#include "parse/parsequestion.h"
 #include "parse/parsetable.h"
 #include "search/tooldialog.h"
 
 #include <QList>
-#include <QMessageBox>
 #include <QPalette>
 #include <QStringList>
 #include <memory>
 
-class DatabaseOutput;
-class FilesOutput;
 class QComboBox;
 class QStandardItemModel;
 class QVariant;
@@ -24,8 +24,9 @@ class ParseDialog;
 // "Parse Files": the checked rows of the parser table, grouped by Name into output tables, are
 // matched over the texts of the scope; the rows go to new editor windows or to delimited files
 // named by a mask, or to the tables of an SQL database through the connection "cvParser" (the
-// outputs: WindowsOutput, FilesOutput, DatabaseOutput). The dialog keeps the form, the connection
-// records and the run's report; the output keeps or drops what it took when the run ends.
+// outputs: WindowsOutput, FilesOutput, DatabaseOutput). The dialog keeps the form and the connection
+// records; the run (ParseJob) prepares the output, reports, and the output keeps or drops what it
+// took when the run ends.
 class ParseDialog : public ToolDialog
 {
     Q_OBJECT
@@ -60,29 +61,20 @@ public slots:
     void on_cbCreateIndexes_stateChanged(int state);
 
 protected:
+    std::unique_ptr<ToolJob> makeJob() override;
     void loadOwnSettings(const DSettings &settings) override;
     SettingBindings ownSettings() const override;
-    bool acceptRun() override;
-    Lines headerLines(ScopeBox::Scope scope) const override;
-    ScopeFiles::Request scopeRequest() const override;
-    void startWalk(const ScopeFiles::List &list) override;
-    QString skipLine(const ScopeFiles::Entry &entry) const override;
-    void processEntry(const ScopeFiles::Entry &entry) override;
-    void endWalk() override;
-    QStringList totalLines() const override;
-    void finishRun() override;
-    void saveOwnSettings(DSettings &settings) const override;
+    void saveOwnSettings(DSettings &settings) override;
 
 private:
-    enum OutputMode { NewWindows, SavedFiles, Database };
-
     // Stage 1: the output tables of the checked rows; false after a refusal box.
-    bool buildTables();
-    // Stage 2: the output of the chosen mode, prepared; false when the run stops before it starts.
-    bool prepareOutputs();
-    // The boxes and report lines of the outputs.
-    ParseOutput::Callbacks outputCallbacks();
-    // The database session of the tab's fields.
+    bool buildTables(QList<ParseTable> *tables);
+    // The output mode that the form chooses.
+    ParseJob::OutputMode outputMode() const;
+    // The database connection and options of the tab's fields, and a session of them whose
+    // questions are boxes over the dialog (for the Test button and the checks before a run).
+    DatabaseOutput::Connection databaseConnection() const;
+    DatabaseOutput::Options databaseOptions() const;
     std::unique_ptr<DatabaseOutput> databaseOutput();
     // The installed drivers of the database tab, and its escape combo's font.
     void fillDrivers();
@@ -96,36 +88,16 @@ private:
     QStringList currentRecord() const;
     // The paths the scope would parse, as far as they are known before the run.
     QStringList scopePaths() const;
-    // Runs the output over every table for one text, a progress step each; returns the rows written.
-    int writeTables(const QString &text);
-    // Parses one file's text (or reports it skipped); the walk stops after a failed output.
-    void parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath);
-    // name: the text's name in error reports.
-    void parseText(const QString &text, const QString &name);
-    // Stage 4 up to the report's last lines: error box, keep question and the outputs' end.
-    void finishOutputs();
-    QString modeLabel() const;
+    static QString modeLabel(ParseJob::OutputMode mode);
     // How the SQL identifiers of the run's tables are quoted.
     int escapeMode() const;
-    int warning(const QString &text, QMessageBox::StandardButtons buttons);
-    // A box of the kind over the dialog, the run's progress held back while it waits.
-    int showBox(ParseOutput::BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                QMessageBox::StandardButton defaultButton);
+    void warning(const QString &text);
+    // The question asked as a box over the dialog, with its texts, buttons, icon and default.
+    ParseQuestion::Answer askBox(const ParseQuestion &question);
 
     Ui::ParseDialog *ui;
     QStandardItemModel *parserModel;
     bool loadingParser = false;
-    QString errorString;
-    // The run's error is an output that could not be written.
-    bool outputWriteFailed = false;
-
-    // The run under way.
-    QList<ParseTable> tables;
-    OutputMode mode = NewWindows;
-    std::unique_ptr<ParseOutput> output;
-    // The output when it writes files: its files are not inputs of the run.
-    FilesOutput *filesOutput = nullptr;
-    int totalRows = 0;
     QPalette normalMaskPalette;
 };
 

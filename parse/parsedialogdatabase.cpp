@@ -7,13 +7,13 @@
 #include "core/settings/settingstable.h"
 #include "editor/fixedpitchfont.h"
 #include "parse/databaseoutput.h"
-#include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_ParseDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
@@ -191,22 +191,27 @@ void ParseDialog::on_pbTest_clicked()
     session->close();
 }
 
+DatabaseOutput::Connection ParseDialog::databaseConnection() const
+{
+    return {ui->comboDbDrivers->currentData().toString(),
+            ui->comboDbDrivers->currentText(),
+            ui->leDbName->text(),
+            ui->leUser->text(),
+            ui->lePwd->text(),
+            ui->leHost->text(),
+            ui->sbPort->value()};
+}
+
+DatabaseOutput::Options ParseDialog::databaseOptions() const
+{
+    return {ui->cbCreateTables->isChecked(), ui->cbCreateIndexes->isChecked(), ui->cbUniqueIndex->isChecked()};
+}
+
 std::unique_ptr<DatabaseOutput> ParseDialog::databaseOutput()
 {
-    const DatabaseOutput::Connection connection {ui->comboDbDrivers->currentData().toString(),
-                                                 ui->comboDbDrivers->currentText(),
-                                                 ui->leDbName->text(),
-                                                 ui->leUser->text(),
-                                                 ui->lePwd->text(),
-                                                 ui->leHost->text(),
-                                                 ui->sbPort->value()};
-    const DatabaseOutput::Options options {ui->cbCreateTables->isChecked(), ui->cbCreateIndexes->isChecked(),
-                                           ui->cbUniqueIndex->isChecked()};
-    DatabaseOutput::Progress indexing;
-    indexing.begin = [this](const QString &label, int steps) { startStage(label, steps); };
-    indexing.step = [this](int done) { progress()->setValue(done); };
-    indexing.status = [this](const QString &text) { emit postStatus(text, 0); };
-    return std::make_unique<DatabaseOutput>(connection, options, outputCallbacks(), indexing);
+    ParseOutput::Callbacks callbacks;
+    callbacks.ask = [this](const ParseQuestion &question) { return askBox(question); };
+    return std::make_unique<DatabaseOutput>(databaseConnection(), databaseOptions(), callbacks);
 }
 
 void ParseDialog::on_cbCreateIndexes_stateChanged(int state)

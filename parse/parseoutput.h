@@ -1,8 +1,9 @@
 #ifndef PARSEOUTPUT_H
 #define PARSEOUTPUT_H
 
+#include "parse/parsequestion.h"
+
 #include <QList>
-#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -10,18 +11,14 @@
 class ParseTable;
 
 // Where the rows of a parse run go: prepared before the walk, given each text table by table,
-// finished when the run ends, where it keeps or drops what it took. The questions and the report
-// lines of an output are callbacks: the dialog shows boxes, a test answers them itself.
+// finished when the run ends, where it keeps or drops what it took. The questions (values) and the
+// report lines of an output are callbacks: the dialog shows boxes, a test answers them itself.
 class ParseOutput
 {
 public:
-    enum BoxKind { Warning, Question, Information };
     struct Callbacks
     {
-        // Shows a box and returns the button chosen.
-        std::function<int(BoxKind kind, const QString &text, QMessageBox::StandardButtons buttons,
-                          QMessageBox::StandardButton defaultButton)>
-            ask;
+        ParseQuestion::Ask ask;
         // A line of the run's report.
         std::function<void(const QString &line)> report;
     };
@@ -45,16 +42,19 @@ public:
     virtual QString failure(const ParseTable &table) const;
 
 protected:
-    int warn(const QString &text, QMessageBox::StandardButtons buttons) const
+    ParseQuestion::Answer warn(const QString &text, ParseQuestion::Answers answers) const
     {
-        return callbacks.ask(Warning, text, buttons, QMessageBox::NoButton);
+        return callbacks.ask(ParseQuestion(ParseQuestion::Warning, text, answers));
     }
-    int ask(const QString &text, QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) const
+    ParseQuestion::Answer ask(const QString &text, ParseQuestion::Answers answers,
+                              ParseQuestion::Answer byDefault = ParseQuestion::NoAnswer) const
     {
-        return callbacks.ask(Question, text, buttons, defaultButton);
+        return callbacks.ask(ParseQuestion(ParseQuestion::Question, text, answers, byDefault));
     }
-    void inform(const QString &text) const { callbacks.ask(Information, text, QMessageBox::Ok, QMessageBox::NoButton); }
+    void inform(const QString &text) const
+    {
+        callbacks.ask(ParseQuestion(ParseQuestion::Information, text, ParseQuestion::Ok));
+    }
     void report(const QString &line) const
     {
         if (callbacks.report)

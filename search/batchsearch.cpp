@@ -1,20 +1,18 @@
 #include "search/batchsearch.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
-#include "editor/editor.h"
+#include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "parse/tablewidget.h"
+#include "search/batchsearchjob.h"
 #include "search/comboitemdelegate.h"
-#include "search/infilesreplace.h"
 #include "search/runquestions.h"
 #include "search/scopefiles.h"
 #include "search/search.h"
-#include "search/toolprogressdialog.h"
 #include "search/widgetbinding.h"
 #include "ui_batchsearch.h"
 
@@ -59,6 +57,9 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
 {
     Q_INIT_RESOURCE(search);
     ui->setupUi(this);
+    // Every report line goes out through the engine, to "Search Results".
+    connect(report, &ToolReport::textWritten, search, &Search::outputText);
+    connect(report, &ToolReport::fileWritten, search, &Search::outputFile);
 
     findAllButton = ui->buttonBox->addButton(tr("&Find All"), QDialogButtonBox::AcceptRole);
     findAllButton->setObjectName(QStringLiteral("pbFindAll"));
@@ -88,11 +89,15 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     ui->tableBatch->tableView()->setItemDelegateForColumn(1, replaceDelegate);
 
     properties.progressLabel = tr("Batch searching...");
+    // The progress dialog shows after 4 s of a run.
+    properties.progressDelay = 4000;
     properties.cancelLine.clear();
     properties.closingRowLength = 0;
-    setupFrame(ScopeBox::Scopes(31), nullptr);
+    // No output of the dialog's own: its report goes to "Search Results" through the engine.
+    properties.shownOutputs = ToolReport::Kinds();
+    setupFrame(ScopeBox::AllScopes, nullptr);
     scopeBox->setModelFilesInFilesVisible(true);
-    scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);
+    scopeBox->setScopesEnabled(ScopeBox::AllScopes, false);
     scopeBox->setScopesEnabled(ScopeBox::FolderFiles, true);
     // The folder, checked as the only scope enabled so far, is no choice of the user's: the first
     // use starts on the first scope that the open files and the model allow.
@@ -130,7 +135,7 @@ SettingBindings BatchSearch::ownSettings() const
             WidgetBinding::checked(ui->cbRegularExpression, ownKey("optRegularExpression"))};
 }
 
-bool BatchSearch::acceptRun()
+std::unique_ptr<ToolJob> BatchSearch::makeJob()
 {
     int options = 0;
     if (ui->cbMatchCase->isChecked())
@@ -145,19 +150,44 @@ bool BatchSearch::acceptRun()
         options |= Search::Replace;
     search->setOptions(options);
     if (!validateExpressions())
-        return false;
-    word = replaceMode ? tr("replaced") : tr("found");
-    verb = replaceMode ? QStringLiteral("Replaced") : QStringLiteral("Found");
+        return nullptr;
+    if (!confirmScope()) {
+        // A missing folder or a confirmation answered Cancel keeps the dialog open, the settings saved.
+        saveRunSettings();
+        return nullptr;
+    }
+
+    const ScopeBox::Scope scope = scopeBox->currentScope();
+    ToolJob::Plan plan;
+    // Without a window or a model those scopes have no header.
+    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    const QString line = ScopeBox::textFor(
+        scope,
+        {window ? tr("START: batch search in current selection") : QString(),
+         window ? tr("START: batch search in active file [%1]").arg(window->file()->fileInfo.fileName()) : QString(),
+         tr("START: batch search in all open files [%1 files]").arg(ScopeFiles::openWindows(mdiArea).size()),
+         modelFile ? tr("START: batch search in active model [%1]").arg(modelFile->fileInfo.fileName()) : QString(),
+         tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
+             .arg(QDir::toNativeSeparators(QDir::cleanPath(scopeBox->folder())), scopeBox->fileFilter(),
+                  scopeBox->includeSubfolders() ? tr("yes") : tr("no"))});
+    if (!line.isEmpty())
+        plan.header = {line};
+    plan.request = scopeRequest();
     // Every open file still gets its line, and after a cancel a cancel line and a total of 0. A
     // folder's files are not counted: a busy indicator.
-    const ScopeBox::Scope scope = scopeBox->currentScope();
-    properties.stopsOnCancel = scope != ScopeBox::AllFiles;
-    properties.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : expressions->rowCount();
-    if (confirmScope())
-        return true;
-    // A missing folder or a confirmation answered Cancel keeps the dialog open, the settings saved.
-    saveRunSettings();
-    return false;
+    plan.stopsOnCancel = scope != ScopeBox::AllFiles;
+    plan.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : expressions->rowCount();
+
+    BatchSearchJob::Setup setup;
+    setup.search = search;
+    setup.area = mdiArea;
+    for (int row = 0; row < expressions->rowCount(); ++row)
+        setup.rows.append({findText(row), replaceText(row)});
+    setup.replace = replaceMode;
+    setup.inFiles = scopeBox->inFiles();
+    setup.scope = scope;
+    setup.hasModel = modelFile;
+    return std::make_unique<BatchSearchJob>(*report, plan, setup);
 }
 
 bool BatchSearch::confirmScope()
@@ -172,22 +202,6 @@ bool BatchSearch::confirmScope()
     return true;
 }
 
-ToolJob::Lines BatchSearch::headerLines(ScopeBox::Scope scope) const
-{
-    // Without a window or a model those scopes have no header.
-    MdiSubWindow *window = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    const QString line = ScopeBox::textFor(
-        scope,
-        {window ? tr("START: batch search in current selection") : QString(),
-         window ? tr("START: batch search in active file [%1]").arg(window->file()->fileInfo.fileName()) : QString(),
-         tr("START: batch search in all open files [%1 files]").arg(ScopeFiles::openWindows(mdiArea).size()),
-         modelFile ? tr("START: batch search in active model [%1]").arg(modelFile->fileInfo.fileName()) : QString(),
-         tr("START: batch search in folder: %1\n file filters: %2;  search subfolders: %3")
-             .arg(QDir::toNativeSeparators(QDir::cleanPath(scopeBox->folder())), scopeBox->fileFilter(),
-                  scopeBox->includeSubfolders() ? tr("yes") : tr("no"))});
-    return line.isEmpty() ? Lines() : Lines {line};
-}
-
 ScopeFiles::Request BatchSearch::scopeRequest() const
 {
     ScopeFiles::Request request;
@@ -196,62 +210,6 @@ ScopeFiles::Request BatchSearch::scopeRequest() const
     // The per-file step tells the files that are not text, in its own words.
     request.textOnly = false;
     return request;
-}
-
-QString BatchSearch::skipLine(const ScopeFiles::Entry &entry) const
-{
-    if (entry.skip != ScopeFiles::OutsideFolder)
-        return QString();
-    return tr(" batch searching file: '%1'").arg(entry.name) + tr(", skipped - outside the folder");
-}
-
-void BatchSearch::startWalk(const ScopeFiles::List &list)
-{
-    runScope = list.scope;
-    runTotal = 0;
-    progress()->setMinimumDuration(progressDelay);
-    if (list.scope == ScopeBox::CurrentSelection && !list.entries.isEmpty()) {
-        const Editor *editor = list.entries.first().window->editor;
-        const bool block = editor->blockMode && editor->editCursor().hasSelection();
-        search->setOptions(search->options() | (block ? Search::BlockSelection : Search::StreamSelection));
-    }
-}
-
-void BatchSearch::processEntry(const ScopeFiles::Entry &entry)
-{
-    switch (entry.kind) {
-    case ScopeFiles::Selection:
-    case ScopeFiles::OpenFile:
-        fileLine(entry.file, entry.name);
-        runTotal += searchEditor(progress(), entry.window->editor);
-        break;
-    case ScopeFiles::ModelFile:
-        runModelFile(entry);
-        break;
-    default:
-        runFolderFile(entry);
-        break;
-    }
-}
-
-QStringList BatchSearch::totalLines() const
-{
-    // The selection and active-file runs, and a model run without a model, end without one.
-    const bool total = runScope == ScopeBox::AllFiles || runScope == ScopeBox::FolderFiles
-        || (runScope == ScopeBox::ModelFiles && modelFile);
-    if (!total)
-        return {};
-    return {tr("TOTAL %1 = %L2").arg(verb).arg(runTotal)};
-}
-
-void BatchSearch::writeLine(const QString &text)
-{
-    emit search->outputText(text);
-}
-
-void BatchSearch::writeFileLine(const QString &path, const QString &text)
-{
-    emit search->outputFile(path, text);
 }
 
 QString BatchSearch::findText(int row) const
@@ -304,166 +262,4 @@ bool BatchSearch::validateExpressions()
                           row);
     }
     return true;
-}
-
-bool BatchSearch::nextRow(ToolProgressDialog *progress)
-{
-    progress->setValue(progress->value() + 1);
-    return pollCancel();
-}
-
-void BatchSearch::setRow(int row)
-{
-    search->setFindText(findText(row));
-    if (replaceMode)
-        search->setReplaceText(replaceText(row));
-}
-
-void BatchSearch::rowLine(int row, int count)
-{
-    emit search->outputText(tr("  exp. #%1 %3 %L2 occurrences").arg(row + 1).arg(count).arg(word));
-    if (replaceMode && search->failedReplacements())
-        emit search->outputText(
-            tr("   ERROR: replacement script failed in row %1 - %2").arg(row + 1).arg(search->replacementError()));
-    if (search->limitReached())
-        emit search->outputText(QStringLiteral("   ") + search->limitReport());
-}
-
-void BatchSearch::fileLine(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)
-{
-    emit search->outputFile(file->path(), tr(" batch searching file: '%1'").arg(name) + tail);
-}
-
-int BatchSearch::runRows(ToolProgressDialog *progress, const std::function<int()> &runRow)
-{
-    int total = 0;
-    for (int row = 0; row < expressions->rowCount(); ++row) {
-        if (nextRow(progress)) {
-            emit search->outputText(tr("  *** CANCELED BY USER ***"));
-            break;
-        }
-        setRow(row);
-        const int count = runRow();
-        rowLine(row, count);
-        total += count;
-    }
-    emit search->outputText(tr("  file %1 %L2 total").arg(word).arg(total));
-    return total;
-}
-
-int BatchSearch::searchEditor(ToolProgressDialog *progress, Editor *editor)
-{
-    return runRows(progress, [this, editor]() { return search->searchAllInEditor(editor, true, false); });
-}
-
-bool BatchSearch::fileMatches(const QSharedPointer<DFile> &file)
-{
-    for (int row = 0; row < expressions->rowCount(); ++row) {
-        search->setFindText(findText(row));
-        if (search->matchesFile(file, true))
-            return true;
-    }
-    return false;
-}
-
-int BatchSearch::replaceInFile(ToolProgressDialog *progress, const QSharedPointer<DFile> &file, bool preferDocument)
-{
-    InFilesReplace step(search, file, mdiArea, preferDocument);
-    return rowsInFile(progress, step);
-}
-
-void BatchSearch::passOver(ToolProgressDialog *progress, const QSharedPointer<DFile> &file, const QString &name,
-                           const QString &tail)
-{
-    fileLine(file, name, tail);
-    progress->setValue(progress->value() + expressions->rowCount());
-    QCoreApplication::processEvents();
-}
-
-bool BatchSearch::skippedLine(ToolProgressDialog *progress, InFilesReplace &step, const QSharedPointer<DFile> &file,
-                              const QString &name)
-{
-    switch (step.check()) {
-    case InFilesReplace::NotSkipped:
-        return false;
-    case InFilesReplace::NotText:
-        passOver(progress, file, name, tr(", skipped - not a text file."));
-        break;
-    case InFilesReplace::UnsavedChanges:
-        passOver(progress, file, name, tr(", skipped - open with unsaved changes"));
-        break;
-    case InFilesReplace::ReadFailed:
-        fileLine(file, name);
-        emit search->outputText(tr("   ERROR: can't read file - ") + step.result().error);
-        progress->setValue(progress->value() + expressions->rowCount());
-        QCoreApplication::processEvents();
-        break;
-    }
-    return true;
-}
-
-int BatchSearch::rowsInFile(ToolProgressDialog *progress, InFilesReplace &step)
-{
-    const int total = runRows(progress, [&step]() { return step.apply(); });
-    if (!step.save()) {
-        emit search->outputText(tr("   ERROR: can't save file - ") + step.result().error);
-        return 0;
-    }
-    return total;
-}
-
-bool BatchSearch::addFile(const QSharedPointer<DFile> &file)
-{
-    // A progress dialog not shown yet does not come up over what opening the file asks.
-    ToolProgressDialog *bar = progress();
-    const bool hold = !bar->isVisible();
-    if (hold)
-        bar->holdBack(true);
-    const bool added = mdiArea->addFile(file);
-    if (hold)
-        bar->holdBack(false);
-    return added;
-}
-
-void BatchSearch::runModelFile(const ScopeFiles::Entry &entry)
-{
-    ToolProgressDialog *bar = progress();
-    const bool inFiles = scopeBox->inFiles();
-    const QSharedPointer<DFile> &file = entry.file;
-    // Without 'In files' an open file is searched in its editor or document as it is.
-    const bool tested = inFiles || !file->loadedDocument;
-    InFilesReplace step(search, file, mdiArea, !inFiles);
-    if (tested && skippedLine(bar, step, file, entry.name))
-        return;
-    if (tested && !fileMatches(file)) {
-        passOver(bar, file, entry.name, tr(", No occurrences found"));
-        return;
-    }
-    if (replaceMode && !inFiles) {
-        MdiSubWindow *window = mdiArea ? mdiArea->subWindowForFile(file) : nullptr;
-        if (!window && mdiArea) {
-            if (file->type != DFile::NastranModel)
-                file->setIsNastranModel(true);
-            if (addFile(file))
-                window = mdiArea->subWindowForFile(file);
-        }
-        if (!window) {
-            passOver(bar, file, entry.name, tr(", skipped - cannot be opened."));
-            return;
-        }
-        fileLine(file, entry.name);
-        runTotal += searchEditor(bar, window->editor);
-    } else {
-        fileLine(file, entry.name);
-        runTotal += rowsInFile(bar, step);
-    }
-}
-
-void BatchSearch::runFolderFile(const ScopeFiles::Entry &entry)
-{
-    InFilesReplace step(search, entry.file, mdiArea);
-    if (skippedLine(progress(), step, entry.file, entry.name))
-        return;
-    fileLine(entry.file, entry.name);
-    runTotal += rowsInFile(progress(), step);
 }

@@ -1,11 +1,11 @@
 #include "search/infilesreplace.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
-#include "editor/toolwrites.h"
+#include "editor/opendocuments.h"
 #include "search/search.h"
 
 InFilesReplace::InFilesReplace(Search *search, const QSharedPointer<DFile> &file, MdiArea *mdiArea, bool preferDocument,
@@ -27,7 +27,7 @@ InFilesReplace::Skip InFilesReplace::check()
     checked = true;
     // An open document without unsaved changes shows what is on disk: read again first when the
     // file changed there.
-    if (!ToolWrites::refreshClean(mdiArea, file)) {
+    if (!OpenDocuments::refreshClean(mdiArea, file)) {
         outcome.skipped = ReadFailed;
         outcome.error = file->errorString;
     } else if (!file->isText) {

@@ -16,7 +16,7 @@ class Search;
 // open clean file is replaced in its document (one undo step per expression, through its editor
 // when it has a sub-window) and saved from it, so that the editor stays in step; when its save is
 // declined the replacements are undone again. An open clean file that changed on disk is read
-// again first (ToolWrites::refreshClean).
+// again first (OpenDocuments::refreshClean).
 //
 // A run of one expression is run(); a run of several expressions over the file (batch search) is
 // check(), then apply() once per expression set into the engine, then save().

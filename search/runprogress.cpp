@@ -2,6 +2,7 @@
 
 #include "core/file/dfile.h"
 #include "editor/mdiarea.h"
+#include "search/progresshold.h"
 #include "search/runquestions.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ RunProgress::RunProgress(QWidget *owner, const QString &label, int delayMs, int 
     // Cancel could not be pressed.
     progress.setEnabled(true);
     QObject::connect(&timer, &QTimer::timeout, [this]() {
-        if (suppressed)
+        if (progress.isHeldBack())
             return;
         progress.show();
         timer.stop();
@@ -37,26 +38,24 @@ RunProgress::~RunProgress()
 QMessageBox::StandardButton RunProgress::ask(QMessageBox::Icon icon, const QString &text,
                                              QMessageBox::StandardButton byDefault)
 {
-    suppressed = true;
-    const QMessageBox::StandardButton answer = RunQuestions::ask(owner, icon, text, byDefault);
-    suppressed = false;
-    return answer;
+    const ProgressHold hold(&progress, ProgressHold::Box);
+    return RunQuestions::ask(owner, icon, text, byDefault);
 }
 
 bool RunProgress::addFile(MdiArea *area, const QSharedPointer<DFile> &file)
 {
-    suppressed = true;
-    const bool added = area->addFile(file);
-    suppressed = false;
-    return added;
+    const ProgressHold hold(&progress, ProgressHold::Open);
+    return area->addFile(file);
 }
 
 SaveRequest::Ask RunProgress::whileAsking(const SaveRequest::Ask &ask)
 {
     return [this, ask](const SaveRequest::Question &question) {
-        suppressed = true;
-        const SaveRequest::Answer answer = ask(question);
-        suppressed = false;
+        SaveRequest::Answer answer;
+        {
+            const ProgressHold hold(&progress, ProgressHold::Box);
+            answer = ask(question);
+        }
         if (answer == SaveRequest::Cancel)
             progress.cancel();
         return answer;
@@ -65,10 +64,8 @@ SaveRequest::Ask RunProgress::whileAsking(const SaveRequest::Ask &ask)
 
 bool RunProgress::confirmInFilesReplace(const QVector<ScopeFiles::Entry> &entries)
 {
-    suppressed = true;
-    const bool confirmed = RunQuestions::confirmInFilesReplace(owner, entries);
-    suppressed = false;
-    return confirmed;
+    const ProgressHold hold(&progress, ProgressHold::Box);
+    return RunQuestions::confirmInFilesReplace(owner, entries);
 }
 
 bool RunProgress::folderExists(const QString &folder)
@@ -78,8 +75,6 @@ bool RunProgress::folderExists(const QString &folder)
 
 bool RunProgress::confirmFolderReplace()
 {
-    suppressed = true;
-    const bool confirmed = RunQuestions::confirmFolderReplace(owner);
-    suppressed = false;
-    return confirmed;
+    const ProgressHold hold(&progress, ProgressHold::Box);
+    return RunQuestions::confirmFolderReplace(owner);
 }

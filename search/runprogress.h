@@ -15,7 +15,7 @@ class MdiArea;
 
 // A search run under way, for its lifetime: the owner disabled, and a window-modal progress dialog
 // that never shows by itself but once the delay has passed, and not while a question box is open
-// or a file is being opened (the next tick after that shows it).
+// or a file is being opened (ProgressHold; the next tick after that shows it).
 class RunProgress
 {
 public:
@@ -27,7 +27,7 @@ public:
     ToolProgressDialog *dialog() { return &progress; }
     bool canceled() { return progress.canceledByUser(); }
 
-    // The boxes of RunQuestions, with the progress held back while they are open.
+    // The boxes of RunQuestions, with the progress held back while they are open (ProgressHold).
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton byDefault);
     bool addFile(MdiArea *area, const QSharedPointer<DFile> &file);
     // The save questions of the run, asked with the progress held back; Cancel cancels the run.
@@ -41,7 +41,6 @@ private:
     QWidget *owner;
     ToolProgressDialog progress;
     QTimer timer;
-    bool suppressed = false;
 };
 
 #endif // RUNPROGRESS_H

@@ -32,6 +32,11 @@ public:
     enum Scope { None = 0, CurrentSelection = 1, ActiveFile = 2, AllFiles = 4, ModelFiles = 8, FolderFiles = 16 };
     Q_DECLARE_FLAGS(Scopes, Scope)
     Q_FLAG(Scopes)
+    // The sets of scopes that the dialogs offer: all five; all but the selection; the scopes of
+    // several files (all open files, the model, the folder).
+    static constexpr Scopes AllScopes {QFlag(CurrentSelection | ActiveFile | AllFiles | ModelFiles | FolderFiles)};
+    static constexpr Scopes AllButSelection {QFlag(ActiveFile | AllFiles | ModelFiles | FolderFiles)};
+    static constexpr Scopes SeveralFiles {QFlag(AllFiles | ModelFiles | FolderFiles)};
 
     explicit ScopeBox(QWidget *parent = nullptr);
     ScopeBox(ScopeBox::Scopes scopes, QWidget *parent = nullptr);
@@ -102,7 +107,7 @@ private:
 
     Ui::ScopeBox *ui;
     QButtonGroup *buttons;
-    ScopeBox::Scopes offered = ScopeBox::Scopes(31);
+    ScopeBox::Scopes offered = AllScopes;
     QString activeFileName;
     int allFilesCount = 0;
     QString modelFileName;

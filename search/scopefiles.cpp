@@ -3,6 +3,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
@@ -56,6 +57,11 @@ ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, cons
 QList<MdiSubWindow *> ScopeFiles::openWindows(const MdiArea *area)
 {
     return area ? area->subWindowList() : QList<MdiSubWindow *>();
+}
+
+QTextCursor ScopeFiles::editCursor(const Entry &entry)
+{
+    return entry.window ? entry.window->editor->editCursor() : QTextCursor();
 }
 
 ScopeFiles::Folder ScopeFiles::folderFiles(const ScopeBox &box, Access access)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QTextCursor>
 #include <QVector>
 
 #include <functional>
@@ -87,6 +88,8 @@ public:
 
     // All open files: the sub-windows in creation order (none without a document area).
     static QList<MdiSubWindow *> openWindows(const MdiArea *area);
+    // The edit cursor of an entry's window: the selection of a Selection entry.
+    static QTextCursor editCursor(const Entry &entry);
 
     struct Folder
     {

@@ -1,11 +1,11 @@
 #include "search/searchdialog.h"
 
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/regex/dregularexpression.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/firstfield.h"
 #include "editor/fixedpitchfont.h"
@@ -73,8 +73,8 @@ SearchDialog::SearchDialog(MdiArea *mdiArea, QWidget *parent)
     connect(ui->pbFindFavorites, &QToolButton::clicked, this, &SearchDialog::showFavoritesMenu);
     connect(ui->pbReplaceFavorites, &QToolButton::clicked, this, &SearchDialog::showFavoritesMenu);
 
-    ui->scopeBox->setScopes(ScopeBox::Scopes(31));
-    ui->scopeBox->setScopesEnabled(ScopeBox::Scopes(31), false);
+    ui->scopeBox->setScopes(ScopeBox::AllScopes);
+    ui->scopeBox->setScopesEnabled(ScopeBox::AllScopes, false);
     ui->scopeBox->setScopesEnabled(ScopeBox::FolderFiles, true);
     ui->scopeBox->setModelFilesInFilesVisible(true);
 

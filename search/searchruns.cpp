@@ -1,13 +1,13 @@
 #include "search/searchdialog.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
+#include "editor/opendocuments.h"
 #include "editor/savequestions.h"
-#include "editor/toolwrites.h"
 #include "search/dstatusbar.h"
 #include "search/infilesreplace.h"
 #include "search/runprogress.h"
@@ -103,7 +103,7 @@ void SearchDialog::searchNext(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching next..."), progressDelay);
-    const ToolWrites writes(mdiArea, windowTitle());
+    const OpenDocuments documents(mdiArea, windowTitle());
     runLimit.clear();
     Editor *last = window->editor;
     {
@@ -356,7 +356,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching all..."), progressDelay);
-    const ToolWrites writes(mdiArea, windowTitle());
+    const OpenDocuments documents(mdiArea, windowTitle());
     EngineProgress engineProgress(search, run);
     runLimit.clear();
     search->setOptions(options & ~(Search::ReverseDirection | Search::WrapSearch | Search::ExtendSelection));

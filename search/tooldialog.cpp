@@ -6,7 +6,7 @@
 #include "editor/firstfield.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
-#include "editor/toolwrites.h"
+#include "editor/opendocuments.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
@@ -16,14 +16,14 @@
 #include <QShortcut>
 
 ToolDialog::ToolDialog(MdiArea *mdiArea, const QString &settingsGroup, QWidget *parent)
-    : QDialog(parent), mdiArea(mdiArea), settingsGroup(settingsGroup)
+    : QDialog(parent), report(new ToolReport(this)), mdiArea(mdiArea), settingsGroup(settingsGroup)
 {
     properties.cancelLine = tr("  *** CANCELED BY USER ***");
 }
 
 ToolDialog::~ToolDialog() = default;
 
-void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool fileLinesShowOutput)
+void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget)
 {
     if (objectName().isEmpty())
         setObjectName(QString::fromLatin1(metaObject()->className()));
@@ -41,9 +41,7 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
         scopeBox->setScopes(scopes);
     if (QPushButton *cancel = buttonBox ? buttonBox->button(QDialogButtonBox::Cancel) : nullptr)
         cancel->setDefault(true);
-    connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
-    if (fileLinesShowOutput)
-        connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
+    connectReport();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
@@ -52,6 +50,19 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget, bool f
     auto *whatsThis = new QShortcut(QKeySequence(Qt::SHIFT + Qt::Key_F1), this);
     whatsThis->setContext(Qt::WindowShortcut);
     connect(whatsThis, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
+}
+
+void ToolDialog::connectReport()
+{
+    connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
+    connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
+    connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
+    connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
+    connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
+    if (properties.shownOutputs & ToolReport::TextLines)
+        connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
+    if (properties.shownOutputs & ToolReport::FileLines)
+        connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
 }
 
 int ToolDialog::exec()
@@ -95,19 +106,18 @@ void ToolDialog::done(int result)
         QDialog::done(result);
         return;
     }
-    if (!acceptRun())
+    std::unique_ptr<ToolJob> job = makeJob();
+    if (!job)
         return;
 
     setEnabled(false);
-    const ToolWrites writes(mdiArea, windowTitle());
-    runWrites = &writes;
-    ToolRun run(properties, *this, this);
-    currentRun = &run;
-    run.run(runEntries());
-    currentRun = nullptr;
-    runWrites = nullptr;
+    const OpenDocuments documents(mdiArea, windowTitle());
+    ToolRun run(properties, *report, documents, this);
+    const bool canceled = run.run(*job, runEntries(*job));
+    job.reset();
 
-    saveRunSettings();
+    if (!canceled || properties.savesCanceledRun)
+        saveRunSettings();
     setEnabled(true);
     QDialog::done(QDialog::Accepted);
 }
@@ -143,54 +153,12 @@ QString ToolDialog::ownKey(const char *name) const
     return settingsGroup + QLatin1String(name);
 }
 
-bool ToolDialog::acceptRun()
-{
-    return true;
-}
-
-ScopeFiles::List ToolDialog::runEntries() const
-{
-    if (!scopeBox)
-        return {};
-    return ScopeFiles::list(*scopeBox, mdiArea, modelFile, scopeRequest());
-}
-
-ScopeFiles::Request ToolDialog::scopeRequest() const
-{
-    ScopeFiles::Request request;
-    request.access = properties.writesFiles ? ScopeFiles::Writing : ScopeFiles::Reading;
-    return request;
-}
-
-QString ToolDialog::skipLine(const ScopeFiles::Entry &entry) const
-{
-    switch (entry.skip) {
-    case ScopeFiles::NotText:
-        return tr(" Checking file: %1, skipped - not a text file.").arg(entry.path);
-    case ScopeFiles::OutsideFolder:
-        return tr(" Checking file: %1, skipped - linked from outside the folder.").arg(entry.path);
-    case ScopeFiles::Visit:
-        break;
-    }
-    return QString();
-}
-
-void ToolDialog::saveOwnSettings(DSettings &settings) const
+void ToolDialog::saveOwnSettings(DSettings &settings)
 {
     ownSettings().save(settings);
 }
 
-void ToolDialog::writeLine(const QString &text)
-{
-    emit outputText(text);
-}
-
-void ToolDialog::writeFileLine(const QString &path, const QString &text)
-{
-    emit outputFile(path, text);
-}
-
-void ToolDialog::saveRunSettings() const
+void ToolDialog::saveRunSettings()
 {
     if (scopeBox)
         scopeBox->saveSettings(settingsGroup);
@@ -215,36 +183,11 @@ ToolJob::Lines ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList 
     return {line};
 }
 
-QTextCursor ToolDialog::editCursor(const ScopeFiles::Entry &entry)
+ScopeFiles::List ToolDialog::runEntries(const ToolJob &job) const
 {
-    return entry.window ? entry.window->editor->editCursor() : QTextCursor();
-}
-
-ToolProgressDialog *ToolDialog::progress() const
-{
-    return currentRun ? currentRun->progress() : nullptr;
-}
-
-const ToolWrites *ToolDialog::toolWrites() const
-{
-    return runWrites;
-}
-
-bool ToolDialog::pollCancel()
-{
-    return currentRun && currentRun->pollCancel();
-}
-
-void ToolDialog::stopWalk()
-{
-    if (currentRun)
-        currentRun->stopWalk();
-}
-
-void ToolDialog::startStage(const QString &label, int steps)
-{
-    if (currentRun)
-        currentRun->startStage(label, steps);
+    if (!scopeBox)
+        return job.plan().entries;
+    return ScopeFiles::list(*scopeBox, mdiArea, modelFile, job.plan().request);
 }
 
 MdiSubWindow *ToolDialog::currentWindow() const

@@ -1,16 +1,23 @@
 #ifndef TOOLJOB_H
 #define TOOLJOB_H
 
-#include "search/scopebox.h"
+#include "core/save/saverequest.h"
 #include "search/scopefiles.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-// What a tool answers to the run of its report (ToolRun), in the order the run asks: the header,
-// the start of the walk, each entry (or why it is left alone), the end of the walk, the totals and
-// a last word after the closing row. The lines go where the tool says.
+class ToolProgressDialog;
+class ToolReport;
+class ToolRun;
+class OpenDocuments;
+
+// One run of a tool: the dialog makes it when Ok is accepted, with what the run needs copied from
+// the form. It states its plan, answers for each entry of the walk and finishes the work with its
+// totals; its constructor and destructor begin and end the work. It writes to the dialog's report;
+// the run under way offers it the cancel question, the progress dialog, the end of the walk, its
+// stages, how it meets the open documents and the save questions.
 class ToolJob
 {
 public:
@@ -23,23 +30,55 @@ public:
     };
     using Lines = QVector<Line>;
 
-    virtual ~ToolJob() = default;
+    // What the run needs to know of the job before it starts.
+    struct Plan
+    {
+        // Lines beginning "Actions:" that name what the run works on.
+        Lines header;
+        // What the walk visits of the scope box's current scope.
+        ScopeFiles::Request request;
+        // The entries of a tool without a scope box.
+        ScopeFiles::List entries;
+        // The progress steps of one entry, which the job moves through itself; 0: the run moves the
+        // value one step per entry of a scope of several files; ToolRun::Busy: a busy indicator.
+        int progressSteps = 0;
+        // Whether a cancel ends the walk; a job that goes on reports the cancel for each entry left.
+        bool stopsOnCancel = true;
+    };
 
-    // Lines beginning "Actions:" that name what the run works on.
-    virtual Lines headerLines(ScopeBox::Scope scope) const = 0;
-    // Before the first entry, after the progress range was set for the entries.
-    virtual void startWalk(const ScopeFiles::List &list);
-    // The line of an entry with a skip reason, linked to it; an empty line lets the entry be visited.
-    virtual QString skipLine(const ScopeFiles::Entry &entry) const = 0;
+    ToolJob(ToolReport &report, const Plan &plan);
+    virtual ~ToolJob();
+    ToolJob(const ToolJob &) = delete;
+    ToolJob &operator=(const ToolJob &) = delete;
+
+    const Plan &plan() const { return planned; }
+
+    // The line of an entry with a skip reason, linked to it; an empty line lets the entry be
+    // visited. By default " Checking file: %1, skipped - not a text file." and " Checking file: %1,
+    // skipped - linked from outside the folder." in the frame's words (%1 the path).
+    virtual QString skipLine(const ScopeFiles::Entry &entry) const;
     virtual void processEntry(const ScopeFiles::Entry &entry) = 0;
-    // After the walk, before the report's closing lines.
-    virtual void endWalk();
-    // Lines beginning "TOTAL" over the entries done.
-    virtual QStringList totalLines() const = 0;
-    // After the closing row, for instance a final status message.
-    virtual void finishRun();
-    virtual void writeLine(const QString &text) = 0;
-    virtual void writeFileLine(const QString &path, const QString &text) = 0;
+    // After the walk: the end of the work, then the lines beginning "TOTAL" over the entries done.
+    virtual QStringList finish();
+
+protected:
+    // What the run under way offers; outside a run (a job used on its own, or before its run
+    // starts) there is no cancel, no progress dialog, no stage, no document access and no save
+    // question (a concern of a save is answered No).
+    bool pollCancel();
+    ToolProgressDialog *progress() const;
+    void stopWalk();
+    void startStage(const QString &label, int steps);
+    const OpenDocuments *documents() const;
+    SaveRequest::Ask saveQuestions() const;
+    int entryCount() const;
+
+    ToolReport &report;
+    Plan planned;
+
+private:
+    friend class ToolRun;
+    ToolRun *run = nullptr;
 };
 
 #endif // TOOLJOB_H

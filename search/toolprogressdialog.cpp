@@ -16,24 +16,25 @@ bool ToolProgressDialog::canceledByUser()
     return latched;
 }
 
-void ToolProgressDialog::holdBack(bool on)
+void ToolProgressDialog::hold()
 {
-    if (on == heldBack)
+    if (holds++ > 0)
         return;
-    if (on) {
-        shownWhenHeld = isVisible();
-        QProgressDialog::setVisible(false);
-        heldBack = true;
+    shownWhenHeld = isVisible();
+    QProgressDialog::setVisible(false);
+}
+
+void ToolProgressDialog::release()
+{
+    if (--holds > 0)
         return;
-    }
-    heldBack = false;
     if (shownWhenHeld)
         QProgressDialog::setVisible(true);
 }
 
 void ToolProgressDialog::setVisible(bool visible)
 {
-    if (heldBack) {
+    if (holds > 0) {
         // Shown by its timer while held back: it comes up once released.
         shownWhenHeld = visible;
         if (visible)

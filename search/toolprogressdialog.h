@@ -16,14 +16,19 @@ public:
     // The user cancelled at some point of the run.
     bool canceledByUser();
 
-    // While held back the dialog stays hidden, also when its minimum duration passes: a message
-    // box of the run is then not covered by it. Releasing shows it again when it was shown before.
-    void holdBack(bool on);
+    // Whether a ProgressHold holds it back: it stays hidden, also when its minimum duration passes.
+    bool isHeldBack() const { return holds > 0; }
     void setVisible(bool visible) override;
 
 private:
+    friend class ProgressHold;
+    // The first hold hides it; the last release shows it again when it was shown before, or when
+    // it was shown meanwhile.
+    void hold();
+    void release();
+
     bool latched = false;
-    bool heldBack = false;
+    int holds = 0;
     bool shownWhenHeld = false;
 };
 

@@ -2,21 +2,19 @@
 
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
+#include "editor/savequestions.h"
 #include "search/tooljob.h"
 #include "search/toolprogressdialog.h"
+#include "search/toolreport.h"
 
 #include <QCoreApplication>
 
-void ToolJob::startWalk(const ScopeFiles::List &list)
-{
-    Q_UNUSED(list)
-}
-
-void ToolJob::endWalk() { }
-
-void ToolJob::finishRun() { }
-
-ToolRun::ToolRun(const Properties &properties, ToolJob &job, QWidget *dialog) : properties(properties), job(job)
+ToolRun::ToolRun(const Properties &properties, ToolReport &report, const OpenDocuments &documents, QWidget *dialog)
+    : properties(properties),
+      report(report),
+      openDocuments(documents),
+      dialog(dialog),
+      questions(std::make_unique<SaveQuestions>(dialog, SaveQuestions::ManyFiles, dialog->windowTitle()))
 {
     if (!properties.progressLabel.isEmpty())
         progressDialog = std::make_unique<ToolProgressDialog>(properties.progressLabel, dialog);
@@ -24,30 +22,42 @@ ToolRun::ToolRun(const Properties &properties, ToolJob &job, QWidget *dialog) : 
 
 ToolRun::~ToolRun() = default;
 
-void ToolRun::run(const ScopeFiles::List &list)
+bool ToolRun::run(ToolJob &job, const ScopeFiles::List &list)
 {
-    for (const ToolJob::Line &line : job.headerLines(list.scope)) {
+    job.run = this;
+    entries = list.entries.size();
+    for (const ToolJob::Line &line : job.plan().header) {
         if (line.path.isEmpty())
-            job.writeLine(line.text);
+            report.text(line.text);
         else
-            job.writeFileLine(line.path, line.text);
+            report.file(line.path, line.text);
     }
-    setRange(list);
-    job.startWalk(list);
-    walk(list);
-    job.endWalk();
+    setRange(list, job.plan().progressSteps);
+    if (progressDialog && properties.progressDelay >= 0)
+        progressDialog->setMinimumDuration(properties.progressDelay);
+    if (progressDialog && properties.progressNamedAfterTool)
+        progressDialog->setObjectName(dialog->objectName());
+    if (!properties.walkStatus.isEmpty())
+        report.status(properties.walkStatus, 0);
+    walk(job, list);
+    const QStringList totals = job.finish();
+    const bool canceledAtFinish = canceled();
     if (progressDialog)
         progressDialog->setValue(progressDialog->maximum());
     // A model walk stopped where the INCLUDE tree was cut: the report says so.
     if (list.model && list.model->fileTree()->isCut())
-        job.writeLine(QLatin1Char(' ') + DFileTree::cutReport());
+        report.text(QLatin1Char(' ') + DFileTree::cutReport());
     if (!properties.cancelLine.isEmpty() && canceled())
-        job.writeLine(properties.cancelLine);
-    for (const QString &line : job.totalLines())
-        job.writeLine(line);
+        report.text(properties.cancelLine);
+    for (const QString &line : totals)
+        report.text(line);
     if (properties.closingRowLength > 0)
-        job.writeLine(QString(properties.closingRowLength, QLatin1Char('~')));
-    job.finishRun();
+        report.text(QString(properties.closingRowLength, QLatin1Char('~')));
+    const QString &status
+        = canceledAtFinish && !properties.cancelStatus.isEmpty() ? properties.cancelStatus : properties.finishStatus;
+    if (!status.isEmpty())
+        report.status(status, 3000);
+    return canceledAtFinish;
 }
 
 ToolProgressDialog *ToolRun::progress() const
@@ -80,11 +90,25 @@ void ToolRun::startStage(const QString &label, int steps)
     progressDialog->setValue(0);
 }
 
+const OpenDocuments &ToolRun::documents() const
+{
+    return openDocuments;
+}
+
+SaveRequest::Ask ToolRun::saveQuestions() const
+{
+    return questions->asker();
+}
+
+int ToolRun::entryCount() const
+{
+    return entries;
+}
+
 // A scope of several files counts its entries (times the steps of each); a single entry counts
 // the tool's own steps, or shows a busy indicator.
-void ToolRun::setRange(const ScopeFiles::List &list)
+void ToolRun::setRange(const ScopeFiles::List &list, int steps)
 {
-    const int steps = properties.progressSteps;
     if (!progressDialog || steps == Busy)
         return;
     if (list.several())
@@ -95,22 +119,23 @@ void ToolRun::setRange(const ScopeFiles::List &list)
 
 // Between entries the event loop runs and the run's cancellation is asked. The value shows the
 // entry under way, or where the steps of a tool that moves it itself begin.
-void ToolRun::walk(const ScopeFiles::List &list)
+void ToolRun::walk(ToolJob &job, const ScopeFiles::List &list)
 {
     const int count = list.entries.size();
-    const bool counted = list.several() && properties.progressSteps != Busy;
-    const int steps = qMax(0, properties.progressSteps);
+    const int progressSteps = job.plan().progressSteps;
+    const bool counted = list.several() && progressSteps != Busy;
+    const int steps = qMax(0, progressSteps);
     walkStopped = false;
     for (int i = 0; i < count && !walkStopped; ++i) {
-        if (pollCancel() && properties.stopsOnCancel)
+        if (pollCancel() && job.plan().stopsOnCancel)
             break;
-        if (progressDialog && properties.progressSteps != Busy)
+        if (progressDialog && progressSteps != Busy)
             progressDialog->setValue(!counted ? 0 : steps > 0 ? i * steps : i + 1);
         const ScopeFiles::Entry &entry = list.entries.at(i);
         const QString skipped = entry.skip == ScopeFiles::Visit ? QString() : job.skipLine(entry);
         if (skipped.isEmpty())
             job.processEntry(entry);
         else
-            job.writeFileLine(entry.path, skipped);
+            report.file(entry.path, skipped);
     }
 }

@@ -1,7 +1,9 @@
 #ifndef TOOLRUN_H
 #define TOOLRUN_H
 
+#include "core/save/saverequest.h"
 #include "search/scopefiles.h"
+#include "search/toolreport.h"
 
 #include <QString>
 
@@ -9,12 +11,16 @@
 
 class ToolJob;
 class ToolProgressDialog;
+class OpenDocuments;
+class SaveQuestions;
 class QWidget;
 
 // One accepted run of a tool: it writes the report block of a job over a list of entries (the
 // "Actions:" header, the walk of the entries with the one cancel question between them, the line
-// of a cut INCLUDE tree, the cancellation line, the totals and the closing "~" row) and owns the
-// window-modal progress dialog and its range.
+// of a cut INCLUDE tree, the cancellation line, the totals, the closing "~" row and the final
+// status message) and owns the window-modal progress dialog and its range. While it runs it is
+// what the job asks for the cancel, the progress, the end of the walk, a stage, the open documents
+// and the save questions.
 class ToolRun
 {
 public:
@@ -23,26 +29,38 @@ public:
     {
         // An empty label: the run shows no progress dialog.
         QString progressLabel;
+        // The progress dialog's minimum duration in milliseconds; negative: Qt's default.
+        int progressDelay = -1;
+        // The progress dialog takes the dialog's object name: help asked for in it is help on the tool.
+        bool progressNamedAfterTool = false;
+        // Posted when the walk starts; empty: none.
+        QString walkStatus;
         // Written after a cancelled walk; empty: none.
         QString cancelLine;
         // 0: no closing row.
         int closingRowLength = 20;
-        // The progress steps of one entry, which the tool moves through itself; 0: the run moves the
-        // value one step per entry of a scope of several files; Busy: a busy indicator throughout.
-        int progressSteps = 0;
-        // Whether a cancel ends the walk; a tool that goes on reports the cancel for each entry left.
-        bool stopsOnCancel = true;
-        // A tool that writes the files: the folder's links out of the folder are given apart.
-        bool writesFiles = false;
+        // Posted for 3 s after the closing row (after a cancelled run the cancel status, where the
+        // tool has one); empty: none.
+        QString finishStatus;
+        QString cancelStatus;
+        // Whether a cancelled run saves the settings.
+        bool savesCanceledRun = true;
+        // The kinds of its report that the main window takes from the dialog's output signals to
+        // "Tool Output" (none: the tool's report goes elsewhere), the kinds whose lines bring that
+        // dock forward, and whether the dialog follows the model tree's model file.
+        ToolReport::Kinds outputs;
+        ToolReport::Kinds shownOutputs = ToolReport::TextLines;
+        bool followsModelFile = true;
     };
     static constexpr int Busy = -1;
 
-    ToolRun(const Properties &properties, ToolJob &job, QWidget *dialog);
+    ToolRun(const Properties &properties, ToolReport &report, const OpenDocuments &documents, QWidget *dialog);
     ~ToolRun();
     ToolRun(const ToolRun &) = delete;
     ToolRun &operator=(const ToolRun &) = delete;
 
-    void run(const ScopeFiles::List &list);
+    // The job's report over the entries; whether the run was cancelled when the job finished.
+    bool run(ToolJob &job, const ScopeFiles::List &list);
 
     // The progress dialog (null in a run without one).
     ToolProgressDialog *progress() const;
@@ -52,19 +70,28 @@ public:
     // The walk ends after the entry under way, as after a cancel but without one.
     void stopWalk();
     // A stage after the walk (such as the indexes of a database output) with its own label and
-    // number of steps, counted from 0 by the tool.
+    // number of steps, counted from 0 by the job.
     void startStage(const QString &label, int steps);
+    const OpenDocuments &documents() const;
+    // The questions of the run's saves, over the dialog and titled with its title: Yes to All and
+    // No to All hold for the rest of the run, Cancel ends it.
+    SaveRequest::Ask saveQuestions() const;
+    int entryCount() const;
 
 private:
     // The answer of the last event loop, without running it again: the walk's end is no place for
     // the work that a changed document has posted.
     bool canceled() const;
-    void setRange(const ScopeFiles::List &list);
-    void walk(const ScopeFiles::List &list);
+    void setRange(const ScopeFiles::List &list, int steps);
+    void walk(ToolJob &job, const ScopeFiles::List &list);
 
     const Properties properties;
-    ToolJob &job;
+    ToolReport &report;
+    const OpenDocuments &openDocuments;
+    QWidget *dialog;
     std::unique_ptr<ToolProgressDialog> progressDialog;
+    const std::unique_ptr<SaveQuestions> questions;
+    int entries = 0;
     bool walkStopped = false;
 };
 

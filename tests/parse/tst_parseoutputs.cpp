@@ -39,10 +39,9 @@ struct Answers
     ParseOutput::Callbacks callbacks()
     {
         ParseOutput::Callbacks callbacks;
-        callbacks.ask = [this](ParseOutput::BoxKind, const QString &text, QMessageBox::StandardButtons,
-                               QMessageBox::StandardButton) {
-            texts << text;
-            return int(QMessageBox::Yes);
+        callbacks.ask = [this](const ParseQuestion &question) {
+            texts << question.text;
+            return ParseQuestion::Yes;
         };
         callbacks.report = [this](const QString &line) { texts << line; };
         return callbacks;

@@ -2,12 +2,51 @@
 
 #include "core/file/dfile.h"
 #include "core/settings/dsettings.h"
-#include "editor/mdisubwindow.h"
 #include "search/toolprogressdialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
+
+namespace {
+
+// The test tool's run: it records what it meets in the dialog.
+class TestJob : public ToolJob
+{
+public:
+    TestJob(ToolReport &report, const Plan &plan, TestToolDialog &dialog) : ToolJob(report, plan), dialog(dialog) { }
+
+    ~TestJob() override
+    {
+        if (progress()) {
+            dialog.maximumAtEnd = progress()->maximum();
+            dialog.valueAtEnd = progress()->value();
+        }
+        dialog.runProgress = nullptr;
+    }
+
+    void processEntry(const ScopeFiles::Entry &entry) override
+    {
+        dialog.runProgress = progress();
+        dialog.kinds << entry.kind;
+        if (entry.kind == ScopeFiles::Selection) {
+            ++dialog.filesDone;
+            report.cursor(entry.path, ScopeFiles::editCursor(entry), QStringLiteral(" Testing selection: %2"));
+            return;
+        }
+        ++dialog.filesDone;
+        if (dialog.onFile)
+            dialog.onFile(dialog.filesDone);
+        report.file(entry.file->path(), QStringLiteral(" Testing file: ") + entry.file->fileInfo.fileName());
+    }
+
+    QStringList finish() override { return {QStringLiteral("TOTAL files = %1").arg(dialog.filesDone)}; }
+
+private:
+    TestToolDialog &dialog;
+};
+
+} // namespace
 
 TestToolDialog::TestToolDialog(MdiArea *area, ScopeBox::Scopes scopes, QWidget *parent)
     : ToolDialog(area, QStringLiteral("test/"), parent)
@@ -24,41 +63,18 @@ TestToolDialog::TestToolDialog(MdiArea *area, ScopeBox::Scopes scopes, QWidget *
     layout->addWidget(scopeWidget);
     layout->addWidget(buttonWidget);
     properties.progressLabel = QStringLiteral("Testing...");
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
+        | ToolReport::CursorLines | ToolReport::StatusMessages;
     setupFrame(scopes, scopeWidget);
 }
 
-ToolJob::Lines TestToolDialog::headerLines(ScopeBox::Scope scope) const
+std::unique_ptr<ToolJob> TestToolDialog::makeJob()
 {
-    return {QStringLiteral("Actions: Test %1").arg(int(scope))};
-}
-
-bool TestToolDialog::acceptRun()
-{
-    properties.writesFiles = writing;
-    properties.progressSteps = steps;
-    return true;
-}
-
-void TestToolDialog::processEntry(const ScopeFiles::Entry &entry)
-{
-    kinds << entry.kind;
-    if (entry.kind == ScopeFiles::Selection) {
-        ++filesDone;
-        emit outputCursor(entry.path, editCursor(entry), QStringLiteral(" Testing selection: %2"));
-        return;
-    }
-    reached(entry.file->path(), QStringLiteral(" Testing file: ") + entry.file->fileInfo.fileName());
-}
-
-void TestToolDialog::finishRun()
-{
-    maximumAtEnd = progress()->maximum();
-    valueAtEnd = progress()->value();
-}
-
-QStringList TestToolDialog::totalLines() const
-{
-    return {QStringLiteral("TOTAL files = %1").arg(filesDone)};
+    ToolJob::Plan plan;
+    plan.header = {QStringLiteral("Actions: Test %1").arg(int(scopeBox->currentScope()))};
+    plan.request.access = writing ? ScopeFiles::Writing : ScopeFiles::Reading;
+    plan.progressSteps = steps;
+    return std::make_unique<TestJob>(*report, plan, *this);
 }
 
 void TestToolDialog::loadOwnSettings(const DSettings &settings)
@@ -66,15 +82,7 @@ void TestToolDialog::loadOwnSettings(const DSettings &settings)
     option->setChecked(settings.value(QStringLiteral("test/optOption"), false).toBool());
 }
 
-void TestToolDialog::saveOwnSettings(DSettings &settings) const
+void TestToolDialog::saveOwnSettings(DSettings &settings)
 {
     settings.setValue(QStringLiteral("test/optOption"), option->isChecked());
-}
-
-void TestToolDialog::reached(const QString &path, const QString &line)
-{
-    ++filesDone;
-    if (onFile)
-        onFile(filesDone);
-    emit outputFile(path, line);
 }

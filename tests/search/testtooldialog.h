@@ -18,31 +18,25 @@ public:
 
     ScopeBox *box() const { return scopeBox; }
     QDialogButtonBox *buttons() const { return buttonBox; }
-    ToolProgressDialog *runProgress() const { return progress(); }
 
     QCheckBox *option;
     bool writing = false;
     // The progress steps of each entry the tool states for its runs.
     int steps = 0;
-    // The kind of each entry visited, and the progress range and value when the run ends.
+    // What the run under way records: the kind of each entry visited, the progress range and value
+    // when the run ends, and its progress dialog.
     QVector<ScopeFiles::Kind> kinds;
     int maximumAtEnd = -1;
     int valueAtEnd = -1;
+    ToolProgressDialog *runProgress = nullptr;
     // Called with the 1-based number of each file reached, before the file's line.
     std::function<void(int)> onFile;
     int filesDone = 0;
 
 protected:
-    Lines headerLines(ScopeBox::Scope scope) const override;
-    bool acceptRun() override;
-    void processEntry(const ScopeFiles::Entry &entry) override;
-    void finishRun() override;
-    QStringList totalLines() const override;
+    std::unique_ptr<ToolJob> makeJob() override;
     void loadOwnSettings(const DSettings &settings) override;
-    void saveOwnSettings(DSettings &settings) const override;
-
-private:
-    void reached(const QString &path, const QString &line);
+    void saveOwnSettings(DSettings &settings) override;
 };
 
 #endif // TESTTOOLDIALOG_H

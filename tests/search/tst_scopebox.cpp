@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(box.currentScope(), ScopeBox::FolderFiles);
         QVERIFY(box.findChild<QAbstractButton *>("rbNone")->isHidden());
         QVERIFY(check(box, "cbInFiles")->isHidden());
-        QCOMPARE(box.enabledScopes(), ScopeBox::Scopes(31));
+        QCOMPARE(box.enabledScopes(), ScopeBox::AllScopes);
         QCOMPARE(box.iteratorFlags(), QDirIterator::NoIteratorFlags);
         QCOMPARE(box.directory().filter(), QDir::Files | QDir::NoDotAndDotDot);
         QCOMPARE(items(box.findChild<QComboBox *>("comboIncludeLevels")).mid(0, 3),
@@ -177,7 +177,7 @@ private slots:
     // At the smallest size its dialog allows, the box shows short names whole, not "...".
     void namesShowAtTheSmallestSize()
     {
-        ScopeBox box(ScopeBox::Scopes(31));
+        ScopeBox box(ScopeBox::AllScopes);
         box.setActiveFileName("plate_mesh.bdf");
         box.setAllFilesCount(3);
         box.setModelFileName("wing_assembly.dat");

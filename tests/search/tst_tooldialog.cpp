@@ -188,7 +188,7 @@ private slots:
         MdiArea area;
         QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
         QVERIFY(area.addFile(dir->write("b.dat", "$\n")));
-        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        TestToolDialog dialog(&area, ScopeBox::AllScopes);
         dialog.setModelFile(DFileFactory::getFile(dir->write("model.dat", "BEGIN BULK\n")));
         QStringList labels;
         execWith(dialog, [&](TestToolDialog &shown) {
@@ -218,7 +218,7 @@ private slots:
         const QByteArray before = settingsBytes();
         QVERIFY(!before.isEmpty());
 
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         record(dialog);
         bool stillShown = false;
         const int result = execWith(dialog, [&](TestToolDialog &shown) {
@@ -235,7 +235,7 @@ private slots:
 
     void returnInFolderFieldMovesOn()
     {
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         bool stillShown = false;
         QString focus;
         const int result = execWith(dialog, [&](TestToolDialog &shown) {
@@ -262,7 +262,7 @@ private slots:
     void f1AsksForHelpOnTheClass()
     {
         QFETCH(int, modifiers);
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         QSignalSpy spy(&dialog, &ToolDialog::helpRequested);
         execWith(dialog, [&](TestToolDialog &shown) {
             shown.activateWindow();
@@ -278,7 +278,7 @@ private slots:
     {
         MdiArea area;
         QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
-        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        TestToolDialog dialog(&area, ScopeBox::AllScopes);
         record(dialog);
         const int result = execWith(dialog, [&](TestToolDialog &shown) {
             QCOMPARE(shown.box()->currentScope(), ScopeBox::ActiveFile);
@@ -300,7 +300,7 @@ private slots:
         MdiArea area;
         QVERIFY(area.addFile(dir->write("a.dat", "GRID    1\nGRID    2\n")));
         selectStart(area, 4);
-        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        TestToolDialog dialog(&area, ScopeBox::AllScopes);
         record(dialog);
         execWith(dialog, [&](TestToolDialog &shown) {
             shown.box()->setCurrentScope(ScopeBox::CurrentSelection);
@@ -313,7 +313,7 @@ private slots:
     {
         MdiArea area;
         QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
-        TestToolDialog dialog(&area, ScopeBox::Scopes(30));
+        TestToolDialog dialog(&area, ScopeBox::AllButSelection);
         execWith(dialog, [](TestToolDialog &shown) { shown.reject(); }); // no model yet: its scope is disabled
         QCOMPARE(dialog.box()->currentScope(), ScopeBox::ActiveFile);
 
@@ -342,15 +342,15 @@ private slots:
         QFETCH(int, done);
         for (const char *name : {"a.dat", "b.dat", "c.dat"})
             dir->write(name, "$\n");
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         record(dialog);
         chooseFolder(dialog, dir->path(), "*.dat");
         int valueAtCancel = -1;
         dialog.onFile = [&](int file) {
             if (file != cancelAt)
                 return;
-            valueAtCancel = dialog.runProgress()->value();
-            QTest::mouseClick(dialog.runProgress()->findChild<QPushButton *>(), Qt::LeftButton);
+            valueAtCancel = dialog.runProgress->value();
+            QTest::mouseClick(dialog.runProgress->findChild<QPushButton *>(), Qt::LeftButton);
         };
         dialog.done(QDialog::Accepted);
 
@@ -389,7 +389,7 @@ private slots:
         QVERIFY(area.addFile(DFileFactory::getFile(dir->write("other.txt", "x\n"))));
         QVERIFY(area.addFile(DFileFactory::getFile(model)));
         selectStart(area, 5);
-        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        TestToolDialog dialog(&area, ScopeBox::AllScopes);
         dialog.setModelFile(DFileFactory::getFile(model));
         chooseFolder(dialog, dir->path(), "*.dat");
         execWith(dialog, [&](TestToolDialog &shown) {
@@ -422,7 +422,7 @@ private slots:
             dir->write(name, "$\n");
         MdiArea area;
         QVERIFY(area.addFile(DFileFactory::getFile(dir->filePath("a.dat"))));
-        TestToolDialog dialog(&area, ScopeBox::Scopes(31));
+        TestToolDialog dialog(&area, ScopeBox::AllScopes);
         dialog.steps = steps;
         chooseFolder(dialog, dir->path(), "*.dat");
         execWith(dialog, [&](TestToolDialog &shown) {
@@ -438,7 +438,7 @@ private slots:
     {
         dir->write("a.dat", "$\n");
         const QString binary = dir->write("b.dat", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20));
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         record(dialog);
         chooseFolder(dialog, dir->path(), "*.dat");
         dialog.done(QDialog::Accepted);
@@ -486,7 +486,7 @@ private slots:
         }
 
         // A writing tool reports the file reached through the outside link and leaves it alone.
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         dialog.writing = writing;
         record(dialog);
         chooseFolder(dialog, folderPath, "*.dat");
@@ -503,7 +503,7 @@ private slots:
         dir->write("inc1.dat", "GRID    1\n");
         dir->write("inc2.dat", "GRID    2\n");
         const QString model = dir->write("model.dat", "BEGIN BULK\nINCLUDE 'inc1.dat'\nINCLUDE 'inc2.dat'\n");
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         record(dialog);
         dialog.setModelFile(DFileFactory::getFile(model));
         dialog.activateModelScope();
@@ -517,7 +517,7 @@ private slots:
     // the cut, and the report says where the walk stopped.
     void modelScopeReportsACutTree()
     {
-        TestToolDialog dialog(nullptr, ScopeBox::Scopes(31));
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
         record(dialog);
         dialog.setModelFile(DFileFactory::getFile(dir->writeDoublingChain(17, ".dat")));
         dialog.activateModelScope();

@@ -1,9 +1,9 @@
-#include "editor/toolwrites.h"
+#include "editor/opendocuments.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
-#include "core/text/editsink.h"
 #include "core/run/offthread.h"
+#include "core/text/ddocument.h"
+#include "core/text/editsink.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
@@ -12,19 +12,19 @@
 
 #include <new>
 
-ToolWrites::ToolWrites(MdiArea *area, const QString &tool) : area(area), tool(tool)
+OpenDocuments::OpenDocuments(MdiArea *area, const QString &tool) : area(area), tool(tool)
 {
     if (area)
         area->holdFileQuestions(true);
 }
 
-ToolWrites::~ToolWrites()
+OpenDocuments::~OpenDocuments()
 {
     if (area)
         area->holdFileQuestions(false);
 }
 
-bool ToolWrites::refreshClean(MdiArea *area, const QSharedPointer<DFile> &file)
+bool OpenDocuments::refreshClean(MdiArea *area, const QSharedPointer<DFile> &file)
 {
     DDocument *document = file->loadedDocument;
     if (!document || file->isDocumentModified() || !(file->isExternallyChanged || file->differsOnDisk()))
@@ -38,9 +38,9 @@ bool ToolWrites::refreshClean(MdiArea *area, const QSharedPointer<DFile> &file)
     return true;
 }
 
-SaveRequest::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                                      const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
-                                      QString *error) const
+SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
+                                            const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause,
+                                            bool *changed, QString *error) const
 {
     *changed = false;
     DDocument *document = file->loadedDocument;
@@ -48,7 +48,7 @@ SaveRequest::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, cons
         const int undoBase = document->availableUndoSteps();
         int edits = 0;
         if (!DocumentEditRun::run(document, passes, pause, &edits)) {
-            *error = QCoreApplication::translate("ToolWrites", "out of memory");
+            *error = QCoreApplication::translate("OpenDocuments", "out of memory");
             return SaveRequest::Failed;
         }
         *changed = edits > 0;
@@ -90,7 +90,7 @@ SaveRequest::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, cons
         }
     });
     if (result.second < 0) {
-        *error = QCoreApplication::translate("ToolWrites", "out of memory");
+        *error = QCoreApplication::translate("OpenDocuments", "out of memory");
         return SaveRequest::Failed;
     }
     *changed = result.second > 0 && result.first != before;
@@ -108,7 +108,7 @@ SaveRequest::Outcome ToolWrites::rewrite(const QSharedPointer<DFile> &file, cons
     return outcome;
 }
 
-void ToolWrites::fileWritten(const QSharedPointer<DFile> &file) const
+void OpenDocuments::fileWritten(const QSharedPointer<DFile> &file) const
 {
     if (!file->loadedDocument)
         return;
@@ -118,7 +118,7 @@ void ToolWrites::fileWritten(const QSharedPointer<DFile> &file) const
         refreshClean(area, file);
 }
 
-void ToolWrites::noteWrite(const QSharedPointer<DFile> &file) const
+void OpenDocuments::noteWrite(const QSharedPointer<DFile> &file) const
 {
     if (!file->loadedDocument || !area)
         return;

@@ -1,8 +1,8 @@
-#ifndef TOOLWRITES_H
-#define TOOLWRITES_H
+#ifndef OPENDOCUMENTS_H
+#define OPENDOCUMENTS_H
 
-#include "core/text/documenteditrun.h"
 #include "core/save/saverequest.h"
+#include "core/text/documenteditrun.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -11,7 +11,8 @@
 class DFile;
 class MdiArea;
 
-// How a tool run meets the files that are open in the document area, in one place.
+// How a run of a tool (or of the search dialog) meets the files that are open in the document
+// area, in one place.
 // - While the object lives the area holds its windows' questions about changes on disk; they are
 //   asked when the run is over, never under the run's progress dialog.
 // - Before a tool reads a file, an open document without unsaved changes whose file changed on
@@ -22,14 +23,14 @@ class MdiArea;
 //   the run, whether to reload what the tool wrote; so it does for a file that the tool wrote by
 //   other means (fileWritten), a window without unsaved changes reloading at once.
 // The work on a large file runs while the event loop runs.
-class ToolWrites
+class OpenDocuments
 {
 public:
     // tool names the run in the question asked after it; the area may be null.
-    ToolWrites(MdiArea *area, const QString &tool);
-    ~ToolWrites();
-    ToolWrites(const ToolWrites &) = delete;
-    ToolWrites &operator=(const ToolWrites &) = delete;
+    OpenDocuments(MdiArea *area, const QString &tool);
+    ~OpenDocuments();
+    OpenDocuments(const OpenDocuments &) = delete;
+    OpenDocuments &operator=(const OpenDocuments &) = delete;
 
     // False when the read failed; the file's errorString says why.
     static bool refreshClean(MdiArea *area, const QSharedPointer<DFile> &file);
@@ -41,8 +42,8 @@ public:
     // whether they changed anything; nothing is written when not (Saved). On any other outcome
     // than Saved, error gets why and the file (and its document) are left as they were.
     SaveRequest::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                              const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
-                              QString *error) const;
+                                 const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
+                                 QString *error) const;
     // The tool wrote the file's path itself.
     void fileWritten(const QSharedPointer<DFile> &file) const;
 
@@ -53,4 +54,4 @@ private:
     QString tool;
 };
 
-#endif // TOOLWRITES_H
+#endif // OPENDOCUMENTS_H

@@ -1,0 +1,64 @@
+#ifndef DEBUGJOB_H
+#define DEBUGJOB_H
+
+#include "core/card/dfilecard.h"
+#include "search/tooljob.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSharedPointer>
+#include <QVector>
+
+class CrossReferenceDialog;
+class DFile;
+class DFileTreeItem;
+
+// A run of "Debug Model Files": every entry is a model file whose INCLUDE tree is checked for
+// missing and duplicate files, whose cards with syntax problems are listed, and which is
+// cross-referenced with the checks and options of the cross-reference dialog. Changes no file.
+class DebugJob : public ToolJob
+{
+    Q_DECLARE_TR_FUNCTIONS(DebugDialog)
+
+public:
+    // What the run takes from the form.
+    struct Setup
+    {
+        CrossReferenceDialog *crossReference = nullptr;
+        // 0: all three steps, 1: the INCLUDE tree and the syntax, 2: the INCLUDE tree only.
+        int steps = 0;
+        int levels = 0;
+        // The root folder that the INCLUDE statements are resolved against, in place of the tree's own.
+        bool changeRoot = false;
+        QString rootDir;
+        bool ignoreSyntaxWarnings = false;
+    };
+
+    DebugJob(ToolReport &report, const Plan &plan, const Setup &setup);
+
+    void processEntry(const ScopeFiles::Entry &entry) override;
+    QStringList finish() override;
+
+private:
+    // The card indexes of the INCLUDE files of the models already debugged in the run.
+    using CardIndexCache = QHash<DFile *, QSharedPointer<QVector<DFileCard>>>;
+
+    // The chosen steps on one model file; true when no issue was found or the model was left early.
+    bool debugModelFile(const QSharedPointer<DFile> &modelFile);
+    // Step 1: false after INCLUDE tree errors; cancelled is set when the user stopped the walk.
+    bool checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *cancelled);
+    // The cards of one problem list whose kind fits the list, up to the output buffer.
+    void reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards, bool errors);
+    void reportTreeItem(const DFileTreeItem *item, const QString &text);
+    QString issuesText(bool finished) const;
+
+    const Setup setup;
+    const bool libraryLoaded;
+    const int outputBuffer;
+    CardIndexCache cache;
+    int checkedCount = 0;
+    int issuesCount = 0;
+    bool canceled = false;
+};
+
+#endif // DEBUGJOB_H

@@ -1,0 +1,209 @@
+#include "filetools/modifyjob.h"
+
+#include "core/file/dfile.h"
+#include "core/run/offthread.h"
+#include "core/text/ddocument.h"
+#include "editor/editor.h"
+#include "editor/mdiarea.h"
+#include "editor/mdisubwindow.h"
+#include "editor/opendocuments.h"
+#include "search/toolprogressdialog.h"
+#include "search/toolreport.h"
+
+#include <memory>
+
+namespace {
+
+QString fileName(const QSharedPointer<DFile> &file)
+{
+    return file->fileInfo.fileName();
+}
+
+} // namespace
+
+ModifyJob::ModifyJob(ToolReport &report, const Plan &plan, const Setup &setup) : ToolJob(report, plan), setup(setup) { }
+
+ModifyJob::Result ModifyJob::modifyDocument(Editor *editor, bool selectionOnly)
+{
+    Result result;
+    if (editor->isReadOnly()) {
+        result.errorText = QStringLiteral("Read-only mode is active");
+        return result;
+    }
+    const QTextCursor selection = editor->editCursor();
+    bool failed = false;
+    result.changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr,
+                                                  setup.options, &result.keptCards, pauseFor(editor->file), &failed);
+    if (failed)
+        result.errorText = tr("out of memory");
+    result.changed = !result.changes.isEmpty();
+    return result;
+}
+
+ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool checkOnly)
+{
+    Result result;
+    // An open document without unsaved changes shows what is on disk: it is read again first when
+    // the file changed there.
+    if (!OpenDocuments::refreshClean(setup.area, file)) {
+        result.errorText = file->errorString;
+        return result;
+    }
+    const TextModifier::Options chosen = setup.options;
+    if (checkOnly) {
+        showStep(file, tr("reading"));
+        QString text;
+        if (file->loadedDocument && !file->isDocumentModified()) {
+            text = file->loadedDocument->linesText();
+        } else {
+            if (!file->streamLoaded && !callOffThread([file] { return file->stream(); })) {
+                result.errorText = file->errorString;
+                return result;
+            }
+            text = file->text(false);
+            // A read that failed on the way must not pass for an empty file.
+            if (text.isEmpty() && !file->errorString.isEmpty()) {
+                result.errorText = file->errorString;
+                return result;
+            }
+        }
+        showStep(file, tr("checking"));
+        result.changes
+            = callOffThread([text, chosen]() mutable { return TextModifier::modifyText(text, chosen, true); });
+        result.changed = !result.changes.isEmpty();
+        return result;
+    }
+    // Outside a run the write goes through the open documents as well.
+    std::unique_ptr<OpenDocuments> ownWrites;
+    const OpenDocuments *writes = documents();
+    if (!writes) {
+        ownWrites = std::make_unique<OpenDocuments>(setup.area, setup.title);
+        writes = ownWrites.get();
+    }
+    QStringList found;
+    QStringList kept;
+    bool changed = false;
+    showStep(file, tr("modifying"));
+    const SaveRequest::Outcome saved = writes->rewrite(
+        file,
+        [chosen, &found, &kept](const QString &text, EditSink &sink) {
+            QString modified = text;
+            found = TextModifier::modifyText(modified, chosen, false, &kept, &sink);
+            return modified;
+        },
+        saveQuestions(), pauseFor(file), &changed, &result.errorText);
+    if (saved == SaveRequest::Canceled && progress())
+        progress()->cancel();
+    if (saved != SaveRequest::Saved || !changed)
+        return result;
+    result.changed = true;
+    result.changes = found;
+    result.keptCards = kept;
+    return result;
+}
+
+DocumentEditRun::Pause ModifyJob::pauseFor(const QSharedPointer<DFile> &file)
+{
+    return [this, file](int percent) {
+        showStep(file, tr("%1 %").arg(percent));
+        QCoreApplication::processEvents();
+    };
+}
+
+void ModifyJob::showStep(const QSharedPointer<DFile> &file, const QString &step)
+{
+    if (progress())
+        progress()->setLabelText(setup.progressLabel + QLatin1Char('\n') + tr("%1: %2").arg(fileName(file), step));
+}
+
+void ModifyJob::reportFile(const QSharedPointer<DFile> &file, const Result &result)
+{
+    QString line;
+    if (result.changed)
+        line = tr("Changed: '%1' (%2)").arg(fileName(file), result.changes.join(QStringLiteral(", ")));
+    else if (!result.errorText.isEmpty())
+        line = tr("ERROR: '%1' (%2)").arg(result.errorText, fileName(file));
+    else
+        line = tr("Skipped: '%1'").arg(fileName(file));
+    report.file(file->path(), line);
+    if (!result.keptCards.isEmpty()) {
+        QStringList names = result.keptCards;
+        names.removeDuplicates();
+        report.file(file->path(),
+                    tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
+                        .arg(result.keptCards.size())
+                        .arg(names.join(QStringLiteral(", "))));
+    }
+}
+
+void ModifyJob::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly)
+{
+    reportFile(file, modifyDocument(window->editor, selectionOnly));
+}
+
+QString ModifyJob::skipLine(const ScopeFiles::Entry &entry) const
+{
+    // Files that are not text are modified too; only a link out of the folder is left alone.
+    if (entry.skip != ScopeFiles::OutsideFolder)
+        return QString();
+    return tr("ERROR: '%1' (%2)").arg(tr("outside the folder (symbolic link)"), fileName(entry.file));
+}
+
+void ModifyJob::processEntry(const ScopeFiles::Entry &entry)
+{
+    switch (entry.kind) {
+    case ScopeFiles::Selection:
+    case ScopeFiles::OpenFile:
+        modifyWindowFile(entry.file, entry.window, entry.kind == ScopeFiles::Selection);
+        break;
+    case ScopeFiles::ModelFile:
+        modifyModelFile(entry.file);
+        break;
+    default:
+        modifyFolderFile(entry.file);
+        break;
+    }
+}
+
+void ModifyJob::openAndModify(const QSharedPointer<DFile> &file)
+{
+    if (file->type != DFile::NastranModel)
+        file->setIsNastranModel(true);
+    setup.area->addFile(file);
+    MdiSubWindow *window = setup.area->subWindowForFile(file);
+    if (!window) {
+        Result unopened;
+        unopened.errorText = tr("could not be opened in a window");
+        reportFile(file, unopened);
+        return;
+    }
+    modifyWindowFile(file, window, false);
+}
+
+void ModifyJob::modifyModelFile(const QSharedPointer<DFile> &file)
+{
+    const bool inFiles = setup.inFiles;
+    if (!inFiles && file->documentLoaded) {
+        openAndModify(file);
+        return;
+    }
+    const Result check = modifyText(file, true);
+    if (!check.changed) {
+        const QString line = check.errorText.isEmpty() ? tr("Skipped: %1").arg(fileName(file))
+                                                       : tr("ERROR: %1 (%2)").arg(check.errorText, fileName(file));
+        report.file(file->path(), line);
+    } else if (inFiles) {
+        reportFile(file, modifyText(file, false));
+    } else {
+        openAndModify(file);
+    }
+}
+
+void ModifyJob::modifyFolderFile(const QSharedPointer<DFile> &file)
+{
+    const bool wasStreamed = file->streamLoaded;
+    reportFile(file, modifyText(file, false));
+    // A folder can be large: the text of a file that was not in memory before is not kept.
+    if (!wasStreamed)
+        file->clearStream();
+}

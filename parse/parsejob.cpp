@@ -1,0 +1,163 @@
+#include "parse/parsejob.h"
+
+#include "core/file/dfile.h"
+#include "parse/filesoutput.h"
+#include "parse/windowsoutput.h"
+#include "search/progresshold.h"
+#include "search/toolprogressdialog.h"
+#include "search/toolreport.h"
+
+#include <QTextCursor>
+
+ParseJob::ParseJob(ToolReport &report, const Plan &plan, const QList<ParseTable> &outputTables, const Setup &setup)
+    : ToolJob(report, plan), setup(setup), tables(outputTables)
+{
+    // The run's own outputs and their temporary files are not inputs.
+    planned.request.leftOut = [this](const QString &path) { return filesOutput && filesOutput->isWriting(path); };
+    ParseOutput::Callbacks callbacks;
+    callbacks.ask = [this](const ParseQuestion &question) { return ask(question); };
+    callbacks.report = [this](const QString &line) { this->report.text(line); };
+    switch (setup.mode) {
+    case Database: {
+        DatabaseOutput::Progress indexing;
+        indexing.begin = [this](const QString &label, int steps) { startStage(label, steps); };
+        indexing.step = [this](int done) { progress()->setValue(done); };
+        indexing.status = [this](const QString &text) { this->report.status(text, 0); };
+        output = std::make_unique<DatabaseOutput>(setup.connection, setup.databaseOptions, callbacks, indexing);
+        break;
+    }
+    case SavedFiles: {
+        auto files = std::make_unique<FilesOutput>(setup.mask, setup.inputs, callbacks);
+        filesOutput = files.get();
+        output = std::move(files);
+        break;
+    }
+    case NewWindows:
+        output = std::make_unique<WindowsOutput>(setup.area, callbacks);
+        break;
+    }
+    prepared = output->prepare(tables);
+    // A long text is matched with the event loop running, so that Cancel stops it.
+    for (ParseTable &table : tables)
+        table.progress = [this]() { return pollCancel(); };
+}
+
+ParseJob::~ParseJob() = default;
+
+ParseQuestion::Answer ParseJob::ask(const ParseQuestion &question)
+{
+    // The progress of a run never covers a box that waits for an answer.
+    const ProgressHold hold(progress(), ProgressHold::Box);
+    return setup.ask(question);
+}
+
+QString ParseJob::skipLine(const ScopeFiles::Entry &entry) const
+{
+    if (entry.skip != ScopeFiles::NotText)
+        return QString();
+    return tr(" Parsing file: %1, skipped - not a text file.").arg(entry.file->displayPath());
+}
+
+void ParseJob::processEntry(const ScopeFiles::Entry &entry)
+{
+    const QSharedPointer<DFile> &file = entry.file;
+    switch (entry.kind) {
+    case ScopeFiles::Selection: {
+        const QTextCursor selection = ScopeFiles::editCursor(entry);
+        report.cursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
+        parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
+                  tr("selection in %1").arg(file->fileInfo.fileName()));
+        break;
+    }
+    case ScopeFiles::OpenFile:
+        parseFile(file, true, file->path());
+        break;
+    default:
+        // A model's files are read from their open documents; a folder's from disk.
+        parseFile(file, entry.kind == ScopeFiles::ModelFile, file->displayPath());
+        break;
+    }
+}
+
+void ParseJob::parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath)
+{
+    const QString path = file->path();
+    const QString text = file->text(preferDocument);
+    if (text.isEmpty() && !file->errorString.isEmpty()) {
+        report.file(path, tr(" Parsing file: %1, skipped - %2").arg(shownPath, file->errorString));
+        return;
+    }
+    report.file(path, tr(" Parsing file: ") + shownPath);
+    parseText(text, file->fileInfo.fileName());
+    // A failed output ends the run.
+    if (!errorString.isEmpty())
+        stopWalk();
+}
+
+void ParseJob::parseText(const QString &text, const QString &name)
+{
+    for (ParseTable &table : tables)
+        table.textName = name;
+    totalRows += writeTables(text);
+    // Each output carries its header row at most once.
+    for (ParseTable &table : tables)
+        table.includeHeader = false;
+}
+
+int ParseJob::writeTables(const QString &text)
+{
+    int rows = 0;
+    for (int i = 0; i < tables.size(); ++i) {
+        if (ToolProgressDialog *bar = progress())
+            bar->setValue(bar->value() + 1);
+        if (pollCancel())
+            return rows;
+        ParseTable &table = tables[i];
+        const int tableRows = output->write(text, i);
+        if (tableRows < 0) {
+            errorString = output->failure(table);
+            outputWriteFailed = table.writeFailed;
+            report.text(tr("  ERROR parsing rows to table '%1'\n   %2").arg(table.name, table.errorString));
+            return rows;
+        }
+        QString line = tr("  %L1 rows parsed to table '%2'").arg(tableRows).arg(table.name);
+        // Which pattern found nothing, when nothing was stopped.
+        int parts = 0;
+        const int unmatched = tableRows == 0 && !table.wasStopped() ? table.firstUnmatchedPattern(text, &parts) : 0;
+        if (unmatched == 1)
+            line += tr(" (pattern 1 matched nothing)");
+        else if (unmatched > 1)
+            line += tr(" (pattern %1 matched nothing in the %Ln part(s) that pattern %2 found)", nullptr, parts)
+                        .arg(unmatched)
+                        .arg(unmatched - 1);
+        report.text(line);
+        rows += tableRows;
+    }
+    return rows;
+}
+
+QStringList ParseJob::finish()
+{
+    report.status(tr("Finalizing outputs..."), 0);
+    const bool stopped = pollCancel();
+    if (!errorString.isEmpty()) {
+        // The advice fits an output that could not be written, not an expression or a database error.
+        QString text = tr("There was an error parsing the data to %1:\n%2").arg(setup.outputName, errorString);
+        if (outputWriteFailed)
+            text += tr("\n\nPerhaps check for any file space issues and try again.");
+        ask(ParseQuestion(ParseQuestion::Warning, text, ParseQuestion::Ok));
+    }
+    ParseOutput::Ending ending = ParseOutput::Completed;
+    if (stopped || !errorString.isEmpty()) {
+        const ParseQuestion keep(ParseQuestion::Question,
+                                 tr("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or "
+                                    "rollback database changes."),
+                                 ParseQuestion::Yes | ParseQuestion::No);
+        ending = ask(keep) == ParseQuestion::No ? ParseOutput::Discarded : ParseOutput::Kept;
+    }
+    output->finish(ending);
+    output.reset();
+    filesOutput = nullptr;
+    tables.clear();
+    return {tr("TOTAL rows parsed = %Ln", nullptr, totalRows)};
+}
