@@ -5,6 +5,7 @@
 #include "bigdeckbench.h"
 
 #include "benchsupport.h"
+#include "busyload.h"
 #include "deckgenerator.h"
 #include "guipause.h"
 
@@ -35,11 +36,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 const int deckCards = 4000000;
-const double livePause = 0.5; // s
 
 void print(const char *measure, double value, const char *unit, double ratio, const char *target, bool met)
 {
@@ -48,9 +49,14 @@ void print(const char *measure, double value, const char *unit, double ratio, co
     std::fflush(stdout);
 }
 
+// A pause line: against 0.25 s, or 0.5 s beside the load of --busy; the load average after it.
 void printPause(const char *measure, double pause)
 {
-    print(measure, pause, "s", pause / livePause, "pause <= 0.5 s", pause <= livePause);
+    const double target = BusyLoad::pauseTarget();
+    const QByteArray text = QStringLiteral("pause <= %1 s").arg(target).toLatin1();
+    print(measure, pause, "s", pause / target, text.constData(), pause <= target);
+    std::printf("  (%s, load %s)\n", qPrintable(BusyLoad::describe()), qPrintable(BusyLoad::loadAverage()));
+    std::fflush(stdout);
 }
 
 void settle()
@@ -103,7 +109,8 @@ void runBigDeckBench()
         std::fprintf(stderr, "cannot write the 4M-card deck\n");
         return;
     }
-    std::printf("4M-card deck open in the document area (%.1f MB on disk)\n", QFileInfo(path).size() / 1e6);
+    std::printf("4M-card deck open in the document area (%.1f MB on disk), pause lines %s\n",
+                QFileInfo(path).size() / 1e6, qPrintable(BusyLoad::describe()));
 
     auto *area = new MdiArea;
     area->resize(1200, 800);
@@ -125,19 +132,22 @@ void runBigDeckBench()
 
     // The card table, as the card view loads it (info: its completion is the table's own).
     DModel *table = file->fileTree()->cardModel;
+    std::unique_ptr<BusyLoad> load = std::make_unique<BusyLoad>();
     pause.start();
     clock.start();
     table->loadModel(0);
     while (table->isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     settle();
-    std::printf("  card table loaded: %d rows in %.1f s, longest pause %.2f s (info)\n", table->rowCount(),
-                clock.elapsed() / 1000.0, pause.stop());
+    std::printf("  card table loaded: %d rows in %.1f s, longest pause %.2f s (info; load %s)\n", table->rowCount(),
+                clock.elapsed() / 1000.0, pause.stop(), qPrintable(BusyLoad::loadAverage()));
+    load.reset();
 
     // The cross reference on the loaded table.
     {
         CrossReferenceDialog dialog(area);
         dialog.setModelFile(file);
+        const BusyLoad load;
         pause.start();
         clock.start();
         runDialog(dialog);
@@ -154,6 +164,7 @@ void runBigDeckBench()
         view.resize(800, 600);
         view.show();
         settle();
+        const BusyLoad load;
         pause.start();
         clock.start();
         view.header()->setSortIndicator(DModel::IdColumn, Qt::AscendingOrder);
@@ -179,6 +190,7 @@ void runBigDeckBench()
         settle();
         const bool peakKnown = resetPeakRss();
         const qint64 residentStart = statusValue("VmRSS:");
+        std::unique_ptr<BusyLoad> modifyLoad = std::make_unique<BusyLoad>();
         pause.start();
         clock.start();
         runDialog(dialog);
@@ -190,6 +202,7 @@ void runBigDeckBench()
         while (after.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         std::printf("  (longest pause in the run %.2f s, in the 3 s after it %.2f s)\n", longestRun, pause.stop());
+        modifyLoad.reset();
         const double longest = longestRun;
         const qint64 peakRise = statusValue("VmHWM:") - residentStart;
         if (!editor->document()->findBlockByNumber(editor->document()->blockCount() / 2).text().contains('*'))
@@ -206,6 +219,7 @@ void runBigDeckBench()
     // Closing the deck (its changes dropped), until everything it held is released.
     editor->document()->setModified(false);
     editor = nullptr;
+    std::unique_ptr<BusyLoad> closeLoad = std::make_unique<BusyLoad>();
     pause.start();
     clock.start();
     area->closeAllSubWindows();
@@ -219,6 +233,7 @@ void runBigDeckBench()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     settle();
     const double longest = pause.stop();
+    closeLoad.reset();
     std::printf("  close: %.2f s, resident size after %.0f MiB (before the open %.0f MiB)\n", clock.elapsed() / 1000.0,
                 mebibytes(statusValue("VmRSS:")), mebibytes(residentBefore));
     printPause("close the 4M deck: longest pause", longest);

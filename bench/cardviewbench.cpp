@@ -1,6 +1,7 @@
 #include "cardviewbench.h"
 
 #include "benchsupport.h"
+#include "busyload.h"
 #include "deckgenerator.h"
 
 #include "core/text/ddocument.h"
@@ -25,6 +26,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -54,6 +56,7 @@ struct CardView
     double pause = 0; // the longest pause of the event loop meanwhile, ms
     double index = 0; // ms of the one-thread card index of the same text
     int rows = 0;
+    QString loadAverage; // the machine's load once the table was painted
 };
 
 // A user's session: the deck opened (and a line typed at its start when edit is set), Card View
@@ -84,6 +87,7 @@ CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area, bool 
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
     DModel *model = file->fileTree()->cardModel;
+    std::unique_ptr<BusyLoad> load = std::make_unique<BusyLoad>();
     PauseMonitor monitor;
     monitor.start();
     timer.restart();
@@ -99,6 +103,8 @@ CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area, bool 
     figures.load = timer.nsecsElapsed() / 1e6;
     monitor.stop();
     figures.pause = monitor.longestMs();
+    figures.loadAverage = BusyLoad::loadAverage();
+    load.reset();
     figures.rows = model->rowCount();
 
     dock.setCardMode(false);
@@ -151,12 +157,15 @@ void benchCardView4m()
 
     std::printf("  %d rows in the card table\n", deck.rows);
     printRatio("card view of the 4M deck (load to painted)", deck.load, deck.index, "ms", 1.3);
-    std::printf("%-44s %10.1f ms %24s  <= 500  %s\n", "  longest pause of the event loop meanwhile", deck.pause, "",
-                deck.pause <= 500 ? "met" : "missed");
+    const double target = BusyLoad::pauseTarget() * 1000;
+    std::printf("%-44s %10.1f ms %24s  <= %.0f  %s (%s, load %s)\n", "  longest pause of the event loop meanwhile",
+                deck.pause, "", target, deck.pause <= target ? "met" : "missed", qPrintable(BusyLoad::describe()),
+                qPrintable(deck.loadAverage));
     printRatio("resident size after closing (after, before)", residentAfter / 1e6, residentBefore / 1e6, "MB", 1.1);
 
     // The same after a line was typed: the document's text is taken again, in slices, for the load.
     const CardView edited = openAndClose(path, dock, area, true);
-    std::printf("%-44s %10.1f ms %24s  <= 500  %s\n", "  longest pause, Card View after an edit", edited.pause, "",
-                edited.pause <= 500 ? "met" : "missed");
+    std::printf("%-44s %10.1f ms %24s  <= %.0f  %s (%s, load %s)\n", "  longest pause, Card View after an edit",
+                edited.pause, "", target, edited.pause <= target ? "met" : "missed", qPrintable(BusyLoad::describe()),
+                qPrintable(edited.loadAverage));
 }

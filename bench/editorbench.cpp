@@ -1,8 +1,10 @@
 // The open-and-scroll benchmark: an editor with every view aid on against a plain QPlainTextEdit,
 // both given the same generated 1M-line deck.
 #include "benchsupport.h"
+#include "busyload.h"
 #include "deckgenerator.h"
 #include "openbench.h"
+#include "stalltrace.h"
 
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -107,6 +110,8 @@ int main(int argc, char *argv[])
     useOffscreenByDefault();
     HeapSettings::keepFreedMemoryLittle();
     QApplication app(argc, argv);
+    BusyLoad::threadsPerCore(app.arguments());
+    const std::unique_ptr<StallTrace> stalls(StallTrace::fromEnvironment());
     {
         DSettings settings;
         if (!settings.contains(QStringLiteral("view/currentLineShading")))

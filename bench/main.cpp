@@ -1,5 +1,6 @@
 // The core benchmark: generates decks into a temporary folder and prints one line per measure.
 #include "benchsupport.h"
+#include "busyload.h"
 #include "deckgenerator.h"
 #include "largeopenbench.h"
 
@@ -135,12 +136,21 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Write the 4M-card small-field deck to a file and exit."),
                                        QStringLiteral("file"));
     parser.addOption(writeDeck);
+    const QCommandLineOption busy(QStringLiteral("busy"),
+                                  QStringLiteral("Keep N threads spinning on every core while the measures run."),
+                                  QStringLiteral("N"));
+    parser.addOption(busy);
     parser.process(app);
     const int plateCards = 4000000;
     if (parser.isSet(writeDeck)) {
         writeFile(parser.value(writeDeck), DeckGenerator(plateCards, DeckGenerator::Small).deck());
         return 0;
     }
+    // The core's lines have no pauses of a window: the load stands beside all of them.
+    const BusyLoad load(qMax(0, parser.value(busy).toInt()));
+    BusyLoad::threadsPerCore(app.arguments());
+    if (BusyLoad::threadsPerCore() > 0)
+        std::printf("beside the load of %s\n", qPrintable(BusyLoad::describe()));
 
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");

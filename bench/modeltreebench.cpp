@@ -1,9 +1,11 @@
 // The card table benchmark: the 8-file model of 1M small-field cards loaded, completed, sorted,
 // filtered, shown and scrolled through the card table, each against a plain baseline in the same run.
 #include "benchsupport.h"
+#include "busyload.h"
 #include "cardviewbench.h"
 #include "contentsbench.h"
 #include "deckgenerator.h"
+#include "stalltrace.h"
 
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
@@ -135,6 +137,8 @@ int main(int argc, char *argv[])
     useOffscreenByDefault();
     HeapSettings::keepFreedMemoryLittle();
     QApplication app(argc, argv);
+    BusyLoad::threadsPerCore(app.arguments());
+    const std::unique_ptr<StallTrace> stalls(StallTrace::fromEnvironment());
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");
     const QStringList arguments = QCoreApplication::arguments();

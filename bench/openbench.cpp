@@ -1,6 +1,7 @@
 #include "openbench.h"
 
 #include "benchsupport.h"
+#include "busyload.h"
 #include "deckgenerator.h"
 
 #include "core/text/ddocument.h"
@@ -180,15 +181,22 @@ void benchFindAllCancel(Editor *editor)
         matched, clock.elapsed(), (statusValue("VmRSS:") - residentBefore) / 1e6);
 
     std::fflush(stdout);
+    const BusyLoad load;
+    PauseMonitor monitor;
+    monitor.start();
     cancelAt = matched / 2;
     clock.start();
     const int kept = search.searchAllInEditor(editor, false, false);
     QCoreApplication::processEvents();
     const qint64 ended = clock.nsecsElapsed();
+    monitor.stop();
     const double after = cancelled < 0 ? -1 : (ended - cancelled) / 1e6;
-    std::printf("  cancelled at %.0f ms with %d matches kept\n", cancelled / 1e6, kept);
-    std::printf("%-46s %10.1f ms  target <= 500 ms %s\n", "find all with output: cancel to its end", after,
-                after >= 0 && after <= 500 ? "met" : "missed");
+    const double target = BusyLoad::pauseTarget() * 1000;
+    std::printf("  cancelled at %.0f ms with %d matches kept, longest pause of the run %.0f ms\n", cancelled / 1e6,
+                kept, monitor.longestMs());
+    std::printf("%-46s %10.1f ms  target <= %.0f ms %s (%s, load %s)\n", "find all with output: cancel to its end",
+                after, target, after >= 0 && after <= target ? "met" : "missed", qPrintable(BusyLoad::describe()),
+                qPrintable(BusyLoad::loadAverage()));
     std::fflush(stdout);
     editor->clearSelections();
 }
@@ -296,7 +304,10 @@ void runOpenBench()
         const char *text;
     } edits[] = {{"pause after an edit on 4M lines: a letter", Qt::Key_X, "x"},
                  {"pause after an edit on 4M lines: a quote", Qt::Key_Apostrophe, "'"}};
+    // Beside the load of --busy a window may pause up to 0.5 s; quiet, typing keeps its 50 ms.
+    const double typingTarget = BusyLoad::threadsPerCore() > 0 ? BusyLoad::pauseTarget() * 1000 : 50;
     for (const auto &edit : edits) {
+        const BusyLoad load;
         PauseMonitor monitor;
         monitor.start();
         sendKey(editor, edit.key, Qt::NoModifier, QString::fromLatin1(edit.text));
@@ -305,8 +316,9 @@ void runOpenBench()
         while (clock.elapsed() < 4000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         monitor.stop();
-        std::printf("%-46s %10.1f ms  target <= 50 ms %s\n", edit.name, monitor.longestMs(),
-                    monitor.longestMs() <= 50 ? "met" : "missed");
+        std::printf("%-46s %10.1f ms  target <= %.0f ms %s (%s, load %s)\n", edit.name, monitor.longestMs(),
+                    typingTarget, monitor.longestMs() <= typingTarget ? "met" : "missed",
+                    qPrintable(BusyLoad::describe()), qPrintable(BusyLoad::loadAverage()));
         std::fflush(stdout);
     }
 

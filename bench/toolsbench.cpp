@@ -2,6 +2,8 @@
 // card search's conditional pattern, each against a plain QRegularExpression taken in the same run.
 #include "benchsupport.h"
 #include "bigdeckbench.h"
+#include "busyload.h"
+#include "stalltrace.h"
 #include "checksbench.h"
 #include "filetoolsbench.h"
 #include "searchbench.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "parsebench.h"
 
@@ -52,6 +55,8 @@ int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
     QApplication app(argc, argv);
+    BusyLoad::threadsPerCore(app.arguments());
+    const std::unique_ptr<StallTrace> stalls(StallTrace::fromEnvironment());
     DSettings().setValue(QStringLiteral("search/resultsBuffer"), 10000);
 
     if (app.arguments().contains(QStringLiteral("--parse-database"))) {
