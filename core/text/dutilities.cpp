@@ -421,10 +421,10 @@ int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
 
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly)
 {
-    return convertCards(text, format, forceAll, checkOnly, CardsMet);
+    return convertCards(text, format, forceAll, checkOnly, ConversionOptions::CardsMet);
 }
 
-int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
+int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionOptions::Count count,
                              QStringList *kept)
 {
     if (checkOnly) {
@@ -441,44 +441,44 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     return rewritten(
         text,
         [&](ReplacementSink &sink) {
-            return convertCards(text, 0, text.size(), FileCards, format, forceAll, count, kept, sink);
+            return convertCards(text, 0, text.size(), ConversionOptions::FileCards, format, forceAll, count, kept, sink);
         },
         cardsReserve(text));
 }
 
-int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                             ConversionCount count, QStringList *kept, ReplacementSink &sink)
+int DUtilities::convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format, bool forceAll,
+                             ConversionOptions::Count count, QStringList *kept, ReplacementSink &sink)
 {
     return CardConversion(text, form, format, forceAll, count, kept).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionCount count, QStringList *kept)
+                                       bool forceAll, ConversionOptions::Count count, QStringList *kept)
 {
     return documentPass(document, [&](const QString &text, ReplacementSink &sink) {
-        return convertCards(text, start, positionOf(end, text.size()), DocumentCards, format, forceAll, count, kept,
+        return convertCards(text, start, positionOf(end, text.size()), ConversionOptions::DocumentCards, format, forceAll, count, kept,
                             sink);
     });
 }
 
 int DUtilities::convertCards(DDocument *document, int format, bool forceAll)
 {
-    return convertCards(document, format, forceAll, CardsMet);
+    return convertCards(document, format, forceAll, ConversionOptions::CardsMet);
 }
 
 int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll)
 {
-    return convertCards(selection, format, forceAll, CardsMet);
+    return convertCards(selection, format, forceAll, ConversionOptions::CardsMet);
 }
 
-int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionCount count, QStringList *kept)
+int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionOptions::Count count, QStringList *kept)
 {
     if (!document)
         return 0;
     return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count, kept);
 }
 
-int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
+int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionOptions::Count count,
                              QStringList *kept)
 {
     DDocument *document = qobject_cast<DDocument *>(selection.document());
