@@ -5,6 +5,7 @@
 #include "core/file/dfilewatcher.h"
 #include "core/settings/dsettings.h"
 #include "modeltree/dcontents.h"
+#include "tests/support/namedpipe.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

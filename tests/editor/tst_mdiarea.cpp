@@ -14,6 +14,7 @@
 #include "tests/editor/typedpath.h"
 #include "tests/support/keptcopy.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QDir>
