@@ -69,6 +69,8 @@ public:
     bool pollCancel();
     // The walk ends after the entry under way, as after a cancel but without one.
     void stopWalk();
+    // Whether a cancel ended the walk before its last entry.
+    bool walkCanceled() const { return canceledBeforeEnd; }
     // A stage after the walk (such as the indexes of a database output) with its own label and
     // number of steps, counted from 0 by the job.
     void startStage(const QString &label, int steps);
@@ -93,6 +95,7 @@ private:
     const std::unique_ptr<SaveQuestions> questions;
     int entries = 0;
     bool walkStopped = false;
+    bool canceledBeforeEnd = false;
 };
 
 #endif // TOOLRUN_H
