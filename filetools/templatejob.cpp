@@ -3,7 +3,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/save/saverequest.h"
-#include "core/text/editsink.h"
+#include "core/text/replacementsink.h"
 #include "editor/opendocuments.h"
 #include "filetools/templatetable.h"
 #include "search/search.h"
@@ -97,7 +97,7 @@ SaveRequest::Outcome TemplateJob::write(const QSharedPointer<DFile> &file, const
         bool changed = false;
         return writes->rewrite(
             file,
-            [text](const QString &current, EditSink &sink) {
+            [text](const QString &current, ReplacementSink &sink) {
                 if (current != text)
                     sink.add({0, current.size(), text});
                 sink.endPass();
