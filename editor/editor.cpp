@@ -1,10 +1,10 @@
 #include "editor/editor.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
+#include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "core/text/largedocument.h"
-#include "core/settings/settingstable.h"
 #include "editor/dhighlighter.h"
 #include "editor/editorpainter.h"
 #include "editor/editorscrollbar.h"
@@ -512,12 +512,10 @@ bool Editor::runShortcut(Qt::KeyboardModifiers modifiers, int key)
     const Qt::KeyboardModifiers control = Qt::ControlModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     static const Shortcut shortcuts[] = {
-        {control, Qt::Key_X, Cut},          {control, Qt::Key_C, Copy},
-        {control, Qt::Key_V, Paste},        {control, Qt::Key_Z, Undo},
-        {control, Qt::Key_Y, Redo},         {control, Qt::Key_Insert, Copy},
-        {shift, Qt::Key_Insert, Paste},     {shift, Qt::Key_Delete, Cut},
-        {shift, Qt::Key_F10, ContextMenu},  {control | shift, Qt::Key_V, Paste},
-        {control | shift, Qt::Key_X, Cut},  {control | shift, Qt::Key_C, Copy},
+        {control, Qt::Key_X, Cut},           {control, Qt::Key_C, Copy},        {control, Qt::Key_V, Paste},
+        {control, Qt::Key_Z, Undo},          {control, Qt::Key_Y, Redo},        {control, Qt::Key_Insert, Copy},
+        {shift, Qt::Key_Insert, Paste},      {shift, Qt::Key_Delete, Cut},      {shift, Qt::Key_F10, ContextMenu},
+        {control | shift, Qt::Key_V, Paste}, {control | shift, Qt::Key_X, Cut}, {control | shift, Qt::Key_C, Copy},
     };
     for (const Shortcut &shortcut : shortcuts) {
         if (shortcut.modifiers != modifiers || shortcut.key != key)

@@ -99,10 +99,8 @@ public:
     static qint64 cardsReserve(const QString &text);
 
 private:
-    static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
                                       ConversionOptions::Count count, QStringList *kept);
-    static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };
 
 #endif // DUTILITIES_H
