@@ -1,5 +1,7 @@
 #include "core/text/documentrewrite.h"
 
+#include "core/run/eventwait.h"
+#include "core/run/offthread.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/replacementsink.h"
@@ -69,7 +71,7 @@ public:
         QMutexLocker locker(&mutex);
         closed = true;
         failed = failure;
-        ready.wakeAll();
+        EventWait::wake();
     }
     // The document's side gives up: a waiting pass is woken and ends.
     void abandon()
@@ -79,13 +81,10 @@ public:
         room.wakeAll();
     }
 
-    // Moves the queued batches to out; waits up to wait milliseconds when there are none. False
-    // once the passes are over and every batch was taken.
-    bool take(std::deque<Batch> &out, int wait)
+    // Moves the queued batches to out. False once the passes are over and every batch was taken.
+    bool take(std::deque<Batch> &out)
     {
         QMutexLocker locker(&mutex);
-        if (batches.empty() && !closed && wait > 0)
-            ready.wait(&mutex, ulong(wait));
         if (batches.empty())
             return !closed;
         std::move(batches.begin(), batches.end(), std::back_inserter(out));
@@ -93,6 +92,12 @@ public:
         queuedChars = 0;
         room.wakeAll();
         return true;
+    }
+    // Batches wait, or the passes are over: take() has something to say.
+    bool isReady()
+    {
+        QMutexLocker locker(&mutex);
+        return !batches.empty() || closed;
     }
     bool hasFailed()
     {
@@ -115,17 +120,19 @@ private:
             room.wait(&mutex);
         if (abandoned)
             throw Abandoned();
+        const bool first = batches.empty();
         batches.push_back(std::move(pending));
         pending = Batch();
         queuedChars += chars;
-        ready.wakeAll();
+        // The document's thread waits by events for the first batch.
+        if (first)
+            EventWait::wake();
     }
 
     // The passes' side, not yet handed over.
     Batch pending;
 
     QMutex mutex;
-    QWaitCondition ready;
     QWaitCondition room;
     std::deque<Batch> batches;
     qint64 queuedChars = 0;
@@ -177,7 +184,8 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     }
 
     ReplacementQueue queue;
-    QFuture<Outcome> future = QtConcurrent::run([&queue, &passes, text]() {
+    // The passes' own threads: they never queue behind the pool's tasks (which they may use).
+    QFuture<Outcome> future = QtConcurrent::run(offThreadPool(), [&queue, &passes, text]() {
         Outcome outcome;
         try {
             outcome.text = passes(text, queue);
@@ -205,7 +213,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
         QElapsedTimer step;
         step.start();
         while (step.elapsed() < stepMilliseconds) {
-            if (batches.empty() && !(more = queue.take(batches, 0)))
+            if (batches.empty() && !(more = queue.take(batches)))
                 break;
             if (batches.empty())
                 break;
@@ -234,12 +242,24 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
         pause(qBound(0, share, 100));
         if (!alive)
             return false;
-        // Nothing to do until the passes hand over more.
-        if (batches.empty() && !(more = queue.take(batches, 10)))
-            break;
+        // Nothing to do until the passes hand over more: the event loop runs meanwhile, so that
+        // passes starved by other processes leave the window live.
+        if (batches.empty()) {
+            EventWait::until([&queue] { return queue.isReady(); }, EventWait::InputHandled);
+            if (!alive)
+                return false;
+            if (!(more = queue.take(batches)))
+                break;
+        }
     }
     document->filling = false;
     edits.finish();
+    // The watcher's notice of the end wakes the event loop.
+    QFutureWatcher<Outcome> ending;
+    ending.setFuture(future);
+    EventWait::until([&future] { return future.isFinished(); }, EventWait::InputHandled);
+    if (!alive)
+        return false;
     const Outcome outcome = future.result();
     if (applied)
         *applied = queue.hasFailed() ? 0 : edits.applied();

@@ -2,9 +2,15 @@
 #include "core/text/documentrewrite.h"
 #include "core/text/replacementsink.h"
 
+#include <QSemaphore>
 #include <QTextCursor>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
 
 class TestDocumentRewrite : public QObject
 {
@@ -55,6 +61,59 @@ private slots:
         QVERIFY(document.isUndoAvailable());
         document.undo();
         QCOMPARE(document.toPlainText(), original);
+    }
+
+    // The document's side waits for the passes by events, whatever the pause does: passes that
+    // wait for the event loop before their first edit or after their last one end, and so do
+    // passes while every thread of the global pool is taken by tasks that wait for them.
+    void waitsForThePassesByEvents_data()
+    {
+        QTest::addColumn<int>("wait");
+        QTest::newRow("before the first edit") << 0;
+        QTest::newRow("after the last edit") << 1;
+        QTest::newRow("beside a full pool") << 2;
+    }
+
+    void waitsForThePassesByEvents()
+    {
+        QFETCH(int, wait);
+        DDocument document;
+        document.setPlainText(QStringLiteral("a\nb\n"));
+        QSemaphore handled;
+        std::atomic<int> timedOut {0};
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        if (wait == 2) {
+            for (int task = 0; task < threads; ++task)
+                QtConcurrent::run(pool, [&handled, &timedOut] {
+                    if (!handled.tryAcquire(1, 10000))
+                        ++timedOut;
+                });
+        }
+        // An event that only the waiting GUI thread can handle.
+        const auto eventLoopRan = [this, &handled, &timedOut] {
+            QTimer::singleShot(0, this, [&handled] { handled.release(); });
+            if (!handled.tryAcquire(1, 10000))
+                ++timedOut;
+        };
+        const bool done = DocumentRewrite::run(
+            &document,
+            [&](const QString &text, ReplacementSink &sink) {
+                if (wait == 0)
+                    eventLoopRan();
+                if (wait == 2)
+                    handled.release(threads);
+                sink.add({0, 1, QStringLiteral("c")});
+                sink.endPass();
+                if (wait == 1)
+                    eventLoopRan();
+                return QStringLiteral("c") + text.mid(1);
+            },
+            [](int) {});
+        pool->waitForDone();
+        QVERIFY(done);
+        QCOMPARE(timedOut.load(), 0);
+        QCOMPARE(document.toPlainText(), QStringLiteral("c\nb\n"));
     }
 };
 
