@@ -1,11 +1,14 @@
 #include "editor/editorscrollbar.h"
 
-#include "editor/editor.h"
+#include "core/text/ddocument.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtConcurrent>
+
+#include <algorithm>
 
 EditorScrollBar::EditorScrollBar(Editor *editor) : QScrollBar(Qt::Vertical, editor), refreshTimer(this), editor(editor)
 {
@@ -14,11 +17,30 @@ EditorScrollBar::EditorScrollBar(Editor *editor) : QScrollBar(Qt::Vertical, edit
     connect(&refreshTimer, &QTimer::timeout, this, &EditorScrollBar::updateSelections);
 }
 
+namespace {
+
+// Lists up to this long are marked at once, on the GUI thread.
+const int markedAtOnce = 20000;
+
+} // namespace
+
 void EditorScrollBar::updateSelections()
 {
-    markers.clear();
+    const int request = ++requests;
     const QTextDocument *doc = editor->QPlainTextEdit::document();
     const int lines = doc->blockCount();
+    QString text;
+    if (editor->selections.size() > markedAtOnce && editor->document() && editor->document()->currentLines(&text)) {
+        const QVector<Editor::Selection> selections = editor->selections;
+        pending.disconnect(this);
+        connect(&pending, &QFutureWatcherBase::finished, this, [this, request] {
+            if (request == requests)
+                showMarkers(pending.result());
+        });
+        pending.setFuture(QtConcurrent::run([selections, text, lines] { return markersIn(selections, text, lines); }));
+        return;
+    }
+    Markers found;
     // Selections are mostly sorted and many share a line: the line of the previous one is tried
     // before a search, and markers that touch or overlap are merged, so that one marker stands for
     // a run of lines however many matches it holds. The previous line's number and span are kept as
@@ -55,15 +77,52 @@ void EditorScrollBar::updateSelections()
             if (!lastBlock.isValid())
                 last = lines - 1;
         }
-        const double top = double(qMin(first, lines - 1)) / lines;
-        const double bottom = double(last + 1) / lines;
-        if (!markers.isEmpty() && top <= markers.last().second && bottom >= markers.last().first) {
-            markers.last().first = qMin(markers.last().first, top);
-            markers.last().second = qMax(markers.last().second, bottom);
-        } else {
-            markers.append({top, bottom});
-        }
+        addMarker(found, double(qMin(first, lines - 1)) / lines, double(last + 1) / lines);
     }
+    showMarkers(found);
+}
+
+EditorScrollBar::Markers EditorScrollBar::markersIn(const QVector<Editor::Selection> &selections, const QString &text,
+                                                    int lines)
+{
+    // The starts of the lines, found once; the line of a selection is the one after the previous
+    // selection's line when the list runs forward, else a search.
+    QVector<int> starts {0};
+    for (int at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
+        starts.append(at + 1);
+    const auto lineOf = [&starts](int position, int from) {
+        if (from < starts.size() && starts.at(from) <= position
+            && (from + 1 == starts.size() || position < starts.at(from + 1)))
+            return from;
+        return int(std::upper_bound(starts.cbegin(), starts.cend(), position) - starts.cbegin()) - 1;
+    };
+    Markers found;
+    int line = 0;
+    for (const Editor::Selection &s : selections) {
+        if (s.length <= 0)
+            continue;
+        line = lineOf(s.start, line);
+        // The line count of the document, whose last line may be past the text.
+        const int first = qMin(line, lines - 1);
+        const int last = qMin(lineOf(s.start + s.length - 1, line), lines - 1);
+        addMarker(found, double(first) / lines, double(last + 1) / lines);
+    }
+    return found;
+}
+
+void EditorScrollBar::addMarker(Markers &markers, double top, double bottom)
+{
+    if (!markers.isEmpty() && top <= markers.last().second && bottom >= markers.last().first) {
+        markers.last().first = qMin(markers.last().first, top);
+        markers.last().second = qMax(markers.last().second, bottom);
+    } else {
+        markers.append({top, bottom});
+    }
+}
+
+void EditorScrollBar::showMarkers(const Markers &found)
+{
+    markers = found;
     if (!markers.isEmpty())
         markerColor = QColor::fromHsv(editor->selectionColor.hsvHue(), 200, 200, 255);
     update();

@@ -144,6 +144,8 @@ private slots:
                                   << "0.00-1.00";
         QTest::newRow("over three lines") << ten << "11+12"
                                           << "0.20-0.50";
+        QTest::newRow("a whole line with its break") << ten << "5+5"
+                                                     << "0.10-0.20";
         QTest::newRow("in one line") << ten << "45+2"
                                      << "0.90-1.00";
         QTest::newRow("past the end") << ten << "41+30"
@@ -173,6 +175,38 @@ private slots:
         QCOMPARE(editor->scrollBar->markerColor.hsvSaturation(), 200);
         QCOMPARE(editor->scrollBar->markerColor.value(), 200);
         QCOMPARE(editor->verticalScrollBar(), editor->scrollBar);
+    }
+
+    // Markers found from the document's text (as those of a long list, on the pool) are the ones
+    // found by its blocks.
+    void markersFromText_data()
+    {
+        markers_data();
+        // Found in the list's own order, unsorted.
+        const QString ten = QStringLiteral("abcd\n").repeated(9) + QStringLiteral("abcd");
+        QTest::newRow("backwards") << ten << "40+1 21+1 10+1"
+                                   << "0.80-0.90 0.40-0.50 0.20-0.30";
+    }
+
+    void markersFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, selections);
+        QFETCH(QString, markers);
+        const int lines = text.count(QLatin1Char('\n')) + 1;
+        QCOMPARE(describe(EditorScrollBar::markersIn(parseSelections(selections), text, lines)), markers);
+    }
+
+    // The markers of a long list follow when the pool has found them.
+    void markersOfALongList()
+    {
+        const int lines = 50000;
+        std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("a\n").repeated(lines - 1) + QStringLiteral("a")));
+        QVector<Editor::Selection> selections;
+        for (int line = 0; line < lines * 3 / 5; ++line)
+            selections.append({2 * line, 1});
+        editor->setSelections(selections, true);
+        QTRY_COMPARE_WITH_TIMEOUT(describe(editor->scrollBar->markers), QStringLiteral("0.00-0.60"), 10000);
     }
 
     // Edits that change the line count reach the markers a second later, not at once.
