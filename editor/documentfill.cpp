@@ -30,7 +30,9 @@ bool DocumentFill::step()
     }
     QElapsedTimer timer;
     timer.start();
-    cursor.insertText(text.mid(position, end - position));
+    const QString piece = text.mid(position, end - position);
+    plain = plain && DDocument::isPlainLines(piece);
+    cursor.insertText(piece);
     position = end;
     // The step's length follows the time it took, growing at most four times a step.
     const qint64 elapsed = qMax<qint64>(1, timer.elapsed());
@@ -47,7 +49,8 @@ void DocumentFill::finish()
 {
     document->setUndoRedoEnabled(undoWasEnabled);
     document->setModified(false);
-    document->cacheText(text);
+    if (plain)
+        document->cacheText(text, true);
     document->filling = false;
     done = true;
 }

@@ -35,6 +35,9 @@ private:
     int stepCharacters = 1 << 16;
     bool undoWasEnabled = true;
     bool done = false;
+    // No piece so far held a character that the document stores otherwise (DDocument::isPlainLines):
+    // told a step at a time, so that the end does not read the whole text at once.
+    bool plain = true;
 };
 
 #endif // DOCUMENTFILL_H
