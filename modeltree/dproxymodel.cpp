@@ -1,5 +1,6 @@
 #include "modeltree/dproxymodel.h"
 
+#include "core/run/offthread.h"
 #include "core/run/pooljobs.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/radixsort.h"
@@ -62,6 +63,7 @@ DProxyModel::DProxyModel(DModel *source, QObject *parent)
     // The card table changes only by resets: its reference rows are added without signals, and
     // the proxy maps the rows below an item when first asked.
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        ++resets;
         beginResetModel();
         resetFilters();
         dropMaps();
@@ -180,10 +182,31 @@ void DProxyModel::sort(int column, Qt::SortOrder order)
     sortedOrder = order;
     if (same)
         return;
+    // The new order is made off the GUI thread while the window stays live, its input waiting; the
+    // rows keep the order shown until the new one is there.
+    const int request = ++sortRequests;
+    const int resetsBefore = resets;
+    QVector<int> rows;
+    if (column >= 0 && column < filterColumns) {
+        const bool descending = order == Qt::DescendingOrder;
+        if (column == DModel::IdColumn) {
+            const QVector<int> ids = cards->rowIds();
+            rows = callOffThread([ids, descending] { return orderByIds(ids, descending); }, EventWait::InputWaits);
+        } else {
+            const QVector<quint32> keys = cards->rowRanks(column);
+            rows = callOffThread([keys, descending] { return orderByKeys(keys, descending); }, EventWait::InputWaits);
+        }
+    }
+    // A later sort took over meanwhile; a new table is sorted when it is first mapped.
+    if (request != sortRequests)
+        return;
+    if (resets != resetsBefore)
+        rows.clear();
     changeLayout(QAbstractItemModel::VerticalSortHint, [&] {
         sortedColumn = column;
         sortedOrder = order;
         dropMaps();
+        sortedRows = rows;
         mapTopRows();
     });
 }
@@ -266,21 +289,28 @@ QVector<int> DProxyModel::sortedTopRows() const
 {
     // A stable sort of the rows by a key per row that orders as their display values: the ID, or
     // the place of the text among the column's distinct texts.
-    const int rows = cards->rowCount();
-    QVector<quint32> keys;
-    if (sortedColumn == DModel::IdColumn) {
-        const QVector<int> &ids = cards->rowIds();
-        const int lowest = rows ? *std::min_element(ids.cbegin(), ids.cend()) : 0;
-        keys.resize(rows);
-        for (int row = 0; row < rows; ++row)
-            keys[row] = quint32(ids.at(row)) - quint32(lowest);
-    } else {
-        keys = cards->rowRanks(sortedColumn);
-    }
+    const bool descending = sortedOrder == Qt::DescendingOrder;
+    if (sortedColumn == DModel::IdColumn)
+        return orderByIds(cards->rowIds(), descending);
+    return orderByKeys(cards->rowRanks(sortedColumn), descending);
+}
+
+QVector<int> DProxyModel::orderByIds(const QVector<int> &ids, bool descending)
+{
+    const int rows = ids.size();
+    const int lowest = rows ? *std::min_element(ids.cbegin(), ids.cend()) : 0;
+    QVector<quint32> keys(rows);
+    for (int row = 0; row < rows; ++row)
+        keys[row] = quint32(ids.at(row)) - quint32(lowest);
+    return orderByKeys(keys, descending);
+}
+
+QVector<int> DProxyModel::orderByKeys(const QVector<quint32> &keys, bool descending)
+{
+    const int rows = keys.size();
     const quint32 highest = rows ? *std::max_element(keys.cbegin(), keys.cend()) : 0;
     QVector<quint64> items(rows);
     QVector<quint64> spare(rows);
-    const bool descending = sortedOrder == Qt::DescendingOrder;
     const int jobs = RadixSort::jobsFor(rows);
     PoolJobs::run(jobs, [&](int k) {
         quint64 *item = items.data();

@@ -86,6 +86,9 @@ private:
     void dropMaps();
     bool sortsByColumn() const { return sortedColumn >= 0 && sortedColumn < filterColumns; }
     QVector<int> sortedTopRows() const;
+    // The rows in the order of their keys (stable), or of their IDs; on any thread.
+    static QVector<int> orderByKeys(const QVector<quint32> &keys, bool descending);
+    static QVector<int> orderByIds(const QVector<int> &ids, bool descending);
     const ChildOrder &childOrder(const DModelItem *item) const;
     int topRowCount() const
     {
@@ -121,6 +124,9 @@ private:
     bool typeTest = false;
     QVector<int> textColumns;
     int sortedColumn = -1;
+    // Sorts asked for and resets of the card table: a sort whose order was made meanwhile is left.
+    int sortRequests = 0;
+    int resets = 0;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
     // The top-level rows: every source row in the sort order (made with the map while sorted),
     // and the map, the identity while nothing is filtered or sorted.
