@@ -1,7 +1,8 @@
 #include "search/search.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
+#include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ bool Search::pulse()
 {
     if (stopped)
         return true;
-    if (!progress || pulseClock.elapsed() < 100)
+    if (!progress || pulseClock.elapsed() < pulseMilliseconds)
         return false;
     stopped = progress();
     pulseClock.start();
@@ -302,6 +303,16 @@ template<typename Visit> void Search::forEachMatch(Editor *editor, Visit visit)
     DDocument *document = editor->document();
     if (!document || !regularExpression.isValid())
         return;
+    // The text of a changed document is taken a piece at a time, the event loop running between.
+    if (progress) {
+        const QPointer<Editor> open(editor);
+        while (!document->takeTextPiece(pieceMilliseconds)) {
+            if (pulse() || !open || open->document() != document) {
+                stopped = true;
+                return;
+            }
+        }
+    }
     const QString text = document->text();
     int start = 0;
     int end = -1;
@@ -450,7 +461,7 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
     else
         editor->setSelections(selections, false);
     if (optionWord & OutputResults) {
-        emit outputBlockSelections(editor, selections, resultFormat, format);
+        outputSelections(editor, selections, format);
         QString total;
         if (replace)
             total = tr(" replaced %1 occurrences");
@@ -464,6 +475,26 @@ int Search::searchAllInEditor(Editor *editor, bool silent, bool append)
     if (limitReached())
         emit outputText(QStringLiteral("  ") + limitError);
     return count;
+}
+
+void Search::outputSelections(Editor *editor, const QVector<Editor::Selection> &selections,
+                              const QTextCharFormat &format)
+{
+    // Only the lines that the output's buffer keeps are sent, in parts, the event loop running
+    // between them as during the walk (also after a stop: the lines found so far are written).
+    const int buffer = SettingsTable::resultsBuffer();
+    const int first = buffer > 0 ? qMax(0, selections.size() - buffer) : 0;
+    const int part = 500;
+    const QPointer<Editor> alive(editor);
+    for (int at = first; at == first || at < selections.size(); at += part) {
+        if (!alive)
+            return;
+        emit outputBlockSelections(editor, selections.mid(at, part), resultFormat, format);
+        if (progress && pulseClock.elapsed() >= pulseMilliseconds) {
+            progress();
+            pulseClock.start();
+        }
+    }
 }
 
 bool Search::searchNextInEditor(Editor *editor)

@@ -140,6 +140,8 @@ private:
     void recordLimit(const QSharedPointer<DFile> &file, QStringView text, int position, bool stopped);
     // Runs the progress callback when its interval has passed; true once the call is to stop.
     bool pulse();
+    // Sends the selections to the output, as many as its buffer keeps.
+    void outputSelections(Editor *editor, const QVector<Editor::Selection> &selections, const QTextCharFormat &format);
     // The replacement of a match; false (and recorded) when its script failed.
     bool replacementFor(const DRegularExpressionMatch &match, QString *text);
     // The error line of the failures of a call, when there were any.
@@ -168,6 +170,8 @@ private:
     QString limitError;
     Progress progress;
     QElapsedTimer pulseClock;
+    static const int pulseMilliseconds = 100;
+    static const int pieceMilliseconds = 20;
     bool stopped = false;
 };
 

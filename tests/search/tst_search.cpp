@@ -1,7 +1,8 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/regex/dscriptengine.h"
+#include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "search/cardsearchpattern.h"
@@ -673,6 +674,33 @@ private slots:
         QCOMPARE(describe(editor->selections), highlights);
         QCOMPARE(editor->selectionColor, QColor(Qt::green));
         QCOMPARE(taggedLines(editor.get()), tagged);
+    }
+
+    // Find All with output sends only the matches that the output's buffer keeps, the last ones,
+    // in parts.
+    void findAllOutputKeepsTheBuffer()
+    {
+        const int buffer = 1000;
+        DSettings().setValue(QStringLiteral("search/resultsBuffer"), buffer);
+        const int lines = 2600;
+        std::unique_ptr<Editor> editor(makeEditor(QStringLiteral("ab\n").repeated(lines)));
+        Search search;
+        search.setFindText(QStringLiteral("b"));
+        search.setOptions(Search::OutputResults);
+        QStringList sent;
+        int parts = 0;
+        connect(&search, &Search::outputBlockSelections, this,
+                [&sent, &parts](Editor *, const QVector<Editor::Selection> &selections) {
+                    sent << describe(selections);
+                    ++parts;
+                });
+        QCOMPARE(search.searchAllInEditor(editor.get()), lines);
+        DSettings().remove(QStringLiteral("search/resultsBuffer"));
+        QStringList last;
+        for (int line = lines - buffer; line < lines; ++line)
+            last << QStringLiteral("%1+1").arg(3 * line + 1);
+        QCOMPARE(sent.join(QLatin1Char(' ')), last.join(QLatin1Char(' ')));
+        QVERIFY(parts > 1);
     }
 
     // Replacing several occurrences is one edit: highlights of an earlier run between them move
