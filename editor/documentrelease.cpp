@@ -4,6 +4,7 @@
 #include "core/text/largedocument.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,8 +14,13 @@
 
 namespace {
 
-// Lines removed per step.
-const int sliceLines = 50000;
+// A step takes about this long: its number of lines follows the time the last one took.
+const int stepMilliseconds = 15;
+// The first step's lines, and the least and most a step takes; what is left below the least goes
+// with the document.
+const int firstSliceLines = 5000;
+const int leastSliceLines = 1000;
+const int mostSliceLines = 200000;
 int emptying = 0;
 
 } // namespace
@@ -36,7 +42,8 @@ int DocumentRelease::pending()
 }
 
 // A child of the application, so that a document still being emptied at the end goes with it.
-DocumentRelease::DocumentRelease(QTextDocument *document) : QObject(QCoreApplication::instance()), document(document)
+DocumentRelease::DocumentRelease(QTextDocument *document)
+    : QObject(QCoreApplication::instance()), document(document), sliceLines(firstSliceLines)
 {
     ++emptying;
     timer.start(0, this);
@@ -60,13 +67,15 @@ void DocumentRelease::timerEvent(QTimerEvent *event)
         return;
     }
     const int lines = document ? document->blockCount() : 0;
-    if (lines <= sliceLines) {
+    if (lines <= leastSliceLines) {
         timer.stop();
         delete this;
         return;
     }
     // Inside an edit block a cursor that moves lays out no line: laying out a line narrower than
     // the widest one laid out so far sends the plain-text layout over every line of the document.
+    QElapsedTimer clock;
+    clock.start();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(document->findBlockByNumber(std::max(0, lines - sliceLines)).position());
@@ -76,4 +85,8 @@ void DocumentRelease::timerEvent(QTimerEvent *event)
     // The slice's memory goes back to the system at once: a trim of all a closed document held
     // would keep the heap locked, and the window waiting, for a second.
     FreedMemory::giveBack();
+    // At most twice the lines of the last step, so that one slow step does not follow a fast one.
+    const qint64 elapsed = std::max<qint64>(1, clock.elapsed());
+    sliceLines = int(std::clamp<qint64>(qint64(sliceLines) * stepMilliseconds / elapsed, leastSliceLines,
+                                        std::min(2 * qint64(sliceLines), qint64(mostSliceLines))));
 }

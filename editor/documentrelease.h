@@ -8,8 +8,9 @@
 class QTextDocument;
 
 // Destroys a document that no window shows any more. A large one is emptied from its end a slice
-// of lines at a time on the event loop first, so that freeing its millions of lines does not
-// freeze the window; the cursors others keep into it follow each slice as they follow any edit.
+// of lines at a time on the event loop first, each slice as many lines as take a short while, so
+// that freeing its millions of lines does not freeze the window; the cursors others keep into it
+// follow each slice as they follow any edit.
 class DocumentRelease : public QObject
 {
 public:
@@ -30,6 +31,7 @@ private:
     QPointer<QTextDocument> document;
     QBasicTimer timer;
     bool started = false;
+    int sliceLines;
 };
 
 #endif // DOCUMENTRELEASE_H
