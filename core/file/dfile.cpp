@@ -1,29 +1,32 @@
 #include "core/file/dfile.h"
 
 #include "core/card/dfilecard.h"
-
-#include "core/text/ddocument.h"
 #include "core/file/dfiletree.h"
 #include "core/file/dfilewatcher.h"
-#include "core/settings/dsettings.h"
 #include "core/file/fileencoding.h"
-#include "core/save/filewriter.h"
 #include "core/file/includelinebytes.h"
 #include "core/file/includescan.h"
 #include "core/file/regularfile.h"
+#include "core/run/offthread.h"
+#include "core/save/filewriter.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/text/largedocument.h"
 #include "modeltree/dcontents.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QTextStream>
 #include <QThread>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -606,13 +609,17 @@ void DFile::watchPath()
 
 bool DFile::encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten) const
 {
-    const int bomSetting = SettingsTable::unicodeBom();
-    const bool writeBom = FileEncoding::writesBom(encoding, hasBom, bomSetting);
+    const bool writeBom = FileEncoding::writesBom(encoding, hasBom, SettingsTable::unicodeBom());
     if (bomWritten)
         *bomWritten = writeBom;
+    return encodeWith(std::move(text), encoding, writeBom, crlf, bytes, error);
+}
+
+bool DFile::encodeWith(QString text, int mib, bool writeBom, bool crlf, QByteArray *bytes, QString *error)
+{
     if (crlf)
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return FileEncoding::encode(text, encoding, writeBom, bytes, error);
+    return FileEncoding::encode(text, mib, writeBom, bytes, error);
 }
 
 bool DFile::differsOnDisk() const
@@ -628,12 +635,19 @@ bool DFile::save(bool fromDocument)
 
 bool DFile::save(bool fromDocument, FileWriter::Mode mode)
 {
-    Lock lock(this);
+    // A large document is written from a snapshot of its text off the GUI thread, the window live
+    // meanwhile and its input waiting; the snapshot is taken a piece at a time, the same way.
+    QPointer<DDocument> document(fromDocument ? loadedDocument : nullptr);
+    const bool offThread = document && LargeDocument::holds(document) && EventWait::onGuiThread();
+    while (offThread && document && document == loadedDocument && !document->takeTextPiece(textPieceMilliseconds))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::optional<Lock> lock(std::in_place, this);
     const QString target = path();
 
     QString text;
     if (!textToSave(fromDocument, &text))
         return false;
+    const int revision = document ? document->revision() : 0;
 
     // An outside change whose notification has not arrived yet is still one: nothing is written
     // before the user was asked.
@@ -643,18 +657,42 @@ bool DFile::save(bool fromDocument, FileWriter::Mode mode)
         return false;
     }
 
-    QByteArray bytes;
-    bool writeBom = false;
-    if (!encodeText(std::move(text), &bytes, &errorString, &writeBom))
-        return false;
-
+    const bool writeBom = FileEncoding::writesBom(encoding, hasBom, SettingsTable::unicodeBom());
     if (QFileInfo::exists(target))
         watcher->addPath(target);
     if (fromDocument)
         watcher->blockSignals(true);
 
-    QString platformError;
-    switch (FileWriter::write(target, bytes, mode, &platformError)) {
+    struct Written
+    {
+        bool encoded = false;
+        FileWriter::Result result = FileWriter::Saved;
+        QString error;
+    };
+    auto write = [text = std::move(text), mib = encoding, writeBom, crlf = crlf, target, mode]() mutable {
+        Written written;
+        QByteArray bytes;
+        written.encoded = encodeWith(std::move(text), mib, writeBom, crlf, &bytes, &written.error);
+        if (written.encoded)
+            written.result = FileWriter::write(target, bytes, mode, &written.error);
+        return written;
+    };
+    Written written;
+    if (offThread) {
+        // Others may use the object while the write runs: the lock is not held meanwhile.
+        lock.reset();
+        written = callOffThread(std::move(write), EventWait::InputWaits);
+        lock.emplace(this);
+    } else {
+        written = write();
+    }
+    const QString &platformError = written.error;
+    if (!written.encoded) {
+        errorString = written.error;
+        watcher->blockSignals(false);
+        return false;
+    }
+    switch (written.result) {
     case FileWriter::Saved:
         break;
     case FileWriter::OpenFailed:
@@ -675,7 +713,9 @@ bool DFile::save(bool fromDocument, FileWriter::Mode mode)
 
     setStreamModified(false);
     if (fromDocument) {
-        setDocumentModified(false);
+        // A document that changed while its snapshot was written is not the file's.
+        if (!document || document->revision() == revision)
+            setDocumentModified(false);
         setExternallyChanged(false);
         setDocumentSaved(true);
     }

@@ -134,6 +134,8 @@ public:
     bool save(bool fromDocument, FileWriter::Mode mode);
     // The bytes a save writes for a text: the file's line ends, encoding and byte-order mark.
     bool encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten = nullptr) const;
+    // The same for given line ends, encoding and mark; on any thread.
+    static bool encodeWith(QString text, int mib, bool writeBom, bool crlf, QByteArray *bytes, QString *error);
     bool rename(const QString &newPath);
     // The file on disk is not the one this object last read or saved (size, time or inode differ).
     bool differsOnDisk() const;
@@ -200,6 +202,8 @@ private:
     DiskStamp diskStamp() const;
     static DiskStamp stampOf(int descriptor);
 
+    // The pieces in which a save takes a large document's text, the event loop running between.
+    static const int textPieceMilliseconds = 20;
     mutable QRecursiveMutex mutex;
     int lockDepth = 0;
     QMutex cardsMutex; // serialises the builds of the card index

@@ -22,7 +22,7 @@ auto callOffThread(Work work, EventWait::Input input = EventWait::InputHandled) 
     if (!EventWait::onGuiThread())
         return work();
     QFutureWatcher<Result> watcher;
-    watcher.setFuture(QtConcurrent::run(offThreadPool(), [work]() mutable {
+    watcher.setFuture(QtConcurrent::run(offThreadPool(), [work = std::move(work)]() mutable {
         struct Wake
         {
             ~Wake() { EventWait::wake(); }

@@ -1,14 +1,16 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/file/dfilewatcher.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "modeltree/dcontents.h"
 #include "tests/support/namedpipe.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTextCursor>
+#include <QTimer>
 #include <QtConcurrent>
 #include <QtTest>
 #include <atomic>
@@ -386,6 +388,44 @@ private slots:
         QVERIFY(!file->isDocumentModified());
         QVERIFY(file->isDocumentSaved);
         QVERIFY(!file->isExternallyChanged);
+    }
+
+    // A large document is written from a snapshot of its text while the event loop runs: with its
+    // line ends, marked saved; an edit made during the write leaves it modified, the disk holding
+    // the snapshot.
+    void largeDocumentWrittenWhileEventsRun_data()
+    {
+        QTest::addColumn<bool>("editMeanwhile");
+        QTest::newRow("untouched meanwhile") << false;
+        QTest::newRow("edited meanwhile") << true;
+    }
+
+    void largeDocumentWrittenWhileEventsRun()
+    {
+        QFETCH(bool, editMeanwhile);
+        setSetting("file/saveMode", 0);
+        QByteArray lines;
+        for (int line = 0; line < 60000; ++line)
+            lines += "GRID    " + QByteArray::number(line) + "\r\n";
+        const QString path = makeFile("large.dat", lines);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(file->load(true));
+        DDocument *document = file->document();
+        QTextCursor(document).insertText("$ new\n");
+        bool ran = false;
+        QTimer meanwhile;
+        meanwhile.setSingleShot(true);
+        connect(&meanwhile, &QTimer::timeout, this, [&] {
+            ran = true;
+            if (editMeanwhile)
+                QTextCursor(document).insertText("$ later\n");
+        });
+        meanwhile.start(0);
+        QVERIFY2(file->save(true), qPrintable(file->errorString));
+        QVERIFY(ran);
+        QCOMPARE(readBytes(path), "$ new\r\n" + lines);
+        QCOMPARE(file->isDocumentModified(), editMeanwhile);
+        QVERIFY(file->isDocumentSaved);
     }
 
     void saveFailures_data()
