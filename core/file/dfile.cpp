@@ -275,6 +275,11 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
     streamLoaded = true;
     streamFailed = false;
     bytesReplaced = decoded.replaced;
+    // Told with the read, off the GUI thread as a rule: the INCLUDE tree asks it of every file.
+    if (isText) {
+        includesFound = holdsIncludeLine(streamText);
+        includesKnown = true;
+    }
     readStamp = stamp;
     readStampKnown = stamp.size >= 0;
     setExternallyChanged(false);
@@ -473,21 +478,27 @@ bool DFile::hasIncludes()
                 return includesFound;
             }
         }
-        // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an
-        // expression anchored at them finds them.
-        const QString current = text(true);
-        for (int start = 0; start >= 0 && !found;) {
-            found = IncludeScan::keywordLength(QStringView(current).mid(start)) > 0;
-            start = current.indexOf(QLatin1Char('\n'), start);
-            if (start >= 0)
-                ++start;
-        }
+        found = holdsIncludeLine(text(true));
     }
     includesFound = found;
     // Off the GUI thread a document gives its last published snapshot, which may predate the latest edit.
     if (onOwnThread() || !loadedDocument)
         includesKnown = true;
     return found;
+}
+
+bool DFile::holdsIncludeLine(const QString &text)
+{
+    // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an
+    // expression anchored at them finds them.
+    for (int start = 0; start >= 0;) {
+        if (IncludeScan::keywordLength(QStringView(text).mid(start)) > 0)
+            return true;
+        start = text.indexOf(QLatin1Char('\n'), start);
+        if (start >= 0)
+            ++start;
+    }
+    return false;
 }
 
 void DFile::knowIncludes(bool found)

@@ -103,6 +103,8 @@ public:
     bool hasIncludes();
     // The answer of hasIncludes() for the current text, found by a reader of the document's lines.
     void knowIncludes(bool found);
+    // Whether a line of a text begins with INCLUDE or $INCLUDE.
+    static bool holdsIncludeLine(const QString &text);
 
     // The kind, type and encoding fields that a save as carries over to the new file.
     struct CopiedState

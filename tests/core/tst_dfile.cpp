@@ -602,6 +602,26 @@ private slots:
         QVERIFY(file->hasIncludes());
     }
 
+    // A read tells whether its text holds INCLUDE lines: the answer stands without the file.
+    void readTellsIncludes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("includes");
+        QTest::newRow("an INCLUDE line") << QByteArray("GRID\ninclude 'a.dat'\n") << true;
+        QTest::newRow("none at a line's start") << QByteArray("GRID\n INCLUDE 'a.dat'\n") << false;
+    }
+
+    void readTellsIncludes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, includes);
+        const QString path = makeFile("read.dat", bytes);
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(file->stream());
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(file->hasIncludes(), includes);
+    }
+
     // A text on disk is answered from the file's bytes and not held for it; an encoding whose
     // bytes do not tell (UTF-16) has its text read.
     void hasIncludesOfATextOnDisk_data()
