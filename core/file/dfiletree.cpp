@@ -1,9 +1,9 @@
 #include "core/file/dfiletree.h"
 
 #include "core/card/cardsplitter.h"
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
+#include "core/text/ddocument.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
 
@@ -1041,7 +1041,15 @@ void DFileTree::discard(const QVector<DFileTreeItem *> &items)
 
 void DFileTree::deleteOldItems()
 {
-    waitForBackground();
+    // Background work may still reach the items: they go once it is over, the timer trying again,
+    // rather than the GUI thread waiting for work that other processes may starve.
+    if (!checkFuture.isFinished()
+        || std::any_of(refreshFutures.cbegin(), refreshFutures.cend(),
+                       [](const QFuture<void> &future) { return !future.isFinished(); })) {
+        oldItemsTimer->start();
+        return;
+    }
+    refreshFutures.clear();
     QVector<DFileTreeItem *> waiting;
     for (DFileTreeItem *item : qAsConst(oldItems)) {
         if (awaitsResult(item))

@@ -1,16 +1,21 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "modeltree/dmodel.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTextCursor>
+#include <QThreadPool>
 #include <QTreeView>
+#include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
 
 class TestDFileTree : public QObject
 {
@@ -328,6 +333,39 @@ private slots:
         QTRY_COMPARE(tree->rowCount(second), 1);
         QVERIFY(tree->hasChildren(first));
         QCOMPARE(names(tree->allFiles(0)), (QStringList {"model.dat", "a.dat", "c.dat", "a.dat", "c.dat"}));
+    }
+
+    // Old items wait for the background work that may reach them without the GUI thread waiting:
+    // while every pool thread is taken and a refresh waits for one, they stay and go later.
+    void oldItemsGoWithoutWaitingForTheBackground()
+    {
+        write("a.dat", "GRID\n");
+        DFileTree *tree = treeOf(write("model.dat", "INCLUDE 'a.dat'\n"));
+        QCOMPARE(childTexts(tree, tree->index(0, 0)), QStringList {"a.dat"});
+        model->setText("INCLUDE 'a.dat'\nGRID\n");
+        QTRY_VERIFY(!tree->oldItems.isEmpty());
+
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore release;
+        std::atomic<int> timedOut {0};
+        for (int task = 0; task < threads; ++task)
+            QtConcurrent::run(pool, [&release, &timedOut] {
+                if (!release.tryAcquire(1, 10000))
+                    ++timedOut;
+            });
+        tree->dirtyTimer->setInterval(0);
+        model->setText("INCLUDE 'a.dat'\nGRID\nGRID\n");
+        QTRY_VERIFY(tree->dirtyFiles.isEmpty() && !tree->dirtyTimer->isActive());
+        tree->oldItemsTimer->setInterval(0);
+        tree->oldItemsTimer->start();
+        QTest::qWait(200);
+        QVERIFY(!tree->oldItems.isEmpty());
+        QVERIFY(tree->oldItemsTimer->isActive());
+        release.release(threads);
+        pool->waitForDone();
+        QCOMPARE(timedOut.load(), 0);
+        QTRY_VERIFY(tree->oldItems.isEmpty());
     }
 
     void missingTargetKeepsItsObject()
