@@ -4,6 +4,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/text/ddocument.h"
+#include "core/text/largedocument.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
 
@@ -159,7 +160,6 @@ DFileTree::DFileTree(DFile *modelFile)
 
     cardModel = new DModel(this);
     proxyModel = new DProxyModel(cardModel, this);
-    reset();
 
     checkWatcher = new QFutureWatcher<void>(this);
     dirtyTimer = new QTimer(this);
@@ -186,6 +186,7 @@ DFileTree::DFileTree(DFile *modelFile)
     connect(oldItemsTimer, &QTimer::timeout, this, &DFileTree::deleteOldItems);
     connect(scanTimer, &QTimer::timeout, this, &DFileTree::continueScans);
     connect(cardTextTimer, &QTimer::timeout, this, &DFileTree::takeCardTexts);
+    reset();
 }
 
 DFileTree::~DFileTree()
@@ -479,11 +480,18 @@ void DFileTree::reset()
     auto *top = new DFileTreeItem(rootItem);
     top->setFile(modelFile, rootPath);
     top->enabled = true;
-    top->hasIncludes = modelFile->hasIncludes();
+    // A large open document whose INCLUDE lines are not known is scanned a slice at a time, its
+    // children following when the scan ends, rather than read whole on this thread.
+    DDocument *document = modelFile->loadedDocument;
+    const bool scanned = document && LargeDocument::holds(document) && !modelFile->includesKnown
+        && QThread::currentThread() == thread();
+    top->hasIncludes = !scanned && modelFile->hasIncludes();
     rootItem->children.append(top);
     liveItems = 1;
     cut = false;
     endResetModel();
+    if (scanned)
+        startScan(modelFile);
 }
 
 void DFileTree::setRootPath(const QString &path)

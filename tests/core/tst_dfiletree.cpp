@@ -335,6 +335,26 @@ private slots:
         QCOMPARE(names(tree->allFiles(0)), (QStringList {"model.dat", "a.dat", "c.dat", "a.dat", "c.dat"}));
     }
 
+    // The tree of a large open document whose text changed is made without taking its text on
+    // the GUI thread: its lines are scanned in slices, and its INCLUDE statement follows.
+    void largeDocumentScannedInSlices()
+    {
+        write("a.dat", "GRID\n");
+        QByteArray text = "INCLUDE 'a.dat'\n";
+        for (int line = 0; line < 60000; ++line)
+            text += "GRID    " + QByteArray::number(line) + "\n";
+        tester.reset();
+        model = DFileFactory::getFile(write("model.dat", text));
+        QVERIFY(model->load(true));
+        QTextCursor(model->document()).insertText("$ x\n");
+        QString lines;
+        QVERIFY(!model->document()->currentLines(&lines));
+        DFileTree *tree = model->fileTree();
+        QVERIFY(!model->document()->currentLines(&lines));
+        const QModelIndex top = tree->index(0, 0);
+        QTRY_COMPARE(childTexts(tree, top), QStringList {"a.dat"});
+    }
+
     // Old items wait for the background work that may reach them without the GUI thread waiting:
     // while every pool thread is taken and a refresh waits for one, they stay and go later.
     void oldItemsGoWithoutWaitingForTheBackground()
