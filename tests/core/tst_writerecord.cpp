@@ -91,6 +91,8 @@ private slots:
             << copy << shorter << changedTail << WriteRecord::Other;
         QTest::newRow("larger than the copy and the write")
             << copy << shorter << filled('c', 4 * block) << WriteRecord::Other;
+        QTest::newRow("the copy's bytes, zeros past the reserved size")
+            << copy << longer << copy.leftJustified(6 * block, '\0') << WriteRecord::Other;
         QTest::newRow("no record, the copy's bytes") << copy << QByteArray() << copy << WriteRecord::CopyBytes;
         QTest::newRow("no record, the write's bytes") << copy << QByteArray() << longer << WriteRecord::Other;
         QTest::newRow("an empty write") << copy << QByteArray("") << QByteArray("") << WriteRecord::WholeWrite;
