@@ -66,6 +66,7 @@ public:
     ToolProgressDialog *progress() const override;
     bool pollCancel() override;
     void stopWalk() override;
+    bool walkCanceled() const override { return canceledBeforeEnd; }
     void startStage(const QString &label, int steps) override;
     const OpenDocuments &documents() const override;
     SaveRequest::Ask saveQuestions() const override;
@@ -86,6 +87,7 @@ private:
     const std::unique_ptr<SaveQuestions> questions;
     int entries = 0;
     bool walkStopped = false;
+    bool canceledBeforeEnd = false;
 };
 
 #endif // TOOLRUN_H
