@@ -4,7 +4,6 @@
 #include "core/run/pooljobs.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/cardtable.h"
-#include "modeltree/dmodel.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -69,7 +68,7 @@ void CardTableLoad::readMore()
                     // Left empty when the load was cancelled or the read failed.
                     if (!state.isCanceled())
                         *place = QSharedPointer<CardFileRows>::create(
-                            *file ? parseFileCards(*file) : modelFile->cards(false), root);
+                            *file ? (*file)->cards(false) : modelFile->cards(false), root);
                 } catch (...) {
                     place->reset();
                 }

@@ -11,7 +11,6 @@
 #include "core/file/includelinebytes.h"
 #include "core/file/includescan.h"
 #include "core/settings/settingstable.h"
-#include "modeltree/dcontents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -727,13 +726,6 @@ DFileTree *DFile::fileTree()
     if (!tree)
         tree = new DFileTree(this);
     return tree;
-}
-
-DContents *DFile::contents()
-{
-    if (!contentsModel)
-        contentsModel = new DContents(this);
-    return contentsModel;
 }
 
 QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)
