@@ -48,7 +48,7 @@ void DFileTree::takeCardTexts()
     cardModel->loadModel(0);
 }
 
-void DFileTree::markCardsDirty(const QVector<DFile *> &)
+void DFileTree::markCardsDirty(const QVector<DFile *> &files)
 {
-    cardModel->markDirty();
+    cardModel->filesChanged(files);
 }
