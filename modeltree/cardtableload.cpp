@@ -1,5 +1,7 @@
 #include "modeltree/cardtableload.h"
 
+#include "core/card/dcard.h"
+#include "core/card/dfilecard.h"
 #include "core/file/dfile.h"
 #include "core/run/pooljobs.h"
 #include "modeltree/cardfilerows.h"
@@ -21,6 +23,20 @@ CardTableLoad::Stop failureOf(std::exception_ptr failure)
     } catch (...) {
         return CardTableLoad::ReadFailed;
     }
+}
+
+// The most records that the ID ranges of a text's cards may add to its card index: a card adds
+// at most maximumExpandedIds, a range needs a THRU, and a file adds at most maximumRangeRecords.
+qint64 rangeRecordsAtMost(const QString &text)
+{
+    qint64 ranges = 0;
+    const ushort *at = text.utf16();
+    const ushort *const last = at + std::max(0, text.size() - 3);
+    for (; at < last && ranges * DCard::maximumExpandedIds < DFileCard::maximumRangeRecords; ++at) {
+        if ((at[0] | 0x20) == 't' && (at[1] | 0x20) == 'h' && (at[2] | 0x20) == 'r' && (at[3] | 0x20) == 'u')
+            ++ranges;
+    }
+    return std::min<qint64>(ranges * DCard::maximumExpandedIds, DFileCard::maximumRangeRecords);
 }
 
 } // namespace
@@ -61,6 +77,12 @@ void CardTableLoad::endNow()
         promise.reportFinished();
 }
 
+qint64 CardTableLoad::mostRecordsHeld() const
+{
+    QMutexLocker locker(&mutex);
+    return mostHeld;
+}
+
 DFile *CardTableLoad::fileAt(int slot) const
 {
     return files.at(slot) ? files.at(slot).data() : modelFile;
@@ -69,18 +91,47 @@ DFile *CardTableLoad::fileAt(int slot) const
 void CardTableLoad::readMore()
 {
     // Twice as many files at once as the pool has threads, so that a thread that ends a small
-    // file takes the next at once; and only while the records taken and those read and waiting
-    // leave room under the bound. The next file to be accepted is read in any case: it may hold
-    // no records. A read goes before the helpers that the reads on their way have queued for
-    // their indexes: they find their work done by then.
+    // file takes the next at once; and only while the records taken, those read and waiting, and
+    // the ranges of the reads under way leave room under the bound. The next file to be accepted
+    // is read in any case: it may hold no records. A read goes before the helpers that the reads
+    // on their way have queued for their indexes: they find their work done by then.
     QMutexLocker locker(&mutex);
     const int width = 2 * PoolJobs::width();
-    for (; !stopping && stoppedAt < 0 && started < files.size() && running < width
-         && (accepted + waiting < bound || started <= frontier);
-         ++started) {
-        perFile[started].state = Slot::Reading;
-        startTask(started, &CardTableLoad::read);
+    while (unstarted < files.size() && perFile.at(unstarted).state != Slot::Unread
+           && perFile.at(unstarted).state != Slot::Waiting)
+        ++unstarted;
+    for (int next = unstarted; !stopping && stoppedAt < 0 && next < files.size() && running < width; ++next) {
+        Slot &slot = perFile[next];
+        if (slot.state != Slot::Unread && slot.state != Slot::Waiting)
+            continue;
+        if (next > frontier && accepted + waiting + reserved >= bound)
+            break;
+        if (slot.state == Slot::Waiting) {
+            if (!rangesFit(next, slot.rangeRecords))
+                break;
+            reserved += slot.rangeRecords;
+            slot.reservedRecords = slot.rangeRecords;
+        }
+        slot.state = Slot::Reading;
+        startTask(next, &CardTableLoad::read);
     }
+}
+
+bool CardTableLoad::rangesFit(int slot, qint64 rangeRecords) const
+{
+    if (slot <= frontier || rangeRecords == 0)
+        return true;
+    if (accepted + waiting + reserved + rangeRecords > bound)
+        return false;
+    // Ranges are reserved in file order: an earlier file whose ranges are not known or not
+    // reserved yet goes first.
+    for (int earlier = frontier; earlier < slot; ++earlier) {
+        const Slot &before = perFile.at(earlier);
+        if (before.state == Slot::Unread || before.state == Slot::Waiting
+            || (before.state == Slot::Reading && before.rangeRecords < 0))
+            return false;
+    }
+    return true;
 }
 
 void CardTableLoad::startTask(int slot, void (CardTableLoad::*work)(int))
@@ -95,6 +146,8 @@ void CardTableLoad::startTask(int slot, void (CardTableLoad::*work)(int))
                 } catch (...) {
                     // Memory ran out for the little the work keeps beside its file's cards.
                     QMutexLocker locker(&mutex);
+                    reserved -= perFile.at(slot).reservedRecords;
+                    perFile[slot].reservedRecords = 0;
                     perFile[slot].state = Slot::Failed;
                     stopAt(slot, OutOfMemory);
                 }
@@ -127,6 +180,8 @@ void CardTableLoad::read(int slot)
     {
         QMutexLocker locker(&mutex);
         if (stoppedAt >= 0 && slot > stoppedAt) {
+            reserved -= perFile.at(slot).reservedRecords;
+            perFile[slot].reservedRecords = 0;
             perFile[slot].state = Slot::Dropped;
             return;
         }
@@ -139,9 +194,25 @@ void CardTableLoad::read(int slot)
     } else {
         try {
             DFile *file = fileAt(slot);
-            // The cards are those of this text when the file gives it again after the read.
             const QString before = file->text(true);
+            // The ranges are reserved before the index is made, or the read waits for room.
+            const qint64 rangeRecords = rangeRecordsAtMost(before);
+            {
+                QMutexLocker locker(&mutex);
+                Slot &reading = perFile[slot];
+                reading.rangeRecords = rangeRecords;
+                if (reading.reservedRecords == 0 && rangeRecords > 0) {
+                    if (!rangesFit(slot, rangeRecords)) {
+                        reading.state = Slot::Waiting;
+                        unstarted = std::min(unstarted, slot);
+                        return;
+                    }
+                    reserved += rangeRecords;
+                    reading.reservedRecords = rangeRecords;
+                }
+            }
             cards = file->cards(false);
+            // The cards are those of this text when the file gives it again after the read.
             const QString after = file->text(true);
             if (before.isSharedWith(after))
                 text = TextDigest::of(before);
@@ -155,6 +226,8 @@ void CardTableLoad::read(int slot)
     {
         QMutexLocker locker(&mutex);
         Slot &read = perFile[slot];
+        reserved -= read.reservedRecords;
+        read.reservedRecords = 0;
         if (failure != NotStopped) {
             read.state = Slot::Failed;
             read.failure = failure;
@@ -164,8 +237,15 @@ void CardTableLoad::read(int slot)
             read.cards = std::move(cards);
             read.text = text;
             waiting += read.records;
+            mostHeld = std::max(mostHeld, accepted + waiting);
         }
         acceptedNow = acceptInOrder();
+    }
+    // The next files may be read while the rows of these are made.
+    try {
+        QMetaObject::invokeMethod(this, &CardTableLoad::takeFiles, Qt::QueuedConnection);
+    } catch (...) {
+        // The end of this task asks again.
     }
     makeAccepted(acceptedNow, slot);
 }

@@ -22,9 +22,11 @@ struct DFileCard;
 // One load of a card table: the files' card indexes are read on the global pool, several files
 // at once. A file's records count against the record bound as soon as its index is read, in file
 // order: the rows of a file are made (on the pool, mostly by the thread that read it) only once
-// it fits under the bound after the files before it, and a file is read only while the records
-// taken and those read and not yet taken leave room. The rows are taken into the table in file
-// order, on the thread of this object, which finishes the table with the pool at the end.
+// it fits under the bound after the files before it. A file is read only while the records taken,
+// those read and not yet taken, and the ID ranges of the reads under way leave room: a text's
+// ranges (THRU) may add many records to its few cards, which a read reserves before it begins.
+// The rows are taken into the table in file order, on the thread of this object, which finishes
+// the table with the pool at the end.
 class CardTableLoad : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
     // path stands for the table as a whole, emptied when memory ran out while it was finished.
     Stop stop() const { return stopKind; }
     QString stopFile() const { return stopPath; }
+    // The most records that the load held at once in the indexes it read, taken or not.
+    qint64 mostRecordsHeld() const;
     // The files whose cards the table holds, each with the digest of the text they were read
     // from (not known when the text changed while it was read).
     const QHash<const DFile *, TextDigest> &texts() const { return readTexts; }
@@ -60,8 +64,11 @@ private:
     // One file of the load, shared with the pool under the mutex.
     struct Slot
     {
-        enum State { Unread, Reading, Read, Making, Made, Failed, Dropped };
+        // Waiting: its ranges did not fit beside the reads under way; read again when they do.
+        enum State { Unread, Reading, Waiting, Read, Making, Made, Failed, Dropped };
         State state = Unread;
+        qint64 rangeRecords = -1; // the most its ID ranges may add, known once its text was seen
+        qint64 reservedRecords = 0; // of those, reserved while it is read
         QSharedPointer<QVector<DFileCard>> cards; // from its read until its rows are made
         QSharedPointer<CardFileRows> rows;
         TextDigest text;
@@ -76,6 +83,9 @@ private:
     void read(int slot);
     void makeRows(int slot);
     void endTask();
+    // Under the mutex: whether a read that may add that many records by its ranges fits now,
+    // after the reads of the files before it.
+    bool rangesFit(int slot, qint64 rangeRecords) const;
     // Under the mutex: the files read that fit under the bound in file order, now accepted.
     QVector<int> acceptInOrder();
     // Under the mutex: the load stops at that file (or earlier, where it stopped already).
@@ -91,25 +101,27 @@ private:
     void endWhenTasksEnded();
 
     mutable QFutureInterface<void> promise;
+    mutable QMutex mutex;
     const QVector<QSharedPointer<DFile>> files;
     DFile *const modelFile;
     const qint64 bound;
     QSharedPointer<CardTable> table;
     DModelItem *const root;
 
-    // Shared with the pool.
-    QMutex mutex;
+    // Shared with the pool, under the mutex.
     QWaitCondition tasksEnded;
     QVector<Slot> perFile;
     int running = 0;
     int frontier = 0; // the next file to be accepted
     qint64 accepted = 0; // records of the files accepted, taken or not
     qint64 waiting = 0; // records of the files read and not accepted
+    qint64 reserved = 0; // records that the ranges of the reads under way may add
+    qint64 mostHeld = 0; // of accepted and waiting
+    int unstarted = 0; // the first file neither read nor under way
     int stoppedAt = -1;
     Stop stopReason = NotStopped;
 
     // The thread of this object.
-    int started = 0;
     int taken = 0;
     bool stopping = false;
     bool finished = false; // the table's lists and index are made

@@ -5,6 +5,8 @@
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "modeltree/cardtable.h"
+#include "modeltree/cardtableload.h"
 #include "modeltree/dmodel.h"
 
 #include <QApplication>
@@ -26,6 +28,18 @@ QByteArray spointFile()
     return text;
 }
 
+// The shipped library, which reads SPOINT ranges.
+bool loadShippedLibrary()
+{
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+    }
+    CardLibrary::rescanFolder();
+    return CardLibrary::load();
+}
+
 // The child: under the address-space limit given (MiB), loads the card table of the model file given
 // with the shipped library and writes its rows and stop reason.
 int runChild(const char *modelPath, const char *mebibytes)
@@ -37,17 +51,12 @@ int runChild(const char *modelPath, const char *mebibytes)
     char name[] = "child";
     char *argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    {
-        DSettings settings;
-        settings.setValue("rezave/libraryPath", "./libraries");
-        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
-    }
-    CardLibrary::rescanFolder();
-    if (!CardLibrary::load())
+    if (!loadShippedLibrary())
         return 4;
     const QSharedPointer<DFile> model = DFileFactory::getFile(QString::fromLocal8Bit(modelPath));
     DModel *table = model->fileTree()->cardModel;
-    if (!CardTableFixture::load(table))
+    table->loadModel(0);
+    if (!QTest::qWaitFor([table] { return !table->isLoading(); }, 200000))
         return 5;
     std::printf("rows %d\nreason %s\n", table->rowCount(), qPrintable(table->stopReason()));
     return 0;
@@ -63,6 +72,26 @@ class TestCardTableMemory : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(loadShippedLibrary()); }
+
+    // Files of a few cards with large ID ranges are read only while their ranges fit beside the
+    // records read: of eight files of 1,000,000 records under a bound of 2,000,000, the load holds
+    // the two that fit and the one that passes the bound, not all that it could read at once.
+    void rangesReadInTurn()
+    {
+        ScratchFolder folder;
+        QVector<QSharedPointer<DFile>> files;
+        for (int i = 0; i < 8; ++i)
+            files.append(DFileFactory::getFile(folder.write(QString("r%1.bdf").arg(i), "SPOINT,1,THRU,1000000\n")));
+        CardTableLoad load(files, files.first().data(), 2000000, nullptr);
+        load.start();
+        QVERIFY(QTest::qWaitFor([&load] { return load.future().isFinished(); }, 200000));
+        QCOMPARE(load.stop(), CardTableLoad::AtBound);
+        QCOMPARE(load.stopFile(), files.at(2)->displayPath());
+        QCOMPARE(load.takeTable()->rowCount(), 2000000);
+        QVERIFY2(load.mostRecordsHeld() <= 3000000, qPrintable(QString::number(load.mostRecordsHeld())));
+    }
+
     void includedSixtyTimes_data()
     {
         QTest::addColumn<int>("mebibytes");
