@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 
-DModelHeaderFilterButton::DModelHeaderFilterButton(int column, QHeaderView *header)
-    : QPushButton(header), header(header), proxy(qobject_cast<DProxyModel *>(header->model())), filterColumn(column)
+DModelHeaderFilterButton::DModelHeaderFilterButton(int column, QHeaderView *header, DProxyModel *proxyModel)
+    : QPushButton(header), header(header), proxy(proxyModel), filterColumn(column)
 {
     setIcon(QIcon(QStringLiteral(":/icons/filteroff_16.png")));
     setStyleSheet(QStringLiteral("QPushButton { background-color: none; border: none; }"

@@ -15,8 +15,8 @@ class DModelHeaderFilterButton : public QPushButton
     Q_OBJECT
 
 public:
-    // A button of the header of the card table view, whose model is the proxy it filters.
-    DModelHeaderFilterButton(int column, QHeaderView *header);
+    // The button of a column of the header, which shows the proxy's filters.
+    DModelHeaderFilterButton(int column, QHeaderView *header, DProxyModel *proxy);
 
     int column() const { return filterColumn; }
     DModelHeaderFilterButtonMenu *filterMenu() const { return valueMenu; }
