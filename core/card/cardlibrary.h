@@ -120,6 +120,9 @@ public:
     static void rescanFolder();
     static QString description();
     static int revision();
+    // Why the last load() left no library loaded, as one sentence naming the library, its file
+    // and the reason; empty after a load that succeeded and before the first load.
+    static QString errorString();
 
     // The library name of a file name: without its last extension, "_" read as blank.
     static QString libraryNameOf(const QString &fileName);
