@@ -20,7 +20,7 @@ QString translated(const char *text)
 // to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      DUtilities::CardForm cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true)
+                      DUtilities::CardForm cards, ConversionNotes *notes, ReplacementSink *sink, bool keepResult = true)
 {
     const bool newline
         = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
@@ -50,7 +50,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     if (options.convertCards) {
         if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
-                                                DUtilities::CardsChanged, kept, edits);
+                                                DUtilities::CardsChanged, notes, edits);
             }))
             changes << TextModifier::cardsChange(count);
     }
@@ -84,11 +84,11 @@ QString TextModifier::whitespaceChange(int count)
     return translated("%1 whitespace characters removed").arg(count);
 }
 
-QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept,
+QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, ConversionNotes *notes,
                                      ReplacementSink *edits)
 {
     if (!checkOnly)
-        return runPasses(text, options, false, 0, 0, DUtilities::FileCards, kept, edits);
+        return runPasses(text, options, false, 0, 0, DUtilities::FileCards, notes, edits);
     QStringList changes;
     if (options.ensureNewline && DUtilities::ensureNewline(text, true))
         changes << newlineChange();
@@ -98,7 +98,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
     }
     if (options.convertCards) {
         if (const int count
-            = DUtilities::convertCards(text, options.format, options.forced, true, DUtilities::CardsChanged, kept))
+            = DUtilities::convertCards(text, options.format, options.forced, true, DUtilities::CardsChanged, notes))
             changes << cardsChange(count);
     }
     if (options.trimTrailing) {
@@ -109,7 +109,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
 }
 
 QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                         QStringList *kept, const DocumentRewrite::Pause &pause, bool *failed)
+                                         ConversionNotes *notes, const DocumentRewrite::Pause &pause, bool *failed)
 {
     // The operations change only the text inside the selection, so its start and its distance from
     // the document's end stay; each operation gets the range as the previous one left it.
@@ -121,7 +121,7 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         document,
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
-            changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink, false);
+            changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, notes, &sink, false);
             return text;
         },
         pause);

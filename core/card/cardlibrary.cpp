@@ -295,6 +295,7 @@ FieldDefinition FieldDefinition::fromJson(const QJsonObject &object, const QByte
     field.hasAlternate = readBool(object.value("hasAlternate"));
     field.altValueType = quint8(readInt(object.value("altValueType"), 0));
     field.altCharList = readList(object.value("altCharList"));
+    field.textThrough = qint16(readInt(object.value("textThrough"), 0));
     return field;
 }
 
@@ -328,6 +329,8 @@ void FieldDefinition::copyFrom(const FieldDefinition &field)
         foreignFamily = field.foreignFamily;
     if (field.keyKind != 0)
         keyKind = field.keyKind;
+    if (field.textThrough != 0)
+        textThrough = field.textThrough;
     if (!std::isnan(field.limitValue))
         limitValue = field.limitValue;
     if (!std::isnan(field.limitValue2))
@@ -444,6 +447,8 @@ CardDefinition CardDefinition::fromJson(const QJsonObject &object)
             card.hasForeignKey = true;
         if (field.name == "[blank]")
             field.mustBeBlank = true;
+        if (field.textThrough > field.index)
+            card.hasTextOverFields = true;
         card.fields.insert(field.index, field);
     }
 

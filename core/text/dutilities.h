@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class ConversionNotes;
 class DDocument;
 class ReplacementSink;
 class QTextBlock;
@@ -67,15 +68,17 @@ public:
     // conversion changed; a card that cannot be validated or written is kept as it stands, without
     // a comment, in every form, and a rewrite equal to the card's text is not applied.
     // In every form a card that the solver reads in small field only (CardDefinition::
-    // smallFieldOnly) keeps its text, without a comment, and is not counted; kept, when given,
-    // receives the name of each such card that the conversion would otherwise have rewritten.
+    // smallFieldOnly), or one with a text over several fields (hasTextOverFields), keeps its
+    // text, without a comment, and is not counted. notes, when given, receives the cards left as
+    // written that stand in another layout than the target's, the cards that validated but
+    // cannot be written, and the count of reals the rewritten cards hold with fewer digits.
     enum ConversionCount { CardsMet, CardsChanged };
     static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
-                            QStringList *kept = nullptr);
+                            ConversionNotes *notes = nullptr);
     static int convertCards(DDocument *document, int format, bool forceAll, ConversionCount count,
-                            QStringList *kept = nullptr);
+                            ConversionNotes *notes = nullptr);
     static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
-                            QStringList *kept = nullptr);
+                            ConversionNotes *notes = nullptr);
 
     // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
     static QString openFileFilters();
@@ -97,14 +100,14 @@ public:
     static int expandTabs(const QString &text, int from, int to, ReplacementSink &sink);
     static int trimTrailing(const QString &text, int from, int to, ReplacementSink &sink);
     static int convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                            ConversionCount count, QStringList *kept, ReplacementSink &sink);
+                            ConversionCount count, ConversionNotes *notes, ReplacementSink &sink);
     // The characters to reserve for a text's card conversion: enough for every layout.
     static qint64 cardsReserve(const QString &text);
 
 private:
     static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
-                                      ConversionCount count, QStringList *kept);
+                                      ConversionCount count, ConversionNotes *notes);
     static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
 };
 

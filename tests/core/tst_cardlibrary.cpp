@@ -171,6 +171,34 @@ private slots:
         QCOMPARE(CardLibrary::errorString(), QString("No card library is chosen in the options."));
     }
 
+    void textOverFields_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<int>("through");
+        QTest::addColumn<bool>("overFields");
+        QTest::newRow("none") << QByteArray("{\"index\": 3}") << 0 << false;
+        QTest::newRow("over fields 3 to 9") << QByteArray("{\"index\": 3, \"textThrough\": 9}") << 9 << true;
+        QTest::newRow("its own field only") << QByteArray("{\"index\": 3, \"textThrough\": 3}") << 3 << false;
+        QTest::newRow("not a whole number") << QByteArray("{\"index\": 3, \"textThrough\": 9.5}") << 0 << false;
+        QTest::newRow("inherited") << QByteArray("{\"index\": 2, \"textThrough\": 9}, {\"index\": 3, \"refIndex\": 2}")
+                                   << 9 << true;
+        QTest::newRow("its own over the inherited")
+            << QByteArray("{\"index\": 2, \"textThrough\": 9}, {\"index\": 3, \"refIndex\": 2, \"textThrough\": 6}")
+            << 6 << true;
+        QTest::newRow("alternate layout only")
+            << QByteArray("{\"index\": 3}], \"altFields\": [{\"index\": 3, \"textThrough\": 9}") << 0 << false;
+    }
+
+    // A field whose text runs on over the following fields marks its card (main layout only).
+    void textOverFields()
+    {
+        QFETCH(QByteArray, fields);
+        const CardDefinition *card = loadCard("{\"name\": \"C\", \"fields\": [" + fields + "]}");
+        QVERIFY(card);
+        QTEST(int(card->fields.value(3).textThrough), "through");
+        QTEST(card->hasTextOverFields, "overFields");
+    }
+
     void loadedLibrary()
     {
         QVERIFY(loadJson("{\"version\": 1, \"description\": \"Test lib\", \"revision\": 7, \"bulk\": ["
