@@ -2,7 +2,7 @@
 #define CARDCONVERSION_H
 
 #include "core/card/conversionnotes.h"
-#include "core/text/dutilities.h"
+#include "core/card/conversionoptions.h"
 #include "core/text/replacementsink.h"
 
 #include <QString>
@@ -16,8 +16,8 @@
 class CardConversion
 {
 public:
-    CardConversion(const QString &text, DUtilities::CardForm form, int format, bool forceAll,
-                   DUtilities::ConversionCount count, ConversionNotes *notes);
+    CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
+                   ConversionOptions::Count count, ConversionNotes *notes);
     CardConversion(const CardConversion &) = delete;
     CardConversion &operator=(const CardConversion &) = delete;
 
@@ -32,10 +32,10 @@ private:
     void handOn(Chunk &chunk, ReplacementSink &sink);
 
     const QString &text;
-    const DUtilities::CardForm form;
+    const ConversionOptions::Form form;
     const int format;
     const bool forceAll;
-    const DUtilities::ConversionCount count;
+    const ConversionOptions::Count count;
     ConversionNotes *const notes;
     const QString tag; // before the comment of a card that stays against its will
     TextReplacement previous; // the last edit handed on, while hasPrevious

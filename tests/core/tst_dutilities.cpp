@@ -346,8 +346,9 @@ private slots:
         // a text over several fields.
         if (original.definition->smallFieldOnly || original.definition->hasTextOverFields) {
             ConversionNotes notes;
-            QCOMPARE(DUtilities::convertCards(text, CardFormat::FreeField, true, false, DUtilities::CardsMet, &notes),
-                     0);
+            QCOMPARE(
+                DUtilities::convertCards(text, CardFormat::FreeField, true, false, ConversionOptions::CardsMet, &notes),
+                0);
             QCOMPARE(text, card);
             QCOMPARE(notes.keptCards(original.definition->smallFieldOnly ? ConversionNotes::SmallFieldOnly
                                                                          : ConversionNotes::TextOverFields),
