@@ -682,7 +682,7 @@ void TestModifyDialog::conversionWarnings()
     }
 }
 
-// The label of the deck (one text over fields 3 to 9, with a blank at column 41) comes
+// The label of monpnt1-label.bdf (one text over fields 3 to 9, with a blank at column 41) comes
 // back byte for byte from small to large, free and small field again.
 void TestModifyDialog::labelKeptThroughEveryForm()
 {
