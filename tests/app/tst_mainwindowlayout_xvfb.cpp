@@ -58,22 +58,33 @@ private slots:
         }
     }
 
-    // Each zoom step of the tool bar's box draws the columns of its own width: the fonts of a real
-    // display round widths to whole pixels, and 9 points drew like 10.
-    void zoomStepsDrawTheirOwnWidths()
+    // Each zoom step of the tool bar's box draws the text at a size of its own: the fonts of a real
+    // display draw whole pixels, and 9 points drew the columns and lines of 10 (and then 90 % took
+    // the size of 80 %). No step is smaller than the one before, and 90 % has narrower columns
+    // than 100 %.
+    void zoomStepsDrawTheirOwnSizes()
     {
         MainWindow &window = fixture.show();
         Editor *editor = fixture.open("a.bdf", "GRID    1\n")->editor;
         QSpinBox *zoom = window.findChild<QSpinBox *>("spinBoxViewZoom");
         QMap<int, int> widths;
-        for (int percent : {80, 90, 100, 110, 120}) {
+        QPair<int, int> before(0, 0);
+        for (int percent = 10; percent <= 500; percent += 10) {
             zoom->setValue(percent);
             QCOMPARE(editor->zoom, percent);
-            widths.insert(percent, editor->charWidth);
+            QCOMPARE(editor->charWidth, QFontMetrics(editor->font()).horizontalAdvance(QLatin1Char('0')));
+            const QPair<int, int> drawn(editor->charWidth, editor->lineHeight);
+            QVERIFY2(drawn != before && drawn.first >= before.first && drawn.second >= before.second,
+                     qPrintable(QString("%1 %: %2 x %3 after %4 x %5")
+                                    .arg(percent)
+                                    .arg(drawn.first)
+                                    .arg(drawn.second)
+                                    .arg(before.first)
+                                    .arg(before.second)));
+            before = drawn;
+            widths.insert(percent, drawn.first);
         }
-        QVERIFY2(widths[90] < widths[100] && widths[100] < widths[110] && widths[110] < widths[120],
-                 qPrintable(QString("%1 %2 %3 %4").arg(widths[90]).arg(widths[100]).arg(widths[110]).arg(widths[120])));
-        QVERIFY(widths[80] <= widths[90]);
+        QVERIFY(widths[90] < widths[100]);
     }
 };
 
