@@ -1,7 +1,10 @@
 #include "editor/carddocument.h"
 #include "editor/cardhelper.h"
 #include "mainwindowfixture.h"
+#include "tests/support/modalanswerer.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -85,6 +88,73 @@ private slots:
             widths.insert(percent, drawn.first);
         }
         QVERIFY(widths[90] < widths[100]);
+    }
+
+    void dialogsFitALaptopScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::addColumn<bool>("modal");
+        const QList<QPair<const char *, const char *>> modal = {{"actionToolsBatchSearch", "BatchSearch"},
+                                                                {"actionToolsModifyFiles", "ModifyDialog"},
+                                                                {"actionToolsConsolidateFiles", "ConsolidateDialog"},
+                                                                {"actionToolsProcess", "ProcessDialog"},
+                                                                {"actionToolsCheckSyntax", "SyntaxDialog"},
+                                                                {"actionToolsCrossreference", "CrossReferenceDialog"},
+                                                                {"actionToolsParse", "ParseDialog"},
+                                                                {"actionToolsTemplate", "TemplateDialog"},
+                                                                {"actionToolsDebug", "DebugDialog"}};
+        for (const auto &row : modal)
+            QTest::newRow(row.second) << row.first << row.second << true;
+        QTest::newRow("SearchDialog") << "actionSearchFind"
+                                      << "SearchDialog" << false;
+        QTest::newRow("OptionsDialog") << "actionToolsOptions"
+                                       << "OptionsDialog" << false;
+    }
+
+    // Every dialog fits a laptop's screen of 1366 x 768 pixels with room for a title bar and a
+    // panel: the size it opens at and its smallest size.
+    void dialogsFitALaptopScreen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialogClass);
+        QFETCH(bool, modal);
+        fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        QString problem;
+        const auto measure = [&problem](QWidget *dialog) {
+            QCoreApplication::processEvents();
+            const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+            if (least.height() > 700 || dialog->height() > 700 || least.width() > 1366 || dialog->width() > 1366)
+                problem = QStringLiteral("%1 x %2, at least %3 x %4")
+                              .arg(dialog->width())
+                              .arg(dialog->height())
+                              .arg(least.width())
+                              .arg(least.height());
+        };
+        if (modal) {
+            ModalAnswerer answerer;
+            answerer.answer(dialogClass, [&measure](QWidget *dialog) {
+                measure(dialog);
+                qobject_cast<QDialog *>(dialog)->reject();
+            });
+            fixture.action(action)->trigger();
+            QVERIFY_ANSWERED(answerer);
+        } else {
+            fixture.action(action)->trigger();
+            const auto shownDialog = [&dialogClass]() -> QWidget * {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->isVisible() && top->metaObject()->className() == dialogClass)
+                        return top;
+                }
+                return nullptr;
+            };
+            QTRY_VERIFY(shownDialog());
+            QWidget *shown = shownDialog();
+            measure(shown);
+            shown->close();
+        }
+        QCOMPARE(problem, QString());
     }
 };
 
