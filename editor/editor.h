@@ -239,12 +239,14 @@ private:
     // Qt holds state from its last press or double click that only its own press clears.
     bool qtTakesNextPress = false;
     QElapsedTimer sinceDoubleClick;
-    // A document of 50,000 lines or more, where layout walks over every line are left out.
+    // A large document (LargeDocument), where layout walks over every line are left out.
     bool isLargeDocument() const;
     // The block's handling of a moving key with Shift.
     bool blockKey(QKeyEvent *e);
     // The Tab-key handling, then the text area's own.
     void tabAndNormalKey(QKeyEvent *e);
+    // Runs the command of one of the editor's own shortcuts; false when the keys are none of them.
+    bool runShortcut(Qt::KeyboardModifiers modifiers, int key);
     void attachHighlighter();
     void applyAppFocus(QWidget *old, QWidget *now);
     // Last position a comment command acts on: a selection ending at a line start leaves that line out.

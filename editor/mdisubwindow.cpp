@@ -21,6 +21,7 @@
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
+#include "core/text/largedocument.h"
 #include "editor/distinctname.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
@@ -42,9 +43,6 @@ QString fileNameOf(const QSharedPointer<DFile> &file)
 {
     return QFileInfo(file->path()).fileName();
 }
-
-// Bytes from which a reload lets the event loop run while it reads and builds the document.
-const qint64 largeFile = 8 << 20;
 
 } // namespace
 
@@ -219,7 +217,7 @@ bool MdiSubWindow::reload()
 {
     const QSharedPointer<DFile> f = file();
     DDocument *shown = editor->document();
-    if (f->isNew || f->fileInfo.size() < largeFile) {
+    if (f->isNew || !LargeDocument::hasCharacters(f->fileInfo.size())) {
         if (!f->load(true))
             return false;
         editor->setFile(f);

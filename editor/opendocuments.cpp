@@ -3,7 +3,7 @@
 #include "core/file/dfile.h"
 #include "core/run/offthread.h"
 #include "core/text/ddocument.h"
-#include "core/text/editsink.h"
+#include "core/text/replacementsink.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
@@ -38,16 +38,16 @@ bool OpenDocuments::refreshClean(MdiArea *area, const QSharedPointer<DFile> &fil
     return true;
 }
 
-SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                                            const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause,
-                                            bool *changed, QString *error) const
+SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, const DocumentRewrite::Passes &passes,
+                                            const SaveRequest::Ask &ask, const DocumentRewrite::Pause &pause,
+                                            bool *changed, QString *error, const QSharedPointer<DFile> &source) const
 {
     *changed = false;
     DDocument *document = file->loadedDocument;
     if (document && !file->isDocumentModified()) {
         const int undoBase = document->availableUndoSteps();
         int edits = 0;
-        if (!DocumentEditRun::run(document, passes, pause, &edits)) {
+        if (!DocumentRewrite::run(document, passes, pause, &edits)) {
             *error = QCoreApplication::translate("OpenDocuments", "out of memory");
             return SaveRequest::Failed;
         }
@@ -55,6 +55,8 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
         if (!*changed)
             return SaveRequest::Saved;
         SaveRequest saving(file, SaveRequest::Document, ask);
+        if (source)
+            saving.addSource(source);
         const SaveRequest::Outcome outcome = saving.save();
         if (outcome != SaveRequest::Saved) {
             *error = saving.error();
@@ -75,10 +77,10 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
         *error = file->errorString;
         return SaveRequest::Failed;
     }
-    struct Counter : EditSink
+    struct Counter : ReplacementSink
     {
         int edits = 0;
-        void add(TextEdit) override { ++edits; }
+        void add(TextReplacement) override { ++edits; }
     };
     const auto result = callOffThread([&passes, before]() -> QPair<QString, int> {
         Counter counter;
@@ -98,6 +100,8 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
         return SaveRequest::Saved;
     file->setText(result.first, false);
     SaveRequest saving(file, SaveRequest::Stream, ask);
+    if (source)
+        saving.addSource(source);
     const SaveRequest::Outcome outcome = saving.save();
     if (outcome != SaveRequest::Saved) {
         *error = saving.error();

@@ -1,6 +1,6 @@
 #include "search/tooljob.h"
 
-#include "search/toolrun.h"
+#include "search/toolruncontext.h"
 
 #include <QCoreApplication>
 
@@ -43,6 +43,11 @@ void ToolJob::stopWalk()
 {
     if (run)
         run->stopWalk();
+}
+
+bool ToolJob::walkCanceled() const
+{
+    return run && run->walkCanceled();
 }
 
 void ToolJob::startStage(const QString &label, int steps)

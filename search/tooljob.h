@@ -11,6 +11,7 @@
 class ToolProgressDialog;
 class ToolReport;
 class ToolRun;
+class ToolRunContext;
 class OpenDocuments;
 
 // One run of a tool: the dialog makes it when Ok is accepted, with what the run needs copied from
@@ -68,6 +69,9 @@ protected:
     bool pollCancel();
     ToolProgressDialog *progress() const;
     void stopWalk();
+    // Whether a cancel ended the walk before its last entry (the job's finish may then keep back
+    // work that holds only a part of the entries).
+    bool walkCanceled() const;
     void startStage(const QString &label, int steps);
     const OpenDocuments *documents() const;
     SaveRequest::Ask saveQuestions() const;
@@ -78,7 +82,7 @@ protected:
 
 private:
     friend class ToolRun;
-    ToolRun *run = nullptr;
+    ToolRunContext *run = nullptr;
 };
 
 #endif // TOOLJOB_H

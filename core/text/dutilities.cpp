@@ -3,11 +3,11 @@
 #include "core/card/cardconversion.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
-#include "core/text/ddocument.h"
-#include "core/text/documentedits.h"
-#include "core/text/editsink.h"
 #include "core/settings/settingstable.h"
-#include "core/text/textrewrite.h"
+#include "core/text/ddocument.h"
+#include "core/text/documentreplacements.h"
+#include "core/text/replacedtext.h"
+#include "core/text/replacementsink.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -198,13 +198,13 @@ QString documentLines(const QTextDocument *document)
 }
 
 // Stops a pass at its first edit: whether it would change anything.
-class FirstEdit : public EditSink
+class FirstEdit : public ReplacementSink
 {
 public:
     struct Found
     {
     };
-    void add(TextEdit) override { throw Found(); }
+    void add(TextReplacement) override { throw Found(); }
 };
 
 template<typename Pass> int checked(Pass pass)
@@ -231,7 +231,7 @@ namespace {
 // Runs a pass over a text and sets the text to the pass's result.
 template<typename Pass> int rewritten(QString &text, Pass pass, qint64 reserve = 0)
 {
-    TextRewrite rewrite(text, nullptr, reserve);
+    ReplacedText rewrite(text, nullptr, reserve);
     const int count = pass(rewrite);
     if (rewrite.edits() > 0)
         text = rewrite.finish();
@@ -242,8 +242,8 @@ template<typename Pass> int rewritten(QString &text, Pass pass, qint64 reserve =
 template<typename Pass> int documentPass(QTextDocument *document, Pass pass)
 {
     const QString text = documentLines(document);
-    DocumentEdits edits(document);
-    TextRewrite rewrite(text, &edits);
+    DocumentReplacements edits(document);
+    ReplacedText rewrite(text, &edits);
     const int count = pass(text, rewrite);
     const QString result = rewrite.finish();
     edits.finish();
@@ -262,19 +262,37 @@ int positionOf(const QTextCursor *cursor, int otherwise)
 template<typename RangePass>
 int documentRangePass(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly, RangePass range)
 {
-    const auto pass = [start, end, range](const QString &text, EditSink &sink) {
+    const auto pass = [start, end, range](const QString &text, ReplacementSink &sink) {
         return range(text, start, positionOf(end, text.size()), sink);
     };
     if (checkOnly) {
         const QString text = documentLines(document);
-        return checked([&](EditSink &sink) { return pass(text, sink); });
+        return checked([&](ReplacementSink &sink) { return pass(text, sink); });
     }
     return documentPass(document, pass);
 }
 
+// One of the range operations over a whole document, or over a selection of a DDocument.
+using RangeOperation = int (*)(const QString &text, int from, int to, ReplacementSink &sink);
+
+int wholeDocumentPass(QTextDocument *document, bool checkOnly, RangeOperation range)
+{
+    return document ? documentRangePass(document, 0, nullptr, checkOnly, range) : 0;
+}
+
+int selectionPass(const QTextCursor &selection, bool checkOnly, RangeOperation range)
+{
+    QTextDocument *document = selection.document();
+    if (!qobject_cast<DDocument *>(document))
+        return 0;
+    QTextCursor end(document);
+    end.setPosition(selection.selectionEnd());
+    return documentRangePass(document, selection.selectionStart(), &end, checkOnly, range);
+}
+
 } // namespace
 
-int DUtilities::trimTrailing(const QString &text, int from, int to, EditSink &sink)
+int DUtilities::trimTrailing(const QString &text, int from, int to, ReplacementSink &sink)
 {
     int removed = 0;
     const QChar *data = text.constData();
@@ -301,32 +319,18 @@ int DUtilities::trimTrailing(const QString &text, int from, int to, EditSink &si
 
 int DUtilities::trimTrailing(QString &text, bool checkOnly)
 {
-    const auto pass = [&text](EditSink &sink) { return trimTrailing(text, 0, text.size(), sink); };
+    const auto pass = [&text](ReplacementSink &sink) { return trimTrailing(text, 0, text.size(), sink); };
     return checkOnly ? checked(pass) : rewritten(text, pass);
-}
-
-int DUtilities::trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
-{
-    return documentRangePass(
-        document, start, end, checkOnly,
-        [](const QString &text, int from, int to, EditSink &sink) { return trimTrailing(text, from, to, sink); });
 }
 
 int DUtilities::trimTrailing(QTextDocument *document, bool checkOnly)
 {
-    if (!document)
-        return 0;
-    return trimTrailingWithCursor(document, 0, nullptr, checkOnly);
+    return wholeDocumentPass(document, checkOnly, &DUtilities::trimTrailing);
 }
 
 int DUtilities::trimTrailing(const QTextCursor &selection, bool checkOnly)
 {
-    QTextDocument *document = selection.document();
-    if (!qobject_cast<DDocument *>(document))
-        return 0;
-    QTextCursor end(document);
-    end.setPosition(selection.selectionEnd());
-    return trimTrailingWithCursor(document, selection.selectionStart(), &end, checkOnly);
+    return selectionPass(selection, checkOnly, &DUtilities::trimTrailing);
 }
 
 bool DUtilities::ensureNewline(QString &text, bool checkOnly)
@@ -350,7 +354,7 @@ bool DUtilities::ensureNewline(QTextDocument *document, bool checkOnly)
     return true;
 }
 
-int DUtilities::expandTabs(const QString &text, int from, int to, EditSink &sink)
+int DUtilities::expandTabs(const QString &text, int from, int to, ReplacementSink &sink)
 {
     const int tabStop = settingsTabStop();
     const QChar *data = text.constData();
@@ -391,40 +395,26 @@ int DUtilities::expandTabs(QString &text, bool checkOnly)
     if (checkOnly)
         return 1;
     return rewritten(
-        text, [&text](EditSink &sink) { return expandTabs(text, 0, text.size(), sink); },
+        text, [&text](ReplacementSink &sink) { return expandTabs(text, 0, text.size(), sink); },
         text.size() + text.size() / 8);
-}
-
-int DUtilities::expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
-{
-    return documentRangePass(
-        document, start, end, checkOnly,
-        [](const QString &text, int from, int to, EditSink &sink) { return expandTabs(text, from, to, sink); });
 }
 
 int DUtilities::expandTabs(QTextDocument *document, bool checkOnly)
 {
-    if (!document)
-        return 0;
-    return expandTabsWithCursor(document, 0, nullptr, checkOnly);
+    return wholeDocumentPass(document, checkOnly, &DUtilities::expandTabs);
 }
 
 int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
 {
-    QTextDocument *document = selection.document();
-    if (!qobject_cast<DDocument *>(document))
-        return 0;
-    QTextCursor end(document);
-    end.setPosition(selection.selectionEnd());
-    return expandTabsWithCursor(document, selection.selectionStart(), &end, checkOnly);
+    return selectionPass(selection, checkOnly, &DUtilities::expandTabs);
 }
 
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly)
 {
-    return convertCards(text, format, forceAll, checkOnly, CardsMet);
+    return convertCards(text, format, forceAll, checkOnly, ConversionOptions::CardsMet);
 }
 
-int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
+int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionOptions::Count count,
                              QStringList *kept)
 {
     if (checkOnly) {
@@ -440,45 +430,47 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     }
     return rewritten(
         text,
-        [&](EditSink &sink) {
-            return convertCards(text, 0, text.size(), FileCards, format, forceAll, count, kept, sink);
+        [&](ReplacementSink &sink) {
+            return convertCards(text, 0, text.size(), ConversionOptions::FileCards, format, forceAll, count, kept,
+                                sink);
         },
         cardsReserve(text));
 }
 
-int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                             ConversionCount count, QStringList *kept, EditSink &sink)
+int DUtilities::convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
+                             bool forceAll, ConversionOptions::Count count, QStringList *kept, ReplacementSink &sink)
 {
     return CardConversion(text, form, format, forceAll, count, kept).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionCount count, QStringList *kept)
+                                       bool forceAll, ConversionOptions::Count count, QStringList *kept)
 {
-    return documentPass(document, [&](const QString &text, EditSink &sink) {
-        return convertCards(text, start, positionOf(end, text.size()), DocumentCards, format, forceAll, count, kept,
-                            sink);
+    return documentPass(document, [&](const QString &text, ReplacementSink &sink) {
+        return convertCards(text, start, positionOf(end, text.size()), ConversionOptions::DocumentCards, format,
+                            forceAll, count, kept, sink);
     });
 }
 
 int DUtilities::convertCards(DDocument *document, int format, bool forceAll)
 {
-    return convertCards(document, format, forceAll, CardsMet);
+    return convertCards(document, format, forceAll, ConversionOptions::CardsMet);
 }
 
 int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll)
 {
-    return convertCards(selection, format, forceAll, CardsMet);
+    return convertCards(selection, format, forceAll, ConversionOptions::CardsMet);
 }
 
-int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionCount count, QStringList *kept)
+int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionOptions::Count count,
+                             QStringList *kept)
 {
     if (!document)
         return 0;
     return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count, kept);
 }
 
-int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
+int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionOptions::Count count,
                              QStringList *kept)
 {
     DDocument *document = qobject_cast<DDocument *>(selection.document());

@@ -133,8 +133,8 @@ void TestTextModifier::text()
         for (const bool inSteps : {false, true}) {
             DDocument document;
             document.setPlainText(text);
-            const DocumentEditRun::Pause pause
-                = inSteps ? [](int) { QCoreApplication::processEvents(); } : DocumentEditRun::Pause();
+            const DocumentRewrite::Pause pause
+                = inSteps ? [](int) { QCoreApplication::processEvents(); } : DocumentRewrite::Pause();
             QCOMPARE(TextModifier::modifyDocument(&document, nullptr, chosen, nullptr, pause), changes);
             QCOMPARE(document.toPlainText(), expected);
             QCOMPARE(document.text(), expected);
@@ -194,7 +194,7 @@ void TestTextModifier::documentInStepsKeepsLines()
                                                              [](int) { QCoreApplication::processEvents(); });
     QCOMPARE(changes, QStringList {"3000 cards converted"});
     QString expected = text;
-    DUtilities::convertCards(expected, 2, false, false, DUtilities::CardsChanged);
+    DUtilities::convertCards(expected, 2, false, false, ConversionOptions::CardsChanged);
     QCOMPARE(document.toPlainText(), expected);
     QCOMPARE(note.text(), QString("$ note"));
     QCOMPARE(note.userState(), marker);
