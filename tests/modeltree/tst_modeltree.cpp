@@ -119,7 +119,12 @@ private slots:
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         const int narrowest = tree.minimumSizeHint().width();
-        tree.noticeLabel()->show();
+        QLabel *notice = nullptr;
+        for (QLabel *label : tree.findChildren<QLabel *>())
+            if (label->text().startsWith(QLatin1String("Model file changed")))
+                notice = label;
+        QVERIFY(notice);
+        notice->show();
         tree.countLabel()->setText(QStringLiteral("1,000,000 cards"));
         QCOMPARE(tree.minimumSizeHint().width(), narrowest);
         for (ProgressWidget *progress : tree.findChildren<ProgressWidget *>()) {
