@@ -12,6 +12,7 @@
 
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -113,8 +114,11 @@ void ToolDialog::done(int result)
     setEnabled(false);
     const OpenDocuments documents(mdiArea, windowTitle());
     ToolRun run(properties, *report, documents, this);
-    const bool canceled = run.run(*job, runEntries(*job));
+    const QPointer<MdiSubWindow> startWindow = currentWindow();
+    const ScopeFiles::List entries = runEntries(*job);
+    const bool canceled = run.run(*job, entries);
     job.reset();
+    keepInFront(startWindow, entries);
 
     if (!canceled || properties.savesCanceledRun)
         saveRunSettings();
@@ -193,6 +197,21 @@ ScopeFiles::List ToolDialog::runEntries(const ToolJob &job) const
 MdiSubWindow *ToolDialog::currentWindow() const
 {
     return mdiArea ? mdiArea->currentSubWindow() : nullptr;
+}
+
+void ToolDialog::keepInFront(MdiSubWindow *startWindow, const ScopeFiles::List &entries)
+{
+    MdiSubWindow *now = currentWindow();
+    if (!startWindow || !now || now == startWindow)
+        return;
+    // A file the walk opened came to the front (the last INCLUDE file of a model): the user asked
+    // about the file the run started from. A window the tool made for its output stays in front.
+    for (const ScopeFiles::Entry &entry : entries.entries) {
+        if (entry.file && entry.file == now->file()) {
+            mdiArea->setActiveSubWindow(startWindow);
+            return;
+        }
+    }
 }
 
 // Usable scopes are enabled before unusable ones are disabled, so that a scope checked beforehand

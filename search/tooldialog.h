@@ -106,6 +106,9 @@ protected:
 private:
     void connectReport();
     MdiSubWindow *currentWindow() const;
+    // After a run: the window the run started from comes back to the front when one of the run's
+    // files took its place.
+    void keepInFront(MdiSubWindow *startWindow, const ScopeFiles::List &entries);
     void fitHeight();
     void enableScopes();
     // The entries of the job's run: those of the scope box's current scope as the job asks for
