@@ -106,6 +106,9 @@ protected:
 private:
     void connectReport();
     MdiSubWindow *currentWindow() const;
+    // A folder scope's folder: refused with the search's box when the field is empty, or when
+    // the folder is missing and the tool does not refuse it itself.
+    bool folderGiven();
     void fitHeight();
     void enableScopes();
     // The entries of the job's run: those of the scope box's current scope as the job asks for
