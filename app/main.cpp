@@ -5,7 +5,7 @@
 #include "app/myapplication.h"
 #include "app/theme.h"
 #include "core/corvaleaddresses.h"
-#include "core/run/freedmemory.h"
+#include "app/heapsettings.h"
 #include "core/settings/settingstable.h"
 
 #include <QCoreApplication>
@@ -44,7 +44,7 @@ void showSplashMessage(QSplashScreen &splash, const QString &message)
 
 int main(int argc, char *argv[])
 {
-    FreedMemory::keepLittle();
+    HeapSettings::keepFreedMemoryLittle();
     if (answerOptions(argc, argv))
         return 0;
 

@@ -8,7 +8,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
-#include "core/run/freedmemory.h"
+#include "app/heapsettings.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"
@@ -105,7 +105,7 @@ Times run(const std::function<QPlainTextEdit *()> &open, bool keystroke)
 int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
-    FreedMemory::keepLittle();
+    HeapSettings::keepFreedMemoryLittle();
     QApplication app(argc, argv);
     {
         DSettings settings;

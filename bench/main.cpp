@@ -9,12 +9,12 @@
 #include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
 #include "core/file/dfilefactory.h"
-#include "core/text/documentedits.h"
+#include "core/text/documentreplacements.h"
 #include "core/regex/dregularexpression.h"
 #include "core/settings/dsettings.h"
 #include "core/text/dutilities.h"
-#include "core/text/editsink.h"
-#include "core/text/textrewrite.h"
+#include "core/text/replacementsink.h"
+#include "core/text/replacedtext.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -346,19 +346,19 @@ int main(int argc, char *argv[])
 
         // What the document alone costs: the same card replacements, found beforehand, put into a
         // freshly loaded document through a cursor in one edit block.
-        struct Collected : EditSink
+        struct Collected : ReplacementSink
         {
-            std::vector<TextEdit> edits;
-            void add(TextEdit edit) override { edits.push_back(std::move(edit)); }
+            std::vector<TextReplacement> edits;
+            void add(TextReplacement edit) override { edits.push_back(std::move(edit)); }
         } collected;
         file->load();
         const QString lines = file->document()->linesText();
         DUtilities::convertCards(lines, 0, lines.size(), DUtilities::DocumentCards, DeckGenerator::Large, false,
                                  DUtilities::CardsMet, nullptr, collected);
         const double applied = seconds([&] {
-            DocumentEdits edits(file->document());
-            TextRewrite rewrite(lines, &edits);
-            for (TextEdit &edit : collected.edits)
+            DocumentReplacements edits(file->document());
+            ReplacedText rewrite(lines, &edits);
+            for (TextReplacement &edit : collected.edits)
                 rewrite.add(std::move(edit));
             rewrite.finish();
         });

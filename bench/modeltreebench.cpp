@@ -12,7 +12,7 @@
 #include "core/settings/dsettings.h"
 #include "core/text/dutilities.h"
 #include "core/save/filewriter.h"
-#include "core/run/freedmemory.h"
+#include "app/heapsettings.h"
 #include "core/regex/idlist.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -133,7 +133,7 @@ ScrollTimes scroll(QTreeView *view, const std::function<void()> &attach)
 int main(int argc, char *argv[])
 {
     useOffscreenByDefault();
-    FreedMemory::keepLittle();
+    HeapSettings::keepFreedMemoryLittle();
     QApplication app(argc, argv);
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; every card is unknown\n");

@@ -1,6 +1,7 @@
 #include "editor/documentrelease.h"
 
 #include "core/run/freedmemory.h"
+#include "core/text/largedocument.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -12,7 +13,7 @@
 
 namespace {
 
-// Lines removed per step, and the most lines of a document that a window destroys with itself.
+// Lines removed per step.
 const int sliceLines = 50000;
 int emptying = 0;
 
@@ -20,7 +21,7 @@ int emptying = 0;
 
 bool DocumentRelease::isLarge(const QTextDocument *document)
 {
-    return document->blockCount() > sliceLines;
+    return LargeDocument::holds(document);
 }
 
 void DocumentRelease::release(QTextDocument *document)

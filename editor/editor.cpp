@@ -3,6 +3,7 @@
 #include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/text/dutilities.h"
+#include "core/text/largedocument.h"
 #include "core/settings/settingstable.h"
 #include "editor/dhighlighter.h"
 #include "editor/editorpainter.h"
@@ -729,8 +730,7 @@ void Editor::resizeEvent(QResizeEvent *e)
 
 bool Editor::isLargeDocument() const
 {
-    const int largeDocumentLines = 50000;
-    return QPlainTextEdit::document()->blockCount() >= largeDocumentLines;
+    return LargeDocument::holds(QPlainTextEdit::document());
 }
 
 void Editor::onUpdateRequest(const QRect &rect, int dy)

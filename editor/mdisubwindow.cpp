@@ -16,6 +16,7 @@
 #include "core/text/ddocument.h"
 #include "core/file/dfilefactory.h"
 #include "core/text/dutilities.h"
+#include "core/text/largedocument.h"
 #include "core/save/filewriter.h"
 #include "core/run/offthread.h"
 #include "core/save/previouscontents.h"
@@ -41,9 +42,6 @@ QString fileNameOf(const QSharedPointer<DFile> &file)
 {
     return QFileInfo(file->path()).fileName();
 }
-
-// Bytes from which a reload lets the event loop run while it reads and builds the document.
-const qint64 largeFile = 8 << 20;
 
 } // namespace
 
@@ -218,7 +216,7 @@ bool MdiSubWindow::reload()
 {
     const QSharedPointer<DFile> f = file();
     DDocument *shown = editor->document();
-    if (f->isNew || f->fileInfo.size() < largeFile) {
+    if (f->isNew || !LargeDocument::hasCharacters(f->fileInfo.size())) {
         if (!f->load(true))
             return false;
         editor->setFile(f);

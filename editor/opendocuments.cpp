@@ -3,7 +3,7 @@
 #include "core/file/dfile.h"
 #include "core/run/offthread.h"
 #include "core/text/ddocument.h"
-#include "core/text/editsink.h"
+#include "core/text/replacementsink.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
@@ -38,8 +38,8 @@ bool OpenDocuments::refreshClean(MdiArea *area, const QSharedPointer<DFile> &fil
     return true;
 }
 
-SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                                            const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause,
+SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, const DocumentRewrite::Passes &passes,
+                                            const SaveRequest::Ask &ask, const DocumentRewrite::Pause &pause,
                                             bool *changed, QString *error) const
 {
     *changed = false;
@@ -47,7 +47,7 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
     if (document && !file->isDocumentModified()) {
         const int undoBase = document->availableUndoSteps();
         int edits = 0;
-        if (!DocumentEditRun::run(document, passes, pause, &edits)) {
+        if (!DocumentRewrite::run(document, passes, pause, &edits)) {
             *error = QCoreApplication::translate("OpenDocuments", "out of memory");
             return SaveRequest::Failed;
         }
@@ -75,10 +75,10 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
         *error = file->errorString;
         return SaveRequest::Failed;
     }
-    struct Counter : EditSink
+    struct Counter : ReplacementSink
     {
         int edits = 0;
-        void add(TextEdit) override { ++edits; }
+        void add(TextReplacement) override { ++edits; }
     };
     const auto result = callOffThread([&passes, before]() -> QPair<QString, int> {
         Counter counter;

@@ -2,7 +2,7 @@
 #define OPENDOCUMENTS_H
 
 #include "core/save/saverequest.h"
-#include "core/text/documenteditrun.h"
+#include "core/text/documentrewrite.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -36,13 +36,13 @@ public:
     static bool refreshClean(MdiArea *area, const QSharedPointer<DFile> &file);
 
     // The text that passes make of the file's text is saved through SaveRequest with the run's
-    // questions. An open document without unsaved changes takes their edits (DocumentEditRun,
+    // questions. An open document without unsaved changes takes their edits (DocumentRewrite,
     // pause between its steps) and is saved; else they run on the pool over the file's text as
     // read from disk (the stream, read first when needed), which is saved. changed receives
     // whether they changed anything; nothing is written when not (Saved). On any other outcome
     // than Saved, error gets why and the file (and its document) are left as they were.
-    SaveRequest::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentEditRun::Passes &passes,
-                                 const SaveRequest::Ask &ask, const DocumentEditRun::Pause &pause, bool *changed,
+    SaveRequest::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentRewrite::Passes &passes,
+                                 const SaveRequest::Ask &ask, const DocumentRewrite::Pause &pause, bool *changed,
                                  QString *error) const;
     // The tool wrote the file's path itself.
     void fileWritten(const QSharedPointer<DFile> &file) const;

@@ -86,7 +86,7 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
     showStep(file, tr("modifying"));
     const SaveRequest::Outcome saved = writes->rewrite(
         file,
-        [chosen, &found, &kept](const QString &text, EditSink &sink) {
+        [chosen, &found, &kept](const QString &text, ReplacementSink &sink) {
             QString modified = text;
             found = TextModifier::modifyText(modified, chosen, false, &kept, &sink);
             return modified;
@@ -102,7 +102,7 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
     return result;
 }
 
-DocumentEditRun::Pause ModifyJob::pauseFor(const QSharedPointer<DFile> &file)
+DocumentRewrite::Pause ModifyJob::pauseFor(const QSharedPointer<DFile> &file)
 {
     return [this, file](int percent) {
         showStep(file, tr("%1 %").arg(percent));

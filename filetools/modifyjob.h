@@ -2,7 +2,7 @@
 #define MODIFYJOB_H
 
 #include "core/save/saverequest.h"
-#include "core/text/documenteditrun.h"
+#include "core/text/documentrewrite.h"
 #include "filetools/textmodifier.h"
 #include "search/tooljob.h"
 
@@ -63,7 +63,7 @@ public:
 
 private:
     // Between the steps of a file's change: its name and share in the progress label, the event loop.
-    DocumentEditRun::Pause pauseFor(const QSharedPointer<DFile> &file);
+    DocumentRewrite::Pause pauseFor(const QSharedPointer<DFile> &file);
     // The file under way and its step in the progress label.
     void showStep(const QSharedPointer<DFile> &file, const QString &step);
     // The report line of a file after modifyDocument or modifyText.

@@ -2,8 +2,8 @@
 
 #include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
-#include "core/text/editsink.h"
-#include "core/text/textrewrite.h"
+#include "core/text/replacementsink.h"
+#include "core/text/replacedtext.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>
@@ -20,7 +20,7 @@ QString translated(const char *text)
 // to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      DUtilities::CardForm cards, QStringList *kept, EditSink *sink, bool keepResult = true)
+                      DUtilities::CardForm cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true)
 {
     const bool newline
         = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
@@ -28,27 +28,27 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     QStringList changes;
     const auto pass = [&](qint64 reserve, auto operation) {
         const bool last = --passesLeft == 0;
-        TextRewrite rewrite(text, sink, reserve,
-                            last && !keepResult ? TextRewrite::Result::Dropped : TextRewrite::Result::Built);
+        ReplacedText rewrite(text, sink, reserve,
+                            last && !keepResult ? ReplacedText::Result::Dropped : ReplacedText::Result::Built);
         const int count = operation(rewrite, qMax(start, text.size() - tail));
         text = rewrite.finish();
         return count;
     };
     if (newline) {
-        pass(text.size() + 1, [&text](EditSink &edits, int) {
+        pass(text.size() + 1, [&text](ReplacementSink &edits, int) {
             edits.add({text.size(), text.size(), QStringLiteral("\n")});
             return 1;
         });
         changes << TextModifier::newlineChange();
     }
     if (options.expandTabs) {
-        if (const int count = pass(text.size() + text.size() / 8, [&](EditSink &edits, int end) {
+        if (const int count = pass(text.size() + text.size() / 8, [&](ReplacementSink &edits, int end) {
                 return DUtilities::expandTabs(text, start, end, edits);
             }))
             changes << TextModifier::tabsChange(count);
     }
     if (options.convertCards) {
-        if (const int count = pass(DUtilities::cardsReserve(text), [&](EditSink &edits, int end) {
+        if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
                                                 DUtilities::CardsChanged, kept, edits);
             }))
@@ -56,7 +56,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     }
     if (options.trimTrailing) {
         if (const int count
-            = pass(0, [&](EditSink &edits, int end) { return DUtilities::trimTrailing(text, start, end, edits); }))
+            = pass(0, [&](ReplacementSink &edits, int end) { return DUtilities::trimTrailing(text, start, end, edits); }))
             changes << TextModifier::whitespaceChange(count);
     }
     return changes;
@@ -85,7 +85,7 @@ QString TextModifier::whitespaceChange(int count)
 }
 
 QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept,
-                                     EditSink *edits)
+                                     ReplacementSink *edits)
 {
     if (!checkOnly)
         return runPasses(text, options, false, 0, 0, DUtilities::FileCards, kept, edits);
@@ -109,7 +109,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
 }
 
 QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                         QStringList *kept, const DocumentEditRun::Pause &pause, bool *failed)
+                                         QStringList *kept, const DocumentRewrite::Pause &pause, bool *failed)
 {
     // The operations change only the text inside the selection, so its start and its distance from
     // the document's end stay; each operation gets the range as the previous one left it.
@@ -117,9 +117,9 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
     const int tail = selection ? document->characterCount() - 1 - selection->selectionEnd() : 0;
     QStringList changes;
     // The document's text after the passes is its own business: it is not built beside it.
-    const bool done = DocumentEditRun::run(
+    const bool done = DocumentRewrite::run(
         document,
-        [&](const QString &lines, EditSink &sink) {
+        [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
             changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink, false);
             return text;

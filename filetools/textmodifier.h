@@ -1,13 +1,13 @@
 #ifndef TEXTMODIFIER_H
 #define TEXTMODIFIER_H
 
-#include "core/text/documenteditrun.h"
+#include "core/text/documentrewrite.h"
 
 #include <QString>
 #include <QStringList>
 
 class DDocument;
-class EditSink;
+class ReplacementSink;
 class QTextCursor;
 
 // The modify tool's clean-ups, without widgets: the final line break, tabs to blanks, the card
@@ -34,16 +34,16 @@ public:
     // field only. edits, when given, receives the edits of each operation as it goes (one pass
     // each, not when checking).
     static QStringList modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept = nullptr,
-                                  EditSink *edits = nullptr);
+                                  ReplacementSink *edits = nullptr);
 
     // The document form, as one undo step. With a selection the tabs, cards and trailing blanks
     // are taken inside it (the range follows each operation's edits); the final line break always
     // acts on the document's end. With a pause the work runs on the pool and the edits go in in
-    // steps, the pause between them (DocumentEditRun); a document that went away meanwhile, or a
+    // steps, the pause between them (DocumentRewrite); a document that went away meanwhile, or a
     // lack of memory, leaves the document as it was and gives failed.
     static QStringList modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
                                       QStringList *kept = nullptr,
-                                      const DocumentEditRun::Pause &pause = DocumentEditRun::Pause(),
+                                      const DocumentRewrite::Pause &pause = DocumentRewrite::Pause(),
                                       bool *failed = nullptr);
 
     static QString newlineChange();

@@ -108,7 +108,7 @@ bool lineBeforeIs(const QString &text, const QString &line)
 
 // The last characters (up to count) that a pass has written before position: the text after the
 // previous edit, that edit's text and the text before it.
-QString writtenBefore(const QString &text, int position, const TextEdit *previous, int count)
+QString writtenBefore(const QString &text, int position, const TextReplacement *previous, int count)
 {
     const int gapStart = qMax(previous ? previous->end : 0, position - count);
     QString tail = text.mid(gapStart, position - gapStart);
@@ -162,7 +162,7 @@ CardConversion::CardConversion(const QString &text, DUtilities::CardForm form, i
 {
 }
 
-int CardConversion::run(int from, int to, EditSink &sink)
+int CardConversion::run(int from, int to, ReplacementSink &sink)
 {
     // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
     // statements are no cards here. The walk begins at the bulk start, so that a card or an
@@ -260,7 +260,7 @@ void CardConversion::convertFileCard(const QStringRef &cardText, Chunk &chunk) c
         chunk.found.push_back({start, start, tag + comment + lineFeed, true});
 }
 
-void CardConversion::handOn(Chunk &chunk, EditSink &sink)
+void CardConversion::handOn(Chunk &chunk, ReplacementSink &sink)
 {
     for (Chunk::Found &found : chunk.found) {
         if (found.comment) {

@@ -2,7 +2,7 @@
 #define CARDCONVERSION_H
 
 #include "core/text/dutilities.h"
-#include "core/text/editsink.h"
+#include "core/text/replacementsink.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,14 +21,14 @@ public:
     CardConversion &operator=(const CardConversion &) = delete;
 
     // The cards that begin at or after from and end by to; the count that DUtilities gives.
-    int run(int from, int to, EditSink &sink);
+    int run(int from, int to, ReplacementSink &sink);
 
 private:
     struct Chunk;
 
     void convert(Chunk &chunk) const;
     void convertFileCard(const QStringRef &cardText, Chunk &chunk) const;
-    void handOn(Chunk &chunk, EditSink &sink);
+    void handOn(Chunk &chunk, ReplacementSink &sink);
 
     const QString &text;
     const DUtilities::CardForm form;
@@ -37,7 +37,7 @@ private:
     const DUtilities::ConversionCount count;
     QStringList *const kept;
     const QString tag; // before the comment of a card that stays against its will
-    TextEdit previous; // the last edit handed on, while hasPrevious
+    TextReplacement previous; // the last edit handed on, while hasPrevious
     bool hasPrevious = false;
     int counted = 0;
     int met = 0;

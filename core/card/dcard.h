@@ -1,7 +1,10 @@
 #ifndef DCARD_H
 #define DCARD_H
 
+#include "core/card/cardformat.h"
 #include "core/card/fieldmap.h"
+#include "core/card/fieldslice.h"
+#include "core/card/fieldvalue.h"
 
 #include <QMap>
 #include <QString>
@@ -10,93 +13,8 @@
 #include <QVector>
 
 class CardDefinition;
-class FieldDefinition;
 class DCard;
-
-// The text format of a written card; the bits combine. Without MaxPrecision a positive real keeps
-// a blank before it where that costs no digit; with it, never.
-struct CardFormat
-{
-    enum : int { SmallField = 0, FreeField = 1, LargeField = 2, MaxPrecision = 4 };
-
-    static bool isFree(int format) { return format & FreeField; }
-    static bool isLarge(int format) { return format & LargeField; }
-    static bool hasMaxPrecision(int format) { return format & MaxPrecision; }
-    // The field layout alone: the free and large bits, as DCard::fieldFormat gives them.
-    static int layout(int format) { return format & (FreeField | LargeField); }
-    // The width of one fixed field.
-    static int fieldWidth(int format) { return isLarge(format) ? 16 : 8; }
-};
-
-// Where one field's text lies within the split card text.
-struct FieldSlice
-{
-    int position = 0;
-    int length = 0;
-};
-
-// One resolved field of a card.
-class FieldValue
-{
-public:
-    enum Flag : quint8 {
-        Blank = 0x01,
-        Alternate = 0x02,
-        IntValue = 0x04,
-        RealValue = 0x08,
-        CharValue = 0x10,
-        IntDofValue = 0x20,
-        DoublePrecision = 0x40, // a field text of more than 8 characters, or a real below single range
-        ForeignRef = 0x80,
-        TypeBits = IntValue | RealValue | CharValue | IntDofValue
-    };
-    enum Failure : quint8 {
-        RequiredEmpty = 0x01,
-        NotInt = 0x02,
-        NotReal = 0x04,
-        NotChar = 0x08,
-        NotIntDof = 0x10,
-        NotInCharList = 0x20,
-        BeyondLimit = 0x40,
-        NotBlank = 0x80
-    };
-
-    union {
-        int intValue;
-        float floatValue;
-        double doubleValue = 0;
-        char charValue[8];
-    };
-    quint16 index = 0;
-    quint8 flags = 0;
-    quint8 failure = 0;
-
-    // Conversions of a trimmed field text; each clears the type bits first.
-    bool parseInt(QStringView text);
-    bool parseReal(QStringView text);
-    bool parseNastranReal(QStringView text);
-    bool parseChar(QStringView text);
-    bool parseIntDof(QStringView text);
-
-    float toFloat() const;
-    double toDouble() const;
-    QString toChar() const;
-    bool isWithinLimit(const FieldDefinition *definition, bool alternateUsed) const;
-    void clearType() { flags &= quint8(~TypeBits); }
-
-    // The value as plain text (delimited exports) and as the text of one field of a format.
-    QString toText() const;
-    QString toFieldText(int format) const;
-    // The same, with ok false when the value does not fit its field.
-    QString toFieldText(int format, bool *ok) const;
-    // A real's field text with or without a blank sign column before a positive value; fits
-    // false when it does not read back within the range its width is read in.
-    QString realFieldText(bool maxPrecision, int format, bool *fits) const;
-
-private:
-    // Reads a real into the value's storage; nastranForm takes the Nastran field forms ("1.5-3").
-    bool storeReal(QStringView text, bool nastranForm);
-};
+class FieldDefinition;
 
 // The first problem of a card. Kinds 1 and 2 are warnings, the others errors.
 class CardProblem

@@ -6,9 +6,6 @@
 class FreedMemory
 {
 public:
-    // At start-up, before large allocations: the heaps keep little free memory. By default glibc
-    // keeps up to 64 MiB in every pool thread's heap, which the trim below does not reach.
-    static void keepLittle();
     // Gives the free memory of every heap back to the system.
     static void giveBack();
 };

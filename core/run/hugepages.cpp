@@ -1,16 +1,11 @@
 #include "core/run/hugepages.h"
 
-#include <gnu/libc-version.h>
-#include <sys/auxv.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -27,14 +22,7 @@ const bool sanitized = false;
 const bool sanitized = false;
 #endif
 
-const char tunablesVariable[] = "GLIBC_TUNABLES";
 const char hugeTunable[] = "glibc.malloc.hugetlb";
-// Set for the restarted process: "-" when GLIBC_TUNABLES was unset, else "=" and its value; and
-// the process's name, which a start through /proc/self/exe would make "exe".
-const char restartVariable[] = "CORVALE_HUGE_PAGES_RESTART";
-const char nameVariable[] = "CORVALE_HUGE_PAGES_NAME";
-
-bool hugePagesOn = false;
 
 // The value of glibc.malloc.hugetlb in a GLIBC_TUNABLES value, or null when it names none.
 const char *hugeTunableValue(const char *tunables)
@@ -62,82 +50,26 @@ bool systemGivesOnRequest()
     return read && std::strstr(line, "[madvise]");
 }
 
-// glibc 2.35 brought the tunable.
-bool mallocKnowsTunable()
+bool decideHugePages()
 {
-    int major = 0, minor = 0;
-    return std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor) == 2 && (major > 2 || minor >= 35);
-}
-
-bool underValgrind()
-{
-    const char *preload = std::getenv("LD_PRELOAD");
-    return preload && std::strstr(preload, "vgpreload");
-}
-
-void restoreEnvironment(const char *saved)
-{
-    if (saved[0] == '=')
-        setenv(tunablesVariable, saved + 1, 1);
-    else
-        unsetenv(tunablesVariable);
-}
-
-// Runs before main(), with the program's arguments.
-void startWithHugePages(int, char **argv, char **)
-{
-    if (const char *saved = std::getenv(restartVariable)) {
-        // The restarted process: it keeps its name, and its children get the environment as it was.
-        hugePagesOn = true;
-        if (const char *name = std::getenv(nameVariable))
-            prctl(PR_SET_NAME, name);
-        const std::string copy(saved);
-        restoreEnvironment(copy.c_str());
-        unsetenv(restartVariable);
-        unsetenv(nameVariable);
-        return;
-    }
-    const char *tunables = std::getenv(tunablesVariable);
-    if (const char *value = hugeTunableValue(tunables)) {
-        hugePagesOn = std::atoi(value) > 0;
-        return;
-    }
-    // Started through the dynamic loader by hand (no interpreter), or with raised privileges.
-    if (sanitized || !argv || !argv[0] || getauxval(AT_BASE) == 0 || getauxval(AT_SECURE) || underValgrind()
-        || !mallocKnowsTunable() || !systemGivesOnRequest())
-        return;
-    const std::string saved = tunables ? std::string("=") + tunables : std::string("-");
-    std::string wanted = std::string(hugeTunable) + "=1";
-    if (tunables && *tunables)
-        wanted += std::string(":") + tunables;
-    char name[16] = {};
-    prctl(PR_GET_NAME, name);
-    setenv(restartVariable, saved.c_str(), 1);
-    setenv(nameVariable, name, 1);
-    setenv(tunablesVariable, wanted.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    // Not restarted: the program goes on as it is.
-    unsetenv(restartVariable);
-    unsetenv(nameVariable);
-    restoreEnvironment(saved.c_str());
+    if (sanitized)
+        return false;
+    if (const char *value = hugeTunableValue(std::getenv("GLIBC_TUNABLES")))
+        return std::atoi(value) > 0;
+    return systemGivesOnRequest();
 }
 
 } // namespace
 
-// glibc calls the functions of .init_array with argc, argv and the environment.
-extern "C" {
-__attribute__((section(".init_array"), used)) void (*const corvaleHugePagesStart)(int, char **, char **)
-    = startWithHugePages;
-}
-
 bool HugePages::enabled()
 {
-    return hugePagesOn;
+    static const bool on = decideHugePages();
+    return on;
 }
 
 void HugePages::advise(void *data, size_t size)
 {
-    if (!hugePagesOn)
+    if (!enabled())
         return;
     const auto begin = (reinterpret_cast<uintptr_t>(data) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(pageSize - 1);

@@ -3,19 +3,17 @@
 
 #include <cstddef>
 
-// Transparent huge pages for the big buffers of a process that links the core library: a text
-// of millions of cards, its index and the field maps of its cards. On a system that hands them
-// out on request (transparent_hugepage "madvise" mode), a process restarts itself before its
-// first allocation of its own with glibc's malloc asked for them (the "glibc.malloc.hugetlb=1"
-// tunable), and the core's own slabs are advised to use them. GLIBC_TUNABLES naming
-// glibc.malloc.hugetlb (=0: none) decides instead; the restart is also left out under a
-// sanitizer, under valgrind and in a program started through the dynamic loader by hand.
+// Transparent huge pages for the few big blocks that a pool thread fills whole at once: the card
+// index's records, the field maps' slabs and the card table's items. They are advised where the
+// system hands huge pages out on request (transparent_hugepage "madvise" mode); GLIBC_TUNABLES
+// naming glibc.malloc.hugetlb decides instead (=0: none), and a sanitized build uses none. The
+// heap as a whole is left as the program set it up.
 class HugePages
 {
 public:
     static constexpr size_t pageSize = size_t(2) << 20;
 
-    // Whether this process runs with huge pages for its big blocks.
+    // Whether the big blocks of this process are advised to use huge pages (decided at first use).
     static bool enabled();
     // Asks that the whole huge pages within a range be used for it, when enabled.
     static void advise(void *data, size_t size);

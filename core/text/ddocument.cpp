@@ -3,6 +3,7 @@
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/run/freedmemory.h"
+#include "core/text/largedocument.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -62,13 +63,6 @@ bool DDocument::textIsCurrent() const
 
 namespace {
 
-// Characters of a text whose release is worth giving back to the system.
-const int largeText = 1 << 24;
-
-} // namespace
-
-namespace {
-
 // The characters of a document's raw text as its plain text holds them; whether lines held line
 // separators (which the plain text turns into line breaks). noBreakSpaces is set when the text
 // held no-break spaces (which the plain text turns into spaces).
@@ -106,7 +100,7 @@ void DDocument::takeText() const
     QMutexLocker locker(&snapshotMutex);
     snapshot.clear();
     // A large text freed inside the heap stays resident until the heap is trimmed.
-    const bool released = cachedText.size() >= largeText && cachedText.isDetached();
+    const bool released = LargeDocument::hasCharacters(cachedText.size()) && cachedText.isDetached();
     cachedText.clear();
     cachedRevision = -1;
     if (released)

@@ -100,7 +100,7 @@ public:
     bool readOnly = false;
     // Set while a loading view puts the file's own text into the document piece by piece
     // (DocumentFill): those insertions are no change of the file's text. Set as well between the
-    // steps of a DocumentEditRun, whose change the file learns of once, with its last step.
+    // steps of a DocumentRewrite, whose change the file learns of once, with its last step.
     bool filling = false;
 
 public slots:

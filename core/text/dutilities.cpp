@@ -4,10 +4,10 @@
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/text/ddocument.h"
-#include "core/text/documentedits.h"
-#include "core/text/editsink.h"
+#include "core/text/documentreplacements.h"
+#include "core/text/replacementsink.h"
 #include "core/settings/settingstable.h"
-#include "core/text/textrewrite.h"
+#include "core/text/replacedtext.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -198,13 +198,13 @@ QString documentLines(const QTextDocument *document)
 }
 
 // Stops a pass at its first edit: whether it would change anything.
-class FirstEdit : public EditSink
+class FirstEdit : public ReplacementSink
 {
 public:
     struct Found
     {
     };
-    void add(TextEdit) override { throw Found(); }
+    void add(TextReplacement) override { throw Found(); }
 };
 
 template<typename Pass> int checked(Pass pass)
@@ -231,7 +231,7 @@ namespace {
 // Runs a pass over a text and sets the text to the pass's result.
 template<typename Pass> int rewritten(QString &text, Pass pass, qint64 reserve = 0)
 {
-    TextRewrite rewrite(text, nullptr, reserve);
+    ReplacedText rewrite(text, nullptr, reserve);
     const int count = pass(rewrite);
     if (rewrite.edits() > 0)
         text = rewrite.finish();
@@ -242,8 +242,8 @@ template<typename Pass> int rewritten(QString &text, Pass pass, qint64 reserve =
 template<typename Pass> int documentPass(QTextDocument *document, Pass pass)
 {
     const QString text = documentLines(document);
-    DocumentEdits edits(document);
-    TextRewrite rewrite(text, &edits);
+    DocumentReplacements edits(document);
+    ReplacedText rewrite(text, &edits);
     const int count = pass(text, rewrite);
     const QString result = rewrite.finish();
     edits.finish();
@@ -262,19 +262,19 @@ int positionOf(const QTextCursor *cursor, int otherwise)
 template<typename RangePass>
 int documentRangePass(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly, RangePass range)
 {
-    const auto pass = [start, end, range](const QString &text, EditSink &sink) {
+    const auto pass = [start, end, range](const QString &text, ReplacementSink &sink) {
         return range(text, start, positionOf(end, text.size()), sink);
     };
     if (checkOnly) {
         const QString text = documentLines(document);
-        return checked([&](EditSink &sink) { return pass(text, sink); });
+        return checked([&](ReplacementSink &sink) { return pass(text, sink); });
     }
     return documentPass(document, pass);
 }
 
 } // namespace
 
-int DUtilities::trimTrailing(const QString &text, int from, int to, EditSink &sink)
+int DUtilities::trimTrailing(const QString &text, int from, int to, ReplacementSink &sink)
 {
     int removed = 0;
     const QChar *data = text.constData();
@@ -301,7 +301,7 @@ int DUtilities::trimTrailing(const QString &text, int from, int to, EditSink &si
 
 int DUtilities::trimTrailing(QString &text, bool checkOnly)
 {
-    const auto pass = [&text](EditSink &sink) { return trimTrailing(text, 0, text.size(), sink); };
+    const auto pass = [&text](ReplacementSink &sink) { return trimTrailing(text, 0, text.size(), sink); };
     return checkOnly ? checked(pass) : rewritten(text, pass);
 }
 
@@ -309,7 +309,7 @@ int DUtilities::trimTrailingWithCursor(QTextDocument *document, int start, const
 {
     return documentRangePass(
         document, start, end, checkOnly,
-        [](const QString &text, int from, int to, EditSink &sink) { return trimTrailing(text, from, to, sink); });
+        [](const QString &text, int from, int to, ReplacementSink &sink) { return trimTrailing(text, from, to, sink); });
 }
 
 int DUtilities::trimTrailing(QTextDocument *document, bool checkOnly)
@@ -350,7 +350,7 @@ bool DUtilities::ensureNewline(QTextDocument *document, bool checkOnly)
     return true;
 }
 
-int DUtilities::expandTabs(const QString &text, int from, int to, EditSink &sink)
+int DUtilities::expandTabs(const QString &text, int from, int to, ReplacementSink &sink)
 {
     const int tabStop = settingsTabStop();
     const QChar *data = text.constData();
@@ -391,7 +391,7 @@ int DUtilities::expandTabs(QString &text, bool checkOnly)
     if (checkOnly)
         return 1;
     return rewritten(
-        text, [&text](EditSink &sink) { return expandTabs(text, 0, text.size(), sink); },
+        text, [&text](ReplacementSink &sink) { return expandTabs(text, 0, text.size(), sink); },
         text.size() + text.size() / 8);
 }
 
@@ -399,7 +399,7 @@ int DUtilities::expandTabsWithCursor(QTextDocument *document, int start, const Q
 {
     return documentRangePass(
         document, start, end, checkOnly,
-        [](const QString &text, int from, int to, EditSink &sink) { return expandTabs(text, from, to, sink); });
+        [](const QString &text, int from, int to, ReplacementSink &sink) { return expandTabs(text, from, to, sink); });
 }
 
 int DUtilities::expandTabs(QTextDocument *document, bool checkOnly)
@@ -440,14 +440,14 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     }
     return rewritten(
         text,
-        [&](EditSink &sink) {
+        [&](ReplacementSink &sink) {
             return convertCards(text, 0, text.size(), FileCards, format, forceAll, count, kept, sink);
         },
         cardsReserve(text));
 }
 
 int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                             ConversionCount count, QStringList *kept, EditSink &sink)
+                             ConversionCount count, QStringList *kept, ReplacementSink &sink)
 {
     return CardConversion(text, form, format, forceAll, count, kept).run(from, to, sink);
 }
@@ -455,7 +455,7 @@ int DUtilities::convertCards(const QString &text, int from, int to, CardForm for
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
                                        bool forceAll, ConversionCount count, QStringList *kept)
 {
-    return documentPass(document, [&](const QString &text, EditSink &sink) {
+    return documentPass(document, [&](const QString &text, ReplacementSink &sink) {
         return convertCards(text, start, positionOf(end, text.size()), DocumentCards, format, forceAll, count, kept,
                             sink);
     });

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class DDocument;
-class EditSink;
+class ReplacementSink;
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -94,10 +94,10 @@ public:
     // the lines as a document does, joined by line feeds. FileCards finds and rewrites cards as
     // the string form does, DocumentCards as the document forms.
     enum CardForm { FileCards, DocumentCards };
-    static int expandTabs(const QString &text, int from, int to, EditSink &sink);
-    static int trimTrailing(const QString &text, int from, int to, EditSink &sink);
+    static int expandTabs(const QString &text, int from, int to, ReplacementSink &sink);
+    static int trimTrailing(const QString &text, int from, int to, ReplacementSink &sink);
     static int convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                            ConversionCount count, QStringList *kept, EditSink &sink);
+                            ConversionCount count, QStringList *kept, ReplacementSink &sink);
     // The characters to reserve for a text's card conversion: enough for every layout.
     static qint64 cardsReserve(const QString &text);
 

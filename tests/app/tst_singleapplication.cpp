@@ -3,7 +3,7 @@
 #include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
-#include "core/run/freedmemory.h"
+#include "app/heapsettings.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QDataStream>
@@ -900,7 +900,7 @@ private:
 int main(int argc, char *argv[])
 {
     // The heaps keep little free memory, as in the program.
-    FreedMemory::keepLittle();
+    HeapSettings::keepFreedMemoryLittle();
     if (argc > 1 && qstrcmp(argv[1], instanceArgument) == 0)
         return runInstance(argc, argv);
     // The temporary files of the run and its children in a folder of its own, where the tests may

@@ -4,7 +4,7 @@
 #include "core/card/dfilecard.h"
 #include "core/settings/dsettings.h"
 #include "core/text/dutilities.h"
-#include "core/text/textrewrite.h"
+#include "core/text/replacedtext.h"
 #include "shippedlibrary.h"
 
 #include <QFile>
@@ -171,7 +171,7 @@ QString solverFields(const QString &cardText)
 QString convertedRange(const QString &text, int from, int to, DUtilities::CardForm form,
                        DUtilities::ConversionCount count, int *counted, QStringList *kept)
 {
-    TextRewrite rewrite(text);
+    ReplacedText rewrite(text);
     *counted = DUtilities::convertCards(text, from, to, form, CardFormat::LargeField, false, count, kept, rewrite);
     return rewrite.finish();
 }

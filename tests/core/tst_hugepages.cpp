@@ -11,14 +11,7 @@ namespace {
 
 const char reportArgument[] = "--report-huge-pages";
 
-QString variable(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? QString::fromLocal8Bit(value) : QStringLiteral("(unset)");
-}
-
-// GLIBC_TUNABLES as the process image was started with it, up to its first ":" (where glibc
-// ends the first tunable when it reads them).
+// GLIBC_TUNABLES as the process image was started with it, up to its first ":".
 QString startedWith()
 {
     QFile environ(QStringLiteral("/proc/self/environ"));
@@ -37,6 +30,12 @@ bool systemGivesOnRequest()
     return mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool sanitized = true;
+#else
+const bool sanitized = false;
+#endif
+
 } // namespace
 
 class TestHugePages : public QObject
@@ -44,33 +43,25 @@ class TestHugePages : public QObject
     Q_OBJECT
 
 private slots:
-    // A program that links the core starts again with glibc's malloc asked for huge pages; its
-    // environment is given back as it was, and a setting of the tunable in it decides instead.
-    void startsWithHugePages_data()
+    // A program that links the core runs as it was started: the library neither starts it again
+    // nor changes its environment. Its big blocks are advised to use huge pages where the system
+    // hands them out on request, unless the tunable says otherwise.
+    void linkingChangesNothing_data()
     {
         QTest::addColumn<bool>("set");
         QTest::addColumn<QString>("tunables");
-        QTest::addColumn<bool>("restarts");
-        QTest::addColumn<bool>("enabled");
-        QTest::newRow("no tunables") << false << "" << true << true;
-        QTest::newRow("empty tunables") << true << "" << true << true;
-        QTest::newRow("other tunables kept") << true << "glibc.malloc.mxfast=64" << true << true;
-        QTest::newRow("turned off") << true << "glibc.malloc.hugetlb=0" << false << false;
-        QTest::newRow("asked for") << true << "glibc.malloc.mxfast=64:glibc.malloc.hugetlb=1" << false << true;
+        QTest::addColumn<int>("enabled"); // -1: as the system hands them out
+        QTest::newRow("no tunables") << false << "" << -1;
+        QTest::newRow("other tunables") << true << "glibc.malloc.mxfast=64" << -1;
+        QTest::newRow("turned off") << true << "glibc.malloc.hugetlb=0" << 0;
+        QTest::newRow("asked for") << true << "glibc.malloc.mxfast=64:glibc.malloc.hugetlb=1" << 1;
     }
 
-    void startsWithHugePages()
+    void linkingChangesNothing()
     {
         QFETCH(bool, set);
         QFETCH(QString, tunables);
-        QFETCH(bool, restarts);
-        QFETCH(bool, enabled);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        if (restarts)
-            QSKIP("a sanitizer's allocator stands in for glibc's");
-#endif
-        if (restarts && !systemGivesOnRequest())
-            QSKIP("the system hands out no transparent huge pages on request");
+        QFETCH(int, enabled);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("GLIBC_TUNABLES"));
         if (set)
@@ -81,26 +72,19 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         const QStringList report = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
-        const QString given = set ? tunables : QStringLiteral("(unset)");
-        const QString started = restarts ? QStringLiteral("glibc.malloc.hugetlb=1") : given.section(':', 0, 0);
-        QCOMPARE(report.value(0), QString("enabled=%1").arg(enabled));
-        QCOMPARE(report.value(1), "tunables=" + given);
-        QCOMPARE(report.value(2), QString("restart=(unset) (unset)"));
-        QCOMPARE(report.value(3), "started with=" + started);
-        // Its name stays the program's (as the kernel keeps it: 15 characters).
-        QCOMPARE(report.value(4), "name=" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
+        const bool expected = !sanitized && (enabled < 0 ? systemGivesOnRequest() : enabled > 0);
+        QCOMPARE(report.value(0), QString("enabled=%1").arg(expected));
+        // The environment the process image started with is the one given (glibc ends the value at
+        // the first ":" as it reads the tunables): a restart with the allocator's tunable would
+        // show in it.
+        QCOMPARE(report.value(1), "started with=" + (set ? tunables.section(':', 0, 0) : QStringLiteral("(unset)")));
     }
 };
 
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], reportArgument) == 0) {
-        QFile comm(QStringLiteral("/proc/self/comm"));
-        const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
-        std::printf("enabled=%d\ntunables=%s\nrestart=%s\nstarted with=%s\nname=%s\n", int(HugePages::enabled()),
-                    qPrintable(variable("GLIBC_TUNABLES")),
-                    qPrintable(variable("CORVALE_HUGE_PAGES_RESTART") + ' ' + variable("CORVALE_HUGE_PAGES_NAME")),
-                    qPrintable(startedWith()), name.constData());
+        std::printf("enabled=%d\nstarted with=%s\n", int(HugePages::enabled()), qPrintable(startedWith()));
         return 0;
     }
     QCoreApplication app(argc, argv);

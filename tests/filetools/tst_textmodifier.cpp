@@ -133,8 +133,8 @@ void TestTextModifier::text()
         for (const bool inSteps : {false, true}) {
             DDocument document;
             document.setPlainText(text);
-            const DocumentEditRun::Pause pause
-                = inSteps ? [](int) { QCoreApplication::processEvents(); } : DocumentEditRun::Pause();
+            const DocumentRewrite::Pause pause
+                = inSteps ? [](int) { QCoreApplication::processEvents(); } : DocumentRewrite::Pause();
             QCOMPARE(TextModifier::modifyDocument(&document, nullptr, chosen, nullptr, pause), changes);
             QCOMPARE(document.toPlainText(), expected);
             QCOMPARE(document.text(), expected);

@@ -1,7 +1,7 @@
-#ifndef DOCUMENTEDITS_H
-#define DOCUMENTEDITS_H
+#ifndef DOCUMENTREPLACEMENTS_H
+#define DOCUMENTREPLACEMENTS_H
 
-#include "core/text/editsink.h"
+#include "core/text/replacementsink.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -11,15 +11,15 @@ class QTextDocument;
 // Puts the edits of passes over a document's text into the document, as they come, in one edit
 // block: the edits of all passes are one undo step. Positions are those of the text the pass
 // found, the document as the passes before left it.
-class DocumentEdits : public EditSink
+class DocumentReplacements : public ReplacementSink
 {
 public:
-    explicit DocumentEdits(QTextDocument *document);
-    ~DocumentEdits() override;
-    DocumentEdits(const DocumentEdits &) = delete;
-    DocumentEdits &operator=(const DocumentEdits &) = delete;
+    explicit DocumentReplacements(QTextDocument *document);
+    ~DocumentReplacements() override;
+    DocumentReplacements(const DocumentReplacements &) = delete;
+    DocumentReplacements &operator=(const DocumentReplacements &) = delete;
 
-    void add(TextEdit edit) override;
+    void add(TextReplacement edit) override;
     void endPass() override;
     // Ends the edit block so far, so that the document reports and lays out what changed, and
     // goes on in it: the edits stay one undo step. Nothing before the first edit.
@@ -40,4 +40,4 @@ private:
     int count = 0;
 };
 
-#endif // DOCUMENTEDITS_H
+#endif // DOCUMENTREPLACEMENTS_H

@@ -1,13 +1,13 @@
-#ifndef TEXTREWRITE_H
-#define TEXTREWRITE_H
+#ifndef REPLACEDTEXT_H
+#define REPLACEDTEXT_H
 
-#include "core/text/editsink.h"
+#include "core/text/replacementsink.h"
 
 #include <QString>
 
 // One pass over a text: builds the text that the pass's edits make, as they come, and hands each
 // edit on to a further sink (the document that shows the text), cut to the characters that change.
-class TextRewrite : public EditSink
+class ReplacedText : public ReplacementSink
 {
 public:
     // Whether the pass's text is built, or only its edits handed on (the last pass over a document
@@ -15,17 +15,17 @@ public:
     enum class Result { Built, Dropped };
 
     // reserve: the characters the result is expected to need at most (0: the input's size).
-    explicit TextRewrite(const QString &input, EditSink *next = nullptr, qint64 reserve = 0,
+    explicit ReplacedText(const QString &input, ReplacementSink *next = nullptr, qint64 reserve = 0,
                          Result result = Result::Built);
 
-    void add(TextEdit edit) override;
+    void add(TextReplacement edit) override;
     // The text after the pass (a null string when dropped); ends the pass of the further sink.
     QString finish();
     int edits() const { return count; }
 
 private:
     const QString &input;
-    EditSink *next;
+    ReplacementSink *next;
     qint64 reserve;
     bool building;
     QString output;
@@ -33,4 +33,4 @@ private:
     int count = 0;
 };
 
-#endif // TEXTREWRITE_H
+#endif // REPLACEDTEXT_H

@@ -1,8 +1,8 @@
-#include "core/text/documenteditrun.h"
+#include "core/text/documentrewrite.h"
 
 #include "core/text/ddocument.h"
-#include "core/text/documentedits.h"
-#include "core/text/editsink.h"
+#include "core/text/documentreplacements.h"
+#include "core/text/replacementsink.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -38,14 +38,14 @@ struct Batch
 // The edits on their way from the pool to the document's thread. The passes wait while the
 // edits that are not yet in the document hold more than a bound of characters, so that a fast
 // pass does not pile up the new text a second time.
-class EditQueue : public EditSink
+class ReplacementQueue : public ReplacementSink
 {
 public:
     struct Abandoned
     {
     };
 
-    void add(TextEdit edit) override
+    void add(TextReplacement edit) override
     {
         if (pending.items.empty()) {
             pending.items.reserve(batchItems);
@@ -146,7 +146,7 @@ struct Outcome
 class PassesGuard
 {
 public:
-    PassesGuard(EditQueue &queue, QFuture<Outcome> &future) : queue(queue), future(future) { }
+    PassesGuard(ReplacementQueue &queue, QFuture<Outcome> &future) : queue(queue), future(future) { }
     ~PassesGuard()
     {
         queue.abandon();
@@ -154,19 +154,19 @@ public:
     }
 
 private:
-    EditQueue &queue;
+    ReplacementQueue &queue;
     QFuture<Outcome> &future;
 };
 
 } // namespace
 
-bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause &pause, int *applied)
+bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause &pause, int *applied)
 {
     if (applied)
         *applied = 0;
     const QString text = document->linesText();
     if (!pause) {
-        DocumentEdits edits(document);
+        DocumentReplacements edits(document);
         const QString result = passes(text, edits);
         edits.finish();
         if (!result.isNull())
@@ -176,14 +176,14 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
         return true;
     }
 
-    EditQueue queue;
+    ReplacementQueue queue;
     QFuture<Outcome> future = QtConcurrent::run([&queue, &passes, text]() {
         Outcome outcome;
         try {
             outcome.text = passes(text, queue);
             outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
             queue.close(false);
-        } catch (const EditQueue::Abandoned &) {
+        } catch (const ReplacementQueue::Abandoned &) {
             queue.close(true);
         } catch (const std::bad_alloc &) {
             outcome = Outcome();
@@ -193,7 +193,7 @@ bool DocumentEditRun::run(DDocument *document, const Passes &passes, const Pause
     });
     const PassesGuard guard(queue, future);
     const QPointer<DDocument> alive(document);
-    DocumentEdits edits(document);
+    DocumentReplacements edits(document);
     // Each step's edits are reported by the document when the step ends, so that its layout and
     // highlighting follow in step-sized pieces; the file learns of the change once, at the end.
     document->filling = true;

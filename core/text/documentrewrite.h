@@ -1,28 +1,28 @@
-#ifndef DOCUMENTEDITRUN_H
-#define DOCUMENTEDITRUN_H
+#ifndef DOCUMENTREWRITE_H
+#define DOCUMENTREWRITE_H
 
 #include <QString>
 
 #include <functional>
 
 class DDocument;
-class EditSink;
+class ReplacementSink;
 
 // Passes over a document's text run on the pool, and their edits go into the document on its own
 // thread as they come, as one undo step, in steps of about stepMilliseconds; between the steps the
 // caller's pause lets the event loop run, so that the window stays live while a large document
 // changes. The document is shown meanwhile but not edited otherwise (a modal run). Without a
 // pause everything runs at once on the calling thread.
-class DocumentEditRun
+class DocumentRewrite
 {
 public:
     static const int stepMilliseconds = 50;
 
     // The passes get the document's lines (DDocument::linesText) and a sink for their edits (each
-    // pass ended by EditSink::endPass) and give back the text after the last pass, which the
+    // pass ended by ReplacementSink::endPass) and give back the text after the last pass, which the
     // document keeps as its text; or a null string, and the document takes its text again when it
     // is asked for it.
-    using Passes = std::function<QString(const QString &text, EditSink &sink)>;
+    using Passes = std::function<QString(const QString &text, ReplacementSink &sink)>;
     // Between steps, with the share of the pass under way that is in the document (0 to 100).
     using Pause = std::function<void(int percent)>;
 
@@ -31,4 +31,4 @@ public:
     static bool run(DDocument *document, const Passes &passes, const Pause &pause = Pause(), int *applied = nullptr);
 };
 
-#endif // DOCUMENTEDITRUN_H
+#endif // DOCUMENTREWRITE_H

@@ -1,4 +1,4 @@
-#include "core/text/textrewrite.h"
+#include "core/text/replacedtext.h"
 
 namespace {
 
@@ -7,12 +7,12 @@ const qint64 largestString = (qint64(1) << 30) - 64;
 
 } // namespace
 
-TextRewrite::TextRewrite(const QString &input, EditSink *next, qint64 reserve, Result result)
+ReplacedText::ReplacedText(const QString &input, ReplacementSink *next, qint64 reserve, Result result)
     : input(input), next(next), reserve(reserve > 0 ? reserve : input.size()), building(result == Result::Built)
 {
 }
 
-void TextRewrite::add(TextEdit edit)
+void ReplacedText::add(TextReplacement edit)
 {
     if (building) {
         // Memory that the text never fills is not taken from the system: a generous reserve costs
@@ -57,7 +57,7 @@ void TextRewrite::add(TextEdit edit)
     next->add(std::move(edit));
 }
 
-QString TextRewrite::finish()
+QString ReplacedText::finish()
 {
     if (next)
         next->endPass();

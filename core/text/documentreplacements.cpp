@@ -1,8 +1,8 @@
-#include "core/text/documentedits.h"
+#include "core/text/documentreplacements.h"
 
 #include <QTextDocument>
 
-DocumentEdits::DocumentEdits(QTextDocument *document) : cursor(document)
+DocumentReplacements::DocumentReplacements(QTextDocument *document) : cursor(document)
 {
     // A plain text has one character format: taken once, it spares every insertion the look-up of
     // the format at its position.
@@ -11,12 +11,12 @@ DocumentEdits::DocumentEdits(QTextDocument *document) : cursor(document)
     cursor.beginEditBlock();
 }
 
-DocumentEdits::~DocumentEdits()
+DocumentReplacements::~DocumentReplacements()
 {
     finish();
 }
 
-void DocumentEdits::add(TextEdit edit)
+void DocumentReplacements::add(TextReplacement edit)
 {
     if (cursor.isNull())
         return;
@@ -33,13 +33,13 @@ void DocumentEdits::add(TextEdit edit)
     ++count;
 }
 
-void DocumentEdits::endPass()
+void DocumentReplacements::endPass()
 {
     delta = 0;
     reached = 0;
 }
 
-void DocumentEdits::endStep()
+void DocumentReplacements::endStep()
 {
     // Joined to a block without edits, the next edits would join the undo step before them.
     if (!open || count == 0 || cursor.isNull())
@@ -48,7 +48,7 @@ void DocumentEdits::endStep()
     cursor.joinPreviousEditBlock();
 }
 
-void DocumentEdits::finish()
+void DocumentReplacements::finish()
 {
     if (!open)
         return;

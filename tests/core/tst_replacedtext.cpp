@@ -1,21 +1,21 @@
-#include "core/text/textrewrite.h"
+#include "core/text/replacedtext.h"
 
 #include <QtTest>
 
 namespace {
 
 // Keeps what a pass hands on.
-struct Recorder : EditSink
+struct Recorder : ReplacementSink
 {
-    QVector<TextEdit> edits;
+    QVector<TextReplacement> edits;
     int passes = 0;
-    void add(TextEdit edit) override { edits.append(edit); }
+    void add(TextReplacement edit) override { edits.append(edit); }
     void endPass() override { ++passes; }
 };
 
 } // namespace
 
-class TestTextRewrite : public QObject
+class TestReplacedText : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private slots:
     void droppedResultStillHandsTheEditsOn();
 };
 
-void TestTextRewrite::editsAreCutToTheirChange_data()
+void TestReplacedText::editsAreCutToTheirChange_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("start");
@@ -45,7 +45,7 @@ void TestTextRewrite::editsAreCutToTheirChange_data()
     QTest::newRow("removal") << "ab  \ncd" << 2 << 4 << "" << 2 << 4 << "";
 }
 
-void TestTextRewrite::editsAreCutToTheirChange()
+void TestReplacedText::editsAreCutToTheirChange()
 {
     QFETCH(QString, input);
     QFETCH(int, start);
@@ -56,7 +56,7 @@ void TestTextRewrite::editsAreCutToTheirChange()
     QFETCH(QString, cutText);
 
     Recorder recorder;
-    TextRewrite rewrite(input, &recorder);
+    ReplacedText rewrite(input, &recorder);
     rewrite.add({start, end, text});
     QCOMPARE(rewrite.finish(), input.left(start) + text + input.mid(end));
     QCOMPARE(recorder.passes, 1);
@@ -70,11 +70,11 @@ void TestTextRewrite::editsAreCutToTheirChange()
     QCOMPARE(applied, input.left(start) + text + input.mid(end));
 }
 
-void TestTextRewrite::droppedResultStillHandsTheEditsOn()
+void TestReplacedText::droppedResultStillHandsTheEditsOn()
 {
     const QString input = QStringLiteral("a\tb\nc\td\n");
     Recorder recorder;
-    TextRewrite rewrite(input, &recorder, 0, TextRewrite::Result::Dropped);
+    ReplacedText rewrite(input, &recorder, 0, ReplacedText::Result::Dropped);
     rewrite.add({1, 2, QStringLiteral("       ")});
     rewrite.add({5, 6, QStringLiteral("       ")});
     rewrite.add({7, 7, QString()});
@@ -84,5 +84,5 @@ void TestTextRewrite::droppedResultStillHandsTheEditsOn()
     QCOMPARE(recorder.passes, 1);
 }
 
-QTEST_GUILESS_MAIN(TestTextRewrite)
-#include "tst_textrewrite.moc"
+QTEST_GUILESS_MAIN(TestReplacedText)
+#include "tst_replacedtext.moc"

@@ -1,12 +1,12 @@
 #include "core/text/ddocument.h"
-#include "core/text/documenteditrun.h"
-#include "core/text/editsink.h"
+#include "core/text/documentrewrite.h"
+#include "core/text/replacementsink.h"
 
 #include <QTextCursor>
 #include <QThread>
 #include <QtTest>
 
-class TestDocumentEditRun : public QObject
+class TestDocumentRewrite : public QObject
 {
     Q_OBJECT
 
@@ -28,15 +28,15 @@ private slots:
         connect(&document, &QTextDocument::contentsChange, this,
                 [&document, &fileHeld] { fileHeld << document.filling; });
         int pauses = 0;
-        const bool done = DocumentEditRun::run(
+        const bool done = DocumentRewrite::run(
             &document,
-            [](const QString &text, EditSink &sink) {
+            [](const QString &text, ReplacementSink &sink) {
                 // "xa" becomes "b", each "a" after it "b".
                 for (int line = 0; line < rounds * perRound; ++line) {
                     const int start = line == 0 ? 0 : 2 * line + 1;
                     sink.add({start, start + (line == 0 ? 2 : 1), QStringLiteral("b")});
                     if (line % perRound == perRound - 1)
-                        QThread::msleep(DocumentEditRun::stepMilliseconds + 50);
+                        QThread::msleep(DocumentRewrite::stepMilliseconds + 50);
                 }
                 sink.endPass();
                 return QString(text).replace(QLatin1Char('a'), QLatin1Char('b')).remove(0, 1);
@@ -58,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentEditRun)
-#include "tst_documenteditrun.moc"
+QTEST_MAIN(TestDocumentRewrite)
+#include "tst_documentrewrite.moc"
