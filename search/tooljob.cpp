@@ -1,6 +1,6 @@
 #include "search/tooljob.h"
 
-#include "search/toolrun.h"
+#include "search/toolruncontext.h"
 
 #include <QCoreApplication>
 

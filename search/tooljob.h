@@ -11,6 +11,7 @@
 class ToolProgressDialog;
 class ToolReport;
 class ToolRun;
+class ToolRunContext;
 class OpenDocuments;
 
 // One run of a tool: the dialog makes it when Ok is accepted, with what the run needs copied from
@@ -78,7 +79,7 @@ protected:
 
 private:
     friend class ToolRun;
-    ToolRun *run = nullptr;
+    ToolRunContext *run = nullptr;
 };
 
 #endif // TOOLJOB_H

@@ -1,7 +1,7 @@
 #ifndef CARDCONVERSION_H
 #define CARDCONVERSION_H
 
-#include "core/text/dutilities.h"
+#include "core/card/conversionoptions.h"
 #include "core/text/replacementsink.h"
 
 #include <QString>
@@ -15,8 +15,8 @@
 class CardConversion
 {
 public:
-    CardConversion(const QString &text, DUtilities::CardForm form, int format, bool forceAll,
-                   DUtilities::ConversionCount count, QStringList *kept);
+    CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
+                   ConversionOptions::Count count, QStringList *kept);
     CardConversion(const CardConversion &) = delete;
     CardConversion &operator=(const CardConversion &) = delete;
 
@@ -31,10 +31,10 @@ private:
     void handOn(Chunk &chunk, ReplacementSink &sink);
 
     const QString &text;
-    const DUtilities::CardForm form;
+    const ConversionOptions::Form form;
     const int format;
     const bool forceAll;
-    const DUtilities::ConversionCount count;
+    const ConversionOptions::Count count;
     QStringList *const kept;
     const QString tag; // before the comment of a card that stays against its will
     TextReplacement previous; // the last edit handed on, while hasPrevious
