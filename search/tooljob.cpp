@@ -45,6 +45,11 @@ void ToolJob::stopWalk()
         run->stopWalk();
 }
 
+bool ToolJob::walkCanceled() const
+{
+    return run && run->walkCanceled();
+}
+
 void ToolJob::startStage(const QString &label, int steps)
 {
     if (run)

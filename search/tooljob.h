@@ -69,6 +69,9 @@ protected:
     bool pollCancel();
     ToolProgressDialog *progress() const;
     void stopWalk();
+    // Whether a cancel ended the walk before its last entry (the job's finish may then keep back
+    // work that holds only a part of the entries).
+    bool walkCanceled() const;
     void startStage(const QString &label, int steps);
     const OpenDocuments *documents() const;
     SaveRequest::Ask saveQuestions() const;

@@ -69,6 +69,7 @@ public:
     ToolProgressDialog *progress() const override;
     bool pollCancel() override;
     void stopWalk() override;
+    bool walkCanceled() const override { return canceledBeforeEnd; }
     void startStage(const QString &label, int steps) override;
     const OpenDocuments &documents() const override;
     SaveRequest::Ask saveQuestions() const override;
@@ -89,6 +90,7 @@ private:
     const std::unique_ptr<SaveQuestions> questions;
     int entries = 0;
     bool walkStopped = false;
+    bool canceledBeforeEnd = false;
 };
 
 #endif // TOOLRUN_H

@@ -20,6 +20,8 @@ public:
     virtual bool pollCancel() = 0;
     // The walk ends after the entry under way, as after a cancel but without one.
     virtual void stopWalk() = 0;
+    // Whether a cancel ended the walk before its last entry.
+    virtual bool walkCanceled() const = 0;
     // A stage after the walk (such as the indexes of a database output) with its own label and
     // number of steps, counted from 0 by the job.
     virtual void startStage(const QString &label, int steps) = 0;
