@@ -299,18 +299,9 @@ void FieldDefinition::copyFrom(const FieldDefinition &field)
 
 QString FieldDefinition::typeName(int valueType)
 {
-    switch (valueType) {
-    case Int:
-        return QStringLiteral("Int");
-    case Real:
-        return QStringLiteral("Real");
-    case Char:
-        return QStringLiteral("Char");
-    case IntDof:
-        return QStringLiteral("IntDof");
-    default:
-        return QStringLiteral("NoValueType");
-    }
+    // By ValueType's numbers; any other is none.
+    static const char *const names[] = {"NoValueType", "Int", "Real", "Char", "IntDof"};
+    return QLatin1String(valueType > NoValueType && valueType <= IntDof ? names[valueType] : names[NoValueType]);
 }
 
 QString FieldDefinition::valueTypeName(bool alternate) const
