@@ -705,6 +705,14 @@ bool DFile::save(bool fromDocument, FileWriter::Mode mode)
     return true;
 }
 
+void DFile::noteOwnWrite()
+{
+    Lock lock(this);
+    fileInfo.refresh();
+    watchPath();
+    savedStamp = diskStamp();
+}
+
 bool DFile::rename(const QString &newPath)
 {
     Lock lock(this);
