@@ -7,10 +7,12 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/opendocuments.h"
+#include "search/runquestions.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -107,6 +109,8 @@ void ToolDialog::done(int result)
         QDialog::done(result);
         return;
     }
+    if (!folderGiven())
+        return;
     std::unique_ptr<ToolJob> job = makeJob();
     if (!job)
         return;
@@ -185,6 +189,16 @@ ToolJob::Lines ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList 
     if (scope == ScopeBox::FolderFiles)
         return {line, folderHeaderLine()};
     return {line};
+}
+
+bool ToolDialog::folderGiven()
+{
+    if (!scopeBox || scopeBox->currentScope() != ScopeBox::FolderFiles)
+        return true;
+    const QString folder = scopeBox->folder();
+    if (!folder.isEmpty() && (properties.refusesMissingFolder || QDir(folder).exists()))
+        return true;
+    return RunQuestions::folderExists(this, folder);
 }
 
 ScopeFiles::List ToolDialog::runEntries(const ToolJob &job) const
