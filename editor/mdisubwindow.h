@@ -42,9 +42,13 @@ public:
     void noteToolWrite(const QString &tool);
 
     // Offers the copies of previous contents that interrupted saves of the file left
-    // (PreviousContents::leftFor), the oldest in a bar above the text; hides the bar when none is
+    // (PreviousContents::leftFor), the newest in a bar above the text; hides the bar when none is
     // left.
     void offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies);
+
+    // The title: the file's name, told from the other open files of that name (DistinctName),
+    // and " *" while the document is modified. The area calls it when its files change.
+    void updateTitle();
 
     Editor *editor;
     QString saveFilter;
@@ -67,7 +71,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void updateTitle();
     void onFileTypeChanged(DFile::Type type);
     // The deferred reload question: asked 500 ms after the window is next about to be activated.
     void onAboutToActivate();
@@ -76,6 +79,8 @@ private:
     void openCopy(const QString &copy);
     void restoreCopy(const QString &copy);
     void deleteCopy(const QString &copy);
+    // A shown bar follows what a save or reload made of the copies.
+    void refreshInterruptedSaveBar();
     // The settings' clean-ups of the shown document before it is written.
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.

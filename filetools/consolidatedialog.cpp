@@ -16,20 +16,15 @@
 #include <QMessageBox>
 #include <QTextStream>
 
-namespace {
-
-// The group of this dialog's settings keys.
-const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Consolidate);
-
-} // namespace
-
 ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::ConsolidateDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Consolidate), parent),
+      ui(new Ui::ConsolidateDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
     ReturnMovesFocus::install(this, {ui->leFilePath});
     properties.progressLabel = tr("Consolidating files...");
+    properties.refusesMissingFolder = true;
     // Help asked for in it is help on the tool.
     properties.progressNamedAfterTool = true;
     properties.cancelLine.clear();

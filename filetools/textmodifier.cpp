@@ -20,7 +20,8 @@ QString translated(const char *text)
 // to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      ConversionOptions::Form cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true)
+                      ConversionOptions::Form cards, ConversionNotes *notes, ReplacementSink *sink,
+                      bool keepResult = true)
 {
     const bool newline
         = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
@@ -50,7 +51,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     if (options.convertCards) {
         if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
-                                                ConversionOptions::CardsChanged, kept, edits);
+                                                ConversionOptions::CardsChanged, notes, edits);
             }))
             changes << TextModifier::cardsChange(count);
     }
@@ -84,11 +85,11 @@ QString TextModifier::whitespaceChange(int count)
     return translated("%1 whitespace characters removed").arg(count);
 }
 
-QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept,
+QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, ConversionNotes *notes,
                                      ReplacementSink *edits)
 {
     if (!checkOnly)
-        return runPasses(text, options, false, 0, 0, ConversionOptions::FileCards, kept, edits);
+        return runPasses(text, options, false, 0, 0, ConversionOptions::FileCards, notes, edits);
     QStringList changes;
     if (options.ensureNewline && DUtilities::ensureNewline(text, true))
         changes << newlineChange();
@@ -97,8 +98,8 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
             changes << tabsChange(count);
     }
     if (options.convertCards) {
-        if (const int count
-            = DUtilities::convertCards(text, options.format, options.forced, true, ConversionOptions::CardsChanged, kept))
+        if (const int count = DUtilities::convertCards(text, options.format, options.forced, true,
+                                                       ConversionOptions::CardsChanged, notes))
             changes << cardsChange(count);
     }
     if (options.trimTrailing) {
@@ -109,7 +110,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
 }
 
 QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                         QStringList *kept, const DocumentRewrite::Pause &pause, bool *failed)
+                                         ConversionNotes *notes, const DocumentRewrite::Pause &pause, bool *failed)
 {
     // The operations change only the text inside the selection, so its start and its distance from
     // the document's end stay; each operation gets the range as the previous one left it.
@@ -121,7 +122,8 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         document,
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
-            changes = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, kept, &sink, false);
+            changes
+                = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, notes, &sink, false);
             return text;
         },
         pause);

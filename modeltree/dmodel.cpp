@@ -7,10 +7,13 @@
 #include "core/run/pooljobs.h"
 #include "core/settings/settingstable.h"
 #include "modeltree/cardtableload.h"
+#include "modeltree/loadedtexts.h"
 #include "modeltree/radixsort.h"
 
 #include <QBrush>
 #include <QFileInfo>
+#include <QLocale>
+#include <QThread>
 #include <QVarLengthArray>
 #include <QtConcurrent>
 
@@ -19,20 +22,11 @@
 
 namespace {
 
-// The family number 1 to 8 of a family code, 0 for none.
-int familyNumber(quint8 family)
-{
-    int number = 0;
-    for (; family; family >>= 1)
-        ++number;
-    return number;
-}
-
 bool accepts(const FieldDefinition *field, const DFileCard *candidate)
 {
     if (!field)
         return true;
-    const CardDefinition *definition = DModel::definitionOf(candidate);
+    const CardDefinition *definition = CardTypes::definitionOf(candidate);
     if (field->foreignFamily && (!definition || definition->family != field->foreignFamily))
         return false;
     if (!field->foreignCards.isEmpty() && (!definition || !field->foreignCards.contains(definition->name)))
@@ -49,7 +43,7 @@ const int largeTable = 1 << 16;
 
 QStringList cardTypeNames()
 {
-    return QStringList {QStringLiteral("<undefined>")} + CardDefinition::familyNames();
+    return CardTypes::names();
 }
 
 QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file)
@@ -76,9 +70,19 @@ void DModel::release(QSharedPointer<CardTable> rows)
 // ---- DModel
 
 DModel::DModel(DFileTree *tree)
-    : QAbstractItemModel(tree), tree(tree), watcher(new QFutureWatcher<void>(this)), typeNames(cardTypeNames())
+    : QAbstractItemModel(tree),
+      tree(tree),
+      texts(new LoadedTexts(this)),
+      watcher(new QFutureWatcher<void>(this)),
+      typeNames(cardTypeNames())
 {
     connect(watcher, &QFutureWatcher<void>::finished, this, &DModel::onLoadFinished);
+    connect(texts, &LoadedTexts::textsMatch, this, [this] {
+        if (!dirty || loading)
+            return;
+        dirty = false;
+        emit modelCleaned();
+    });
     if (!SettingsTable::isDarkTheme()) {
         errorColour = QColor(Qt::red).lighter(150);
         warningColour = QColor(Qt::darkYellow).lighter(150);
@@ -93,6 +97,7 @@ DModel::~DModel()
     // The loads read the model file, which owns this model through its tree.
     for (CardTableLoad *running : findChildren<CardTableLoad *>(QString(), Qt::FindDirectChildrenOnly))
         running->endNow();
+    texts->clear();
     implicitPoints.clear();
     const QSharedPointer<CardTable> shown = QSharedPointer<CardTable>::create();
     shown->swap(table);
@@ -132,6 +137,7 @@ void DModel::loadModel(int levels)
 
     ++startedLoads;
     loading = true;
+    texts->loadStarted();
     startedLevels = levels;
     startedRevision = CardLibrary::revision();
     startedLibrary = CardLibrary::current();
@@ -156,33 +162,55 @@ void DModel::onLoadFinished()
     CardTableLoad *const finished = load;
     load = nullptr;
     finished->deleteLater();
-    if (loadFuture.isCanceled() || completedLoads == startedLoads)
+    if (loadFuture.isCanceled() || completedLoads == startedLoads) {
+        texts->loadCancelled();
         return;
+    }
     completedLoads = startedLoads;
-    // A load that stopped at the bound keeps what it read.
-    const bool crossed = finished->stoppedAtBound();
-    stopText = crossed ? tr("The model passes the bound of %L1 card records at the file '%2': the card table holds "
-                            "the cards of the files before it.")
-                             .arg(recordBound)
-                             .arg(finished->crossingFile())
-                       : QString();
 
     beginResetModel();
+    // A check of the texts of the table shown before ends while its files still live.
+    texts->loadCompleted(finished->texts());
     showTable(finished->takeTable());
     shownFiles = loadedFiles;
     completedLevels = startedLevels;
     completedRevision = startedRevision;
     completedLibrary = startedLibrary;
-    dirty = false;
+    // A file that changed while the load ran may hold other cards now; its check may clean it.
+    dirty = texts->hasChanges();
+    // A load that stopped keeps what it read.
+    stopText = stopReasonOf(*finished);
     endResetModel();
-    if (crossed)
+    if (!stopText.isEmpty())
         emit loadStopped(stopText);
+}
+
+QString DModel::stopReasonOf(const CardTableLoad &finished) const
+{
+    const QString file = finished.stopFile();
+    const QString held = table.rowCount() == 0 ? tr("the card table is empty.")
+                                               : tr("the card table holds the cards of the files before it.");
+    switch (finished.stop()) {
+    case CardTableLoad::NotStopped:
+        return QString();
+    case CardTableLoad::AtBound:
+        return tr("The model passes the bound of %1 card records at the file '%2': %3")
+            .arg(QLocale().toString(recordBound), file, held);
+    case CardTableLoad::OutOfMemory:
+        if (file.isEmpty())
+            return tr("There is not enough memory for the card table of the model: %1").arg(held);
+        return tr("There is not enough memory for the cards of the file '%1': %2").arg(file, held);
+    case CardTableLoad::ReadFailed:
+        return tr("The cards of the file '%1' could not be read: %2").arg(file, held);
+    }
+    return QString();
 }
 
 void DModel::clearModel()
 {
     beginResetModel();
     showTable(QSharedPointer<CardTable>::create());
+    texts->clear();
     loadedFiles.clear();
     shownFiles.clear();
     stopText.clear();
@@ -193,6 +221,7 @@ void DModel::showTable(QSharedPointer<CardTable> rows)
 {
     // The rows shown before go with what they point to, the files of the last load aside.
     implicitPoints.clear();
+    bulkSections.clear();
     table.swap(*rows);
     fileNames.clear();
     release(std::move(rows));
@@ -227,18 +256,31 @@ void DModel::markDirty()
     emit modelDirtied();
 }
 
+void DModel::filesChanged(const QVector<DFile *> &files)
+{
+    markDirty();
+    texts->filesChanged(files);
+}
+
 void DModel::fetchItem(DModelItem *item) const
 {
     const DCard &card = item->card->card;
+    const int part = bulkSections.hasParts() ? partOf(item) : -1;
     QVarLengthArray<const DFileCard *, 32> references;
     for (const FieldValue &value : card.values) {
         if (!isReference(value))
             continue;
         const FieldDefinition *field = card.fieldDefinition(value);
         const DFileCard *found = nullptr;
+        // In a model of superelement parts a card of the referencing card's part first, else
+        // the card of any part that a model of one part would give.
         for (auto it = table.idIndex.constFind(value.intValue);
              it != table.idIndex.cend() && it.key() == value.intValue; ++it) {
-            if (accepts(field, it.value())) {
+            if (!accepts(field, it.value()))
+                continue;
+            if (!found)
+                found = it.value();
+            if (part < 0 || bulkSections.partOfRow(it.row()) == part) {
                 found = it.value();
                 break;
             }
@@ -260,6 +302,20 @@ void DModel::fetchItem(DModelItem *item) const
         item->appendChild(new (block + item->children.size()) DModelItem(found, item));
 }
 
+const ModelSections &DModel::sections() const
+{
+    if (!bulkSections.isBuilt())
+        bulkSections.build(tree, completedLevels, table);
+    return bulkSections;
+}
+
+int DModel::partOf(const DModelItem *item) const
+{
+    while (item->parent && item->parent != table.root)
+        item = item->parent;
+    return item->parent ? bulkSections.partOfRow(item->row) : 0;
+}
+
 void DModel::fetchToDepth(const QModelIndex &index, int depth)
 {
     if (canFetchMore(index))
@@ -273,6 +329,8 @@ void DModel::fetchToDepth(const QModelIndex &index, int depth)
 
 void DModel::concurrentFetchMore(const QModelIndex &parent)
 {
+    // Gathered here: the pool's fetches read them.
+    sections();
     if (canFetchMore(parent))
         fetchMore(parent);
     const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : table.root;
@@ -382,25 +440,6 @@ const QString &DModel::definitionName(const CardDefinition *definition) const
     return *it;
 }
 
-const CardDefinition *DModel::definitionOf(const DFileCard *card)
-{
-    return (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
-}
-
-QLatin1String DModel::nameOf(const DFileCard *card)
-{
-    if (const CardDefinition *definition = definitionOf(card))
-        return QLatin1String(definition->name.constData(), std::min(definition->name.size(), 8));
-    const char *stored = card->card.storedName;
-    return QLatin1String(stored, int(qstrnlen(stored, sizeof card->card.storedName)));
-}
-
-int DModel::typeIndexOf(const DFileCard *card)
-{
-    const CardDefinition *definition = definitionOf(card);
-    return definition ? familyNumber(definition->family) : 0;
-}
-
 QString DModel::cardText(const DFileCard *card, int column) const
 {
     switch (column) {
@@ -491,11 +530,15 @@ QVariant DModel::data(const QModelIndex &index, int role) const
             return tr("This card was loaded with a syntax error that may have affected cross-referencing.");
         if (card && card->hasWarning)
             return tr("This card was loaded with a syntax warning that may have affected cross-referencing.");
+        if (const int lines = card ? sections().replicationsAfter(card) : 0)
+            return tr("This card is followed by %n replication line(s), which the card table does not expand: "
+                      "the cards they stand for are not in the table.",
+                      nullptr, lines);
         return {};
     case Qt::BackgroundRole:
         if (card && card->hasError)
             return QBrush(errorColour, Qt::DiagCrossPattern);
-        if (card && card->hasWarning)
+        if (card && (card->hasWarning || sections().replicationsAfter(card)))
             return QBrush(warningColour, Qt::DiagCrossPattern);
         return {};
     case Qt::ForegroundRole:
@@ -529,6 +572,9 @@ void DModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
+    // The pool's fetches (concurrentFetchMore) find them gathered.
+    if (QThread::currentThread() == thread())
+        sections();
     fetchItem(itemFromIndex(parent));
 }
 

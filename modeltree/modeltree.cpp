@@ -96,6 +96,10 @@ ModelTree::ModelTree(QWidget *parent) : QMainWindow(parent), ui(new Ui::ModelTre
     labelNotice->hide();
     labelCount = new QLabel;
     ui->statusBar->addPermanentWidget(labelCount);
+    // A label's text would be its narrowest width, and the dock's: the notice and a count of a
+    // million cards widened the dock the user had narrowed. They take the room the dock leaves.
+    for (QLabel *label : {labelNotice, labelCount})
+        label->setMinimumWidth(1);
 
     treeMenu = new QMenu(this);
     treeMenu->addActions({ui->actionOpenFile, ui->actionGotoLine, ui->actionToggleComment, ui->actionRenameFile});
@@ -309,6 +313,8 @@ void ModelTree::setCardMode(bool on)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsInserted, this, &ModelTree::updateLabel)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsRemoved, this, &ModelTree::updateLabel)
                 << connect(tree->cardModel, &DModel::modelDirtied, labelNotice, &QWidget::show)
+                // The notice goes with its cause: the files give the texts of the table again.
+                << connect(tree->cardModel, &DModel::modelCleaned, labelNotice, &QWidget::hide)
                 << connect(
                        tree->cardModel, &DModel::loadStopped, this,
                        [this](const QString &reason) {

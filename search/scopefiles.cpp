@@ -7,11 +7,35 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+// Name order of paths below one folder, folder by folder: each part of the path compared without
+// regard to case first, so that the same folder gives the same walk on every system.
+bool inNameOrder(const QString &a, const QString &b)
+{
+    const QVector<QStringRef> left = a.splitRef(QLatin1Char('/'));
+    const QVector<QStringRef> right = b.splitRef(QLatin1Char('/'));
+    for (int i = 0; i < left.size() && i < right.size(); ++i) {
+        int order = left.at(i).compare(right.at(i), Qt::CaseInsensitive);
+        if (order == 0)
+            order = left.at(i).compare(right.at(i), Qt::CaseSensitive);
+        if (order != 0)
+            return order < 0;
+    }
+    return left.size() < right.size();
+}
+
+} // namespace
 
 bool ScopeFiles::List::several() const
 {
@@ -41,6 +65,7 @@ ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, cons
             addModelFiles(list, modelFile, box.maxIncludeLevel(), request);
         break;
     case ScopeBox::FolderFiles:
+        list.folderFilter = box.fileFilter();
         addFolderFiles(list, box, request);
         break;
     case ScopeBox::None:
@@ -74,6 +99,11 @@ ScopeFiles::Folder ScopeFiles::folderFiles(const ScopeBox &box, Access access)
     for (const Entry &entry : qAsConst(list.entries))
         (entry.skip == OutsideFolder ? folder.outside : folder.files).append(entry.file);
     return folder;
+}
+
+QString ScopeFiles::noFilesLine(const QString &filter)
+{
+    return QCoreApplication::translate("ScopeFiles", " No files of the filter '%1' in the folder.").arg(filter);
 }
 
 void ScopeFiles::addWindow(List &list, MdiSubWindow *window)
@@ -141,6 +171,8 @@ void ScopeFiles::addFolderFiles(List &list, const ScopeBox &box, const Request &
         if (!request.leftOut || !request.leftOut(path))
             paths << path;
     }
+    // The directory's own order differs from system to system and from copy to copy.
+    std::sort(paths.begin(), paths.end(), inNameOrder);
 
     QString root = QDir(box.directory().path()).canonicalPath();
     if (!root.endsWith(QLatin1Char('/')))

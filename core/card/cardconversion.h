@@ -1,6 +1,7 @@
 #ifndef CARDCONVERSION_H
 #define CARDCONVERSION_H
 
+#include "core/card/conversionnotes.h"
 #include "core/card/conversionoptions.h"
 #include "core/text/replacementsink.h"
 
@@ -16,7 +17,7 @@ class CardConversion
 {
 public:
     CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
-                   ConversionOptions::Count count, QStringList *kept);
+                   ConversionOptions::Count count, ConversionNotes *notes);
     CardConversion(const CardConversion &) = delete;
     CardConversion &operator=(const CardConversion &) = delete;
 
@@ -35,7 +36,7 @@ private:
     const int format;
     const bool forceAll;
     const ConversionOptions::Count count;
-    QStringList *const kept;
+    ConversionNotes *const notes;
     const QString tag; // before the comment of a card that stays against its will
     TextReplacement previous; // the last edit handed on, while hasPrevious
     bool hasPrevious = false;

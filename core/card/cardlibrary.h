@@ -41,6 +41,9 @@ public:
     quint8 altValueType = NoValueType;
     QList<QByteArray> altCharList;
     bool mustBeBlank = false;
+    // The field's text runs on over the fields up to this index ("textThrough"), as one text
+    // (a label over fields 3 to 9); 0 when the field holds its own text only.
+    qint16 textThrough = 0;
 
     // Reads a field object; "cardName" only names the card in load warnings.
     static FieldDefinition fromJson(const QJsonObject &object, const QByteArray &cardName = QByteArray());
@@ -65,15 +68,21 @@ public:
     QByteArray description;
     // The names that share this card's ID space.
     QList<QByteArray> cards;
+    // The fields by their numbers, and those of the alternate layout.
     QMap<int, FieldDefinition> fields;
     QMap<int, FieldDefinition> altFields;
+    // The fields that hold the card's IDs (0: none).
     qint16 primaryKeyIndex = 0;
     qint16 secondaryKeyIndex = 0;
     quint8 family = 0;
     bool hasForeignKey = false;
+    // The card may stand for more than one ID (a repeated or a second key field).
     bool hasMultipleKeys = false;
     // The solver reads the card in small field only ("smallFieldOnly"): conversions keep its text.
     bool smallFieldOnly = false;
+    // A field of the main layout holds one text over several fields (its textThrough): conversions
+    // keep the card's text, which another field width would cut.
+    bool hasTextOverFields = false;
 
     static CardDefinition fromJson(const QJsonObject &object);
 
@@ -120,6 +129,9 @@ public:
     static void rescanFolder();
     static QString description();
     static int revision();
+    // Why the last load() left no library loaded, as one sentence naming the library, its file
+    // and the reason; empty after a load that succeeded and before the first load.
+    static QString errorString();
 
     // The library name of a file name: without its last extension, "_" read as blank.
     static QString libraryNameOf(const QString &fileName);

@@ -13,7 +13,6 @@
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/largedocument.h"
-#include "modeltree/dcontents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -756,6 +755,14 @@ bool DFile::save(bool fromDocument, FileWriter::Mode mode)
     return true;
 }
 
+void DFile::noteOwnWrite()
+{
+    Lock lock(this);
+    fileInfo.refresh();
+    watchPath();
+    savedStamp = diskStamp();
+}
+
 bool DFile::rename(const QString &newPath)
 {
     Lock lock(this);
@@ -785,13 +792,6 @@ DFileTree *DFile::fileTree()
     if (!tree)
         tree = new DFileTree(this);
     return tree;
-}
-
-DContents *DFile::contents()
-{
-    if (!contentsModel)
-        contentsModel = new DContents(this);
-    return contentsModel;
 }
 
 QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)

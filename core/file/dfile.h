@@ -139,6 +139,9 @@ public:
     // The same for given line ends, encoding and mark; on any thread.
     static bool encodeWith(QString text, int mib, bool writeBom, bool crlf, QByteArray *bytes, QString *error);
     bool rename(const QString &newPath);
+    // The program wrote the file's bytes itself, not by a save of this object's text (a kept copy
+    // put back): the notification of that write is no outside change.
+    void noteOwnWrite();
     // The file on disk is not the one this object last read or saved (size, time or inode differ).
     bool differsOnDisk() const;
 

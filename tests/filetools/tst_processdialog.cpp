@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -82,12 +83,17 @@ void run(ProcessDialog &dialog, const Run &r)
 }
 
 // The files in the order a folder walk yields them, as the folder scope takes them.
+// The files of one folder in the order a folder scope walks them: by name, case aside first.
 QStringList walked(const QString &folder)
 {
     QStringList paths;
     QDirIterator it(folder, {"*.dat"}, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext())
         paths << it.next();
+    std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
     return paths;
 }
 
@@ -637,6 +643,7 @@ void TestProcessDialog::settingsRestored()
         settings.setValue("process/relative", true);
         settings.setValue("process/autoclose", true);
     }
+    ScratchFolder folder; // a folder scope needs a folder, else the run is refused
     ProcessDialog dialog(nullptr);
     QList<bool> shown;
     ModalAnswerer answerer;
@@ -648,6 +655,7 @@ void TestProcessDialog::settingsRestored()
         child<QRadioButton>(dialog, "rbBatch")->setChecked(true);
         child<QCheckBox>(dialog, "cbRelative")->setChecked(false);
         child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(ScopeBox::FolderFiles);
+        child<QComboBox>(dialog, "comboFolder")->setCurrentText(folder.path());
         child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
     dialog.exec();

@@ -1,10 +1,11 @@
 #include "cardtablefixture.h"
 #include "modeltreefixture.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/text/ddocument.h"
+#include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -105,6 +107,34 @@ private slots:
         if (page == 2)
             QVERIFY(
                 tree.findChild<QPlainTextEdit *>("labelDisabled")->placeholderText().startsWith("Active file is not"));
+    }
+
+    // What the status bar shows never widens the dock: the window's narrowest width stays the
+    // same with the notice and a count of a million cards, and the progress strips of a load
+    // beside them leave it at the width it has.
+    void statusKeepsTheWidth()
+    {
+        ModelTree tree;
+        tree.resize(250, 400);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        const int narrowest = tree.minimumSizeHint().width();
+        QLabel *notice = nullptr;
+        for (QLabel *label : tree.findChildren<QLabel *>())
+            if (label->text().startsWith(QLatin1String("Model file changed")))
+                notice = label;
+        QVERIFY(notice);
+        notice->show();
+        tree.countLabel()->setText(QStringLiteral("1,000,000 cards"));
+        QCOMPARE(tree.minimumSizeHint().width(), narrowest);
+        for (ProgressWidget *progress : tree.findChildren<ProgressWidget *>()) {
+            progress->setRange(0, 1000000);
+            progress->start();
+            progress->step();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(tree.minimumSizeHint().width() <= 250, qPrintable(QString::number(tree.minimumSizeHint().width())));
+        QCOMPARE(tree.width(), 250);
     }
 
     void viewStateComesBack()
@@ -407,6 +437,40 @@ private slots:
         tree.showCustomContextMenu(view->visualRect(commented).center());
         QCOMPARE(offered,
                  QStringList({"Open/activate file", "Goto INCLUDE line", "Uncomment INCLUDE", "Rename file..."}));
+    }
+
+    // "Model file changed detected (click refresh)." goes with its cause: an edit of an included
+    // file shows it, undoing the edit and closing the file hides it again.
+    void noticeGoesWithItsCause()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QLabel *notice = nullptr;
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                notice = label;
+        }
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+
+        const QSharedPointer<DFile> props = fixture.file("props.dat");
+        QTextCursor cursor(props->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("GRID,77\n");
+        fixture.model()->fileTree()->refreshNow();
+        QVERIFY(!notice->isHidden());
+
+        DDocument *document = props->document();
+        document->undo();
+        props->unloadDocument();
+        delete document;
+        fixture.model()->fileTree()->refreshNow();
+        QTRY_VERIFY(notice->isHidden());
+        QVERIFY(!fixture.model()->fileTree()->cardModel->isDirty());
+        QCOMPARE(notice->text(), QString("Model file changed detected (click refresh)."));
     }
 
     void visibleCount()

@@ -447,6 +447,70 @@ private slots:
         QCOMPARE(dialog.filesDone, 1);
     }
 
+    // A folder scope that names no folder, a missing one or one without files of the filter does
+    // not pass for a clean run of no file.
+    void folderScopeWithoutFiles_data()
+    {
+        QTest::addColumn<QString>("folder"); // relative to the scratch folder; "-" for none
+        QTest::addColumn<bool>("refusesItself");
+        QTest::addColumn<QString>("informative"); // of the box; "-" for no box
+        QTest::addColumn<QStringList>("report");
+
+        const QStringList noFiles {"text:Actions: Test 16", "text: No files of the filter '*.dat' in the folder.",
+                                   "text:TOTAL files = 0", "text:~~~~~~~~~~~~~~~~~~~~"};
+        QTest::newRow("no files of the filter") << "empty" << false << "-" << noFiles;
+        QTest::newRow("no folder") << "-" << false << "No folder is given: choose one in the scope's Folder field."
+                                   << QStringList();
+        QTest::newRow("no folder, a tool that checks its folder")
+            << "-" << true << "No folder is given: choose one in the scope's Folder field." << QStringList();
+        QTest::newRow("missing folder") << "nowhere" << false << "" << QStringList();
+        QTest::newRow("missing folder, a tool that checks its folder") << "nowhere" << true << "-" << noFiles;
+    }
+
+    void folderScopeWithoutFiles()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, refusesItself);
+        QFETCH(QString, informative);
+        QFETCH(QStringList, report);
+        dir->write("empty/a.txt", "GRID,1\n");
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
+        dialog.setRefusesMissingFolder(refusesItself);
+        record(dialog);
+        chooseFolder(dialog, folder == "-" ? QString() : dir->filePath(folder), "*.dat");
+        ModalAnswerer answerer;
+        if (informative != "-")
+            answerer.press(QMessageBox::Ok);
+        dialog.done(QDialog::Accepted);
+        QVERIFY2(answerer.finish(), qPrintable(answerer.failure()));
+        if (informative != "-") {
+            QCOMPARE(answerer.boxes().at(0).text, QString("Specified search folder does not exist!"));
+            QCOMPARE(answerer.boxes().at(0).informativeText, informative);
+        }
+        QCOMPARE(lines(), report);
+    }
+
+    // A folder is walked in name order, folder by folder and without regard to case, whatever
+    // order the directory keeps: the same folder gives the same report every time.
+    void folderWalkInNameOrder()
+    {
+        const QStringList written
+            = {"sub/z.dat", "c.dat", "big2.dat", "sub/a.dat", "B2.dat", "big11.dat", "b.dat", "big1.dat", "a.dat"};
+        for (const QString &name : written)
+            dir->write("folder/" + name, "$\n");
+        ScopeBox box;
+        box.setCurrentScope(ScopeBox::FolderFiles);
+        box.findChild<QComboBox *>("comboFolder")->setCurrentText(dir->filePath("folder"));
+        box.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*.dat");
+        box.findChild<QCheckBox *>("cbIncludeSubfolders")->setChecked(true);
+        QStringList walked;
+        for (const ScopeFiles::Entry &entry : ScopeFiles::list(box, nullptr, nullptr).entries)
+            walked << QDir::fromNativeSeparators(entry.name);
+        QCOMPARE(walked,
+                 (QStringList {"a.dat", "b.dat", "B2.dat", "big1.dat", "big11.dat", "big2.dat", "c.dat", "sub/a.dat",
+                               "sub/z.dat"}));
+    }
+
     void folderWalkAndLinks_data()
     {
         QTest::addColumn<bool>("writing");
