@@ -68,6 +68,9 @@ protected:
     bool pollCancel();
     ToolProgressDialog *progress() const;
     void stopWalk();
+    // The share (0 to 100) of the entry under way that is done: the bar follows it through the
+    // entry's progress steps.
+    void showEntryShare(int percent);
     void startStage(const QString &label, int steps);
     const OpenDocuments *documents() const;
     SaveRequest::Ask saveQuestions() const;

@@ -29,8 +29,8 @@ public:
     {
         // An empty label: the run shows no progress dialog.
         QString progressLabel;
-        // The progress dialog's minimum duration in milliseconds; negative: Qt's default.
-        int progressDelay = -1;
+        // The progress dialog's minimum duration in milliseconds; 0 shows it as the run starts.
+        int progressDelay = 0;
         // The progress dialog takes the dialog's object name: help asked for in it is help on the tool.
         bool progressNamedAfterTool = false;
         // Posted when the walk starts; empty: none.
@@ -69,6 +69,9 @@ public:
     bool pollCancel();
     // The walk ends after the entry under way, as after a cancel but without one.
     void stopWalk();
+    // The share (0 to 100) of the entry under way that is done, for a job whose entries have
+    // progress steps: the bar moves through the entry's steps with it.
+    void showEntryShare(int percent);
     // A stage after the walk (such as the indexes of a database output) with its own label and
     // number of steps, counted from 0 by the job.
     void startStage(const QString &label, int steps);
@@ -92,6 +95,9 @@ private:
     std::unique_ptr<ToolProgressDialog> progressDialog;
     const std::unique_ptr<SaveQuestions> questions;
     int entries = 0;
+    // The value where the entry under way begins, and its steps (0: no steps of its own).
+    int entryStart = 0;
+    int entrySteps = 0;
     bool walkStopped = false;
 };
 
