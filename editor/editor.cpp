@@ -11,6 +11,7 @@
 #include "editor/fixedpitchfont.h"
 #include "editor/headerarea.h"
 #include "editor/marginarea.h"
+#include "editor/steppedundo.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -186,6 +187,18 @@ void Editor::setTagged(QTextBlock block, bool tagged)
 {
     const int flags = lineFlags(block);
     block.setUserState(tagged ? flags | TagBit : flags & ~TagBit);
+}
+
+void Editor::undo()
+{
+    if (!SteppedUndo::undo(this))
+        QPlainTextEdit::undo();
+}
+
+void Editor::redo()
+{
+    if (!SteppedUndo::redo(this))
+        QPlainTextEdit::redo();
 }
 
 QTextCursor Editor::editCursor() const

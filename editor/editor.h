@@ -132,6 +132,10 @@ signals:
     void postStatusMessage(const QString &text);
 
 public slots:
+    // As the text area's, but a tool's edit of a large document, several undo steps of Qt's, is
+    // taken back (done again) in steps with progress (SteppedUndo).
+    void undo();
+    void redo();
     void cut();
     void copy();
     void paste();
