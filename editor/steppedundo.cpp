@@ -37,11 +37,15 @@ bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing)
     progress.setValue(qAbs(document->availableUndoSteps() - start));
     progress.show();
     const QPointer<QTextDocument> alive(document);
+    const QPointer<QPlainTextEdit> shown(editor);
+    const bool wasReadOnly = editor->isReadOnly();
+    editor->setReadOnly(true);
     while (!UndoGroups::step(document, undoing, stepMilliseconds)) {
         progress.setValue(qAbs(document->availableUndoSteps() - start));
         QCoreApplication::processEvents();
-        if (!alive)
+        if (!alive || !shown)
             return true;
     }
+    editor->setReadOnly(wasReadOnly);
     return true;
 }

@@ -7,14 +7,15 @@ class QPlainTextEdit;
 
 // Undo and redo of a tool's edit of a large document, which the document holds as a group of undo
 // steps (UndoGroups): taken back, or done again, a step at a time behind a window-modal progress
-// dialog, the event loop running between the steps; the window stays live, and nothing else
-// edits the document meanwhile.
+// dialog, the event loop running between the steps; the window stays live, and the editor is
+// read-only meanwhile.
 class SteppedUndo
 {
     Q_DECLARE_TR_FUNCTIONS(SteppedUndo)
 
 public:
-    static constexpr int stepMilliseconds = 50;
+    // About the time of one step (set lower by tests).
+    static inline int stepMilliseconds = 50;
 
     // False, doing nothing, when the next undo (redo) of the editor's document is no group's.
     static bool undo(QPlainTextEdit *editor);

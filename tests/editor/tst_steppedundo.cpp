@@ -2,9 +2,12 @@
 #include "core/text/documentrewrite.h"
 #include "core/text/replacementsink.h"
 #include "editor/editor.h"
+#include "editor/steppedundo.h"
 #include "editorfixture.h"
 
+#include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -12,6 +15,24 @@
 class TestSteppedUndo : public QObject
 {
     Q_OBJECT
+
+    // An edit of three steps, each "a" of the text of `lines` lines become "b".
+    static bool editInSteps(DDocument *document, int lines)
+    {
+        return DocumentRewrite::run(
+            document,
+            [lines](const QString &text, ReplacementSink &sink) {
+                for (int line = 0; line < lines; ++line) {
+                    const int start = 2 * line;
+                    sink.add({start, start + 1, QStringLiteral("b")});
+                    if (line % (lines / 3) == lines / 3 - 1)
+                        QThread::msleep(DocumentRewrite::stepMilliseconds + 50);
+                }
+                sink.endPass();
+                return QString(text).replace(QLatin1Char('a'), QLatin1Char('b'));
+            },
+            [](int) { QCoreApplication::processEvents(); });
+    }
 
 private slots:
     void initTestCase() { EditorFixture::writeSettings({}); }
@@ -49,6 +70,30 @@ private slots:
         editor->undo();
         editor->undo();
         QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
+    }
+    // While the steps go, a progress dialog is shown and the editor takes no edit; after them it
+    // does again.
+    void readOnlyWhileStepping()
+    {
+        const int lines = 3000;
+        EditorFixture fixture;
+        std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("a\n").repeated(lines)));
+        QVERIFY(editInSteps(editor->document(), lines));
+        const int before = SteppedUndo::stepMilliseconds;
+        SteppedUndo::stepMilliseconds = 0;
+        bool readOnly = false;
+        bool shown = false;
+        QTimer::singleShot(0, editor.get(), [&] {
+            readOnly = editor->isReadOnly();
+            const auto dialogs = editor->findChildren<QProgressDialog *>();
+            shown = !dialogs.isEmpty() && dialogs.first()->isVisible();
+        });
+        editor->undo();
+        SteppedUndo::stepMilliseconds = before;
+        QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
+        QVERIFY(readOnly);
+        QVERIFY(shown);
+        QVERIFY(!editor->isReadOnly());
     }
 };
 
