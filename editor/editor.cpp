@@ -187,6 +187,8 @@ void Editor::setTagged(QTextBlock block, bool tagged)
 {
     const int flags = lineFlags(block);
     block.setUserState(tagged ? flags | TagBit : flags & ~TagBit);
+    if (auto *document = qobject_cast<const DDocument *>(block.document()); tagged && document)
+        document->tagsSet = true;
 }
 
 void Editor::undo()
@@ -199,6 +201,19 @@ void Editor::redo()
 {
     if (!SteppedUndo::redo(this))
         QPlainTextEdit::redo();
+}
+
+QVector<int> Editor::taggedLines() const
+{
+    QVector<int> lines;
+    if (!document() || !document()->tagsSet)
+        return lines;
+    int number = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next(), ++number) {
+        if (isTagged(block))
+            lines.append(number);
+    }
+    return lines;
 }
 
 QTextCursor Editor::editCursor() const

@@ -20,7 +20,8 @@ QString translated(const char *text)
 // to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      DUtilities::CardForm cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true)
+                      DUtilities::CardForm cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true,
+                      const QVector<int> &heldLines = QVector<int>())
 {
     const bool newline
         = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
@@ -50,7 +51,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     if (options.convertCards) {
         if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
-                                                DUtilities::CardsChanged, kept, edits);
+                                                DUtilities::CardsChanged, kept, edits, heldLines);
             }))
             changes << TextModifier::cardsChange(count);
     }
@@ -109,7 +110,8 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
 }
 
 QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                         QStringList *kept, const DocumentRewrite::Pause &pause, bool *failed)
+                                         QStringList *kept, const DocumentRewrite::Pause &pause, bool *failed,
+                                         const QVector<int> &heldLines)
 {
     // The operations change only the text inside the selection, so its start and its distance from
     // the document's end stay; each operation gets the range as the previous one left it.
@@ -121,7 +123,8 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         document,
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
-            changes = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink, false);
+            changes
+                = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink, false, heldLines);
             return text;
         },
         pause);

@@ -103,6 +103,9 @@ public:
     // (DocumentFill): those insertions are no change of the file's text. Set as well between the
     // steps of a DocumentRewrite, whose change the file learns of once, with its last step.
     bool filling = false;
+    // Set once a line of the document was tagged (Editor): until then none is. Set through the
+    // line, as the line's state is.
+    mutable bool tagsSet = false;
 
 public slots:
     void setText(const QString &text);

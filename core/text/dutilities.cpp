@@ -447,9 +447,10 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 }
 
 int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                             ConversionCount count, QStringList *kept, ReplacementSink &sink)
+                             ConversionCount count, QStringList *kept, ReplacementSink &sink,
+                             const QVector<int> &heldLines)
 {
-    return CardConversion(text, form, format, forceAll, count, kept).run(from, to, sink);
+    return CardConversion(text, form, format, forceAll, count, kept, heldLines).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,

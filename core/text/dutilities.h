@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class DDocument;
 class ReplacementSink;
@@ -92,12 +93,15 @@ public:
     // The edits of the operations over the characters [from, to) of a text, handed to the sink in
     // ascending order; the counts are those of the forms above (checking aside). The text holds
     // the lines as a document does, joined by line feeds. FileCards finds and rewrites cards as
-    // the string form does, DocumentCards as the document forms.
+    // the string form does, DocumentCards as the document forms, which hand a run of changed cards
+    // that follow each other on as one edit, but a card on one of the held lines (numbered from 0)
+    // in an edit of its own.
     enum CardForm { FileCards, DocumentCards };
     static int expandTabs(const QString &text, int from, int to, ReplacementSink &sink);
     static int trimTrailing(const QString &text, int from, int to, ReplacementSink &sink);
     static int convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                            ConversionCount count, QStringList *kept, ReplacementSink &sink);
+                            ConversionCount count, QStringList *kept, ReplacementSink &sink,
+                            const QVector<int> &heldLines = QVector<int>());
     // The characters to reserve for a text's card conversion: enough for every layout.
     static qint64 cardsReserve(const QString &text);
 
