@@ -234,7 +234,7 @@ private slots:
             DDocument document;
             document.setText(line.repeated(20));
             QCOMPARE(document.text(), document.toPlainText());
-            for (const QString &edit : edits.split(' ', QString::SkipEmptyParts)) {
+            for (const QString &edit : edits.split(' ', Qt::SkipEmptyParts)) {
                 if (edit == "UNDO") {
                     document.undo();
                     continue;
