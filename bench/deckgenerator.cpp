@@ -31,15 +31,9 @@ DeckGenerator::DeckGenerator(int cardCount, Format format) : count(qMax(cardCoun
 
 QString DeckGenerator::formatName(Format format)
 {
-    switch (format) {
-    case Small:
-        return QStringLiteral("small");
-    case Large:
-        return QStringLiteral("large");
-    case Free:
-        return QStringLiteral("free");
-    }
-    return QString();
+    // By Format's numbers.
+    static const char *const names[] = {"small", "free", "large"};
+    return QLatin1String(names[format]);
 }
 
 QString DeckGenerator::header()
@@ -50,34 +44,28 @@ QString DeckGenerator::header()
 
 QString DeckGenerator::write(const char *name, const QStringList &fields) const
 {
-    QString text;
-    const QString cardName = QLatin1String(name);
-    if (format == Free) {
-        text = cardName;
-        for (int i = 0; i < fields.size(); ++i) {
-            if (i > 0 && i % 8 == 0)
-                text += QStringLiteral(",\n");
-            text += QLatin1Char(',') + fields.at(i);
-        }
-    } else if (format == Small) {
-        text = cardName.leftJustified(8);
-        for (int i = 0; i < fields.size(); ++i) {
-            if (i > 0 && i % 8 == 0)
-                text += QStringLiteral("\n        ");
-            text += fields.at(i).leftJustified(8);
-        }
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-    } else {
-        text = (cardName + QLatin1Char('*')).leftJustified(8);
-        for (int i = 0; i < fields.size(); ++i) {
-            if (i > 0 && i % 4 == 0)
-                text += QStringLiteral("*\n*       ");
-            text += fields.at(i).leftJustified(16);
-        }
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
+    // Fields on a line, the width of each (0: free field), what follows the name, and the break
+    // before a continuation line with that line's start.
+    struct Layout
+    {
+        int perLine;
+        int width;
+        QString afterName;
+        QString lineBreak;
+    };
+    const Layout layout = format == Free ? Layout {8, 0, QString(), QStringLiteral(",\n")}
+        : format == Small                ? Layout {8, 8, QString(), QStringLiteral("\n        ")}
+                                         : Layout {4, 16, QStringLiteral("*"), QStringLiteral("*\n*       ")};
+    QString text = QLatin1String(name) + layout.afterName;
+    if (layout.width > 0)
+        text = text.leftJustified(8);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0 && i % layout.perLine == 0)
+            text += layout.lineBreak;
+        text += layout.width > 0 ? fields.at(i).leftJustified(layout.width) : QLatin1Char(',') + fields.at(i);
     }
+    while (layout.width > 0 && text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     return text + QLatin1Char('\n');
 }
 

@@ -359,8 +359,8 @@ int main(int argc, char *argv[])
         } collected;
         file->load();
         const QString lines = file->document()->linesText();
-        DUtilities::convertCards(lines, 0, lines.size(), DUtilities::DocumentCards, DeckGenerator::Large, false,
-                                 DUtilities::CardsMet, nullptr, collected);
+        DUtilities::convertCards(lines, 0, lines.size(), ConversionOptions::DocumentCards, DeckGenerator::Large, false,
+                                 ConversionOptions::CardsMet, nullptr, collected);
         const double applied = seconds([&] {
             DocumentReplacements edits(file->document());
             ReplacedText rewrite(lines, &edits);

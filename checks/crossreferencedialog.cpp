@@ -331,22 +331,6 @@ bool CrossReferenceDialog::needsReferences() const
     return ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate2->isChecked();
 }
 
-bool CrossReferenceDialog::loadModel(DModel *model, int levels, ToolProgressDialog *progress)
-{
-    QFutureWatcher<void> *watcher = model->loadWatcher();
-    QMetaObject::Connection cancel;
-    if (progress)
-        cancel = connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<void>::cancel);
-    model->loadModel(levels);
-    QEventLoop loop;
-    connect(watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    // A load that has ended already is not waited for; a superseded load's notice waits on.
-    while (model->isLoading())
-        loop.exec();
-    disconnect(cancel);
-    return !watcher->isCanceled();
-}
-
 std::unique_ptr<ToolJob> CrossReferenceDialog::makeJob()
 {
     if (!CardLibrary::isLoaded()) {

@@ -40,10 +40,6 @@ public:
     // The options as four lines, each beginning with the indent.
     QString optionsSummary(const QString &indent) const;
 
-    // Loads the card table with those INCLUDE levels and waits for it in a local event loop; the
-    // progress dialog's Cancel cancels the load. True unless the load was cancelled.
-    static bool loadModel(DModel *model, int levels, ToolProgressDialog *progress);
-
     static void fillCardList(QTreeWidget *list, int filter);
     static QString selectionSummary(QTreeWidget *list);
     static void saveCardList(QTreeWidget *list, const QString &prefix);

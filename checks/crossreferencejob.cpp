@@ -1,6 +1,5 @@
 #include "checks/crossreferencejob.h"
 
-#include "checks/crossreferencedialog.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/run/offthread.h"
@@ -9,10 +8,28 @@
 #include "search/toolreport.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 
 CrossReferenceJob::CrossReferenceJob(ToolReport &report, const Plan &plan, const Setup &setup)
     : ToolJob(report, plan), setup(setup)
 {
+}
+
+bool CrossReferenceJob::loadModel(DModel *model, int levels, ToolProgressDialog *progress)
+{
+    QFutureWatcher<void> *watcher = model->loadWatcher();
+    QMetaObject::Connection cancel;
+    if (progress)
+        cancel = QObject::connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<void>::cancel);
+    model->loadModel(levels);
+    QEventLoop loop;
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    // A load that has ended already is not waited for; a superseded load's notice waits on.
+    while (model->isLoading())
+        loop.exec();
+    QObject::disconnect(cancel);
+    return !watcher->isCanceled();
 }
 
 void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
@@ -22,7 +39,7 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
     bool going = true;
     if (!model->isCurrent(0)) {
         report.status(tr("Loading model..."), 0);
-        CrossReferenceDialog::loadModel(model, 0, bar);
+        loadModel(model, 0, bar);
         going = !pollCancel();
     }
     if (going && !model->stopReason().isEmpty())

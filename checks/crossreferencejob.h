@@ -12,6 +12,7 @@
 
 class DFile;
 class DModel;
+class ToolProgressDialog;
 
 // A run of "Cross-Reference Model" on its one entry, the model: the card table loaded, the
 // references of its cards fetched, and each check chosen run with its header and total lines.
@@ -41,6 +42,10 @@ public:
     };
 
     CrossReferenceJob(ToolReport &report, const Plan &plan, const Setup &setup);
+
+    // Loads the card table with those INCLUDE levels and waits for it in a local event loop; the
+    // progress dialog's Cancel cancels the load. True unless the load was cancelled.
+    static bool loadModel(DModel *model, int levels, ToolProgressDialog *progress);
 
     void processEntry(const ScopeFiles::Entry &entry) override;
     QStringList finish() override;

@@ -1,6 +1,7 @@
 #include "checks/debugjob.h"
 
 #include "checks/crossreferencedialog.h"
+#include "checks/crossreferencejob.h"
 #include "core/card/cardlibrary.h"
 #include "core/card/dcard.h"
 #include "core/file/dfile.h"
@@ -191,7 +192,7 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
     const int levels = setup.levels;
     DModel *table = modelFile->fileTree()->cardModel;
     if (!table->isCurrent(levels))
-        CrossReferenceDialog::loadModel(table, levels, progress());
+        CrossReferenceJob::loadModel(table, levels, progress());
     if (pollCancel())
         return true;
     if (!table->stopReason().isEmpty())

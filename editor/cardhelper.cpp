@@ -5,6 +5,7 @@
 #include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "editor/carddocument.h"
+#include "editor/owncopykey.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@ CardHelper::CardHelper(QWidget *parent) : QMainWindow(parent), ui(new Ui::CardHe
     // Library texts may carry links: the browser follows none itself, a click goes through openClickedLink.
     ui->cardBrowser->setOpenExternalLinks(false);
     ui->cardBrowser->setOpenLinks(false);
+    OwnCopyKey::install(ui->cardBrowser);
     connect(ui->cardBrowser, &QTextBrowser::anchorClicked, this, &CardHelper::openClickedLink);
     connect(ui->actionZoomIn, &QAction::triggered, this, [this] { ui->cardBrowser->zoomIn(); });
     connect(ui->actionZoomOut, &QAction::triggered, this, [this] { ui->cardBrowser->zoomOut(); });

@@ -1,10 +1,10 @@
 #include "editor/editor.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
+#include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "core/text/largedocument.h"
-#include "core/settings/settingstable.h"
 #include "editor/dhighlighter.h"
 #include "editor/editorpainter.h"
 #include "editor/editorscrollbar.h"
@@ -527,6 +527,54 @@ void Editor::insertTabSpaces()
     setTextCursor(cursor);
 }
 
+bool Editor::runShortcut(Qt::KeyboardModifiers modifiers, int key)
+{
+    // The editor's own clipboard and undo keys: its cut, copy and paste know column blocks.
+    enum Command { Cut, Copy, Paste, Undo, Redo, ContextMenu };
+    struct Shortcut
+    {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        Command command;
+    };
+    const Qt::KeyboardModifiers control = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    static const Shortcut shortcuts[] = {
+        {control, Qt::Key_X, Cut},           {control, Qt::Key_C, Copy},        {control, Qt::Key_V, Paste},
+        {control, Qt::Key_Z, Undo},          {control, Qt::Key_Y, Redo},        {control, Qt::Key_Insert, Copy},
+        {shift, Qt::Key_Insert, Paste},      {shift, Qt::Key_Delete, Cut},      {shift, Qt::Key_F10, ContextMenu},
+        {control | shift, Qt::Key_V, Paste}, {control | shift, Qt::Key_X, Cut}, {control | shift, Qt::Key_C, Copy},
+    };
+    for (const Shortcut &shortcut : shortcuts) {
+        if (shortcut.modifiers != modifiers || shortcut.key != key)
+            continue;
+        switch (shortcut.command) {
+        case Cut:
+            cut();
+            break;
+        case Copy:
+            copy();
+            break;
+        case Paste:
+            paste();
+            break;
+        case Undo:
+            if (!isReadOnly())
+                undo();
+            break;
+        case Redo:
+            if (!isReadOnly())
+                redo();
+            break;
+        case ContextMenu:
+            requestKeyboardContextMenu();
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
 void Editor::keyPressEvent(QKeyEvent *e)
 {
     if (opening) {
@@ -535,60 +583,8 @@ void Editor::keyPressEvent(QKeyEvent *e)
     }
     const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
-    if (modifiers == Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_X:
-            cut();
-            return;
-        case Qt::Key_C:
-            copy();
-            return;
-        case Qt::Key_V:
-            paste();
-            return;
-        case Qt::Key_Z:
-            if (!isReadOnly())
-                undo();
-            return;
-        case Qt::Key_Y:
-            if (!isReadOnly())
-                redo();
-            return;
-        case Qt::Key_Insert:
-            copy();
-            return;
-        default:
-            break;
-        }
-    } else if (modifiers == Qt::ShiftModifier) {
-        switch (key) {
-        case Qt::Key_Insert:
-            paste();
-            return;
-        case Qt::Key_Delete:
-            cut();
-            return;
-        case Qt::Key_F10:
-            requestKeyboardContextMenu();
-            return;
-        default:
-            break;
-        }
-    } else if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        switch (key) {
-        case Qt::Key_V:
-            paste();
-            return;
-        case Qt::Key_X:
-            cut();
-            return;
-        case Qt::Key_C:
-            copy();
-            return;
-        default:
-            break;
-        }
-    }
+    if (runShortcut(modifiers, key))
+        return;
 
     if (blockMode) {
         if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {

@@ -250,6 +250,8 @@ private:
     bool blockKey(QKeyEvent *e);
     // The Tab-key handling, then the text area's own.
     void tabAndNormalKey(QKeyEvent *e);
+    // Runs the command of one of the editor's own shortcuts; false when the keys are none of them.
+    bool runShortcut(Qt::KeyboardModifiers modifiers, int key);
     void attachHighlighter();
     void applyAppFocus(QWidget *old, QWidget *now);
     // Last position a comment command acts on: a selection ending at a line start leaves that line out.

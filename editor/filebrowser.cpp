@@ -1,7 +1,7 @@
 #include "editor/filebrowser.h"
 
-#include "core/text/dutilities.h"
 #include "core/settings/settingstable.h"
+#include "core/text/dutilities.h"
 #include "ui_FileBrowser.h"
 
 #include <QApplication>
@@ -127,22 +127,23 @@ void FileBrowser::moveTo(const QString &path)
     updateNavigation();
 }
 
+void FileBrowser::stepHistory(QStringList &from, QStringList &to)
+{
+    if (from.isEmpty())
+        return;
+    to << currentFolder.absolutePath();
+    setCurrentFolder(from.takeLast());
+    updateNavigation();
+}
+
 void FileBrowser::on_actionBack_triggered()
 {
-    if (backList.isEmpty())
-        return;
-    forwardList << currentFolder.absolutePath();
-    setCurrentFolder(backList.takeLast());
-    updateNavigation();
+    stepHistory(backList, forwardList);
 }
 
 void FileBrowser::on_actionForward_triggered()
 {
-    if (forwardList.isEmpty())
-        return;
-    backList << currentFolder.absolutePath();
-    setCurrentFolder(forwardList.takeLast());
-    updateNavigation();
+    stepHistory(forwardList, backList);
 }
 
 void FileBrowser::on_actionUp_triggered()

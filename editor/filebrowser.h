@@ -57,6 +57,8 @@ private:
     void updateNavigation();
     // Shows path as a new step: the current folder goes on the back list, the forward list is emptied.
     void moveTo(const QString &path);
+    // Back or Forward: the last folder of one list becomes the current one, the current one goes to the other.
+    void stepHistory(QStringList &from, QStringList &to);
     // Absolute paths of the selected files (no folders), in selection order, each once.
     QStringList selectedFiles() const;
 

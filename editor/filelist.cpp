@@ -118,22 +118,11 @@ void FileList::itemSelected()
 
 bool FileList::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        mouseDown = true;
-        break;
-    case QEvent::MouseButtonRelease:
-        mouseDown = false;
-        break;
-    case QEvent::KeyPress:
-        keyDown = true;
-        break;
-    case QEvent::KeyRelease:
-        keyDown = false;
-        break;
-    default:
-        break;
-    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)
+        mouseDown = type == QEvent::MouseButtonPress;
+    else if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+        keyDown = type == QEvent::KeyPress;
     return QMainWindow::eventFilter(watched, event);
 }
 

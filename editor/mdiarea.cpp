@@ -19,6 +19,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/file/regularfile.h"
 #include "core/regex/dregularexpression.h"
 #include "core/settings/dsettings.h"
 #include "core/run/freedmemory.h"
@@ -325,6 +326,13 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         QMessageBox::warning(this, windowTitle(), tr("File does not exist!\n'%1'").arg(file->displayPath()));
         return false;
     }
+    // A named pipe would hold the window up in its open until a writer comes: asked before any open.
+    if (const QString kind = file->isNew ? QString() : RegularFile::otherKind(file->path()); !kind.isEmpty()) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("Cannot open file!\n'%1'\n\nIt is %2, not a regular file.").arg(file->displayPath(), kind));
+        return false;
+    }
     // A file that an interrupted save left a copy of opens even when it reads as no text (a torn
     // write may leave zeros): its window offers the copy.
     const QVector<PreviousContents::Copy> copies
@@ -333,9 +341,10 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     if (!file->isText) {
         // The content test cannot read a file it may not open: that is the one thing to say.
         QFile probe(file->fileInfo.absoluteFilePath());
-        if (!file->isNew && !probe.open(QIODevice::ReadOnly)) {
+        QString error;
+        if (!file->isNew && !RegularFile::openForReading(probe, &error)) {
             QMessageBox::warning(this, windowTitle(),
-                                 tr("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), probe.errorString()));
+                                 tr("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), error));
             return false;
         }
         probe.close();

@@ -40,7 +40,7 @@ bool OpenDocuments::refreshClean(MdiArea *area, const QSharedPointer<DFile> &fil
 
 SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, const DocumentRewrite::Passes &passes,
                                             const SaveRequest::Ask &ask, const DocumentRewrite::Pause &pause,
-                                            bool *changed, QString *error) const
+                                            bool *changed, QString *error, const QSharedPointer<DFile> &source) const
 {
     *changed = false;
     DDocument *document = file->loadedDocument;
@@ -55,6 +55,8 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
         if (!*changed)
             return SaveRequest::Saved;
         SaveRequest saving(file, SaveRequest::Document, ask);
+        if (source)
+            saving.addSource(source);
         const SaveRequest::Outcome outcome = saving.save();
         if (outcome != SaveRequest::Saved) {
             *error = saving.error();
@@ -98,6 +100,8 @@ SaveRequest::Outcome OpenDocuments::rewrite(const QSharedPointer<DFile> &file, c
         return SaveRequest::Saved;
     file->setText(result.first, false);
     SaveRequest saving(file, SaveRequest::Stream, ask);
+    if (source)
+        saving.addSource(source);
     const SaveRequest::Outcome outcome = saving.save();
     if (outcome != SaveRequest::Saved) {
         *error = saving.error();

@@ -40,10 +40,11 @@ public:
     // pause between its steps) and is saved; else they run on the pool over the file's text as
     // read from disk (the stream, read first when needed), which is saved. changed receives
     // whether they changed anything; nothing is written when not (Saved). On any other outcome
-    // than Saved, error gets why and the file (and its document) are left as they were.
+    // than Saved, error gets why and the file (and its document) are left as they were. A source
+    // is a file whose text the new text holds (SaveRequest::addSource).
     SaveRequest::Outcome rewrite(const QSharedPointer<DFile> &file, const DocumentRewrite::Passes &passes,
                                  const SaveRequest::Ask &ask, const DocumentRewrite::Pause &pause, bool *changed,
-                                 QString *error) const;
+                                 QString *error, const QSharedPointer<DFile> &source = QSharedPointer<DFile>()) const;
     // The tool wrote the file's path itself.
     void fileWritten(const QSharedPointer<DFile> &file) const;
 

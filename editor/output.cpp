@@ -6,6 +6,7 @@
 #include "editor/fixedpitchfont.h"
 #include "editor/outputblockdata.h"
 #include "editor/outputhighlighter.h"
+#include "editor/owncopykey.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -54,6 +55,7 @@ Output::Output(QWidget *parent) : QPlainTextEdit(parent)
     document()->setMaximumBlockCount(SettingsTable::resultsBuffer());
     highlighter = new OutputHighlighter(document());
     defaultFormat = currentCharFormat();
+    OwnCopyKey::install(this);
 }
 
 void Output::appendText(const QString &text)

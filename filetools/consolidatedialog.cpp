@@ -16,15 +16,9 @@
 #include <QMessageBox>
 #include <QTextStream>
 
-namespace {
-
-// The group of this dialog's settings keys.
-const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Consolidate);
-
-} // namespace
-
 ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::ConsolidateDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Consolidate), parent),
+      ui(new Ui::ConsolidateDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);

@@ -104,7 +104,15 @@ void ConsolidateJob::processEntry(const ScopeFiles::Entry &entry)
 QStringList ConsolidateJob::finish()
 {
     stream->flush();
-    if (encoder) {
+    if (walkCanceled()) {
+        // A walk of files cut short is a part of them, no consolidated text: the output file keeps
+        // what it held and no window opens. (The model is one entry, its own walk cut as it allows.)
+        encoder.reset();
+        if (writer)
+            writer->discard();
+        writer.reset();
+        report.text(tr("  *** CANCELED BY USER ***"));
+    } else if (encoder) {
         drainText();
         // A failed write leaves the file as it was: its error is known before anything is committed.
         const QString failure = encoder->finish()       ? QString()

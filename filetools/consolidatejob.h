@@ -18,7 +18,8 @@ class QTextStream;
 class SaveRequest;
 
 // A run of "Consolidate Files": the consolidated text of the entries goes to a new window or, once
-// complete, to the chosen file, written as the walk goes and committed at its end.
+// complete, to the chosen file, written as the walk goes and committed at its end. A cancel
+// between the files of a folder or of the open files leaves the output as it was.
 class ConsolidateJob : public ToolJob
 {
     Q_DECLARE_TR_FUNCTIONS(ConsolidateDialog)

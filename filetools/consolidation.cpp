@@ -3,6 +3,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/file/fileencoding.h"
+#include "core/file/regularfile.h"
 #include "core/settings/settingstable.h"
 #include "search/toolreport.h"
 
@@ -51,7 +52,8 @@ void Consolidation::addFolderFile(const QString &path, QTextStream &out)
     if (tags)
         out << tag << "_start: " << path << lineFeed;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    QString openError;
+    if (RegularFile::openForReading(file, &openError)) {
         const int mib = SettingsTable::encodingMib();
         const FileEncoding::Decoded decoded = FileEncoding::decode(&file, mib, SettingsTable::unicodeBom() != 3, true);
         put(out, decoded.text);

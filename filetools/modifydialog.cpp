@@ -10,15 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-
-// The group of this dialog's settings keys.
-const QString keyGroup = SettingsTable::groupPrefix(SettingsTable::Group::Modify);
-
-} // namespace
-
 ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
-    : ToolDialog(mdiArea, keyGroup, parent), ui(new Ui::ModifyDialog)
+    : ToolDialog(mdiArea, SettingsTable::groupPrefix(SettingsTable::Group::Modify), parent), ui(new Ui::ModifyDialog)
 {
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);

@@ -398,6 +398,7 @@ std::unique_ptr<ToolJob> TemplateDialog::makeJob()
     }
 
     TemplateJob::Setup setup;
+    setup.area = mdiArea;
     setup.templateFile = templateFile;
     for (const QString &tag : tags())
         setup.tags << engineText(tag);

@@ -3,11 +3,14 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/save/saverequest.h"
+#include "core/text/replacementsink.h"
+#include "editor/opendocuments.h"
 #include "filetools/templatetable.h"
 #include "search/search.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,7 +27,8 @@ TemplateJob::TemplateJob(ToolReport &report, const Plan &plan, const Setup &setu
     : ToolJob(report, plan),
       setup(setup),
       templateText(setup.templateFile->text(true)),
-      search(std::make_unique<Search>(nullptr))
+      search(std::make_unique<Search>(nullptr)),
+      rowFile(DFileFactory::getFile(QStringLiteral("template row"), true))
 {
     search->setOptions(Search::Replace | setup.searchOptions);
 }
@@ -46,27 +50,70 @@ void TemplateJob::processEntry(const ScopeFiles::Entry &entry)
         report.text(tr("  Skipped: Invalid file name: ") + native(path) + rowNote);
         return;
     }
-    const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
-    file->setText(templateText, false);
     int replaced = 0;
-    const QStringList &values = setup.values.at(current);
-    for (int column = 0; column < setup.tags.size(); ++column) {
-        search->setFindText(setup.tags.at(column));
-        search->setReplaceText(values.value(column));
-        replaced += search->replaceAllInText(file, false);
-    }
-    SaveRequest saving(file, SaveRequest::Given, saveQuestions());
-    saving.addSource(setup.templateFile);
-    const SaveRequest::Outcome saved = saving.save();
+    const QString text = rowText(current, &replaced);
+    const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
+    QString error;
+    const SaveRequest::Outcome saved = write(file, text, &error);
     if (saved == SaveRequest::Saved) {
         report.file(path, tr("  Created (%1 tags replaced): %2").arg(replaced).arg(native(path)));
         ++created;
     } else {
-        report.text(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, saving.error()) + rowNote);
-        file->clearStream();
-        if (saved == SaveRequest::Canceled)
+        report.text(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, error) + rowNote);
+        if (saved == SaveRequest::Canceled && progress())
             progress()->cancel();
     }
+}
+
+QString TemplateJob::rowText(int row, int *replaced)
+{
+    rowFile->setText(templateText, false);
+    const QStringList &values = setup.values.at(row);
+    for (int column = 0; column < setup.tags.size(); ++column) {
+        search->setFindText(setup.tags.at(column));
+        search->setReplaceText(values.value(column));
+        *replaced += search->replaceAllInText(rowFile, false);
+    }
+    const QString text = rowFile->text(false);
+    rowFile->clearStream();
+    return text;
+}
+
+SaveRequest::Outcome TemplateJob::write(const QSharedPointer<DFile> &file, const QString &text, QString *error)
+{
+    if (file->loadedDocument) {
+        // A clean tab takes the text as one undo step saved from its document; one with unsaved
+        // changes keeps them, the text goes to disk and the tab asks after the run.
+        std::unique_ptr<OpenDocuments> ownWrites;
+        const OpenDocuments *writes = documents();
+        if (!writes) {
+            ownWrites = std::make_unique<OpenDocuments>(setup.area, QString());
+            writes = ownWrites.get();
+        }
+        if (!OpenDocuments::refreshClean(setup.area, file)) {
+            *error = file->errorString;
+            return SaveRequest::Failed;
+        }
+        bool changed = false;
+        return writes->rewrite(
+            file,
+            [text](const QString &current, ReplacementSink &sink) {
+                if (current != text)
+                    sink.add({0, current.size(), text});
+                sink.endPass();
+                return text;
+            },
+            saveQuestions(), [](int) { QCoreApplication::processEvents(); }, &changed, error, setup.templateFile);
+    }
+    file->setText(text, false);
+    SaveRequest saving(file, SaveRequest::Given, saveQuestions());
+    saving.addSource(setup.templateFile);
+    const SaveRequest::Outcome saved = saving.save();
+    if (saved != SaveRequest::Saved) {
+        *error = saving.error();
+        file->clearStream();
+    }
+    return saved;
 }
 
 QStringList TemplateJob::finish()

@@ -20,7 +20,7 @@ QString translated(const char *text)
 // to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      DUtilities::CardForm cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true,
+                      ConversionOptions::Form cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true,
                       const QVector<int> &heldLines = QVector<int>())
 {
     const bool newline
@@ -51,7 +51,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     if (options.convertCards) {
         if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
-                                                DUtilities::CardsChanged, kept, edits, heldLines);
+                                                ConversionOptions::CardsChanged, kept, edits, heldLines);
             }))
             changes << TextModifier::cardsChange(count);
     }
@@ -89,7 +89,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
                                      ReplacementSink *edits)
 {
     if (!checkOnly)
-        return runPasses(text, options, false, 0, 0, DUtilities::FileCards, kept, edits);
+        return runPasses(text, options, false, 0, 0, ConversionOptions::FileCards, kept, edits);
     QStringList changes;
     if (options.ensureNewline && DUtilities::ensureNewline(text, true))
         changes << newlineChange();
@@ -99,7 +99,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
     }
     if (options.convertCards) {
         if (const int count
-            = DUtilities::convertCards(text, options.format, options.forced, true, DUtilities::CardsChanged, kept))
+            = DUtilities::convertCards(text, options.format, options.forced, true, ConversionOptions::CardsChanged, kept))
             changes << cardsChange(count);
     }
     if (options.trimTrailing) {
@@ -124,7 +124,7 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
             changes
-                = runPasses(text, options, true, start, tail, DUtilities::DocumentCards, kept, &sink, false, heldLines);
+                = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, kept, &sink, false, heldLines);
             return text;
         },
         pause);

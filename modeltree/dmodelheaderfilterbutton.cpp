@@ -2,15 +2,15 @@
 
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelheaderfilterbuttonmenu.h"
-#include "modeltree/dmodelheaderview.h"
 #include "modeltree/dproxymodel.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
-DModelHeaderFilterButton::DModelHeaderFilterButton(int column, DModelHeaderView *header)
-    : QPushButton(header), header(header), filterColumn(column)
+DModelHeaderFilterButton::DModelHeaderFilterButton(int column, QHeaderView *header, DProxyModel *proxyModel)
+    : QPushButton(header), header(header), proxy(proxyModel), filterColumn(column)
 {
     setIcon(QIcon(QStringLiteral(":/icons/filteroff_16.png")));
     setStyleSheet(QStringLiteral("QPushButton { background-color: none; border: none; }"
@@ -19,26 +19,24 @@ DModelHeaderFilterButton::DModelHeaderFilterButton(int column, DModelHeaderView 
     const QString title = header->model() ? header->model()->headerData(column, Qt::Horizontal).toString() : QString();
     setToolTip(tr("Filter '%1'").arg(title));
 
-    DProxyModel *proxy = header->proxy();
     QStringList values;
     if (const auto *cards = proxy ? qobject_cast<const DModel *>(proxy->sourceModel()) : nullptr)
         values = cards->columnValues(column);
     valueMenu = new DModelHeaderFilterButtonMenu(values, this);
     setMenu(valueMenu);
 
-    connect(valueMenu, &QMenu::aboutToShow, this, [this, proxy] {
+    connect(valueMenu, &QMenu::aboutToShow, this, [this] {
         if (!proxy)
             return;
         valueMenu->lineEdit()->setText(proxy->filterPattern(filterColumn));
         valueMenu->setCheckStates(proxy->filterList(filterColumn));
     });
-    connect(valueMenu, &DModelHeaderFilterButtonMenu::filterPatternUpdated, this,
-            [this, proxy](const QString &pattern) {
-                if (proxy)
-                    proxy->setFilterPattern(filterColumn, pattern);
-                updateIcon();
-            });
-    connect(valueMenu, &DModelHeaderFilterButtonMenu::filterListUpdated, this, [this, proxy](const QStringList &list) {
+    connect(valueMenu, &DModelHeaderFilterButtonMenu::filterPatternUpdated, this, [this](const QString &pattern) {
+        if (proxy)
+            proxy->setFilterPattern(filterColumn, pattern);
+        updateIcon();
+    });
+    connect(valueMenu, &DModelHeaderFilterButtonMenu::filterListUpdated, this, [this](const QStringList &list) {
         if (proxy)
             proxy->setFilterList(filterColumn, list);
         updateIcon();
@@ -67,7 +65,6 @@ void DModelHeaderFilterButton::updateGeometry()
 
 void DModelHeaderFilterButton::updateIcon()
 {
-    const DProxyModel *proxy = header->proxy();
     const QStringList list = proxy ? proxy->filterList(filterColumn) : QStringList {QString()};
     const bool off
         = (!proxy || proxy->filterPattern(filterColumn).isEmpty()) && !list.isEmpty() && list.first().isEmpty();

@@ -1,10 +1,12 @@
 #ifndef DMODELHEADERFILTERBUTTON_H
 #define DMODELHEADERFILTERBUTTON_H
 
+#include <QPointer>
 #include <QPushButton>
 
 class DModelHeaderFilterButtonMenu;
-class DModelHeaderView;
+class DProxyModel;
+class QHeaderView;
 
 // The small button in a header section that opens the column's filter menu and shows by its icon
 // whether the column filters anything.
@@ -13,7 +15,8 @@ class DModelHeaderFilterButton : public QPushButton
     Q_OBJECT
 
 public:
-    DModelHeaderFilterButton(int column, DModelHeaderView *header);
+    // The button of a column of the header, which shows the proxy's filters.
+    DModelHeaderFilterButton(int column, QHeaderView *header, DProxyModel *proxy);
 
     int column() const { return filterColumn; }
     DModelHeaderFilterButtonMenu *filterMenu() const { return valueMenu; }
@@ -22,7 +25,8 @@ public:
     void updateIcon();
 
 private:
-    DModelHeaderView *header;
+    QHeaderView *header;
+    const QPointer<DProxyModel> proxy;
     int filterColumn;
     DModelHeaderFilterButtonMenu *valueMenu;
 };

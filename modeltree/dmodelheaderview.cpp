@@ -51,7 +51,7 @@ void DModelHeaderView::rebuildFilterButtons()
     if (!proxyModel)
         return;
     for (int section = 0; section < count(); ++section) {
-        auto *button = new DModelHeaderFilterButton(section, this);
+        auto *button = new DModelHeaderFilterButton(section, this, proxyModel);
         button->show();
         button->updateGeometry();
         buttons.append(button);

@@ -37,7 +37,6 @@ public:
     QString filterPattern(int column) const;
     QStringList filterList(int column) const;
     void setHeaderSuffix(const QString &suffix);
-    bool isFiltering() const { return filtering; }
     // The sort asked for last: -1 for the card table's own order.
     int sortColumn() const { return sortedColumn; }
     Qt::SortOrder sortOrder() const { return sortedOrder; }

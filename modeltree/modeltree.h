@@ -83,16 +83,12 @@ public:
     bool isCardMode() const { return cardMode; }
     int treeExpansionLevel() const { return treeLevel; }
     int cardExpansionLevel() const { return cardLevel; }
-    int visibleFileCount() const { return fileCount; }
     QTreeView *treeView() const;
     DModelView *cardView() const { return modelView; }
     QLabel *countLabel() const { return labelCount; }
-    QLabel *noticeLabel() const { return labelNotice; }
     ExportMenu *exportMenu() const { return menuExport; }
-    ExportMenu *cardMenu() const { return menuCards; }
     // The export started last is still running.
     bool isExporting() const;
-    QFutureWatcher<void> *currentExportWatcher() const { return exportWatcher; }
 
     ExportOptions exportOptions() const;
     void setExportOptions(ExportOptions options);
@@ -151,7 +147,6 @@ public slots:
 private:
     DFileTree *currentTree() const;
     void storeViewState();
-    void applyViewState(DFileTree *tree);
     void dropViewState(QObject *file);
     // Counts the rows the tree view shows now (walking indexBelow from the top).
     void countVisibleFiles();

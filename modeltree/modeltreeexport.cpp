@@ -3,14 +3,14 @@
 
 #include "modeltree/modeltree.h"
 
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
-#include "core/settings/dsettings.h"
 #include "core/save/saverequest.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/progresswidget.h"
 #include "editor/savequestions.h"
 #include "modeltree/dmodel.h"
@@ -108,27 +108,22 @@ void ModelTree::buildExportMenus()
     formGroup = group({ui->actionExportCardsFixed, ui->actionExportCardsFree});
     widthGroup = group({ui->actionExportCardsSmall, ui->actionExportCardsLarge});
 
+    // Each group's actions, a separator after each.
+    const auto addGroups = [](QMenu *menu, std::initializer_list<QActionGroup *> groups) {
+        for (QActionGroup *group : groups) {
+            menu->addActions(group->actions());
+            menu->addSeparator();
+        }
+    };
     menuExport = new ExportMenu(this);
     menuExport->setCommandAction(ui->actionExportNow);
     menuExport->addAction(ui->actionExportNow);
     menuExport->addSeparator();
-    menuExport->addActions(kindGroup->actions());
-    menuExport->addSeparator();
-    menuExport->addActions(scopeGroup->actions());
-    menuExport->addSeparator();
-    menuExport->addActions(destinationGroup->actions());
-    menuExport->addSeparator();
-    menuExport->addActions(delimiterGroup->actions());
-    menuExport->addSeparator();
+    addGroups(menuExport, {kindGroup, scopeGroup, destinationGroup, delimiterGroup});
     menuExport->addAction(ui->actionExportIncludeHeader);
 
     menuCards = new ExportMenu(this);
-    menuCards->addActions(handlingGroup->actions());
-    menuCards->addSeparator();
-    menuCards->addActions(formGroup->actions());
-    menuCards->addSeparator();
-    menuCards->addActions(widthGroup->actions());
-    menuCards->addSeparator();
+    addGroups(menuCards, {handlingGroup, formGroup, widthGroup});
     menuCards->addAction(ui->actionExportCardsPrecision);
     ui->actionExportCards->setMenu(menuCards);
 

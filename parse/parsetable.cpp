@@ -59,6 +59,17 @@ QString quoted(const QString &identifier, QChar open, QChar close)
     return open + inner + close;
 }
 
+// The quotes that the driver puts around a plain name; false when it puts none.
+bool driverQuotes(const QSqlDriver &driver, QSqlDriver::IdentifierType type, QChar *open, QChar *close)
+{
+    const QString probe = driver.escapeIdentifier(QStringLiteral("x"), type);
+    if (probe.size() != 3 || probe.at(1) != QLatin1Char('x'))
+        return false;
+    *open = probe.at(0);
+    *close = probe.at(2);
+    return !open->isLetterOrNumber() && !open->isSpace() && !close->isLetterOrNumber() && !close->isSpace();
+}
+
 // Puts the named groups' captures of a match in the range after the earlier levels' values, which
 // the first prefixSize entries of values hold. The values refer to the text, not to the match, so
 // they outlive it.
@@ -672,9 +683,14 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
 QString escapeSqlIdentifier(const ParseTable &table, const QString &identifier, QSqlDriver::IdentifierType type)
 {
     // The driver's quotes always fit the database: single quotes, brackets and back quotes may not.
+    // The name is quoted here all the same: a driver leaves a name that begins or ends with its
+    // quote, or holds both brackets, as it stands, and splits a table name at its dots.
     const bool quotedForm = table.escapeMode >= 1 && table.escapeMode <= 4;
-    if (table.driver && (quotedForm || !isPlainIdentifier(identifier)))
-        return table.driver->escapeIdentifier(identifier, type);
+    QChar open;
+    QChar close;
+    if (table.driver && (quotedForm || !isPlainIdentifier(identifier))
+        && driverQuotes(*table.driver, type, &open, &close))
+        return quoted(identifier, open, close);
     switch (table.escapeMode) {
     case 1:
         return quoted(identifier, QLatin1Char('"'), QLatin1Char('"'));

@@ -1,11 +1,11 @@
 #include "parse/tablewidget.h"
 
 #include "core/file/dfilefactory.h"
-#include "core/settings/dsettings.h"
-#include "core/text/dutilities.h"
-#include "core/settings/recentactions.h"
 #include "core/save/saverequest.h"
+#include "core/settings/dsettings.h"
+#include "core/settings/recentactions.h"
 #include "core/settings/settingstable.h"
+#include "core/text/dutilities.h"
 #include "editor/savequestions.h"
 #include "parse/browseitemdelegate.h"
 #include "parse/checkableheaderview.h"
@@ -321,22 +321,23 @@ void TableWidget::on_actionMoveRowDown_triggered()
     moveRow(row, row + 1);
 }
 
-void TableWidget::on_actionInsertRowBefore_triggered()
+void TableWidget::insertEmptyRowBeside(int offset)
 {
     const int row = currentRow();
     if (!model || row < 0)
         return;
-    insertRowAt(row, emptyRow());
-    finishRowOperation(row);
+    insertRowAt(row + offset, emptyRow());
+    finishRowOperation(row + offset);
+}
+
+void TableWidget::on_actionInsertRowBefore_triggered()
+{
+    insertEmptyRowBeside(0);
 }
 
 void TableWidget::on_actionInsertRowAfter_triggered()
 {
-    const int row = currentRow();
-    if (!model || row < 0)
-        return;
-    insertRowAt(row + 1, emptyRow());
-    finishRowOperation(row + 1);
+    insertEmptyRowBeside(1);
 }
 
 void TableWidget::on_actionDeleteRow_triggered()

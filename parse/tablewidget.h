@@ -95,6 +95,8 @@ private:
     void insertRowAt(int row, const QList<QStandardItem *> &items);
     void moveRow(int from, int to);
     void finishRowOperation(int row);
+    // An empty row before (offset 0) or after (offset 1) the current one.
+    void insertEmptyRowBeside(int offset);
     void appendColumn();
     void fitColumnsToContents();
     bool isImportRecordSkipped(const QStringList &fields) const;

@@ -81,7 +81,6 @@ public:
     QString notFoundText() const { return notFound; }
 
     // The find-next state.
-    DRegularExpressionMatch lastMatch() const { return previousMatch; }
     QTextCursor lastCursor() const { return previousCursor; }
     bool lastFound() const { return previousFound; }
     // Whether the find text or the expression's options changed since the last find-next.

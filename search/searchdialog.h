@@ -187,6 +187,9 @@ private:
     // Fills the item actions from the list; an empty list shows one disabled "[Empty]".
     void fillItemActions(const QList<QAction *> &actions, const QStringList &list, bool replaceBox);
     void popUpUnder(QMenu *menu, QWidget *button);
+    // The history or favourites button that sent the signal, and whether it belongs to the replace box;
+    // false when the sender is neither of the two.
+    bool menuButtonOf(QWidget *findButton, QWidget *replaceButton, QWidget **button, bool *replaceBox) const;
     void showStatus(const QString &text, int timeout);
     // Writes the favourites lists at once.
     void saveFavorites() const;

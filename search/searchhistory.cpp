@@ -99,13 +99,18 @@ void SearchDialog::popUpUnder(QMenu *menu, QWidget *button)
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
+bool SearchDialog::menuButtonOf(QWidget *findButton, QWidget *replaceButton, QWidget **button, bool *replaceBox) const
+{
+    *button = qobject_cast<QWidget *>(sender());
+    *replaceBox = *button == replaceButton;
+    return *replaceBox || *button == findButton;
+}
+
 void SearchDialog::showHistoryMenu()
 {
-    QWidget *button = qobject_cast<QWidget *>(sender());
+    QWidget *button = nullptr;
     bool replaceBox = false;
-    if (button == ui->pbReplaceHistory)
-        replaceBox = true;
-    else if (button != ui->pbFindHistory)
+    if (!menuButtonOf(ui->pbFindHistory, ui->pbReplaceHistory, &button, &replaceBox))
         return;
     const QStringList &list = replaceBox ? replaceHistory : findHistory;
     ui->actionClearHistory->setData(replaceBox);
@@ -116,11 +121,9 @@ void SearchDialog::showHistoryMenu()
 
 void SearchDialog::showFavoritesMenu()
 {
-    QWidget *button = qobject_cast<QWidget *>(sender());
+    QWidget *button = nullptr;
     bool replaceBox = false;
-    if (button == ui->pbReplaceFavorites)
-        replaceBox = true;
-    else if (button != ui->pbFindFavorites)
+    if (!menuButtonOf(ui->pbFindFavorites, ui->pbReplaceFavorites, &button, &replaceBox))
         return;
     const QStringList &list = replaceBox ? replaceFavorites : findFavorites;
     const QPlainTextEdit *box = replaceBox ? ui->textReplace : ui->textFind;

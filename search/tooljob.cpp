@@ -1,6 +1,6 @@
 #include "search/tooljob.h"
 
-#include "search/toolrun.h"
+#include "search/toolruncontext.h"
 
 #include <QCoreApplication>
 
@@ -49,6 +49,11 @@ void ToolJob::showEntryShare(int percent)
 {
     if (run)
         run->showEntryShare(percent);
+}
+
+bool ToolJob::walkCanceled() const
+{
+    return run && run->walkCanceled();
 }
 
 void ToolJob::startStage(const QString &label, int steps)

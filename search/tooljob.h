@@ -11,6 +11,7 @@
 class ToolProgressDialog;
 class ToolReport;
 class ToolRun;
+class ToolRunContext;
 class OpenDocuments;
 
 // One run of a tool: the dialog makes it when Ok is accepted, with what the run needs copied from
@@ -71,6 +72,9 @@ protected:
     // The share (0 to 100) of the entry under way that is done: the bar follows it through the
     // entry's progress steps.
     void showEntryShare(int percent);
+    // Whether a cancel ended the walk before its last entry (the job's finish may then keep back
+    // work that holds only a part of the entries).
+    bool walkCanceled() const;
     void startStage(const QString &label, int steps);
     const OpenDocuments *documents() const;
     SaveRequest::Ask saveQuestions() const;
@@ -81,7 +85,7 @@ protected:
 
 private:
     friend class ToolRun;
-    ToolRun *run = nullptr;
+    ToolRunContext *run = nullptr;
 };
 
 #endif // TOOLJOB_H

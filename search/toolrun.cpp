@@ -136,9 +136,12 @@ void ToolRun::walk(ToolJob &job, const ScopeFiles::List &list)
     const bool counted = list.several() && progressSteps != Busy;
     const int steps = qMax(0, progressSteps);
     walkStopped = false;
+    canceledBeforeEnd = false;
     for (int i = 0; i < count && !walkStopped; ++i) {
-        if (pollCancel() && job.plan().stopsOnCancel)
+        if (pollCancel() && job.plan().stopsOnCancel) {
+            canceledBeforeEnd = true;
             break;
+        }
         entryStart = !counted ? 0 : steps > 0 ? i * steps : i + 1;
         entrySteps = progressSteps != Busy ? steps : 0;
         if (progressDialog && progressSteps != Busy)

@@ -4,6 +4,7 @@
 #include "core/save/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolreport.h"
+#include "search/toolruncontext.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ class QWidget;
 // status message) and owns the window-modal progress dialog and its range. While it runs it is
 // what the job asks for the cancel, the progress, the end of the walk, a stage, the open documents
 // and the save questions.
-class ToolRun
+class ToolRun : public ToolRunContext
 {
 public:
     // What a tool states of its runs.
@@ -55,31 +56,22 @@ public:
     static constexpr int Busy = -1;
 
     ToolRun(const Properties &properties, ToolReport &report, const OpenDocuments &documents, QWidget *dialog);
-    ~ToolRun();
+    ~ToolRun() override;
     ToolRun(const ToolRun &) = delete;
     ToolRun &operator=(const ToolRun &) = delete;
 
     // The job's report over the entries; whether the run was cancelled when the job finished.
     bool run(ToolJob &job, const ScopeFiles::List &list);
 
-    // The progress dialog (null in a run without one).
-    ToolProgressDialog *progress() const;
-    // The one question of the run's cancellation: whether the user cancelled it, asked after the
-    // event loop ran, so that a click on Cancel is seen.
-    bool pollCancel();
-    // The walk ends after the entry under way, as after a cancel but without one.
-    void stopWalk();
-    // The share (0 to 100) of the entry under way that is done, for a job whose entries have
-    // progress steps: the bar moves through the entry's steps with it.
-    void showEntryShare(int percent);
-    // A stage after the walk (such as the indexes of a database output) with its own label and
-    // number of steps, counted from 0 by the job.
-    void startStage(const QString &label, int steps);
-    const OpenDocuments &documents() const;
-    // The questions of the run's saves, over the dialog and titled with its title: Yes to All and
-    // No to All hold for the rest of the run, Cancel ends it.
-    SaveRequest::Ask saveQuestions() const;
-    int entryCount() const;
+    ToolProgressDialog *progress() const override;
+    bool pollCancel() override;
+    void stopWalk() override;
+    void showEntryShare(int percent) override;
+    bool walkCanceled() const override { return canceledBeforeEnd; }
+    void startStage(const QString &label, int steps) override;
+    const OpenDocuments &documents() const override;
+    SaveRequest::Ask saveQuestions() const override;
+    int entryCount() const override;
 
 private:
     // The answer of the last event loop, without running it again: the walk's end is no place for
@@ -99,6 +91,7 @@ private:
     int entryStart = 0;
     int entrySteps = 0;
     bool walkStopped = false;
+    bool canceledBeforeEnd = false;
 };
 
 #endif // TOOLRUN_H

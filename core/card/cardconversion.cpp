@@ -7,6 +7,7 @@
 #include "core/run/pooljobs.h"
 #include "core/settings/settingstable.h"
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ bool keptAsWritten(const QString &name, QStringList *kept)
 // that did not parse without a problem (it would lose the failed field and every field after it)
 // or cannot be written. Counts the cards met (all with forceAll, else those of another layout),
 // or with CardsChanged the cards replaced by a different text.
-QString documentCardText(const QStringRef &cardText, int format, bool forceAll, DUtilities::ConversionCount count,
+QString documentCardText(const QStringRef &cardText, int format, bool forceAll, ConversionOptions::Count count,
                          int *counted, QStringList *kept)
 {
     DCard card;
@@ -75,10 +76,10 @@ QString documentCardText(const QStringRef &cardText, int format, bool forceAll, 
         return QString();
     if (keptAsWritten(name, kept))
         return QString();
-    if (count == DUtilities::CardsMet)
+    if (count == ConversionOptions::CardsMet)
         ++*counted;
     QString written = card.parse(cardText) ? rewrittenCard(card, cardText, format) : QString();
-    if (count == DUtilities::CardsChanged) {
+    if (count == ConversionOptions::CardsChanged) {
         if (written == cardText)
             return QString();
         if (!written.isEmpty())
@@ -91,8 +92,8 @@ QString documentCardText(const QStringRef &cardText, int format, bool forceAll, 
 QString formatName(int format)
 {
     if (CardFormat::isFree(format))
-        return DUtilities::tr("free");
-    return CardFormat::isLarge(format) ? DUtilities::tr("large") : DUtilities::tr("small");
+        return QCoreApplication::translate("DUtilities", "free");
+    return CardFormat::isLarge(format) ? QCoreApplication::translate("DUtilities", "large") : QCoreApplication::translate("DUtilities", "small");
 }
 
 bool isError(const CardProblem &problem)
@@ -155,15 +156,15 @@ struct CardConversion::Chunk
     int met = 0;
 };
 
-CardConversion::CardConversion(const QString &text, DUtilities::CardForm form, int format, bool forceAll,
-                               DUtilities::ConversionCount count, QStringList *kept, const QVector<int> &heldLines)
+CardConversion::CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
+                               ConversionOptions::Count count, QStringList *kept, const QVector<int> &heldLines)
     : text(text),
       form(form),
       format(format),
       forceAll(forceAll),
       count(count),
       kept(kept),
-      tag(form == DUtilities::FileCards && count == DUtilities::CardsMet ? SettingsTable::tagString() : QString())
+      tag(form == ConversionOptions::FileCards && count == ConversionOptions::CardsMet ? SettingsTable::tagString() : QString())
 {
     QVector<int> lines = heldLines;
     std::sort(lines.begin(), lines.end());
@@ -186,11 +187,11 @@ int CardConversion::run(int from, int to, ReplacementSink &sink)
     // The cards after the bulk-data start, up to and including the first ENDDATA; INCLUDE
     // statements are no cards here. The walk begins at the bulk start, so that a card or an
     // INCLUDE path that began before the range's start stays whole and is left out.
-    const CardSplitter splitter(text, form == DUtilities::FileCards ? CardRule::LetterStart : CardRule::NameStart);
+    const CardSplitter splitter(text, form == ConversionOptions::FileCards ? CardRule::LetterStart : CardRule::NameStart);
     // The tools' string form takes a round of chunks on the pool. The document forms feed a
     // document, which takes their edits slower than one thread finds them, and the plain string
     // form is the conversion as one thread does it: both take one chunk at a time.
-    const bool pooled = form == DUtilities::FileCards && count == DUtilities::CardsChanged;
+    const bool pooled = form == ConversionOptions::FileCards && count == ConversionOptions::CardsChanged;
     const int width = pooled ? PoolJobs::width() : 1;
     const CardLibrary::Handle library = CardLibrary::current();
     std::vector<Chunk> round(static_cast<size_t>(width));
@@ -220,14 +221,14 @@ int CardConversion::run(int from, int to, ReplacementSink &sink)
             handOn(round[size_t(k)], sink);
     }
     endRun(sink);
-    return form == DUtilities::DocumentCards || count == DUtilities::CardsChanged ? counted : met;
+    return form == ConversionOptions::DocumentCards || count == ConversionOptions::CardsChanged ? counted : met;
 }
 
 void CardConversion::convert(Chunk &chunk) const
 {
     for (const CardSplitter::Span &span : qAsConst(chunk.cards)) {
         const QStringRef cardText(&text, span.start, span.end - span.start);
-        if (form == DUtilities::FileCards) {
+        if (form == ConversionOptions::FileCards) {
             convertFileCard(cardText, chunk);
             continue;
         }
@@ -269,14 +270,14 @@ void CardConversion::convertFileCard(const QStringRef &cardText, Chunk &chunk) c
                 keep = true;
             } else {
                 comment = QStringLiteral("WARNING: ")
-                    + DUtilities::tr("the card cannot be written in %1 field").arg(formatName(format));
+                    + QCoreApplication::translate("DUtilities", "the card cannot be written in %1 field").arg(formatName(format));
             }
         } else {
             comment = isError(problem) ? QStringLiteral("ERROR: ") + problem.errorText()
                                        : QStringLiteral("WARNING: ") + problem.warningText();
         }
     }
-    if (!keep && count == DUtilities::CardsMet)
+    if (!keep && count == ConversionOptions::CardsMet)
         chunk.found.push_back({start, start, tag + comment + lineFeed, true});
 }
 
@@ -290,7 +291,7 @@ void CardConversion::handOn(Chunk &chunk, ReplacementSink &sink)
             if (lineBeforeIs(before, found.text))
                 continue;
         }
-        if (form == DUtilities::DocumentCards) {
+        if (form == ConversionOptions::DocumentCards) {
             join({found.start, found.end, std::move(found.text)}, sink);
             continue;
         }

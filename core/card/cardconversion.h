@@ -1,7 +1,7 @@
 #ifndef CARDCONVERSION_H
 #define CARDCONVERSION_H
 
-#include "core/text/dutilities.h"
+#include "core/card/conversionoptions.h"
 #include "core/text/replacementsink.h"
 
 #include <QString>
@@ -19,8 +19,8 @@ class CardConversion
 {
 public:
     // heldLines: line numbers (from 0) of the text.
-    CardConversion(const QString &text, DUtilities::CardForm form, int format, bool forceAll,
-                   DUtilities::ConversionCount count, QStringList *kept,
+    CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
+                   ConversionOptions::Count count, QStringList *kept,
                    const QVector<int> &heldLines = QVector<int>());
     CardConversion(const CardConversion &) = delete;
     CardConversion &operator=(const CardConversion &) = delete;
@@ -40,10 +40,10 @@ private:
     bool isHeld(int cardStart, int cardEnd) const;
 
     const QString &text;
-    const DUtilities::CardForm form;
+    const ConversionOptions::Form form;
     const int format;
     const bool forceAll;
-    const DUtilities::ConversionCount count;
+    const ConversionOptions::Count count;
     QStringList *const kept;
     const QString tag; // before the comment of a card that stays against its will
     TextReplacement previous; // the last edit handed on, while hasPrevious

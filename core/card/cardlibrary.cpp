@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -260,37 +261,35 @@ FieldDefinition FieldDefinition::fromJson(const QJsonObject &object, const QByte
 void FieldDefinition::copyFrom(const FieldDefinition &field)
 {
     index = field.index;
-    auto takeText = [](QByteArray &mine, const QByteArray &theirs) {
-        if (!theirs.isEmpty())
+    // What the other field sets replaces this one's: a text or list that is not empty, a number
+    // that is not 0, a limit that is a number.
+    const auto take = [](auto &mine, const auto &theirs) {
+        using Value = std::decay_t<decltype(theirs)>;
+        bool given;
+        if constexpr (std::is_floating_point_v<Value>)
+            given = !std::isnan(theirs);
+        else if constexpr (std::is_arithmetic_v<Value>)
+            given = theirs != 0;
+        else
+            given = !theirs.isEmpty();
+        if (given)
             mine = theirs;
     };
-    auto takeList = [](QList<QByteArray> &mine, const QList<QByteArray> &theirs) {
-        if (!theirs.isEmpty())
-            mine = theirs;
-    };
-    takeText(name, field.name);
-    takeText(refName, field.refName);
-    takeText(description, field.description);
-    takeText(defaultValue, field.defaultValue);
-    takeList(charList, field.charList);
-    takeList(altCharList, field.altCharList);
-    takeList(foreignCards, field.foreignCards);
-    if (field.refIndex != 0)
-        refIndex = field.refIndex;
-    if (field.valueType != 0)
-        valueType = field.valueType;
-    if (field.limitType != 0)
-        limitType = field.limitType;
-    if (field.altValueType != 0)
-        altValueType = field.altValueType;
-    if (field.foreignFamily != 0)
-        foreignFamily = field.foreignFamily;
-    if (field.keyKind != 0)
-        keyKind = field.keyKind;
-    if (!std::isnan(field.limitValue))
-        limitValue = field.limitValue;
-    if (!std::isnan(field.limitValue2))
-        limitValue2 = field.limitValue2;
+    take(name, field.name);
+    take(refName, field.refName);
+    take(description, field.description);
+    take(defaultValue, field.defaultValue);
+    take(charList, field.charList);
+    take(altCharList, field.altCharList);
+    take(foreignCards, field.foreignCards);
+    take(refIndex, field.refIndex);
+    take(valueType, field.valueType);
+    take(limitType, field.limitType);
+    take(altValueType, field.altValueType);
+    take(foreignFamily, field.foreignFamily);
+    take(keyKind, field.keyKind);
+    take(limitValue, field.limitValue);
+    take(limitValue2, field.limitValue2);
     isIgnored ^= field.isIgnored;
     isRequired ^= field.isRequired;
     isRepeated ^= field.isRepeated;
@@ -300,18 +299,9 @@ void FieldDefinition::copyFrom(const FieldDefinition &field)
 
 QString FieldDefinition::typeName(int valueType)
 {
-    switch (valueType) {
-    case Int:
-        return QStringLiteral("Int");
-    case Real:
-        return QStringLiteral("Real");
-    case Char:
-        return QStringLiteral("Char");
-    case IntDof:
-        return QStringLiteral("IntDof");
-    default:
-        return QStringLiteral("NoValueType");
-    }
+    // By ValueType's numbers; any other is none.
+    static const char *const names[] = {"NoValueType", "Int", "Real", "Char", "IntDof"};
+    return QLatin1String(valueType > NoValueType && valueType <= IntDof ? names[valueType] : names[NoValueType]);
 }
 
 QString FieldDefinition::valueTypeName(bool alternate) const

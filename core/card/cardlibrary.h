@@ -65,12 +65,15 @@ public:
     QByteArray description;
     // The names that share this card's ID space.
     QList<QByteArray> cards;
+    // The fields by their numbers, and those of the alternate layout.
     QMap<int, FieldDefinition> fields;
     QMap<int, FieldDefinition> altFields;
+    // The fields that hold the card's IDs (0: none).
     qint16 primaryKeyIndex = 0;
     qint16 secondaryKeyIndex = 0;
     quint8 family = 0;
     bool hasForeignKey = false;
+    // The card may stand for more than one ID (a repeated or a second key field).
     bool hasMultipleKeys = false;
     // The solver reads the card in small field only ("smallFieldOnly"): conversions keep its text.
     bool smallFieldOnly = false;

@@ -1,6 +1,5 @@
 #include "core/card/cardrule.h"
 
-#include "core/card/cardsplitter.h"
 
 namespace {
 
@@ -91,31 +90,8 @@ bool CardRule::isCommentLine(const QStringRef &line)
     return !line.isEmpty() && line.at(0).unicode() == '$';
 }
 
-bool CardRule::isContinuationLine(const QStringRef &line)
-{
-    if (line.isEmpty())
-        return false;
-    const ushort c = line.at(0).unicode();
-    return c == ' ' || c == '\t' || c == '+' || c == '*' || c == ',';
-}
-
-int CardRule::bulkDataStart(const QString &text)
-{
-    return CardSplitter::bulkDataStart(text);
-}
-
 int CardRule::lineEnd(const QString &text, int position)
 {
     const int end = text.indexOf(QLatin1Char('\n'), position);
     return end < 0 ? text.size() : end;
-}
-
-int CardRule::nextCardStart(const QString &text, int from, StartRule rule)
-{
-    return CardSplitter(text, rule).nextCardStart(from);
-}
-
-int CardRule::cardEnd(const QString &text, int start)
-{
-    return CardSplitter(text, LetterStart).cardEnd(start);
 }

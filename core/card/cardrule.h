@@ -68,17 +68,10 @@ public:
     // BEGIN BULK, BEGIN SUPER=n and the other section delimiters.
     static bool isSectionLine(const QStringRef &line);
     static bool isCommentLine(const QStringRef &line);
-    static bool isContinuationLine(const QStringRef &line);
 
-    // Whole texts with LF line ends. Positions are line starts unless said otherwise.
-    static int bulkDataStart(const QString &text);
-    // The end of the line at a position: the position of its "\n", or the text's size.
+    // The end of the line at a position of a text with LF line ends: the position of its "\n",
+    // or the text's size.
     static int lineEnd(const QString &text, int position);
-    // The first line start at or after a line start from which a card begins; -1 when none.
-    static int nextCardStart(const QString &text, int from, StartRule rule);
-    // The end of the card or statement whose first line begins at start: after the line break
-    // of its last line (the text's end when that line has none).
-    static int cardEnd(const QString &text, int start);
 
 private:
     bool include = false;

@@ -48,17 +48,17 @@ class DCard
 {
 public:
     enum Flag : int {
-        FreeField = 0x1,
+        FreeField = 0x1, // the field format the text was written in
         LargeField = 0x2,
-        AlternateLayout = 0x4,
+        AlternateLayout = 0x4, // the fields resolved to the definition's alternate fields
         Resolved = 0x8,
         Split = 0x10,
         Validated = 0x20,
-        PrimaryKeyId = 0x80,
+        PrimaryKeyId = 0x80, // the card's id is the value of its primary key field
         SecondaryKeyId = 0x100,
-        ForeignRefs = 0x200,
-        MultipleIds = 0x400,
-        Lenient = 0x800
+        ForeignRefs = 0x200, // fields refer to other cards
+        MultipleIds = 0x400, // the card may stand for more IDs than its id (expandIds)
+        Lenient = 0x800 // read leniently (a delimited row of a table)
     };
 
     // One card never expands to more IDs than this.

@@ -292,16 +292,6 @@ QSharedPointer<QVector<DFileCard>> DFileCard::index(const QString &text, DFile *
     return IndexBuild(text, file).build(cuts);
 }
 
-QVector<CardSplitter::Span> DFileCard::cardSpans(const QString &text, int from, int to)
-{
-    QVector<CardSplitter::Span> spans;
-    walkCardSpans(text, from, to, [&spans](const CardSplitter::Span &span) {
-        spans.append(span);
-        return true;
-    });
-    return spans;
-}
-
 void DFileCard::walkCardSpans(const QString &text, int from, int to,
                               const std::function<bool(const CardSplitter::Span &)> &visit)
 {

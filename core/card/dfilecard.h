@@ -32,12 +32,10 @@ struct DFileCard
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, int chunks);
     // The same with the cuts at the first card starts at or after the given positions.
     static QSharedPointer<QVector<DFileCard>> index(const QString &text, DFile *file, const QVector<int> &cuts);
-    // The cards of the index between two positions of a text (from a line start): the cards of
-    // CardRule, cards that end beyond the end position left out, up to and including the first
-    // ENDDATA card, without the INCLUDE statements that the loaded library resolves. The index
-    // and the syntax check walk these.
-    static QVector<CardSplitter::Span> cardSpans(const QString &text, int from, int to);
-    // The same cards one by one, without a list: visit returns false to stop the walk.
+    // The cards of the index between two positions of a text (from a line start), one by one:
+    // the cards of CardRule, cards that end beyond the end position left out, up to and including
+    // the first ENDDATA card, without the INCLUDE statements that the loaded library resolves. The
+    // index and the syntax check walk these; visit returns false to stop the walk.
     static void walkCardSpans(const QString &text, int from, int to,
                               const std::function<bool(const CardSplitter::Span &)> &visit);
     // The chunk count for a text of that length: one under 4 Mi characters, else one per Mi

@@ -119,7 +119,6 @@ public:
         const const_iterator found = constFind(key);
         return found == constEnd() ? defaultValue : found.value();
     }
-    int firstKey() const { return keysOf(d)[0]; }
     int lastKey() const { return keysOf(d)[d->size - 1]; }
     QList<int> keys() const
     {

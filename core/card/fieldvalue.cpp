@@ -296,7 +296,6 @@ bool nearlyEqual(float v, float limit)
     return std::fabs(a - b) * 100000.0 <= std::min(std::fabs(a), std::fabs(b));
 }
 
-
 } // namespace
 
 bool FieldValue::parseInt(QStringView text)

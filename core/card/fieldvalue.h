@@ -13,7 +13,7 @@ class FieldValue
 public:
     enum Flag : quint8 {
         Blank = 0x01,
-        Alternate = 0x02,
+        Alternate = 0x02, // resolved by the definition's alternate type
         IntValue = 0x04,
         RealValue = 0x08,
         CharValue = 0x10,
@@ -22,15 +22,16 @@ public:
         ForeignRef = 0x80,
         TypeBits = IntValue | RealValue | CharValue | IntDofValue
     };
+    // Why the field's text did not resolve to its definition.
     enum Failure : quint8 {
-        RequiredEmpty = 0x01,
-        NotInt = 0x02,
+        RequiredEmpty = 0x01, // blank where a value is required
+        NotInt = 0x02, // the text is not of the definition's type
         NotReal = 0x04,
         NotChar = 0x08,
         NotIntDof = 0x10,
-        NotInCharList = 0x20,
-        BeyondLimit = 0x40,
-        NotBlank = 0x80
+        NotInCharList = 0x20, // a character value outside the permitted list
+        BeyondLimit = 0x40, // a number beyond the definition's limit
+        NotBlank = 0x80 // a text in a field that must stay blank
     };
 
     union {

@@ -10,6 +10,7 @@
 #include "core/save/filewriter.h"
 #include "core/file/includelinebytes.h"
 #include "core/file/includescan.h"
+#include "core/file/regularfile.h"
 #include "core/settings/settingstable.h"
 #include "modeltree/dcontents.h"
 
@@ -163,7 +164,14 @@ void DFile::updateType()
 void DFile::checkMimeType()
 {
     Lock lock(this);
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileInfo.absoluteFilePath(), QMimeDatabase::MatchContent);
+    // Read through an open that refuses what is no regular file: a named pipe would hold it up.
+    QFile file(fileInfo.absoluteFilePath());
+    QString refusal;
+    if (!RegularFile::openForReading(file, &refusal)) {
+        isText = false;
+        return;
+    }
+    const QMimeType mime = QMimeDatabase().mimeTypeForData(&file);
     isText = mime.inherits(QStringLiteral("text/plain")) || mime.name() == QLatin1String("application/x-zerosize");
 }
 
@@ -199,8 +207,7 @@ bool DFile::stream(std::atomic<qint64> *bytesRead)
 
     const QString absolutePath = fileInfo.absoluteFilePath();
     QFile file(QFileInfo::exists(absolutePath) ? absolutePath : fileInfo.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorString = file.errorString();
+    if (!RegularFile::openForReading(file, &errorString)) {
         streamFailed = true;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "core/file/includelinebytes.h"
 
 #include "core/file/fileencoding.h"
+#include "core/file/regularfile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,7 +24,8 @@ const int keywordLength = 7;
 IncludeLineBytes::Answer IncludeLineBytes::ofFile(const QString &path, int mib, bool detectMark)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QString error;
+    if (!RegularFile::openForReading(file, &error, QIODevice::Unbuffered))
         return Unknown;
     QByteArray piece(pieceSize, Qt::Uninitialized);
     qint64 read = file.read(piece.data(), piece.size());

@@ -6,40 +6,20 @@
 
 namespace {
 
-const QRegularExpression &scriptPartExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(?<!\\\\)~[^~]*~"));
-    return expression;
-}
+// The expressions of the template's parts, each compiled once.
+enum Part { ScriptText, NamedReference, Word, NumberedReference, Escape, Unescape };
 
-const QRegularExpression &namedReferenceExpression()
+const QRegularExpression &expressionOf(Part part)
 {
-    static const QRegularExpression expression(QStringLiteral("(?<!\\\\)\\\\{([A-Za-z][^}]*)}"));
-    return expression;
-}
-
-const QRegularExpression &wordExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(?<!\\w)[A-Za-z]\\w*(?!\\w)"));
-    return expression;
-}
-
-const QRegularExpression &numberedReferenceExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(?<!\\\\)\\\\(?|{([0-9]{1,2})}|(0)|([1-9][0-9]?))"));
-    return expression;
-}
-
-const QRegularExpression &escapeExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(?<!\\\\)\\\\(n|t)"));
-    return expression;
-}
-
-const QRegularExpression &unescapeExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("\\\\\\\\|\\\\~"));
-    return expression;
+    static const QRegularExpression expressions[] = {
+        QRegularExpression(QStringLiteral("(?<!\\\\)~[^~]*~")),
+        QRegularExpression(QStringLiteral("(?<!\\\\)\\\\{([A-Za-z][^}]*)}")),
+        QRegularExpression(QStringLiteral("(?<!\\w)[A-Za-z]\\w*(?!\\w)")),
+        QRegularExpression(QStringLiteral("(?<!\\\\)\\\\(?|{([0-9]{1,2})}|(0)|([1-9][0-9]?))")),
+        QRegularExpression(QStringLiteral("(?<!\\\\)\\\\(n|t)")),
+        QRegularExpression(QStringLiteral("\\\\\\\\|\\\\~")),
+    };
+    return expressions[part];
 }
 
 // Replaces each match of an expression by what make returns for it (a null text keeps the match).
@@ -86,7 +66,7 @@ DRegularExpressionReplacer::DRegularExpressionReplacer(const DRegularExpression 
 QVector<DRegularExpressionReplacer::ScriptPart> DRegularExpressionReplacer::scriptParts(const QString &text) const
 {
     QVector<ScriptPart> found;
-    QRegularExpressionMatchIterator it = scriptPartExpression().globalMatch(text);
+    QRegularExpressionMatchIterator it = expressionOf(ScriptText).globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         found.append({match.capturedStart(), match.capturedLength()});
@@ -111,11 +91,11 @@ void DRegularExpressionReplacer::setReplaceText(const QString &text)
 
     const QStringList names = expression.namedCaptureGroups();
     const int groupCount = expression.captureCount();
-    const bool hasScripts = scriptPartExpression().match(text).hasMatch();
+    const bool hasScripts = expressionOf(ScriptText).match(text).hasMatch();
     QString compiled = text;
 
     // Named references become numbered ones.
-    compiled = replaceMatches(compiled, namedReferenceExpression(), [&](const QRegularExpressionMatch &match) {
+    compiled = replaceMatches(compiled, expressionOf(NamedReference), [&](const QRegularExpressionMatch &match) {
         const int group = names.indexOf(match.captured(1));
         if (group < 1)
             return QString();
@@ -128,14 +108,14 @@ void DRegularExpressionReplacer::setReplaceText(const QString &text)
         int last = 0;
         const auto outside = [&](int end) {
             result += replaceMatches(
-                compiled.mid(last, end - last), escapeExpression(), [](const QRegularExpressionMatch &match) {
+                compiled.mid(last, end - last), expressionOf(Escape), [](const QRegularExpressionMatch &match) {
                     return match.capturedRef(1) == QLatin1String("n") ? QStringLiteral("\n") : QStringLiteral("\t");
                 });
         };
         for (const ScriptPart &part : scriptParts(compiled)) {
             outside(part.position);
             const QString script = compiled.mid(part.position, part.length);
-            result += replaceMatches(script, wordExpression(), [&](const QRegularExpressionMatch &match) {
+            result += replaceMatches(script, expressionOf(Word), [&](const QRegularExpressionMatch &match) {
                 const int group = hasScripts ? names.indexOf(match.captured(0)) : -1;
                 return group >= 1 ? QStringLiteral("\\{%1}").arg(group) : QString();
             });
@@ -146,7 +126,7 @@ void DRegularExpressionReplacer::setReplaceText(const QString &text)
     }
 
     // References.
-    QRegularExpressionMatchIterator refs = numberedReferenceExpression().globalMatch(compiled);
+    QRegularExpressionMatchIterator refs = expressionOf(NumberedReference).globalMatch(compiled);
     while (refs.hasNext()) {
         const QRegularExpressionMatch ref = refs.next();
         int group = ref.captured(1).toInt();
@@ -171,7 +151,7 @@ void DRegularExpressionReplacer::setReplaceText(const QString &text)
 
     // Unescaping "\\" and "\~".
     for (int from = 0;;) {
-        const QRegularExpressionMatch escape = unescapeExpression().match(compiled, from);
+        const QRegularExpressionMatch escape = expressionOf(Unescape).match(compiled, from);
         if (!escape.hasMatch())
             break;
         const int removed = escape.capturedStart();

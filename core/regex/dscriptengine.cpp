@@ -1,6 +1,6 @@
 #include "core/regex/dscriptengine.h"
 
-#include "core/card/dcard.h"
+#include "core/card/cardformat.h"
 #include "core/regex/idlist.h"
 
 #include <QCoreApplication>

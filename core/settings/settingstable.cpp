@@ -268,16 +268,6 @@ QString SettingsTable::viewDefaultKey(ViewToggle toggle)
     return key(viewDefaultKeys[toggle]);
 }
 
-bool SettingsTable::viewToggle(ViewToggle toggle)
-{
-    return read(viewToggleKeys[toggle]).toBool();
-}
-
-void SettingsTable::setViewToggle(ViewToggle toggle, bool on)
-{
-    write(viewToggleKeys[toggle], on);
-}
-
 int SettingsTable::viewDefault(ViewToggle toggle)
 {
     return read(viewDefaultKeys[toggle]).toInt();

@@ -149,8 +149,6 @@ public:
 
     static QString viewToggleKey(ViewToggle toggle);
     static QString viewDefaultKey(ViewToggle toggle);
-    static bool viewToggle(ViewToggle toggle);
-    static void setViewToggle(ViewToggle toggle, bool on);
     static int viewDefault(ViewToggle toggle);
 
     // General page.

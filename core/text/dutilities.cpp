@@ -3,11 +3,11 @@
 #include "core/card/cardconversion.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
+#include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
-#include "core/text/replacementsink.h"
-#include "core/settings/settingstable.h"
 #include "core/text/replacedtext.h"
+#include "core/text/replacementsink.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -272,6 +272,24 @@ int documentRangePass(QTextDocument *document, int start, const QTextCursor *end
     return documentPass(document, pass);
 }
 
+// One of the range operations over a whole document, or over a selection of a DDocument.
+using RangeOperation = int (*)(const QString &text, int from, int to, ReplacementSink &sink);
+
+int wholeDocumentPass(QTextDocument *document, bool checkOnly, RangeOperation range)
+{
+    return document ? documentRangePass(document, 0, nullptr, checkOnly, range) : 0;
+}
+
+int selectionPass(const QTextCursor &selection, bool checkOnly, RangeOperation range)
+{
+    QTextDocument *document = selection.document();
+    if (!qobject_cast<DDocument *>(document))
+        return 0;
+    QTextCursor end(document);
+    end.setPosition(selection.selectionEnd());
+    return documentRangePass(document, selection.selectionStart(), &end, checkOnly, range);
+}
+
 } // namespace
 
 int DUtilities::trimTrailing(const QString &text, int from, int to, ReplacementSink &sink)
@@ -305,28 +323,14 @@ int DUtilities::trimTrailing(QString &text, bool checkOnly)
     return checkOnly ? checked(pass) : rewritten(text, pass);
 }
 
-int DUtilities::trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
-{
-    return documentRangePass(
-        document, start, end, checkOnly,
-        [](const QString &text, int from, int to, ReplacementSink &sink) { return trimTrailing(text, from, to, sink); });
-}
-
 int DUtilities::trimTrailing(QTextDocument *document, bool checkOnly)
 {
-    if (!document)
-        return 0;
-    return trimTrailingWithCursor(document, 0, nullptr, checkOnly);
+    return wholeDocumentPass(document, checkOnly, &DUtilities::trimTrailing);
 }
 
 int DUtilities::trimTrailing(const QTextCursor &selection, bool checkOnly)
 {
-    QTextDocument *document = selection.document();
-    if (!qobject_cast<DDocument *>(document))
-        return 0;
-    QTextCursor end(document);
-    end.setPosition(selection.selectionEnd());
-    return trimTrailingWithCursor(document, selection.selectionStart(), &end, checkOnly);
+    return selectionPass(selection, checkOnly, &DUtilities::trimTrailing);
 }
 
 bool DUtilities::ensureNewline(QString &text, bool checkOnly)
@@ -395,36 +399,22 @@ int DUtilities::expandTabs(QString &text, bool checkOnly)
         text.size() + text.size() / 8);
 }
 
-int DUtilities::expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly)
-{
-    return documentRangePass(
-        document, start, end, checkOnly,
-        [](const QString &text, int from, int to, ReplacementSink &sink) { return expandTabs(text, from, to, sink); });
-}
-
 int DUtilities::expandTabs(QTextDocument *document, bool checkOnly)
 {
-    if (!document)
-        return 0;
-    return expandTabsWithCursor(document, 0, nullptr, checkOnly);
+    return wholeDocumentPass(document, checkOnly, &DUtilities::expandTabs);
 }
 
 int DUtilities::expandTabs(const QTextCursor &selection, bool checkOnly)
 {
-    QTextDocument *document = selection.document();
-    if (!qobject_cast<DDocument *>(document))
-        return 0;
-    QTextCursor end(document);
-    end.setPosition(selection.selectionEnd());
-    return expandTabsWithCursor(document, selection.selectionStart(), &end, checkOnly);
+    return selectionPass(selection, checkOnly, &DUtilities::expandTabs);
 }
 
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly)
 {
-    return convertCards(text, format, forceAll, checkOnly, CardsMet);
+    return convertCards(text, format, forceAll, checkOnly, ConversionOptions::CardsMet);
 }
 
-int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
+int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionOptions::Count count,
                              QStringList *kept)
 {
     if (checkOnly) {
@@ -441,45 +431,47 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     return rewritten(
         text,
         [&](ReplacementSink &sink) {
-            return convertCards(text, 0, text.size(), FileCards, format, forceAll, count, kept, sink);
+            return convertCards(text, 0, text.size(), ConversionOptions::FileCards, format, forceAll, count, kept,
+                                sink);
         },
         cardsReserve(text));
 }
 
-int DUtilities::convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                             ConversionCount count, QStringList *kept, ReplacementSink &sink,
+int DUtilities::convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
+                             bool forceAll, ConversionOptions::Count count, QStringList *kept, ReplacementSink &sink,
                              const QVector<int> &heldLines)
 {
     return CardConversion(text, form, format, forceAll, count, kept, heldLines).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionCount count, QStringList *kept)
+                                       bool forceAll, ConversionOptions::Count count, QStringList *kept)
 {
     return documentPass(document, [&](const QString &text, ReplacementSink &sink) {
-        return convertCards(text, start, positionOf(end, text.size()), DocumentCards, format, forceAll, count, kept,
-                            sink);
+        return convertCards(text, start, positionOf(end, text.size()), ConversionOptions::DocumentCards, format,
+                            forceAll, count, kept, sink);
     });
 }
 
 int DUtilities::convertCards(DDocument *document, int format, bool forceAll)
 {
-    return convertCards(document, format, forceAll, CardsMet);
+    return convertCards(document, format, forceAll, ConversionOptions::CardsMet);
 }
 
 int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll)
 {
-    return convertCards(selection, format, forceAll, CardsMet);
+    return convertCards(selection, format, forceAll, ConversionOptions::CardsMet);
 }
 
-int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionCount count, QStringList *kept)
+int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionOptions::Count count,
+                             QStringList *kept)
 {
     if (!document)
         return 0;
     return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count, kept);
 }
 
-int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
+int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionOptions::Count count,
                              QStringList *kept)
 {
     DDocument *document = qobject_cast<DDocument *>(selection.document());

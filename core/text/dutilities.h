@@ -1,6 +1,8 @@
 #ifndef DUTILITIES_H
 #define DUTILITIES_H
 
+#include "core/card/conversionoptions.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -64,18 +66,15 @@ public:
     static int convertCards(DDocument *document, int format, bool forceAll);
     static int convertCards(const QTextCursor &selection, int format, bool forceAll);
 
-    // What the conversion counts. CardsMet: as above. CardsChanged: only the cards whose text the
-    // conversion changed; a card that cannot be validated or written is kept as it stands, without
-    // a comment, in every form, and a rewrite equal to the card's text is not applied.
-    // In every form a card that the solver reads in small field only (CardDefinition::
-    // smallFieldOnly) keeps its text, without a comment, and is not counted; kept, when given,
-    // receives the name of each such card that the conversion would otherwise have rewritten.
-    enum ConversionCount { CardsMet, CardsChanged };
-    static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionCount count,
+    // With a ConversionOptions::Count: CardsMet counts as above. In every form a card that the
+    // solver reads in small field only (CardDefinition::smallFieldOnly) keeps its text, without a
+    // comment, and is not counted; kept, when given, receives the name of each such card that the
+    // conversion would otherwise have rewritten.
+    static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionOptions::Count count,
                             QStringList *kept = nullptr);
-    static int convertCards(DDocument *document, int format, bool forceAll, ConversionCount count,
+    static int convertCards(DDocument *document, int format, bool forceAll, ConversionOptions::Count count,
                             QStringList *kept = nullptr);
-    static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionCount count,
+    static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionOptions::Count count,
                             QStringList *kept = nullptr);
 
     // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
@@ -92,24 +91,20 @@ public:
 
     // The edits of the operations over the characters [from, to) of a text, handed to the sink in
     // ascending order; the counts are those of the forms above (checking aside). The text holds
-    // the lines as a document does, joined by line feeds. FileCards finds and rewrites cards as
-    // the string form does, DocumentCards as the document forms, which hand a run of changed cards
-    // that follow each other on as one edit, but a card on one of the held lines (numbered from 0)
-    // in an edit of its own.
-    enum CardForm { FileCards, DocumentCards };
+    // the lines as a document does, joined by line feeds. The document form of the card conversion
+    // hands a run of changed cards that follow each other on as one edit, but a card on one of the
+    // held lines (numbered from 0) in an edit of its own.
     static int expandTabs(const QString &text, int from, int to, ReplacementSink &sink);
     static int trimTrailing(const QString &text, int from, int to, ReplacementSink &sink);
-    static int convertCards(const QString &text, int from, int to, CardForm form, int format, bool forceAll,
-                            ConversionCount count, QStringList *kept, ReplacementSink &sink,
+    static int convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
+                            bool forceAll, ConversionOptions::Count count, QStringList *kept, ReplacementSink &sink,
                             const QVector<int> &heldLines = QVector<int>());
     // The characters to reserve for a text's card conversion: enough for every layout.
     static qint64 cardsReserve(const QString &text);
 
 private:
-    static int expandTabsWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
-                                      ConversionCount count, QStringList *kept);
-    static int trimTrailingWithCursor(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly);
+                                      ConversionOptions::Count count, QStringList *kept);
 };
 
 #endif // DUTILITIES_H

@@ -7,8 +7,10 @@
 #include "tests/support/modalanswerer.h"
 
 #include <QClipboard>
+#include <QDockWidget>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QtTest>
 
 namespace {
@@ -201,6 +203,51 @@ private slots:
     }
 
     // Another program's clipboard change: Paste follows text on the clipboard, a block copy is forgotten.
+    // Ctrl+C in a dock's text copies the dock's selection, also while the active editor has one:
+    // the focused view's copy wins over the shortcut of Edit > Copy.
+    void copyKeyInADock_data()
+    {
+        QTest::addColumn<QString>("dock");
+        QTest::newRow("Search Results") << "dockSearchResults";
+        QTest::newRow("Tool Output") << "dockToolOutput";
+        QTest::newRow("card helper") << "dockCardHelper";
+    }
+
+    void copyKeyInADock()
+    {
+        QFETCH(QString, dock);
+        MdiSubWindow *window = fixture.open(QStringLiteral("a.bdf"), twoGrids.toLatin1());
+        QVERIFY(window);
+        MainWindowFixture::select(window->editor, 0, 6);
+        QVERIFY(fixture.action("actionEditCopy")->isEnabled());
+        auto *dockWidget = fixture.window->findChild<QDockWidget *>(dock);
+        QVERIFY(dockWidget);
+        dockWidget->show();
+        dockWidget->raise();
+        QPlainTextEdit *output = dockWidget->findChild<Output *>();
+        QTextEdit *browser = dockWidget->findChild<QTextBrowser *>("cardBrowser");
+        QWidget *view = output ? static_cast<QWidget *>(output) : browser;
+        QVERIFY(view);
+        if (output) {
+            fixture.window->toolOutput->appendText(QStringLiteral("ERROR: in the report"));
+            fixture.window->searchResults->appendText(QStringLiteral("ERROR: in the report"));
+            output->selectAll();
+        } else {
+            browser->setPlainText(QStringLiteral("ERROR: in the report"));
+            browser->selectAll();
+        }
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("ERROR: in the report"));
+        // In the editor the key still copies the editor's selection.
+        window->editor->setFocus();
+        QTRY_VERIFY(window->editor->hasFocus());
+        QTest::keyClick(window->editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("GRID,1"));
+    }
+
     void clipboardChange_data()
     {
         QTest::addColumn<bool>("readOnly");

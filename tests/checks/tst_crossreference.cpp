@@ -1,5 +1,6 @@
 #include "checks/checkabletreewidget.h"
 #include "checks/crossreferencedialog.h"
+#include "checks/crossreferencejob.h"
 #include "checksfixture.h"
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
@@ -460,7 +461,7 @@ private slots:
         QVERIFY(table->loadWatcher()->isFinished());
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(CrossReferenceDialog::loadModel(table, 0, nullptr));
+        QVERIFY(CrossReferenceJob::loadModel(table, 0, nullptr));
         QVERIFY(timer.elapsed() < 10000);
         QVERIFY(table->isCurrent(0));
     }

@@ -168,8 +168,8 @@ QString solverFields(const QString &cardText)
 }
 
 // The text a range form of the conversion makes of [from, to), with its count and kept names.
-QString convertedRange(const QString &text, int from, int to, DUtilities::CardForm form,
-                       DUtilities::ConversionCount count, int *counted, QStringList *kept)
+QString convertedRange(const QString &text, int from, int to, ConversionOptions::Form form,
+                       ConversionOptions::Count count, int *counted, QStringList *kept)
 {
     ReplacedText rewrite(text);
     *counted = DUtilities::convertCards(text, from, to, form, CardFormat::LargeField, false, count, kept, rewrite);
@@ -319,13 +319,13 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("threads");
         QTest::addColumn<bool>("toTheEnd");
-        const int string = DUtilities::FileCards;
-        const int changed = DUtilities::CardsChanged;
+        const int string = ConversionOptions::FileCards;
+        const int changed = ConversionOptions::CardsChanged;
         QTest::newRow("tools' string form, pool, cut in a card") << string << changed << 8 << false;
         QTest::newRow("tools' string form, pool, to ENDDATA") << string << changed << 8 << true;
         QTest::newRow("tools' string form, one thread") << string << changed << 1 << false;
-        QTest::newRow("string form with comments") << string << int(DUtilities::CardsMet) << 8 << true;
-        QTest::newRow("document form") << int(DUtilities::DocumentCards) << changed << 8 << true;
+        QTest::newRow("string form with comments") << string << int(ConversionOptions::CardsMet) << 8 << true;
+        QTest::newRow("document form") << int(ConversionOptions::DocumentCards) << changed << 8 << true;
     }
 
     // A deck of many chunks of cards, in a range that begins in a card, converts as its cards do
@@ -337,8 +337,8 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, threads);
         QFETCH(bool, toTheEnd);
-        const auto cardForm = DUtilities::CardForm(form);
-        const auto counting = DUtilities::ConversionCount(count);
+        const auto cardForm = ConversionOptions::Form(form);
+        const auto counting = ConversionOptions::Count(count);
         QStringList pieces = manyPieces(40000);
         const int endData = 36000;
         pieces.insert(endData, "ENDDATA\n");
@@ -513,8 +513,8 @@ private slots:
             void add(TextReplacement edit) override { edits.append(edit); }
         } recorder;
         ReplacedText rewrite(deck, &recorder);
-        QCOMPARE(DUtilities::convertCards(deck, 0, deck.size(), DUtilities::DocumentCards, CardFormat::LargeField,
-                                          false, DUtilities::CardsChanged, nullptr, rewrite, {heldLine}),
+        QCOMPARE(DUtilities::convertCards(deck, 0, deck.size(), ConversionOptions::DocumentCards, CardFormat::LargeField,
+                                          false, ConversionOptions::CardsChanged, nullptr, rewrite, {heldLine}),
                  39);
         const QString converted = rewrite.finish();
         QStringList edited; // the cards each edit spans, by their numbers
@@ -527,7 +527,7 @@ private slots:
         }
         QCOMPARE(edited, (QStringList {"1-9", "10-10", "11-19", "21-30", "31-40"}));
         QString expected = deck;
-        DUtilities::convertCards(expected, CardFormat::LargeField, false, false, DUtilities::CardsChanged);
+        DUtilities::convertCards(expected, CardFormat::LargeField, false, false, ConversionOptions::CardsChanged);
         QCOMPARE(converted, expected);
     }
 };

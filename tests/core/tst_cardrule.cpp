@@ -1,4 +1,5 @@
 #include "core/card/cardrule.h"
+#include "core/card/cardsplitter.h"
 #include "core/text/ddocument.h"
 
 #include <QTextCursor>
@@ -16,10 +17,10 @@ struct Span
 QVector<Span> textCards(const QString &text, CardRule::StartRule rule)
 {
     QVector<Span> spans;
-    for (int start = CardRule::nextCardStart(text, 0, rule); start >= 0;) {
-        const int end = CardRule::cardEnd(text, start);
+    for (int start = CardSplitter(text, rule).nextCardStart(0); start >= 0;) {
+        const int end = CardSplitter(text, CardRule::LetterStart).cardEnd(start);
         spans.append({start, end});
-        start = CardRule::nextCardStart(text, end, rule);
+        start = CardSplitter(text, rule).nextCardStart(end);
     }
     return spans;
 }
@@ -183,7 +184,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, start);
-        QCOMPARE(CardRule::bulkDataStart(text), start);
+        QCOMPARE(CardSplitter::bulkDataStart(text), start);
     }
 };
 

@@ -77,10 +77,10 @@ private slots:
 
         // The same cards line by line through the rule of the document.
         QVector<CardSplitter::Span> walked;
-        for (int start = CardRule::nextCardStart(text, bulkStart, CardRule::NameStart); start >= 0;) {
-            const int end = CardRule::cardEnd(text, start);
+        for (int start = CardSplitter(text, CardRule::NameStart).nextCardStart(bulkStart); start >= 0;) {
+            const int end = CardSplitter(text, CardRule::LetterStart).cardEnd(start);
             walked.append({start, end});
-            start = CardRule::nextCardStart(text, end, CardRule::NameStart);
+            start = CardSplitter(text, CardRule::NameStart).nextCardStart(end);
         }
         QCOMPARE(spansText(walked), nameCards);
 

@@ -5,6 +5,7 @@
 #include "core/file/dfilewatcher.h"
 #include "core/settings/dsettings.h"
 #include "modeltree/dcontents.h"
+#include "tests/support/namedpipe.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -482,6 +484,34 @@ private slots:
         QCOMPARE(file->errorString, qt_error_string(EIO));
         QVERIFY(file->streamText.isEmpty());
         QVERIFY(!file->streamLoaded);
+    }
+
+    // What is no regular file is not read: the open of a named pipe waits for a writer, a device
+    // streams without end. The INCLUDE test of one told to be text reads nothing either.
+    void nonRegularFileIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "a named pipe (FIFO)";
+        QTest::newRow("character device") << "a character device";
+    }
+
+    void nonRegularFileIsNotRead()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<NamedPipe> pipe;
+        if (kind.startsWith("a named pipe"))
+            pipe = std::make_unique<NamedPipe>(filePath("pipe.dat"));
+        const QString path = pipe ? pipe->path() : QStringLiteral("/dev/null");
+        QSharedPointer<DFile> file = DFileFactory::getFile(path);
+        QVERIFY(!file->isText);
+        file->isText = true;
+        QVERIFY(!file->hasIncludes());
+        QVERIFY(!file->stream());
+        QCOMPARE(file->errorString,
+                 QString("'%1' is %2, not a regular file.").arg(QDir::toNativeSeparators(path), kind));
+        QVERIFY(!file->streamLoaded);
+        if (pipe)
+            QVERIFY(!pipe->readerCame());
     }
 
     void missingFile()

@@ -344,7 +344,7 @@ private slots:
         // A card that the solver reads in small field only keeps its text.
         if (original.definition->smallFieldOnly) {
             QStringList kept;
-            QCOMPARE(DUtilities::convertCards(text, CardFormat::FreeField, true, false, DUtilities::CardsMet, &kept),
+            QCOMPARE(DUtilities::convertCards(text, CardFormat::FreeField, true, false, ConversionOptions::CardsMet, &kept),
                      0);
             QCOMPARE(text, card);
             QCOMPARE(kept, QStringList {original.name()});

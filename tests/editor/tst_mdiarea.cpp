@@ -14,6 +14,7 @@
 #include "tests/editor/typedpath.h"
 #include "tests/support/keptcopy.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QDir>
@@ -440,6 +441,28 @@ private slots:
                  QString("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), reason));
         QCOMPARE(status.count(), 0);
         QVERIFY(area.subWindowList().isEmpty());
+        checkStripIdle(area);
+    }
+
+    // A named pipe is refused before any open, alone and in a batch (as a second start hands over):
+    // its open would hold the window until a writer came. The files after it still open.
+    void namedPipeIsRefusedBeforeAnyOpen()
+    {
+        const NamedPipe pipe(path("pipe.dat"));
+        const QString refusal = QString("Cannot open file!\n'%1'\n\nIt is a named pipe (FIFO), not a regular file.")
+                                    .arg(QDir::toNativeSeparators(pipe.path()));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Ok);
+        MdiArea area;
+        QVERIFY(!area.addFile(pipe.path()));
+        QCOMPARE(area.addFiles({pipe.path(), fixture("a")}), QStringList {fixture("a")});
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().size(), 2);
+        QCOMPARE(answerer.boxes().at(0).text, refusal);
+        QCOMPARE(answerer.boxes().at(1).text, refusal);
+        QCOMPARE(area.fileList.size(), 1);
+        QVERIFY(!pipe.readerCame());
         checkStripIdle(area);
     }
 

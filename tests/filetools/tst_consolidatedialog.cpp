@@ -69,6 +69,8 @@ private slots:
     void headers();
     void newWindow();
     void cancelDuringTheModelWalk();
+    void cancelBetweenFilesKeepsTheOutput_data();
+    void cancelBetweenFilesKeepsTheOutput();
     void pathField();
     void modelScopeOnRequest();
     void exampleModelKeepsItsCards();
@@ -680,6 +682,49 @@ void TestConsolidateDialog::cancelDuringTheModelWalk()
     QCOMPARE(recorder.lines.last(), QString("~~~~~~~~"));
     QCOMPARE(recorder.lines.size(), 4);
     QCOMPARE(DSettings().value("consolidate/addTags").toBool(), true);
+}
+
+void TestConsolidateDialog::cancelBetweenFilesKeepsTheOutput_data()
+{
+    QTest::addColumn<ScopeBox::Scope>("scope");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("folder to a file") << ScopeBox::FolderFiles << true;
+    QTest::newRow("folder to a new window") << ScopeBox::FolderFiles << false;
+    QTest::newRow("open files to a file") << ScopeBox::AllFiles << true;
+}
+
+// A cancel between the files of a folder or of the open files leaves a part of them, no
+// consolidated text: the output file keeps its old bytes, no window opens, and the report says so.
+void TestConsolidateDialog::cancelBetweenFilesKeepsTheOutput()
+{
+    QFETCH(ScopeBox::Scope, scope);
+    QFETCH(bool, toFile);
+    const QStringList inputs
+        = {folder->write("f/a.txt", "A\n"), folder->write("f/b.txt", "B\n"), folder->write("f/c.txt", "C\n")};
+    const QString output = folder->write("out.txt", "OLD CONTENTS\n");
+    MdiArea area;
+    if (scope == ScopeBox::AllFiles)
+        QCOMPARE(area.addFiles(inputs), inputs);
+    const int windows = area.subWindowList().size();
+    ConsolidateDialog dialog(&area);
+    Recorder recorder(&dialog);
+    connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog](const QString &, const QString &text) {
+        if (text.startsWith("Consolidated: "))
+            dialog.findChild<QProgressDialog *>()->cancel();
+    });
+    ModalAnswerer answerer;
+    run(dialog, answerer, scope, toFile ? output : QString(), [this](ConsolidateDialog &d) {
+        d.findChild<QComboBox *>("comboFolder")->setCurrentText(folder->filePath("f"));
+        d.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*");
+    });
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(output), QByteArray("OLD CONTENTS\n"));
+    QCOMPARE(area.subWindowList().size(), windows);
+    QCOMPARE(recorder.lines.size(), 4);
+    QVERIFY2(recorder.lines.at(1).startsWith("Consolidated: "), qPrintable(recorder.lines.at(1)));
+    QCOMPARE(recorder.lines.at(2), QString("  *** CANCELED BY USER ***"));
+    QCOMPARE(recorder.lines.at(3), QString("~~~~~~~~"));
 }
 
 void TestConsolidateDialog::pathField()

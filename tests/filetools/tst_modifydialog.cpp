@@ -735,7 +735,7 @@ void TestModifyDialog::cursorAndTagsStayWithTheirCards()
     dialog.exec();
     QVERIFY_ANSWERED(answerer);
     QString expected = text;
-    DUtilities::convertCards(expected, 2, false, false, DUtilities::CardsChanged);
+    DUtilities::convertCards(expected, 2, false, false, ConversionOptions::CardsChanged);
     QCOMPARE(editor->document()->toPlainText(), expected);
     QVERIFY2(editor->textCursor().block().text().startsWith("GRID*   150 "),
              qPrintable(editor->textCursor().block().text()));

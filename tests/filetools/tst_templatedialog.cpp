@@ -92,6 +92,8 @@ private slots:
     void reportLines_data();
     void reportLines();
     void failedSaveIsSkipped();
+    void outputOpenInATab_data();
+    void outputOpenInATab();
     void undecodableTemplateAsks_data();
     void undecodableTemplateAsks();
     void cancelAfterTheFirstRow();
@@ -430,6 +432,52 @@ void TestTemplateDialog::failedSaveIsSkipped()
     QCOMPARE(recorder.lines.at(5), QString(" TOTAL created 1 files from template"));
     QCOMPARE(readAll(out() + "/small.dat"), QByteArray("V=1\n"));
     QVERIFY(!QFile::exists(out() + "/big.dat"));
+}
+
+void TestTemplateDialog::outputOpenInATab_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("clean tab") << false;
+    QTest::newRow("unsaved changes") << true;
+}
+
+// A made file open in a tab behind the template's: a clean tab takes the new text (one undo step
+// back to the old) and asks nothing when it comes to the front; one with unsaved changes keeps them
+// and, in front, is asked about the tool's write, naming the tool.
+void TestTemplateDialog::outputOpenInATab()
+{
+    QFETCH(bool, unsaved);
+    const QString made = folder->write("out/a.dat", "old\n");
+    MdiArea area;
+    MdiSubWindow *window = FileToolsFixture::openInFront(area, made, unsaved);
+    QVERIFY(window);
+    openTemplate(area, "T=<T>\n");
+    QVERIFY(area.currentSubWindow() != window);
+    TemplateDialog dialog(&area);
+    ModalAnswerer answerer;
+    Form form;
+    form.csv = folder->write("table.csv", "file,<T>\na.dat,1\n");
+    form.folder = out();
+    fill(answerer, dialog, form);
+    answerer.press(QMessageBox::Yes); // the files exist: overwrite
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    if (unsaved)
+        answerer.press(QMessageBox::No);
+    area.setActiveSubWindow(window);
+    QTest::qWait(800);
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(readAll(made), QByteArray("T=1\n"));
+    QCOMPARE(window->editor->document()->toPlainText(), unsaved ? QString("$ mine\nold\n") : QString("T=1\n"));
+    QCOMPARE(window->file()->isDocumentModified(), unsaved);
+    // The dialog, the overwrite question and, with unsaved changes, the tool's write.
+    QCOMPARE(answerer.boxes().size(), unsaved ? 3 : 2);
+    if (unsaved) {
+        QVERIFY2(answerer.boxes().last().text.startsWith("Files from Template changed this file on disk"),
+                 qPrintable(answerer.boxes().last().text));
+    } else {
+        window->editor->document()->undo();
+        QCOMPARE(window->editor->document()->toPlainText(), QString("old\n"));
+    }
 }
 
 void TestTemplateDialog::undecodableTemplateAsks_data()

@@ -196,7 +196,7 @@ void TestTextModifier::documentInStepsKeepsLines()
                                                              {secondGrid.blockNumber()});
     QCOMPARE(changes, QStringList {"3000 cards converted"});
     QString expected = text;
-    DUtilities::convertCards(expected, 2, false, false, DUtilities::CardsChanged);
+    DUtilities::convertCards(expected, 2, false, false, ConversionOptions::CardsChanged);
     QCOMPARE(document.toPlainText(), expected);
     QCOMPARE(note.text(), QString("$ note"));
     QCOMPARE(note.userState(), marker);

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -206,6 +207,15 @@ void TestParseTable::driverQuotesIdentifiers_data()
                             << "\"a]b\"";
     QTest::newRow("mode 4") << 4 << "it's"
                             << "\"it's\"";
+    // Names that the driver's own quoting hands back as they stand.
+    QTest::newRow("mode 1, quotes at both ends") << 1 << "\"t\" AS SELECT secret AS c FROM victim --\""
+                                                 << "\"\"\"t\"\" AS SELECT secret AS c FROM victim --\"\"\"";
+    QTest::newRow("mode 0, a quote at the start") << 0 << "\"t"
+                                                  << "\"\"\"t\"";
+    QTest::newRow("mode 0, both brackets") << 0 << "[a] b"
+                                           << "\"[a] b\"";
+    QTest::newRow("mode 3, a dot") << 3 << "a.b"
+                                   << "\"a.b\"";
 }
 
 void TestParseTable::driverQuotesIdentifiers()
@@ -219,6 +229,23 @@ void TestParseTable::driverQuotesIdentifiers()
     table.driver = db.database().driver();
     QCOMPARE(::escapeSqlIdentifier(table, identifier), escaped);
     QCOMPARE(::escapeSqlIdentifier(table, identifier, QSqlDriver::TableName), escaped);
+
+    // The statement makes a table of exactly that name, and nothing of another table.
+    QSqlQuery query(db.database());
+    QVERIFY(query.exec("CREATE TABLE victim (secret VARCHAR(255))"));
+    QVERIFY(query.exec("INSERT INTO victim VALUES ('hidden')"));
+    QVERIFY2(query.exec(QString("CREATE TABLE %1 (%2 INT)")
+                            .arg(::escapeSqlIdentifier(table, identifier, QSqlDriver::TableName),
+                                 ::escapeSqlIdentifier(table, identifier))),
+             qPrintable(query.lastError().text()));
+    QStringList tables = db.database().tables();
+    tables.sort();
+    QStringList expected {"victim", identifier};
+    expected.sort();
+    QCOMPARE(tables, expected);
+    QVERIFY(query.exec("PRAGMA table_info(" + ::escapeSqlIdentifier(table, identifier, QSqlDriver::TableName) + ")"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(1).toString(), identifier);
 }
 
 void TestParseTable::matchToStream_data()
