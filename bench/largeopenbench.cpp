@@ -213,14 +213,14 @@ void printLines(const QVector<Deck> &decks, double fieldScanSeconds)
                 qPrintable(touch));
     std::fflush(stdout);
 
-    // Interleaved, for each deck: the pool and one thread, each as the program runs (the big
-    // blocks advised to use huge pages where the system hands them out) and without huge pages.
-    const QString without = QStringLiteral("glibc.malloc.hugetlb=0");
+    // Interleaved, for each deck: the pool and one thread, each as the program runs (no huge
+    // pages) and with them asked for (glibc's heap on huge pages, the big blocks advised).
+    const QString with = QStringLiteral("glibc.malloc.hugetlb=1");
     QVector<Best> runs(decks.size() * 4);
     for (int run = 0; run < 3; ++run) {
         for (int d = 0; d < decks.size(); ++d) {
             for (int kind = 0; kind < 4; ++kind)
-                runs[d * 4 + kind].take(runOpen(decks.at(d).path, kind & 1, kind & 2 ? without : QString()));
+                runs[d * 4 + kind].take(runOpen(decks.at(d).path, kind & 1, kind & 2 ? with : QString()));
         }
     }
     for (const Best &best : qAsConst(runs)) {
@@ -249,12 +249,12 @@ void printLines(const QVector<Deck> &decks, double fieldScanSeconds)
                 QStringLiteral("one thread; %1 cores").arg(cores), ">=", 5, false, s.seconds / p.seconds, cores >= 8);
 
     // Huge pages against none, per deck and way of running: the peak rise of the resident size
-    // (the smallest over the runs) and the best time. The advice pays for itself where it takes
-    // no more memory and less time.
+    // (the smallest over the runs) and the best time. Huge pages pay for themselves where they
+    // take no more memory and less time.
     for (int d = 0; d < decks.size(); ++d) {
         for (int single = 0; single < 2; ++single) {
-            const Best &on = runs.at(d * 4 + single);
-            const Best &off = runs.at(d * 4 + single + 2);
+            const Best &on = runs.at(d * 4 + single + 2);
+            const Best &off = runs.at(d * 4 + single);
             const double memory = on.smallestRise / off.smallestRise;
             const double time = on.best.seconds / off.best.seconds;
             const QByteArray name
@@ -274,9 +274,8 @@ void printLines(const QVector<Deck> &decks, double fieldScanSeconds)
                         "<=", 1.05, true, memory, on.best.hugePages);
         }
     }
-    if (!p.hugePages)
-        std::printf("  (this process runs without huge pages: the system hands none out on request, or "
-                    "GLIBC_TUNABLES turned them off)\n");
+    if (!runs.at(2).best.hugePages)
+        std::printf("  (the runs with GLIBC_TUNABLES=%s had no huge pages)\n", qPrintable(with));
 }
 
 } // namespace LargeOpenBench
