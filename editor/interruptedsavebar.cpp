@@ -86,9 +86,13 @@ QString InterruptedSaveBar::describe(const PreviousContents::Copy &copy, qint64 
     case PreviousContents::SavedSince:
         text += QLatin1Char(' ') + tr("The file was saved whole after the copy was made (%1).").arg(now);
         break;
-    case PreviousContents::OtherFile:
+    case PreviousContents::EarlierFile:
         text += QLatin1Char(' ')
             + tr("The copy no longer matches the file: it was made from an earlier file at this path (%1).").arg(now);
+        break;
+    case PreviousContents::OtherFile:
+        text += QLatin1Char(' ')
+            + tr("The copy no longer matches the file: it was made from another file (%1).").arg(now);
         break;
     }
     return text;

@@ -19,6 +19,7 @@
 #include "core/text/largedocument.h"
 #include "core/save/filewriter.h"
 #include "core/run/offthread.h"
+#include "core/save/copyrestore.h"
 #include "core/save/previouscontents.h"
 #include "core/save/saverequest.h"
 #include "core/settings/settingstable.h"
@@ -130,6 +131,7 @@ bool MdiSubWindow::save()
     }
     externalChangeDeclined = false;
     writingTool.clear();
+    refreshInterruptedSaveBar();
     emit fileSaved();
     return true;
 }
@@ -185,6 +187,7 @@ bool MdiSubWindow::saveAs()
     onFileTypeChanged(target->type);
     externalChangeDeclined = false;
     writingTool.clear();
+    refreshInterruptedSaveBar();
     emit fileSavedAs();
     return true;
 }
@@ -227,6 +230,7 @@ bool MdiSubWindow::reload()
         shown->deleteLater();
     externalChangeDeclined = false;
     writingTool.clear();
+    refreshInterruptedSaveBar();
     return true;
 }
 
@@ -289,6 +293,27 @@ void MdiSubWindow::restoreCopy(const QString &copy)
 {
     const QSharedPointer<DFile> f = file();
     const QString title = boxTitle(tr(" - Restore Copy"));
+    // The copy as it stands to the file now: a restore over a file known to be whole, or from a copy
+    // of another file, is asked first.
+    QString concern;
+    for (const PreviousContents::Copy &left : PreviousContents::leftFor(f->path())) {
+        if (left.path != copy)
+            continue;
+        if (left.relation == PreviousContents::OtherFile)
+            concern = tr("The copy was made from another file, not from '%1'.").arg(f->displayPath());
+        else if (left.relation == PreviousContents::EarlierFile)
+            concern = tr("'%1' was replaced by another file after the copy was made.").arg(f->displayPath());
+        else if (left.relation == PreviousContents::SavedSince)
+            concern = tr("'%1' was saved whole after the copy was made.").arg(f->displayPath());
+    }
+    if (!concern.isEmpty()) {
+        QMessageBox question(QMessageBox::Question, title,
+                             concern + tr("\nPut the copy's contents into the file all the same?"),
+                             QMessageBox::Yes | QMessageBox::Cancel, this);
+        question.setDefaultButton(QMessageBox::Cancel);
+        if (question.exec() != QMessageBox::Yes)
+            return;
+    }
     const DDocument *shown = editor->document();
     if (shown && shown->isModified()) {
         QMessageBox box(QMessageBox::Warning, title, tr("Unsaved changes will be lost.\nFile: ") + fileNameOf(f),
@@ -297,7 +322,10 @@ void MdiSubWindow::restoreCopy(const QString &copy)
             return;
     }
     QString error;
-    if (PreviousContents::restore(copy, f->path(), &error) != FileWriter::Saved) {
+    const FileWriter::Result result = CopyRestore::restore(copy, f->path(), &error);
+    // The program's own write, whether or not it went through: no question about an outside change.
+    f->noteOwnWrite();
+    if (result != FileWriter::Saved) {
         QMessageBox box(QMessageBox::Warning, title,
                         tr("Error restoring '%1' from '%2':\n%3\n\nThe file was left as it was.")
                             .arg(f->displayPath(), QDir::toNativeSeparators(copy), error),
@@ -337,6 +365,12 @@ void MdiSubWindow::deleteCopy(const QString &copy)
         box.exec();
     }
     offerInterruptedSaveCopies(PreviousContents::leftFor(file()->path()));
+}
+
+void MdiSubWindow::refreshInterruptedSaveBar()
+{
+    if (interruptedSaveBar && !interruptedSaveBar->isHidden())
+        offerInterruptedSaveCopies(PreviousContents::leftFor(file()->path()));
 }
 
 void MdiSubWindow::setReadOnly(bool on)

@@ -42,7 +42,7 @@ public:
     void noteToolWrite(const QString &tool);
 
     // Offers the copies of previous contents that interrupted saves of the file left
-    // (PreviousContents::leftFor), the oldest in a bar above the text; hides the bar when none is
+    // (PreviousContents::leftFor), the newest in a bar above the text; hides the bar when none is
     // left.
     void offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies);
 
@@ -76,6 +76,8 @@ private:
     void openCopy(const QString &copy);
     void restoreCopy(const QString &copy);
     void deleteCopy(const QString &copy);
+    // A shown bar follows what a save or reload made of the copies.
+    void refreshInterruptedSaveBar();
     // The settings' clean-ups of the shown document before it is written.
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.

@@ -1,8 +1,10 @@
 #include "modeltree/cardfilerows.h"
 
+#include "core/card/cardlibrary.h"
 #include "core/run/hugepages.h"
 #include "core/run/pooljobs.h"
-#include "modeltree/dmodel.h"
+#include "modeltree/cardtypes.h"
+#include "modeltree/dmodelitem.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,7 +78,7 @@ void CardFileRows::makeSlice(int slice, int records, DModelItem *root, RowFindin
         for (; row < end; ++row, ++card) {
             const DModelItem *item = new (items + row) DModelItem(card, root);
             rows[row] = items + row;
-            const int type = DModel::typeIndexOf(card);
+            const int type = CardTypes::typeIndexOf(card);
             types[row] = quint8(type);
             expandable[row] = item->isExpandable();
             ids[row] = item->id;

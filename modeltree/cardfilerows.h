@@ -30,7 +30,7 @@ public:
     QSharedPointer<QVector<DFileCard>> cards;
     DModelItem *items = nullptr;
     int count = 0;
-    // The items as the table lists them, the index of each row's type in cardTypeNames, and
+    // The items as the table lists them, the index of each row's type in CardTypes::names(), and
     // whether its card has reference fields.
     QVector<DModelItem *> rows;
     QVector<quint8> types;

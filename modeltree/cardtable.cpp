@@ -2,7 +2,6 @@
 
 #include "core/run/pooljobs.h"
 #include "modeltree/cardfilerows.h"
-#include "modeltree/dmodel.h"
 
 #include <QtConcurrent>
 
@@ -57,7 +56,7 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
 {
     if (!rows.cards)
         return;
-    appendFileCards(cards, rows.cards);
+    cards.append(rows.cards);
     if (rows.count == 0)
         return;
     blocks.reserve(blocks.size() + 1);

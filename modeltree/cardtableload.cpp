@@ -1,13 +1,45 @@
 #include "modeltree/cardtableload.h"
 
+#include "core/card/dcard.h"
+#include "core/card/dfilecard.h"
 #include "core/file/dfile.h"
 #include "core/run/pooljobs.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/cardtable.h"
-#include "modeltree/dmodel.h"
 
-#include <QFutureWatcher>
 #include <QThreadPool>
+
+#include <new>
+
+namespace {
+
+// Why a piece of work on a file failed.
+CardTableLoad::Stop failureOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        return CardTableLoad::OutOfMemory;
+    } catch (...) {
+        return CardTableLoad::ReadFailed;
+    }
+}
+
+// The most records that the ID ranges of a text's cards may add to its card index: a card adds
+// at most maximumExpandedIds, a range needs a THRU, and a file adds at most maximumRangeRecords.
+qint64 rangeRecordsAtMost(const QString &text)
+{
+    qint64 ranges = 0;
+    const ushort *at = text.utf16();
+    const ushort *const last = at + std::max(0, text.size() - 3);
+    for (; at < last && ranges * DCard::maximumExpandedIds < DFileCard::maximumRangeRecords; ++at) {
+        if ((at[0] | 0x20) == 't' && (at[1] | 0x20) == 'h' && (at[2] | 0x20) == 'r' && (at[3] | 0x20) == 'u')
+            ++ranges;
+    }
+    return std::min<qint64>(ranges * DCard::maximumExpandedIds, DFileCard::maximumRangeRecords);
+}
+
+} // namespace
 
 CardTableLoad::CardTableLoad(QVector<QSharedPointer<DFile>> files, DFile *modelFile, qint64 recordBound,
                              QObject *parent)
@@ -16,7 +48,8 @@ CardTableLoad::CardTableLoad(QVector<QSharedPointer<DFile>> files, DFile *modelF
       modelFile(modelFile),
       bound(recordBound),
       table(QSharedPointer<CardTable>::create()),
-      read(this->files.size())
+      root(table->root),
+      perFile(this->files.size())
 {
     promise.reportStarted();
     promise.setProgressRange(0, this->files.size());
@@ -35,72 +68,304 @@ void CardTableLoad::start()
 void CardTableLoad::endNow()
 {
     promise.cancel();
-    for (QFuture<void> &future : reads)
-        future.waitForFinished();
+    {
+        QMutexLocker locker(&mutex);
+        while (running > 0)
+            tasksEnded.wait(&mutex);
+    }
     if (!promise.isFinished())
         promise.reportFinished();
+}
+
+qint64 CardTableLoad::mostRecordsHeld() const
+{
+    QMutexLocker locker(&mutex);
+    return mostHeld;
+}
+
+DFile *CardTableLoad::fileAt(int slot) const
+{
+    return files.at(slot) ? files.at(slot).data() : modelFile;
 }
 
 void CardTableLoad::readMore()
 {
     // Twice as many files at once as the pool has threads, so that a thread that ends a small
-    // file takes the next at once. A read goes before the helpers that the reads on their way
-    // have queued for their indexes: they find their work done by then.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (; !stopping && started < files.size() && started - readsEnded < 2 * PoolJobs::width(); ++started) {
-        // The reads point into the list of files, which outlives them.
-        const QSharedPointer<DFile> *file = &files.at(started);
-        QSharedPointer<CardFileRows> *place = &read[started];
-        DModelItem *root = table->root;
-        const QFutureInterface<void> state = promise;
-        QFutureInterface<void> task;
-        task.reportStarted();
-        auto *watcher = new QFutureWatcher<void>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            watcher->deleteLater();
-            ++readsEnded;
-            takeFiles();
-        });
-        watcher->setFuture(task.future());
-        reads.append(task.future());
-        pool->start(
-            [file, place, root, state, task, modelFile = modelFile]() mutable {
+    // file takes the next at once; and only while the records taken, those read and waiting, and
+    // the ranges of the reads under way leave room under the bound. The next file to be accepted
+    // is read in any case: it may hold no records. A read goes before the helpers that the reads
+    // on their way have queued for their indexes: they find their work done by then.
+    QMutexLocker locker(&mutex);
+    const int width = 2 * PoolJobs::width();
+    while (unstarted < files.size() && perFile.at(unstarted).state != Slot::Unread
+           && perFile.at(unstarted).state != Slot::Waiting)
+        ++unstarted;
+    for (int next = unstarted; !stopping && stoppedAt < 0 && next < files.size() && running < width; ++next) {
+        Slot &slot = perFile[next];
+        if (slot.state != Slot::Unread && slot.state != Slot::Waiting)
+            continue;
+        if (next > frontier && accepted + waiting + reserved >= bound)
+            break;
+        if (slot.state == Slot::Waiting) {
+            if (!rangesFit(next, slot.rangeRecords))
+                break;
+            reserved += slot.rangeRecords;
+            slot.reservedRecords = slot.rangeRecords;
+        }
+        slot.state = Slot::Reading;
+        startTask(next, &CardTableLoad::read);
+    }
+}
+
+bool CardTableLoad::rangesFit(int slot, qint64 rangeRecords) const
+{
+    if (slot <= frontier || rangeRecords == 0)
+        return true;
+    if (accepted + waiting + reserved + rangeRecords > bound)
+        return false;
+    // Ranges are reserved in file order: an earlier file whose ranges are not known or not
+    // reserved yet goes first.
+    for (int earlier = frontier; earlier < slot; ++earlier) {
+        const Slot &before = perFile.at(earlier);
+        if (before.state == Slot::Unread || before.state == Slot::Waiting
+            || (before.state == Slot::Reading && before.rangeRecords < 0))
+            return false;
+    }
+    return true;
+}
+
+void CardTableLoad::startTask(int slot, void (CardTableLoad::*work)(int))
+{
+    // Under the mutex. The tasks point into this object, which waits for them before it goes.
+    ++running;
+    try {
+        QThreadPool::globalInstance()->start(
+            [this, slot, work] {
                 try {
-                    // Left empty when the load was cancelled or the read failed.
-                    if (!state.isCanceled())
-                        *place = QSharedPointer<CardFileRows>::create(
-                            *file ? parseFileCards(*file) : modelFile->cards(false), root);
+                    (this->*work)(slot);
                 } catch (...) {
-                    place->reset();
+                    // Memory ran out for the little the work keeps beside its file's cards.
+                    QMutexLocker locker(&mutex);
+                    reserved -= perFile.at(slot).reservedRecords;
+                    perFile[slot].reservedRecords = 0;
+                    perFile[slot].state = Slot::Failed;
+                    stopAt(slot, OutOfMemory);
                 }
-                task.reportFinished();
+                endTask();
             },
             1);
+    } catch (...) {
+        --running;
+        throw;
+    }
+}
+
+void CardTableLoad::endTask()
+{
+    // The call is posted under the mutex, with the count lowered: the call then finds the count
+    // as it is after this task, and this object does not go (waiting for a count of 0 under the
+    // mutex) before the task lets go of the mutex.
+    QMutexLocker locker(&mutex);
+    try {
+        QMetaObject::invokeMethod(this, &CardTableLoad::takeFiles, Qt::QueuedConnection);
+    } catch (...) {
+        // No memory for the call: the next task's end or the cancel ends the load.
+    }
+    if (--running == 0)
+        tasksEnded.wakeAll();
+}
+
+void CardTableLoad::read(int slot)
+{
+    {
+        QMutexLocker locker(&mutex);
+        if (stoppedAt >= 0 && slot > stoppedAt) {
+            reserved -= perFile.at(slot).reservedRecords;
+            perFile[slot].reservedRecords = 0;
+            perFile[slot].state = Slot::Dropped;
+            return;
+        }
+    }
+    QSharedPointer<QVector<DFileCard>> cards;
+    TextDigest text;
+    Stop failure = NotStopped;
+    if (promise.isCanceled()) {
+        failure = ReadFailed;
+    } else {
+        try {
+            DFile *file = fileAt(slot);
+            const QString before = file->text(true);
+            // The ranges are reserved before the index is made, or the read waits for room.
+            const qint64 rangeRecords = rangeRecordsAtMost(before);
+            {
+                QMutexLocker locker(&mutex);
+                Slot &reading = perFile[slot];
+                reading.rangeRecords = rangeRecords;
+                if (reading.reservedRecords == 0 && rangeRecords > 0) {
+                    if (!rangesFit(slot, rangeRecords)) {
+                        reading.state = Slot::Waiting;
+                        unstarted = std::min(unstarted, slot);
+                        return;
+                    }
+                    reserved += rangeRecords;
+                    reading.reservedRecords = rangeRecords;
+                }
+            }
+            cards = file->cards(false);
+            // The cards are those of this text when the file gives it again after the read.
+            const QString after = file->text(true);
+            if (before.isSharedWith(after))
+                text = TextDigest::of(before);
+        } catch (...) {
+            cards.reset();
+            failure = failureOf(std::current_exception());
+        }
+    }
+
+    QVector<int> acceptedNow;
+    {
+        QMutexLocker locker(&mutex);
+        Slot &read = perFile[slot];
+        reserved -= read.reservedRecords;
+        read.reservedRecords = 0;
+        if (failure != NotStopped) {
+            read.state = Slot::Failed;
+            read.failure = failure;
+        } else {
+            read.state = Slot::Read;
+            read.records = cards ? cards->size() : 0;
+            read.cards = std::move(cards);
+            read.text = text;
+            waiting += read.records;
+            mostHeld = std::max(mostHeld, accepted + waiting);
+        }
+        acceptedNow = acceptInOrder();
+    }
+    // The next files may be read while the rows of these are made.
+    try {
+        QMetaObject::invokeMethod(this, &CardTableLoad::takeFiles, Qt::QueuedConnection);
+    } catch (...) {
+        // The end of this task asks again.
+    }
+    makeAccepted(acceptedNow, slot);
+}
+
+QVector<int> CardTableLoad::acceptInOrder()
+{
+    QVector<int> acceptedNow;
+    while (stoppedAt < 0 && frontier < perFile.size()) {
+        Slot &next = perFile[frontier];
+        if (next.state == Slot::Failed) {
+            stopAt(frontier, next.failure);
+            break;
+        }
+        if (next.state != Slot::Read)
+            break;
+        if (accepted + next.records > bound) {
+            stopAt(frontier, AtBound);
+            break;
+        }
+        accepted += next.records;
+        waiting -= next.records;
+        next.state = Slot::Making;
+        acceptedNow.append(frontier++);
+    }
+    return acceptedNow;
+}
+
+void CardTableLoad::stopAt(int slot, Stop why)
+{
+    if (stoppedAt >= 0 && stoppedAt <= slot)
+        return;
+    stoppedAt = slot;
+    stopReason = why;
+    // What was read after it is not needed.
+    for (int later = slot; later < perFile.size(); ++later) {
+        Slot &dropped = perFile[later];
+        if (dropped.state == Slot::Read) {
+            waiting -= dropped.records;
+            dropped.cards.reset();
+            dropped.state = Slot::Dropped;
+        }
+    }
+}
+
+void CardTableLoad::makeAccepted(const QVector<int> &acceptedNow, int own)
+{
+    bool ownAccepted = false;
+    for (const int slot : acceptedNow) {
+        if (slot == own) {
+            ownAccepted = true;
+            continue;
+        }
+        try {
+            QMutexLocker locker(&mutex);
+            startTask(slot, &CardTableLoad::makeRows);
+        } catch (...) {
+            makeRows(slot);
+        }
+    }
+    if (ownAccepted)
+        makeRows(own);
+}
+
+void CardTableLoad::makeRows(int slot)
+{
+    QSharedPointer<QVector<DFileCard>> cards;
+    {
+        QMutexLocker locker(&mutex);
+        cards = std::move(perFile[slot].cards);
+    }
+    QSharedPointer<CardFileRows> rows;
+    Stop failure = promise.isCanceled() ? ReadFailed : NotStopped;
+    if (failure == NotStopped) {
+        try {
+            rows = QSharedPointer<CardFileRows>::create(std::move(cards), root);
+        } catch (...) {
+            failure = failureOf(std::current_exception());
+        }
+    }
+    cards.reset();
+    QMutexLocker locker(&mutex);
+    Slot &made = perFile[slot];
+    if (failure != NotStopped) {
+        made.state = Slot::Failed;
+        made.failure = failure;
+        stopAt(slot, failure);
+    } else {
+        made.state = Slot::Made;
+        made.rows = std::move(rows);
     }
 }
 
 bool CardTableLoad::takeNextFile()
 {
-    if (taken >= started || !reads.at(taken).isFinished())
-        return false;
-    const QSharedPointer<CardFileRows> rows = std::move(read[taken]);
-    if (!rows) {
-        // The read failed, or the load was cancelled before it began.
-        promise.reportCanceled();
-        stopping = true;
-        return false;
+    QSharedPointer<CardFileRows> rows;
+    TextDigest text;
+    {
+        QMutexLocker locker(&mutex);
+        if (taken == stoppedAt) {
+            stopKind = stopReason;
+            stopPath = fileAt(taken)->displayPath();
+            stopping = true;
+            return false;
+        }
+        Slot &next = perFile[taken];
+        if (next.state != Slot::Made)
+            return false;
+        rows = std::move(next.rows);
+        text = next.text;
+        next.state = Slot::Dropped;
     }
-    const int size = rows->cards ? rows->cards->size() : 0;
-    if (records + size > bound) {
-        crossed = true;
-        crossing = rows->cards->constFirst().file->displayPath();
-        stopping = true;
-        return false;
-    }
-    records += size;
     // As many rows again in each file to come as in this one.
     const qint64 expected = table->rowCount() + qint64(rows->count) * (files.size() - taken);
     table->takeFile(*rows, int(std::min<qint64>(expected, bound)));
+    const DFile *file = fileAt(taken);
+    // A file read twice counts as read from a known text only when both reads were.
+    if (!readTexts.contains(file) || readTexts.value(file) == text)
+        readTexts.insert(file, text);
+    else
+        readTexts.insert(file, TextDigest());
     promise.setProgressValue(++taken);
     return true;
 }
@@ -112,26 +377,48 @@ void CardTableLoad::takeFiles()
     try {
         readMore();
         while (!stopping && !promise.isCanceled() && taken < files.size() && takeNextFile()) { }
-        if (!finished && !promise.isCanceled() && (stopping || taken == files.size())) {
-            stopping = true;
-            finished = true;
-            table->finish();
-        }
     } catch (...) {
-        // Out of memory: the load ends cancelled.
-        promise.reportCanceled();
+        failOnThisThread(taken);
+    }
+    if (!finished && !promise.isCanceled() && (stopping || taken == files.size())) {
+        stopping = true;
+        finished = true;
+        try {
+            table->finish();
+        } catch (...) {
+            failOnThisThread(-1);
+        }
     }
     if (stopping || promise.isCanceled())
-        endWhenReadsEnded();
+        endWhenTasksEnded();
 }
 
-void CardTableLoad::endWhenReadsEnded()
+void CardTableLoad::failOnThisThread(int slot)
+{
+    // Memory ran out while the table took a file (slot) or was finished (-1): it goes as a whole.
+    {
+        QMutexLocker locker(&mutex);
+        stopAt(slot >= 0 ? slot : files.size(), OutOfMemory);
+    }
+    stopping = true;
+    finished = true;
+    stopKind = OutOfMemory;
+    stopPath = slot >= 0 && slot < files.size() ? fileAt(slot)->displayPath() : QString();
+    readTexts.clear();
+    table.reset();
+    table = QSharedPointer<CardTable>::create();
+}
+
+void CardTableLoad::endWhenTasksEnded()
 {
     stopping = true;
-    if (readsEnded < started)
-        return; // the last read's end comes back here
-    // What the reads left untaken goes before the load is seen finished.
-    read.clear();
+    {
+        QMutexLocker locker(&mutex);
+        if (running > 0)
+            return; // the last task's end comes back here
+        // What the tasks left untaken goes before the load is seen finished.
+        perFile.clear();
+    }
     promise.reportFinished();
     emit ended();
 }

@@ -7,10 +7,12 @@
 #include "core/run/pooljobs.h"
 #include "core/settings/settingstable.h"
 #include "modeltree/cardtableload.h"
+#include "modeltree/loadedtexts.h"
 #include "modeltree/radixsort.h"
 
 #include <QBrush>
 #include <QFileInfo>
+#include <QLocale>
 #include <QVarLengthArray>
 #include <QtConcurrent>
 
@@ -19,20 +21,11 @@
 
 namespace {
 
-// The family number 1 to 8 of a family code, 0 for none.
-int familyNumber(quint8 family)
-{
-    int number = 0;
-    for (; family; family >>= 1)
-        ++number;
-    return number;
-}
-
 bool accepts(const FieldDefinition *field, const DFileCard *candidate)
 {
     if (!field)
         return true;
-    const CardDefinition *definition = DModel::definitionOf(candidate);
+    const CardDefinition *definition = CardTypes::definitionOf(candidate);
     if (field->foreignFamily && (!definition || definition->family != field->foreignFamily))
         return false;
     if (!field->foreignCards.isEmpty() && (!definition || !field->foreignCards.contains(definition->name)))
@@ -49,7 +42,7 @@ const int largeTable = 1 << 16;
 
 QStringList cardTypeNames()
 {
-    return QStringList {QStringLiteral("<undefined>")} + CardDefinition::familyNames();
+    return CardTypes::names();
 }
 
 QSharedPointer<QVector<DFileCard>> parseFileCards(const QSharedPointer<DFile> &file)
@@ -76,9 +69,19 @@ void DModel::release(QSharedPointer<CardTable> rows)
 // ---- DModel
 
 DModel::DModel(DFileTree *tree)
-    : QAbstractItemModel(tree), tree(tree), watcher(new QFutureWatcher<void>(this)), typeNames(cardTypeNames())
+    : QAbstractItemModel(tree),
+      tree(tree),
+      texts(new LoadedTexts(this)),
+      watcher(new QFutureWatcher<void>(this)),
+      typeNames(cardTypeNames())
 {
     connect(watcher, &QFutureWatcher<void>::finished, this, &DModel::onLoadFinished);
+    connect(texts, &LoadedTexts::textsMatch, this, [this] {
+        if (!dirty || loading)
+            return;
+        dirty = false;
+        emit modelCleaned();
+    });
     if (!SettingsTable::isDarkTheme()) {
         errorColour = QColor(Qt::red).lighter(150);
         warningColour = QColor(Qt::darkYellow).lighter(150);
@@ -93,6 +96,7 @@ DModel::~DModel()
     // The loads read the model file, which owns this model through its tree.
     for (CardTableLoad *running : findChildren<CardTableLoad *>(QString(), Qt::FindDirectChildrenOnly))
         running->endNow();
+    texts->clear();
     implicitPoints.clear();
     const QSharedPointer<CardTable> shown = QSharedPointer<CardTable>::create();
     shown->swap(table);
@@ -152,6 +156,7 @@ void DModel::loadModel(int levels)
 
     ++startedLoads;
     loading = true;
+    texts->loadStarted();
     startedLevels = levels;
     startedRevision = CardLibrary::revision();
     startedLibrary = CardLibrary::current();
@@ -179,33 +184,55 @@ void DModel::onLoadFinished()
     CardTableLoad *const finished = load;
     load = nullptr;
     finished->deleteLater();
-    if (loadFuture.isCanceled() || completedLoads == startedLoads)
+    if (loadFuture.isCanceled() || completedLoads == startedLoads) {
+        texts->loadCancelled();
         return;
+    }
     completedLoads = startedLoads;
-    // A load that stopped at the bound keeps what it read.
-    const bool crossed = finished->stoppedAtBound();
-    stopText = crossed ? tr("The model passes the bound of %L1 card records at the file '%2': the card table holds "
-                            "the cards of the files before it.")
-                             .arg(recordBound)
-                             .arg(finished->crossingFile())
-                       : QString();
 
     beginResetModel();
+    // A check of the texts of the table shown before ends while its files still live.
+    texts->loadCompleted(finished->texts());
     showTable(finished->takeTable());
     shownFiles = loadedFiles;
     completedLevels = startedLevels;
     completedRevision = startedRevision;
     completedLibrary = startedLibrary;
-    dirty = false;
+    // A file that changed while the load ran may hold other cards now; its check may clean it.
+    dirty = texts->hasChanges();
+    // A load that stopped keeps what it read.
+    stopText = stopReasonOf(*finished);
     endResetModel();
-    if (crossed)
+    if (!stopText.isEmpty())
         emit loadStopped(stopText);
+}
+
+QString DModel::stopReasonOf(const CardTableLoad &finished) const
+{
+    const QString file = finished.stopFile();
+    const QString held = table.rowCount() == 0 ? tr("the card table is empty.")
+                                               : tr("the card table holds the cards of the files before it.");
+    switch (finished.stop()) {
+    case CardTableLoad::NotStopped:
+        return QString();
+    case CardTableLoad::AtBound:
+        return tr("The model passes the bound of %1 card records at the file '%2': %3")
+            .arg(QLocale().toString(recordBound), file, held);
+    case CardTableLoad::OutOfMemory:
+        if (file.isEmpty())
+            return tr("There is not enough memory for the card table of the model: %1").arg(held);
+        return tr("There is not enough memory for the cards of the file '%1': %2").arg(file, held);
+    case CardTableLoad::ReadFailed:
+        return tr("The cards of the file '%1' could not be read: %2").arg(file, held);
+    }
+    return QString();
 }
 
 void DModel::clearModel()
 {
     beginResetModel();
     showTable(QSharedPointer<CardTable>::create());
+    texts->clear();
     loadedFiles.clear();
     shownFiles.clear();
     stopText.clear();
@@ -248,6 +275,12 @@ void DModel::markDirty()
 {
     dirty = true;
     emit modelDirtied();
+}
+
+void DModel::filesChanged(const QVector<DFile *> &files)
+{
+    markDirty();
+    texts->filesChanged(files);
 }
 
 void DModel::fetchItem(DModelItem *item) const
@@ -403,25 +436,6 @@ const QString &DModel::definitionName(const CardDefinition *definition) const
         it = definitionNames.insert(definition, QString::fromLatin1(name.constData(), std::min(name.size(), 8)));
     }
     return *it;
-}
-
-const CardDefinition *DModel::definitionOf(const DFileCard *card)
-{
-    return (card->card.flags & DCard::Resolved) ? card->card.definition : nullptr;
-}
-
-QLatin1String DModel::nameOf(const DFileCard *card)
-{
-    if (const CardDefinition *definition = definitionOf(card))
-        return QLatin1String(definition->name.constData(), std::min(definition->name.size(), 8));
-    const char *stored = card->card.storedName;
-    return QLatin1String(stored, int(qstrnlen(stored, sizeof card->card.storedName)));
-}
-
-int DModel::typeIndexOf(const DFileCard *card)
-{
-    const CardDefinition *definition = definitionOf(card);
-    return definition ? familyNumber(definition->family) : 0;
 }
 
 QString DModel::cardText(const DFileCard *card, int column) const

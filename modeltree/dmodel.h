@@ -4,6 +4,7 @@
 #include "core/card/cardlibrary.h"
 #include "core/card/dfilecard.h"
 #include "modeltree/cardtable.h"
+#include "modeltree/cardtypes.h"
 #include "modeltree/dmodelitem.h"
 #include "modeltree/implicitscalarpoints.h"
 
@@ -19,6 +20,7 @@
 
 class CardDefinition;
 class CardTableLoad;
+class LoadedTexts;
 class DFile;
 class DFileTree;
 
@@ -45,7 +47,8 @@ public:
 
     // The bound of the next loads (maximumRecords unless set).
     void setRecordBound(int records) { recordBound = records; }
-    // Why the last completed load stopped before the end of the model; empty when it did not.
+    // Why the last completed load stopped before the end of the model, leaving the table cut or
+    // empty; empty when it did not.
     QString stopReason() const { return stopText; }
 
     // Starts reading the cards of the model's files and returns at once; levels limits the INCLUDE
@@ -61,8 +64,11 @@ public:
     void clearModel();
     bool isLoaded() const;
     bool isDirty() const { return dirty; }
-    // Sets the dirty flag and announces it; the INCLUDE tree calls it when a file changed.
+    // Sets the dirty flag and announces it.
     void markDirty();
+    // The INCLUDE tree tells of files whose text changed: the table is dirty, and clean again
+    // (modelCleaned) once every file changed since its load gives the text its cards were read from.
+    void filesChanged(const QVector<DFile *> &files);
     QFutureWatcher<void> *loadWatcher() const { return watcher; }
     // The load started last has not ended yet. The watcher may report a superseded load's end
     // after the next load began: wait for this instead of its finished state.
@@ -112,12 +118,10 @@ public:
     QVector<int> widestRows() const;
     // The display text of a card row (a non-empty card) in the name, type or file column.
     QString cardText(const DFileCard *card, int column) const;
-    // The card's name, for comparisons in display order without making strings.
-    static QLatin1String nameOf(const DFileCard *card);
-    // The card's definition when its name resolved to one, else null.
-    static const CardDefinition *definitionOf(const DFileCard *card);
-    // The index of the card's type in cardTypeNames.
-    static int typeIndexOf(const DFileCard *card);
+    // A card's name, definition and type (CardTypes).
+    static QLatin1String nameOf(const DFileCard *card) { return CardTypes::nameOf(card); }
+    static const CardDefinition *definitionOf(const DFileCard *card) { return CardTypes::definitionOf(card); }
+    static int typeIndexOf(const DFileCard *card) { return CardTypes::typeIndexOf(card); }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -131,7 +135,10 @@ public:
 
 signals:
     void modelDirtied();
-    // A completed load stopped at the record bound; the table holds the files before reason's file.
+    // The files changed since the last load give the texts that it read again: no longer dirty.
+    void modelCleaned();
+    // A completed load stopped before the end of the model (the record bound, or memory ran out):
+    // the table holds the files before reason's file.
     void loadStopped(const QString &reason);
 
 private slots:
@@ -142,6 +149,8 @@ private:
     static void release(QSharedPointer<CardTable> table);
 
     QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
+    // Why a completed load stopped, for the table it made (shown now); empty when it did not.
+    QString stopReasonOf(const CardTableLoad &finished) const;
     Q_NEVER_INLINE QModelIndex childIndex(int row, int column, const QModelIndex &parent) const;
     // Takes over a table as the rows shown; the rows shown before are released.
     void showTable(QSharedPointer<CardTable> rows);
@@ -161,6 +170,7 @@ private:
     CardTableLoad *load = nullptr;
     int recordBound = maximumRecords;
     QString stopText;
+    LoadedTexts *texts;
     QFuture<void> loadFuture;
     // Running while the texts of the load to come are taken.
     QFutureInterface<void> preparation;

@@ -1,7 +1,7 @@
 #include "modeltree/implicitscalarpoints.h"
 
 #include "core/card/dcard.h"
-#include "modeltree/dmodel.h"
+#include "modeltree/dmodelitem.h"
 
 #include <QMutexLocker>
 

@@ -309,6 +309,8 @@ void ModelTree::setCardMode(bool on)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsInserted, this, &ModelTree::updateLabel)
                 << connect(tree->proxyModel, &QAbstractItemModel::rowsRemoved, this, &ModelTree::updateLabel)
                 << connect(tree->cardModel, &DModel::modelDirtied, labelNotice, &QWidget::show)
+                // The notice goes with its cause: the files give the texts of the table again.
+                << connect(tree->cardModel, &DModel::modelCleaned, labelNotice, &QWidget::hide)
                 << connect(
                        tree->cardModel, &DModel::loadStopped, this,
                        [this](const QString &reason) {

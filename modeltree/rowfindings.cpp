@@ -1,6 +1,7 @@
 #include "modeltree/rowfindings.h"
 
-#include "modeltree/dmodel.h"
+#include "core/card/dfilecard.h"
+#include "modeltree/cardtypes.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ template<typename Key> void addFirstRows(QHash<Key, int> &known, const QHash<Key
 
 } // namespace
 
-RowFindings::RowFindings() : typeRows(cardTypeNames().size(), -1) { }
+RowFindings::RowFindings() : typeRows(CardTypes::count, -1) { }
 
 void RowFindings::note(const DFileCard *card, int row, int type)
 {
@@ -23,7 +24,7 @@ void RowFindings::note(const DFileCard *card, int row, int type)
         warnings.append(card);
     if (card->hasError)
         errors.append(card);
-    if (const CardDefinition *definition = DModel::definitionOf(card)) {
+    if (const CardDefinition *definition = CardTypes::definitionOf(card)) {
         if (definition != lastDefinition && !definitions.contains(definition))
             definitions.insert(definition, row);
         lastDefinition = definition;

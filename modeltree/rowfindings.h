@@ -6,7 +6,7 @@
 #include <QVector>
 
 class CardDefinition;
-class DFileCard;
+struct DFileCard;
 
 // What rows of a card table hold beyond the rows themselves: the cards with errors and with
 // warnings, in row order, and the first row of each distinct definition, unresolved name and type

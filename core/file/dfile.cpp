@@ -12,7 +12,6 @@
 #include "core/file/includescan.h"
 #include "core/file/regularfile.h"
 #include "core/settings/settingstable.h"
-#include "modeltree/dcontents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -705,6 +704,14 @@ bool DFile::save(bool fromDocument, FileWriter::Mode mode)
     return true;
 }
 
+void DFile::noteOwnWrite()
+{
+    Lock lock(this);
+    fileInfo.refresh();
+    watchPath();
+    savedStamp = diskStamp();
+}
+
 bool DFile::rename(const QString &newPath)
 {
     Lock lock(this);
@@ -734,13 +741,6 @@ DFileTree *DFile::fileTree()
     if (!tree)
         tree = new DFileTree(this);
     return tree;
-}
-
-DContents *DFile::contents()
-{
-    if (!contentsModel)
-        contentsModel = new DContents(this);
-    return contentsModel;
 }
 
 QSharedPointer<QVector<DFileCard>> DFile::cards(bool force)

@@ -135,6 +135,9 @@ public:
     // The bytes a save writes for a text: the file's line ends, encoding and byte-order mark.
     bool encodeText(QString text, QByteArray *bytes, QString *error, bool *bomWritten = nullptr) const;
     bool rename(const QString &newPath);
+    // The program wrote the file's bytes itself, not by a save of this object's text (a kept copy
+    // put back): the notification of that write is no outside change.
+    void noteOwnWrite();
     // The file on disk is not the one this object last read or saved (size, time or inode differ).
     bool differsOnDisk() const;
 

@@ -1,11 +1,12 @@
+// DFileTree: the INCLUDE tree of a model file as an item model, its walks, and how it follows the
+// changes of its files. Its side of the card table is in dfiletreecards.cpp.
+
 #include "core/file/dfiletree.h"
 
 #include "core/card/cardsplitter.h"
 #include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
-#include "modeltree/dmodel.h"
-#include "modeltree/dproxymodel.h"
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -16,18 +17,6 @@
 #include <QtConcurrent>
 
 namespace {
-
-bool existsOnDisk(const DFile *file)
-{
-    return file && !file->isNew && QFileInfo::exists(file->path());
-}
-
-// The folder of a file: its absolute folder when it exists, else the folder part of its stored path.
-QString folderOf(const DFile *file)
-{
-    const QFileInfo info(file->path());
-    return existsOnDisk(file) ? info.absolutePath() : info.path();
-}
 
 // A path with links and "." and ".." resolved when it exists, else cleaned.
 QString resolvedPath(const QString &path)
@@ -47,104 +36,6 @@ bool isInside(const QString &path, const QString &folder)
 
 } // namespace
 
-// ---- DFileTreeItem
-
-DFileTreeItem::DFileTreeItem(DFileTreeItem *parent) : parentItem(parent)
-{
-    if (parent)
-        folders = parent->folders;
-}
-
-DFileTreeItem::~DFileTreeItem()
-{
-    QObject::disconnect(fileConnection);
-    qDeleteAll(children);
-}
-
-QSharedPointer<DFile> DFileTreeItem::file() const
-{
-    if (sharedFile)
-        return sharedFile;
-    if (!dfile)
-        return {};
-    if (QSharedPointer<DFile> shared = dfile->sharedFromThis())
-        return shared;
-    return DFileFactory::getFile(dfile->path(), false);
-}
-
-bool DFileTreeItem::renameFile(const QString &newName)
-{
-    if (!dfile)
-        return false;
-    const QString oldName = QFileInfo(dfile->path()).fileName();
-    if (!dfile->rename(QDir(folderOf(dfile)).filePath(newName)))
-        return false;
-    // Only the file name, the last component of the path as written, names the renamed file.
-    if (QDir::isAbsolutePath(newName)) {
-        includePath = newName;
-    } else {
-        const int separator = qMax(includePath.lastIndexOf('/'), includePath.lastIndexOf('\\'));
-        if (includePath.mid(separator + 1).compare(oldName, Qt::CaseInsensitive) == 0)
-            includePath = includePath.left(separator + 1) + newName;
-    }
-    return true;
-}
-
-void DFileTreeItem::setFile(DFile *file, const QString &rootPath)
-{
-    dfile = file;
-    includePath = QFileInfo(file->path()).fileName();
-    matchStart = 0;
-    matchLength = 0;
-    folders = QStringList {rootPath.isEmpty() ? folderOf(file) : rootPath};
-}
-
-void DFileTreeItem::setEnabled(bool on)
-{
-    enabled = on;
-    if (on && dfile)
-        hasIncludes = !recursive && !tooMany && dfile->hasIncludes();
-}
-
-void DFileTreeItem::updateOk()
-{
-    hasIncludes = enabled && !recursive && !tooMany && dfile && dfile->hasIncludes();
-}
-
-void DFileTreeItem::resolve(const QString &path, int start, int length)
-{
-    includePath = path;
-    matchStart = start;
-    matchLength = length;
-
-    const QString candidate = QDir(folders.value(0)).absoluteFilePath(path);
-    QString found;
-    if (QFileInfo::exists(candidate)) {
-        found = candidate;
-    } else {
-        for (const QString &folder : qAsConst(folders)) {
-            const QString inFolder = QDir(folder).absoluteFilePath(path);
-            if (QFileInfo::exists(inFolder)) {
-                found = QFileInfo(inFolder).absoluteFilePath();
-                break;
-            }
-        }
-    }
-    sharedFile = DFileFactory::getFile(found.isEmpty() ? candidate : found, false);
-    dfile = sharedFile.data();
-    folders.append(folderOf(dfile));
-}
-
-int DFileTreeItem::row() const
-{
-    return parentItem ? parentItem->children.indexOf(const_cast<DFileTreeItem *>(this)) : 0;
-}
-
-bool DFileTreeItem::fileExists() const
-{
-    return existsOnDisk(dfile);
-}
-
 // ---- DFileTree
 
 DFileTree::DFileTree(DFile *modelFile)
@@ -157,8 +48,7 @@ DFileTree::DFileTree(DFile *modelFile)
     qRegisterMetaType<QVector<DFileTreeItem *>>("QVector<DFileTreeItem*>");
     includeExpression.optimize();
 
-    cardModel = new DModel(this);
-    proxyModel = new DProxyModel(cardModel, this);
+    makeCardTable();
     reset();
 
     checkWatcher = new QFutureWatcher<void>(this);
@@ -457,7 +347,7 @@ bool DFileTree::isOutsideRoot(const DFileTreeItem *item) const
     if (!item || !item->dfile)
         return false;
     const QString path = resolvedPath(item->dfile->path());
-    return !isInside(path, folderOf(modelFile)) && !isInside(path, rootPath);
+    return !isInside(path, DFileTreeItem::folderOf(modelFile)) && !isInside(path, rootPath);
 }
 
 // ---- control
@@ -492,45 +382,6 @@ void DFileTree::setRootPath(const QString &path)
         return;
     rootPath = path;
     reset();
-}
-
-void DFileTree::refreshCards()
-{
-    cardFiles.clear();
-    cardFilesListed = false;
-    // The table's progress shows from now on, while the texts are taken.
-    cardModel->prepareLoad();
-    takeCardTexts();
-}
-
-void DFileTree::takeCardTexts()
-{
-    if (cardModel->preparationCanceled()) {
-        cardFiles.clear();
-        cardFilesListed = false;
-        cardModel->endPreparation();
-        return;
-    }
-    // A slice of the event loop's time at a time, so that the window stays live meanwhile.
-    const int sliceMs = 20;
-    if (modelFile->loadedDocument && !modelFile->loadedDocument->takeTextPiece(sliceMs)) {
-        cardTextTimer->start();
-        return;
-    }
-    // Which files are read follows from the model file's text, current now.
-    if (!cardFilesListed) {
-        cardFiles = bulkDataFiles(0);
-        cardFilesListed = true;
-    }
-    for (const QSharedPointer<DFile> &file : qAsConst(cardFiles)) {
-        if (file->loadedDocument && !file->loadedDocument->takeTextPiece(sliceMs)) {
-            cardTextTimer->start();
-            return;
-        }
-    }
-    cardFiles.clear();
-    cardFilesListed = false;
-    cardModel->loadModel(0);
 }
 
 // ---- following changes
@@ -623,7 +474,7 @@ void DFileTree::refreshDirtyFiles()
     refreshFutures.erase(std::remove_if(refreshFutures.begin(), refreshFutures.end(),
                                         [](const QFuture<void> &future) { return future.isFinished(); }),
                          refreshFutures.end());
-    cardModel->markDirty();
+    markCardsDirty(QVector<DFile *>(files.cbegin(), files.cend()));
 }
 
 void DFileTree::readOnPool(DFileTreeItem *item, const QVector<IncludeScan::Statement> *statements)

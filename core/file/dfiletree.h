@@ -1,6 +1,7 @@
 #ifndef DFILETREE_H
 #define DFILETREE_H
 
+#include "core/file/dfiletreeitem.h"
 #include "core/file/includescan.h"
 
 #include <QAbstractItemModel>
@@ -16,51 +17,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
-#include <atomic>
 
 class DFile;
 class DModel;
 class DProxyModel;
-
-// One node of an INCLUDE tree: the model file (top item) or one INCLUDE statement of its parent's file.
-class DFileTreeItem
-{
-public:
-    explicit DFileTreeItem(DFileTreeItem *parent = nullptr);
-    ~DFileTreeItem();
-    DFileTreeItem(const DFileTreeItem &) = delete;
-    DFileTreeItem &operator=(const DFileTreeItem &) = delete;
-
-    QVector<DFileTreeItem *> children;
-    DFileTreeItem *parentItem;
-    DFile *dfile = nullptr;
-    QSharedPointer<DFile> sharedFile;
-    QStringList folders;
-    QString includePath;
-    int matchStart = 0;
-    int matchLength = 0;
-    bool enabled = false;
-    std::atomic<bool> hasIncludes {false};
-    QMetaObject::Connection fileConnection;
-    // The file already stands among the item's ancestors: shown, but never descended into or walked.
-    bool recursive = false;
-    // Expanding this item would pass the tree's item limit: it shows no children and walks stop here.
-    bool tooMany = false;
-
-    QSharedPointer<DFile> file() const;
-    bool renameFile(const QString &newName);
-    void setFile(DFile *file, const QString &rootPath);
-    void setEnabled(bool on);
-    void updateOk();
-    void resolve(const QString &path, int matchStart, int matchLength);
-
-    // Row among the parent's children (0 without a parent).
-    int row() const;
-    // The file exists on disk and is not new.
-    bool fileExists() const;
-};
-
-Q_DECLARE_METATYPE(DFileTreeItem *)
 
 // The INCLUDE tree of a model file as a one-column item model, fetched lazily, walked depth first in
 // statement order by the tools, and refreshed in the background 1500 ms after its files changed.
@@ -174,9 +134,14 @@ private:
     void continueScans();
     void finishScan(DFile *file, const IncludeScan &scan);
     void dropScans();
+    // The card table's side (dfiletreecards.cpp). Makes the table and its proxy.
+    void makeCardTable();
     // Takes the texts of the open documents that the card load reads, a slice at a time, and starts
     // the load once they are current.
     void takeCardTexts();
+    // The files whose text changed: the table is dirty until it is loaded again or they give the
+    // texts it was read from again.
+    void markCardsDirty(const QVector<DFile *> &files);
     static QVector<DFile *> filesUpTo(const DFileTreeItem *item);
     void collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
     void follow(DFileTreeItem *item);

@@ -86,6 +86,12 @@ struct Contents
 
     static Contents of(const QByteArray &bytes) { return {bytes.constData(), -1, bytes.size()}; }
 
+    // What a kept copy records of the write.
+    WriteRecord record() const
+    {
+        return source >= 0 ? WriteRecord::ofFile(source, size) : WriteRecord::ofBytes(data, size);
+    }
+
     // The errno of a failed call, or 0. With targetEmpty the target is a new file.
     int writeTo(int target, bool targetEmpty, const FileBytes::FirstPiece &firstPiece = FileBytes::FirstPiece()) const
     {
@@ -102,12 +108,12 @@ bool isNoRoom(int error)
 FileWriter::Result writeSafely(const QString &path, const Contents &contents, FileWriter::Mode mode,
                                QString *errorString);
 
-// In place, without truncating first: a copy of the old bytes is kept and synced, the new size is
-// reserved on the open file, and only when the reservation holds are the bytes written, the file
-// cut to its new length and synced; then the copy goes (an earlier copy that an interrupted write
-// left stays, marked as saved over). A failed reservation leaves the file as it was; a failed
-// write puts the old bytes back from the copy. A file that does not exist yet is made whole under
-// a temporary name first: there is nothing of it to keep.
+// In place, without truncating first: a copy of the old bytes is kept and synced with the record of
+// what is written, the new size is reserved on the open file, and only when the reservation holds
+// are the bytes written, the file cut to its new length and synced; then the copy goes (earlier
+// copies that interrupted writes left stay, marked as saved over). A failed reservation leaves the
+// file as it was; a failed write puts the old bytes back from the copy. A file that does not exist
+// yet is made whole under a temporary name first: there is nothing of it to keep.
 FileWriter::Result writeDirectly(const QString &path, const Contents &contents, QString *errorString)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -130,7 +136,7 @@ FileWriter::Result writeDirectly(const QString &path, const Contents &contents, 
     struct stat before;
     if (::fstat(descriptor, &before) != 0)
         return fail(errno, FileWriter::OpenFailed);
-    if (!previous.keep(descriptor, path, before, errorString)) {
+    if (!previous.keep(descriptor, path, before, contents.record(), errorString)) {
         ::close(descriptor);
         return isNoRoom(previous.error()) ? FileWriter::ReserveFailed : FileWriter::OpenFailed;
     }

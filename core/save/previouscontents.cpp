@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,14 +23,17 @@ namespace {
 
 const QString copyMark = QStringLiteral(".corvale-previous");
 const QString partialMark = QStringLiteral(".partial-");
+const QString recordMark = QStringLiteral(".record");
 // Names a folder offers for copies of one file, and for partial ones.
 const int maxCopies = 10;
 const int maxNameLength = 100;
-// The file a copy came from ("device:inode:birth time") and, once a later write saved the file
-// whole over it, that file's size and time ("size:seconds:nanoseconds").
+// The file a copy came from ("device:inode:birth time"), its canonical path then, and, once a
+// later write saved the file whole over it, that file's size and time ("size:seconds:nanoseconds").
 const char originAttribute[] = "user.corvale.origin";
+const char pathAttribute[] = "user.corvale.path";
 const char savedAttribute[] = "user.corvale.saved";
 std::atomic<bool> unnamedFiles {true};
+std::atomic<bool> attributes {true};
 
 QString hashOf(const QString &canonicalPath)
 {
@@ -147,15 +151,18 @@ bool timeAtMost(const struct timespec &a, const struct timespec &b)
 
 QByteArray attribute(int descriptor, const char *name)
 {
-    char value[128];
+    if (!attributes.load())
+        return QByteArray();
+    char value[PATH_MAX];
     const ssize_t length = ::fgetxattr(descriptor, name, value, sizeof value);
     return length > 0 ? QByteArray(value, int(length)) : QByteArray();
 }
 
 void setAttribute(int descriptor, const char *name, const QByteArray &value)
 {
-    // File systems without user attributes keep no record; the copy is no worse for it.
-    (void)::fsetxattr(descriptor, name, value.constData(), size_t(value.size()), 0);
+    // File systems without user attributes keep none; the copy's record holds what counts.
+    if (attributes.load())
+        (void)::fsetxattr(descriptor, name, value.constData(), size_t(value.size()), 0);
 }
 
 // "device:inode:birth time" of an open file: an inode number that a new file reuses differs in its
@@ -179,20 +186,102 @@ QByteArray savedStateOf(const struct stat &status)
         + QByteArray::number(qint64(status.st_mtim.tv_nsec));
 }
 
-PreviousContents::Relation relationOf(int copy, const struct stat &copyStatus, int file, const struct stat &fileStatus,
-                                      const QByteArray &fileOrigin)
+QString recordPathOf(const QString &copyPath)
 {
-    const QByteArray origin = attribute(copy, originAttribute);
+    return copyPath + recordMark;
+}
+
+// Binds a record to its copy: a record left beside a name that another copy took since is none.
+QByteArray identityOf(const struct stat &copy)
+{
+    return QByteArray::number(quint64(copy.st_dev)) + ':' + QByteArray::number(quint64(copy.st_ino));
+}
+
+// Writes the record of a copy, whole, into a regular file of this user with one name; false when
+// none could be written (the copy then counts as one without a record).
+bool storeRecord(const QString &copyPath, const struct stat &copy, const WriteRecord &record)
+{
+    const QByteArray name = QFile::encodeName(recordPathOf(copyPath));
+    const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    struct stat status;
+    bool stored = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+        && status.st_nlink == 1 && ::ftruncate(descriptor, 0) == 0;
+    if (stored) {
+        const QByteArray bytes = record.toBytes(identityOf(copy));
+        stored = FileBytes::write(descriptor, bytes.constData(), bytes.size()) == 0 && ::fsync(descriptor) == 0;
+    }
+    ::close(descriptor);
+    return stored;
+}
+
+WriteRecord loadRecord(const QString &copyPath, const struct stat &copy)
+{
+    struct stat status;
+    const int descriptor = openOwn(recordPathOf(copyPath), true, &status);
+    if (descriptor < 0)
+        return WriteRecord();
+    QByteArray stored;
+    if (status.st_size <= WriteRecord::maxStoredSize()) {
+        stored.resize(int(status.st_size));
+        if (::pread(descriptor, stored.data(), size_t(stored.size()), 0) != ssize_t(stored.size()))
+            stored.clear();
+    }
+    ::close(descriptor);
+    return WriteRecord::fromBytes(stored, identityOf(copy));
+}
+
+void removeRecord(const QString &copyPath)
+{
+    const QString path = recordPathOf(copyPath);
+    struct stat status;
+    const int descriptor = openOwn(path, true, &status);
+    if (descriptor < 0)
+        return;
+    if (nameLeadsTo(path, status))
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(descriptor);
+}
+
+// How a copy stands to the file; with exact, whether the file holds the copy's bytes is read byte
+// for byte, and partOfWrite tells a file that the recorded write changed in part.
+PreviousContents::Relation relationOf(int copy, const struct stat &copyStatus, int file, const struct stat &fileStatus,
+                                      const QByteArray &fileOrigin, const QByteArray &filePath,
+                                      const WriteRecord &record, bool exact, bool *partOfWrite)
+{
+    *partOfWrite = false;
+    QByteArray origin = attribute(copy, originAttribute);
+    QByteArray originPath = attribute(copy, pathAttribute);
+    if (origin.isEmpty()) {
+        origin = record.origin;
+        originPath = record.originPath;
+    }
     if (!origin.isEmpty() && origin != fileOrigin)
-        return PreviousContents::OtherFile;
+        return originPath == filePath ? PreviousContents::EarlierFile : PreviousContents::OtherFile;
     const QByteArray saved = attribute(copy, savedAttribute);
     if (!saved.isEmpty() && saved == savedStateOf(fileStatus))
         return PreviousContents::SavedSince;
+    if (exact) {
+        switch (record.match(file, fileStatus.st_size, copy, copyStatus.st_size)) {
+        case WriteRecord::CopyBytes:
+            return PreviousContents::Unchanged;
+        case WriteRecord::WholeWrite:
+            return PreviousContents::SavedSince;
+        case WriteRecord::PartOfWrite:
+            *partOfWrite = true;
+            return PreviousContents::Changed;
+        case WriteRecord::Other:
+            return PreviousContents::Changed;
+        }
+    }
     // Not written since the copy was made, and its start is still the copy's: a write that stopped
     // before it changed the file.
     if (fileStatus.st_size == copyStatus.st_size && timeAtMost(fileStatus.st_mtim, copyStatus.st_mtim)
         && sameStart(copy, file, copyStatus.st_size))
         return PreviousContents::Unchanged;
+    if (record.match(file, fileStatus.st_size, copy, copyStatus.st_size, false) == WriteRecord::WholeWrite)
+        return PreviousContents::SavedSince;
     return PreviousContents::Changed;
 }
 
@@ -211,7 +300,24 @@ bool isNoRoom(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// Writes the record on an earlier copy of the file.
+void recordOn(const QString &copyPath, const WriteRecord &record)
+{
+    struct stat status;
+    const int copy = openOwn(copyPath, true, &status);
+    if (copy < 0)
+        return;
+    storeRecord(copyPath, status, record);
+    ::close(copy);
+}
+
 } // namespace
+
+struct PreviousContents::Found
+{
+    Copy copy;
+    bool partOfWrite = false; // Changed: the copy's bytes, changed in part by the write it recorded
+};
 
 PreviousContents::~PreviousContents()
 {
@@ -299,19 +405,38 @@ int PreviousContents::publish(const QString &folder, const QString &baseName)
     return EEXIST;
 }
 
-bool PreviousContents::keep(int target, const QString &targetPath, const struct stat &status, QString *errorString)
+bool PreviousContents::keep(int target, const QString &targetPath, const struct stat &status, const WriteRecord &write,
+                            QString *errorString)
 {
     const Place place = placeOf(targetPath, true);
 
-    // An earlier copy of this file holds the bytes last saved whole; one that a later write saved
-    // the file over is out of date once this write has a copy of its own.
+    // An earlier copy does for this write when the file holds its bytes, or its bytes changed in
+    // part by a write that stopped; never while the file is known to hold a whole write (a copy
+    // saved over, which is out of date once this write has a copy of the file's bytes).
+    const QVector<Found> earlier = survey(targetPath, true);
+    QString reused;
     QStringList outdated;
-    for (const Copy &copy : leftFor(targetPath)) {
-        if (copy.relation == SavedSince)
-            outdated << copy.path;
-        else if (copy.relation != OtherFile && reusedPath.isEmpty())
-            reusedPath = copy.path;
+    for (const Found &found : earlier) {
+        if (found.copy.relation == SavedSince)
+            outdated << found.copy.path;
+        else if (found.copy.relation == Unchanged && reused.isEmpty())
+            reused = found.copy.path;
     }
+    const bool bytesKept = !reused.isEmpty();
+    for (const Found &found : earlier) {
+        if (reused.isEmpty() && outdated.isEmpty() && found.partOfWrite)
+            reused = found.copy.path;
+    }
+    // The other copies of this file record this write as well: once it is whole they are saved over.
+    QStringList recorded;
+    for (const Found &found : earlier) {
+        const Relation relation = found.copy.relation;
+        if ((relation == Unchanged || relation == Changed) && found.copy.path != reused)
+            recorded << found.copy.path;
+    }
+    WriteRecord record = write;
+    record.origin = originOf(target);
+    record.originPath = QFile::encodeName(QFileInfo(targetPath).canonicalFilePath());
 
     lastError = 0;
     QStringList reasons;
@@ -321,22 +446,39 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
         int failure = descriptor < 0 ? errno : 0;
         if (failure == 0)
             failure = FileBytes::copy(target, descriptor, status.st_size, true);
-        if (failure == 0 && reusedPath.isEmpty()) {
+        if (failure == 0 && reused.isEmpty()) {
             const bool groupKept = ::fchown(descriptor, uid_t(-1), status.st_gid) == 0;
             (void)::fchmod(descriptor, copyMode(status, groupKept));
-            setAttribute(descriptor, originAttribute, originOf(target));
+            setAttribute(descriptor, originAttribute, record.origin);
+            setAttribute(descriptor, pathAttribute, record.originPath);
             if (::fsync(descriptor) != 0)
                 failure = errno;
             if (failure == 0)
                 failure = publish(folder, place.baseName);
-            if (failure == 0) {
+            struct stat copyStatus;
+            if (failure == 0 && ::fstat(descriptor, &copyStatus) == 0)
+                storeRecord(copyPath, copyStatus, record);
+            if (failure == 0)
                 syncFolder(folder);
+        }
+        if (failure == 0) {
+            if (!reused.isEmpty())
+                recorded.prepend(reused);
+            if (reused.isEmpty() || bytesKept) {
                 for (const QString &path : qAsConst(outdated))
                     remove(path, nullptr);
             }
-        }
-        if (failure == 0)
+            QStringList folders;
+            for (const QString &path : qAsConst(recorded)) {
+                recordOn(path, record);
+                if (!folders.contains(QFileInfo(path).absolutePath()))
+                    folders << QFileInfo(path).absolutePath();
+            }
+            for (const QString &recordFolder : qAsConst(folders))
+                syncFolder(recordFolder);
+            recordedPaths = recorded;
             return true;
+        }
         closeWorkingCopy();
         discard();
         // The full disk is the reason that counts, before a folder this user may not write.
@@ -345,7 +487,6 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
         reasons << (index == 0 ? tr("beside the file: %1") : tr("beside the settings file: %1"))
                        .arg(qt_error_string(failure));
     }
-    reusedPath.clear();
     if (errorString)
         *errorString
             = tr("No copy of the previous contents could be kept (%1)").arg(reasons.join(QStringLiteral("; ")));
@@ -367,25 +508,34 @@ void PreviousContents::discard()
     if (copyPath.isEmpty())
         return;
     ::unlink(QFile::encodeName(copyPath).constData());
+    removeRecord(copyPath);
     syncFolder(QFileInfo(copyPath).absolutePath());
     copyPath.clear();
 }
 
 void PreviousContents::settled(const struct stat &written)
 {
-    if (!reusedPath.isEmpty()) {
+    for (const QString &path : qAsConst(recordedPaths)) {
         struct stat status;
-        const int earlier = openOwn(reusedPath, true, &status);
+        const int earlier = openOwn(path, true, &status);
         if (earlier >= 0) {
             setAttribute(earlier, savedAttribute, savedStateOf(written));
             ::close(earlier);
         }
-        reusedPath.clear();
     }
+    recordedPaths.clear();
     discard();
 }
 
 QVector<PreviousContents::Copy> PreviousContents::leftFor(const QString &targetPath)
+{
+    QVector<Copy> copies;
+    for (const Found &found : survey(targetPath, false))
+        copies << found.copy;
+    return copies;
+}
+
+QVector<PreviousContents::Found> PreviousContents::survey(const QString &targetPath, bool exact)
 {
     const Place place = placeOf(targetPath, false);
     if (!place.known)
@@ -399,25 +549,33 @@ QVector<PreviousContents::Copy> PreviousContents::leftFor(const QString &targetP
     }
     removePartials(targetPath);
     const QByteArray fileOrigin = originOf(file);
-    QVector<Copy> found;
+    const QByteArray filePath = QFile::encodeName(QFileInfo(targetPath).canonicalFilePath());
+    QVector<Found> found;
     for (const QString &folder : place.folders) {
         for (const QString &candidate : copyNames(folder, place.baseName)) {
             struct stat status;
             const int copy = openOwn(candidate, true, &status);
-            if (copy < 0)
+            if (copy < 0) {
+                // The record of a copy that was removed, left by a kill between the two.
+                if (errno == ENOENT)
+                    removeRecord(candidate);
                 continue;
-            Copy entry;
-            entry.path = QFileInfo(candidate).absoluteFilePath();
-            entry.size = status.st_size;
-            entry.made = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000
-                                                        + status.st_mtim.tv_nsec / 1000000);
-            entry.relation = relationOf(copy, status, file, fileStatus, fileOrigin);
+            }
+            Found entry;
+            entry.copy.path = QFileInfo(candidate).absoluteFilePath();
+            entry.copy.size = status.st_size;
+            entry.copy.made = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000
+                                                             + status.st_mtim.tv_nsec / 1000000);
+            entry.copy.relation = relationOf(copy, status, file, fileStatus, fileOrigin, filePath,
+                                             loadRecord(candidate, status), exact, &entry.partOfWrite);
             ::close(copy);
             found << entry;
         }
     }
     ::close(file);
-    std::stable_sort(found.begin(), found.end(), [](const Copy &a, const Copy &b) { return a.made < b.made; });
+    // The copy of the latest write first: it holds what the file held before that write.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found &a, const Found &b) { return a.copy.made > b.copy.made; });
     return found;
 }
 
@@ -437,6 +595,11 @@ void PreviousContents::setUnnamedFiles(bool allowed)
     unnamedFiles.store(allowed);
 }
 
+void PreviousContents::setAttributes(bool allowed)
+{
+    attributes.store(allowed);
+}
+
 bool PreviousContents::remove(const QString &copyPath, QString *errorString)
 {
     struct stat status;
@@ -448,22 +611,11 @@ bool PreviousContents::remove(const QString &copyPath, QString *errorString)
     if (!removed && errorString)
         *errorString = qt_error_string(errno ? errno : ENOENT);
     ::close(copy);
-    if (removed)
+    if (removed) {
+        removeRecord(copyPath);
         syncFolder(QFileInfo(copyPath).absolutePath());
+    }
     return removed;
-}
-
-FileWriter::Result PreviousContents::restore(const QString &copyPath, const QString &targetPath, QString *errorString)
-{
-    struct stat status;
-    const int source = openCopy(copyPath, &status, errorString);
-    if (source < 0)
-        return FileWriter::OpenFailed;
-    const FileWriter::Result result = FileWriter::writeFrom(targetPath, source, errorString);
-    ::close(source);
-    if (result == FileWriter::Saved)
-        remove(copyPath, errorString);
-    return result;
 }
 
 void PreviousContents::removePartials(const QString &targetPath)

@@ -1,11 +1,12 @@
 #ifndef PREVIOUSCONTENTS_H
 #define PREVIOUSCONTENTS_H
 
-#include "core/save/filewriter.h"
+#include "core/save/writerecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <sys/stat.h>
@@ -18,13 +19,17 @@
 //
 // A copy is the saver's own file, with the file's group and no more access than the file gives;
 // only a regular file of one name that this user owns counts as a copy, so nothing another user
-// planted under such a name is offered or restored. Where the file system keeps extended
-// attributes, a copy records the file it came from (device and inode) and, when a later write
-// saved the file whole over it, that file's size and time.
+// planted under such a name is offered or restored. Before the file changes, the write records
+// beside the copy (under the copy's name with ".record" added, on every file system) what it puts
+// into the file (WriteRecord) and the file the copy came from, and its path; where the file system
+// keeps extended attributes, the copy also carries that origin and path and, once a later write
+// saved the file whole over it, that file's size and time ("user.corvale.saved").
 //
-// One copy per file: while a copy that an interrupted write left is there, it holds the bytes the
-// user last saved whole, and a further write keeps its own copy unnamed (or under a partial name
-// that is removed) instead of adding one.
+// A write keeps a copy of its own unless an earlier copy already holds what the file holds before
+// it: the file still holds that copy's bytes, or those bytes changed in part by a write that
+// stopped (nothing of the file that was ever whole is then lost). An earlier copy of a file that
+// holds a whole later write is out of date once this write has its own copy, and goes; the other
+// earlier copies record this write too, so that they count as saved over once it is whole.
 class PreviousContents
 {
     Q_DECLARE_TR_FUNCTIONS(PreviousContents)
@@ -34,8 +39,9 @@ public:
     enum Relation {
         Unchanged, // the file still holds the copy's bytes: it has not changed since the copy was made
         Changed, // the file changed after the copy was made, by the interrupted write or since
-        SavedSince, // a later write saved the file whole over it, and the file is still as saved then
-        OtherFile // the file at the path is not the one the copy was made from
+        SavedSince, // the file holds the whole of a later write: the one the copy was kept for, or one since
+        EarlierFile, // the file at the path replaced the one the copy was made from (a save by rename)
+        OtherFile // the copy was made from another file, or from one that is not known
     };
 
     struct Copy
@@ -52,24 +58,26 @@ public:
     PreviousContents &operator=(const PreviousContents &) = delete;
 
     // Copies the bytes of the open file (descriptor, path and status of the target) before it is
-    // written: into a new copy, synced together with its folder entry before this returns, or,
-    // while an earlier copy of the file is there, into an unnamed one of this write's own. False
-    // when no folder took a whole copy: errorString says why, and error() is the errno of the
-    // failure that counts (a full disk before a folder that is not writable).
-    bool keep(int target, const QString &targetPath, const struct stat &status, QString *errorString);
+    // written with what the record describes: into a new copy, synced together with its folder
+    // entry and its record before this returns, or, where an earlier copy holds what the file holds
+    // now, into an unnamed one of this write's own. False when no folder took a whole copy:
+    // errorString says why, and error() is the errno of the failure that counts (a full disk before
+    // a folder that is not writable).
+    bool keep(int target, const QString &targetPath, const struct stat &status, const WriteRecord &write,
+              QString *errorString);
     // Writes the kept bytes back over the target and cuts it to their length; false when that
     // failed (a new copy then stays for the next open).
     bool putBack(int target) const;
     // The target is unchanged: removes what this write made.
     void discard();
-    // The new bytes (of the status given) are on disk: removes the copy this write made, or marks
-    // the earlier one it kept as saved over.
+    // The new bytes (of the status given) are on disk: removes the copy this write made, and marks
+    // the earlier ones that recorded this write as saved over.
     void settled(const struct stat &written);
     QString path() const { return copyPath; }
     int error() const { return lastError; }
 
     // Copies that interrupted writes of the file at targetPath left behind and that this user
-    // made, oldest first. Partial copies that killed writes left on file systems without unnamed
+    // made, newest first. Partial copies that killed writes left on file systems without unnamed
     // files are removed first, unless a running write still holds them.
     static QVector<Copy> leftFor(const QString &targetPath);
     // Opens a copy for reading when it is one (a regular file of one name that this user owns,
@@ -77,13 +85,17 @@ public:
     static int openCopy(const QString &copyPath, struct stat *status, QString *errorString);
     // Tests: copies are made as on file systems without unnamed files (NFS, CIFS, most FUSE).
     static void setUnnamedFiles(bool allowed);
-    // Removes a copy when it is one; false with errorString set otherwise.
+    // Tests: copies are made and read as on file systems without user attributes (NFSv3, FAT).
+    static void setAttributes(bool allowed);
+    // Removes a copy, and its record, when it is one; false with errorString set otherwise.
     static bool remove(const QString &copyPath, QString *errorString);
-    // Puts the bytes of a copy (leftFor) back into the file, with the configured mode, and removes
-    // the copy. Only a copy that this user made is read (openCopy): anything else is OpenFailed.
-    static FileWriter::Result restore(const QString &copyPath, const QString &targetPath, QString *errorString);
 
 private:
+    struct Found;
+    // The copies left for the file; exact compares the file with each copy byte for byte and
+    // tells a file that a stopped write changed in part (what keep needs), else the file's time and
+    // first bytes tell whether it is unchanged (what an open shows).
+    static QVector<Found> survey(const QString &targetPath, bool exact);
     static void removePartials(const QString &targetPath);
     // A file for the copy that no lookup finds: unnamed, or under a partial name this write locks.
     int create(const QString &folder, const QString &baseName);
@@ -92,7 +104,7 @@ private:
     void closeWorkingCopy();
 
     QString copyPath; // the copy this write published
-    QString reusedPath; // the earlier copy of the file that this write keeps in place of one of its own
+    QStringList recordedPaths; // earlier copies of the file that recorded this write
     QString partialPath; // the name of the working copy where the file system has no unnamed files
     int descriptor = -1; // the working copy, open until the write has settled
     int lastError = 0;

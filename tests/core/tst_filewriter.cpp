@@ -1,3 +1,4 @@
+#include "core/save/copyrestore.h"
 #include "core/save/filewriter.h"
 #include "core/save/previouscontents.h"
 #include "tests/support/keptcopy.h"
@@ -151,6 +152,8 @@ int runKillChild(int argc, char *argv[])
     FileWriter::setStepHook(killAtStep);
     if (qEnvironmentVariableIsSet("CORVALE_TEST_NAMED_COPIES"))
         PreviousContents::setUnnamedFiles(false);
+    if (qEnvironmentVariableIsSet("CORVALE_TEST_NO_ATTRIBUTES"))
+        PreviousContents::setAttributes(false);
     if (killStep >= 0)
         return FileWriter::write(target, contents[1], mode, nullptr) == FileWriter::Saved ? 0 : 4;
     std::printf("ready\n");
@@ -159,8 +162,8 @@ int runKillChild(int argc, char *argv[])
         FileWriter::write(target, contents[turn], mode, nullptr);
 }
 
-// As USER, prints the copies that interrupted saves left for a file, or with a COPY restores it
-// and prints the outcome: --list-copies TARGET USER [COPY].
+// As USER, prints the copies that interrupted saves left for a file, each with its relation after a
+// tab, or with a COPY restores it and prints the outcome: --list-copies TARGET USER [COPY].
 int runListChild(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -169,12 +172,12 @@ int runListChild(int argc, char *argv[])
     const QString target = QFile::decodeName(argv[2]);
     if (argc == 5) {
         QString error;
-        std::printf("%d\n%s\n", int(PreviousContents::restore(QFile::decodeName(argv[4]), target, &error)),
+        std::printf("%d\n%s\n", int(CopyRestore::restore(QFile::decodeName(argv[4]), target, &error)),
                     error.toLocal8Bit().constData());
         return 0;
     }
     for (const PreviousContents::Copy &copy : PreviousContents::leftFor(target))
-        std::printf("%s\n", QFile::encodeName(copy.path).constData());
+        std::printf("%s\t%d\n", QFile::encodeName(copy.path).constData(), int(copy.relation));
     return 0;
 }
 
@@ -313,30 +316,66 @@ class TestFileWriter : public QObject
         return QString::fromLocal8Bit(child.readAllStandardOutput()).section('\n', 0, 0).toInt();
     }
 
-    // A save in place by this test's own user of bytes over target, killed at step; true when the
-    // kill came. With namedCopies the saver makes copies as without unnamed files.
-    bool killedSave(const QString &target, const QByteArray &bytes, int step, bool namedCopies = false)
+    // A save by this test's own user of bytes over target, killed at step; true when the kill came.
+    // With namedCopies the saver makes copies as without unnamed files, and while attributesOff as
+    // without user attributes.
+    bool killedSave(const QString &target, const QByteArray &bytes, int step, bool namedCopies = false,
+                    int mode = FileWriter::NeverSafe)
     {
         QProcess child;
-        if (namedCopies) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (namedCopies)
             environment.insert("CORVALE_TEST_NAMED_COPIES", "1");
-            child.setProcessEnvironment(environment);
-        }
+        if (attributesOff)
+            environment.insert("CORVALE_TEST_NO_ATTRIBUTES", "1");
+        child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
-                    {killArgument, QString::number(FileWriter::NeverSafe), target, sources->write("x", "x"),
+                    {killArgument, QString::number(mode), target, sources->write("x", "x"),
                      sources->write("new", bytes), "0", QString::number(step)});
         return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
     }
 
-    QStringList copiesLeft(const Target &target)
+    // The copies that the next open of the target finds, with their relations, asked of the saver's
+    // own program (its settings folder is where a copy goes when the file's folder takes none).
+    QVector<QPair<QString, int>> copiesAndRelations(const Target &target)
     {
         QProcess child;
         child.start(childProgram(target.saver), {listArgument, target.path, QString::number(target.saver)});
         if (!child.waitForFinished(10000))
-            return {"<no answer>"};
-        return QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            return {{"<no answer>", -1}};
+        QVector<QPair<QString, int>> copies;
+        for (const QString &line :
+             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            copies.append({line.section('\t', 0, 0), line.section('\t', 1).toInt()});
+        return copies;
     }
+
+    QStringList copiesLeft(const Target &target)
+    {
+        QStringList paths;
+        for (const auto &copy : copiesAndRelations(target))
+            paths << copy.first;
+        return paths;
+    }
+
+    // A folder on a file system without user attributes: a ramfs where this process may mount one,
+    // else a plain folder in which this process and its savers make and read copies as without them.
+    QString noAttributeFolder()
+    {
+        const QString path = folder->filePath("ramfs");
+        QDir().mkpath(path);
+        if (::mount("ramfs", QFile::encodeName(path).constData(), "ramfs", 0, "mode=0777") == 0) {
+            mountPoint = path;
+        } else {
+            qInfo("no ramfs could be mounted (%s): copies are made as without user attributes",
+                  qPrintable(qt_error_string(errno)));
+            attributesOff = true;
+            PreviousContents::setAttributes(false);
+        }
+        return path;
+    }
+
+    bool attributesOff = false;
 
 private slots:
     void init()
@@ -349,6 +388,8 @@ private slots:
 
     void cleanup()
     {
+        attributesOff = false;
+        PreviousContents::setAttributes(true);
         if (!mountPoint.isEmpty())
             ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
         mountPoint.clear();
@@ -512,7 +553,10 @@ private slots:
         QCOMPARE(child.exitStatus() == QProcess::CrashExit, reached);
 
         const QByteArray left = readBytes(target.path);
-        const QStringList copies = copiesLeft(target);
+        const QVector<QPair<QString, int>> found = copiesAndRelations(target);
+        QStringList copies;
+        for (const auto &copy : found)
+            copies << copy.first;
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(target.path).constData(), &after), 0);
         ::chmod(QFile::encodeName(folder->path()).constData(), 0777);
@@ -534,6 +578,9 @@ private slots:
         // The copy beside the file or beside the saver's settings file, and it restores the old bytes.
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0)), oldBytes);
+        // It says how the file stands: as the copy, torn, or holding the whole new bytes.
+        const int relations[] = {PreviousContents::Unchanged, PreviousContents::Changed, PreviousContents::SavedSince};
+        QCOMPARE(found.at(0).second, relations[step]);
         const bool besideFile = QFileInfo(copies.at(0)).absolutePath() == QFileInfo(target.path).absolutePath();
         QCOMPARE(besideFile, setup != "read-only folder");
         // The saver's, of the file's group, never more open than the file and written by nobody else.
@@ -574,10 +621,14 @@ private slots:
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(5000));
             const QByteArray left = readBytes(target.path);
-            const QStringList copies = copiesLeft(target);
-            for (const QString &copy : copies) {
-                const QByteArray kept = readBytes(copy);
+            QStringList copies;
+            for (const auto &copy : copiesAndRelations(target)) {
+                copies << copy.first;
+                const QByteArray kept = readBytes(copy.first);
                 QVERIFY2(kept == first || kept == second, qPrintable(QString::number(kept.size())));
+                // A file left whole beside a copy is never offered as one that may be incomplete.
+                if (left == first || left == second)
+                    QVERIFY2(copy.second != PreviousContents::Changed, qPrintable(QString::number(left.size())));
             }
             if (left != first && left != second) {
                 ++torn;
@@ -591,6 +642,118 @@ private slots:
                 QFile::remove(copy);
         }
         QVERIFY(torn == 0 || writesInPlace(mode, setup));
+    }
+
+    void killSequences_data()
+    {
+        QTest::addColumn<QString>("fileSystem");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("setup");
+        // Writes in turn: each a byte and a size in KiB, and the step the save is killed at, or
+        // saved (a save run to its end) or changed (a write in place by another program).
+        QTest::addColumn<QList<QVector<int>>>("writes");
+        QTest::addColumn<QVector<int>>("kept"); // what the copy that the next open offers holds
+        QTest::addColumn<int>("relation"); // and how it stands to the file
+        QTest::addColumn<int>("copies");
+        const int saved = -1;
+        const int changed = -2;
+        const QList<QVector<int>> interruptedThenWhole {{'x', 2048, FileWriter::ChangingTarget},
+                                                        {'b', 2560, saved},
+                                                        {'c', 3584, saved},
+                                                        {'d', 1536, FileWriter::ChangingTarget}};
+        const QList<QVector<int>> writtenThenTorn {{'b', 2560, FileWriter::TargetWritten},
+                                                   {'c', 3584, FileWriter::ChangingTarget}};
+        const QList<QVector<int>> writtenChangedThenTorn {
+            {'b', 2560, FileWriter::TargetWritten}, {'y', 3072, changed}, {'c', 3584, FileWriter::ChangingTarget}};
+        const QList<QVector<int>> writtenChangedThenWhole {
+            {'b', 2560, FileWriter::TargetWritten}, {'y', 3072, changed}, {'c', 3584, saved}};
+        const int torn = PreviousContents::Changed;
+        for (const char *fileSystem : {"with user attributes", "without user attributes"}) {
+            for (const auto &[mode, setup] : {std::pair<int, const char *> {FileWriter::NeverSafe, "plain"},
+                                              std::pair<int, const char *> {FileWriter::PreferSafe, "hard link"}}) {
+                QTest::addRow("%s, mode %d, %s: interrupted, saved whole twice, killed while it changes the file",
+                              fileSystem, mode, setup)
+                    << QString(fileSystem) << mode << QString(setup) << interruptedThenWhole << QVector<int> {'c', 3584}
+                    << torn << 1;
+                QTest::addRow("%s, mode %d, %s: killed with the new bytes written, then while it changes the file",
+                              fileSystem, mode, setup)
+                    << QString(fileSystem) << mode << QString(setup) << writtenThenTorn << QVector<int> {'b', 2560}
+                    << torn << 1;
+                // The earlier copy stays: that the other program's bytes were whole is not known.
+                QTest::addRow("%s, mode %d, %s: killed with the new bytes written, changed in place by another "
+                              "program, killed while it changes the file",
+                              fileSystem, mode, setup)
+                    << QString(fileSystem) << mode << QString(setup) << writtenChangedThenTorn
+                    << QVector<int> {'y', 3072} << torn << 2;
+                // Saved whole, that earlier copy says so.
+                QTest::addRow("%s, mode %d, %s: killed with the new bytes written, changed in place by another "
+                              "program, saved whole",
+                              fileSystem, mode, setup)
+                    << QString(fileSystem) << mode << QString(setup) << writtenChangedThenWhole
+                    << QVector<int> {'a', 3072} << int(PreviousContents::SavedSince) << 1;
+            }
+        }
+    }
+
+    // Whatever interrupted saves came before, the copy that the next open offers first holds what
+    // the file last held whole, or it holds the whole of a later save and says so.
+    void killSequences()
+    {
+        QFETCH(QString, fileSystem);
+        QFETCH(int, mode);
+        QFETCH(QString, setup);
+        QFETCH(QList<QVector<int>>, writes);
+        QFETCH(QVector<int>, kept);
+        QFETCH(int, relation);
+        QFETCH(int, copies);
+        const QString where = fileSystem == "with user attributes" ? folder->path() : noAttributeFolder();
+        if (fileSystem != "with user attributes")
+            QVERIFY(attributesOff || !hasAttributes(where));
+        const QString target = where + "/model.dat";
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(3 << 20, 'a')) == 3 << 20);
+        }
+        const QString otherName = where + "/other.dat";
+        if (setup == "hard link")
+            QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        const auto bytesOf = [](const QVector<int> &write) { return QByteArray(write.at(1) << 10, char(write.at(0))); };
+        for (const QVector<int> &write : qAsConst(writes)) {
+            const QByteArray bytes = bytesOf(write);
+            if (write.at(2) == -1) {
+                QString error;
+                QCOMPARE(FileWriter::write(target, bytes, FileWriter::Mode(mode), &error), FileWriter::Saved);
+            } else if (write.at(2) == -2) {
+                QFile file(target);
+                QVERIFY(file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size()
+                        && file.resize(bytes.size()));
+            } else {
+                QVERIFY(killedSave(target, bytes, write.at(2), false, mode));
+            }
+            if (write.at(2) == FileWriter::TargetWritten) {
+                QCOMPARE(readBytes(target), bytes);
+                const QVector<PreviousContents::Copy> left = PreviousContents::leftFor(target);
+                QCOMPARE(left.size(), 1);
+                QCOMPARE(left.at(0).relation, PreviousContents::SavedSince);
+            }
+        }
+        QVector<PreviousContents::Copy> left = PreviousContents::leftFor(target);
+        QCOMPARE(left.size(), copies);
+        QCOMPARE(int(left.at(0).relation), relation);
+        QCOMPARE(readBytes(left.at(0).path), bytesOf(kept));
+        QString error;
+        QCOMPARE(CopyRestore::restore(left.at(0).path, target, &error), FileWriter::Saved);
+        QCOMPARE(readBytes(target), bytesOf(kept));
+        if (setup == "hard link")
+            QCOMPARE(readBytes(otherName), bytesOf(kept));
+        left = PreviousContents::leftFor(target);
+        QCOMPARE(left.size(), copies - 1);
+        for (const PreviousContents::Copy &copy : qAsConst(left))
+            QVERIFY(PreviousContents::remove(copy.path, &error));
+        // Neither a copy nor its record is left.
+        const QStringList files
+            = setup == "hard link" ? QStringList {"model.dat", "other.dat"} : QStringList {"model.dat"};
+        QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
     }
 
     void copyOwnership_data()
@@ -688,7 +851,7 @@ private slots:
         const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target);
         QCOMPARE(copies.size(), offered ? 1 : 0);
         QString error;
-        QCOMPARE(PreviousContents::restore(copy, target, &error), offered ? FileWriter::Saved : FileWriter::OpenFailed);
+        QCOMPARE(CopyRestore::restore(copy, target, &error), offered ? FileWriter::Saved : FileWriter::OpenFailed);
         QCOMPARE(readBytes(target), QByteArray(offered ? "GRID    1\n" : "torn\n"));
         QCOMPARE(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(), !offered);
         if (kind == "other user" || kind == "symbolic link" || kind == "hard link")
@@ -706,9 +869,11 @@ private slots:
         QTest::newRow("killed after the first change")
             << int(FileWriter::ChangingTarget) << QString() << int(PreviousContents::Changed);
         QTest::newRow("file made anew at the path")
-            << int(FileWriter::ChangingTarget) << "made anew" << int(PreviousContents::OtherFile);
+            << int(FileWriter::ChangingTarget) << "made anew" << int(PreviousContents::EarlierFile);
         QTest::newRow("file replaced by a safe save")
-            << int(FileWriter::ChangingTarget) << "replaced" << int(PreviousContents::OtherFile);
+            << int(FileWriter::ChangingTarget) << "replaced" << int(PreviousContents::EarlierFile);
+        QTest::newRow("copy of another file put under its copy's name")
+            << int(FileWriter::ChangingTarget) << "another file's copy" << int(PreviousContents::OtherFile);
     }
 
     // A copy says how it stands to the file now at its path, a different file included.
@@ -717,8 +882,6 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, afterwards);
         QFETCH(int, relation);
-        if (relation == PreviousContents::OtherFile && !hasAttributes(folder->path()))
-            QSKIP("the file system keeps no extended attributes");
         const Target target {folder->write("model.dat", QByteArray(3 << 20, 'a')), 0, QString()};
         QVERIFY(killedSave(target.path, QByteArray(2 << 20, 'b'), step));
         if (afterwards == "made anew") {
@@ -726,6 +889,14 @@ private slots:
             folder->write("model.dat", QByteArray(3 << 20, 'a'));
         } else if (afterwards == "replaced") {
             QCOMPARE(FileWriter::write(target.path, "other", FileWriter::AlwaysSafe, nullptr), FileWriter::Saved);
+        } else if (afterwards == "another file's copy") {
+            // Renamed, with its record, by someone else.
+            const QString other = folder->write("other.dat", QByteArray(3 << 20, 'a'));
+            QVERIFY(killedSave(other, QByteArray(2 << 20, 'b'), step));
+            const QString own = PreviousContents::leftFor(target.path).value(0).path;
+            const QString foreign = PreviousContents::leftFor(other).value(0).path;
+            QVERIFY(PreviousContents::remove(own, nullptr));
+            QVERIFY(QFile::rename(foreign, own) && QFile::rename(foreign + ".record", own + ".record"));
         }
         const QVector<PreviousContents::Copy> copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
@@ -753,8 +924,6 @@ private slots:
         copies = PreviousContents::leftFor(target.path);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readBytes(copies.at(0).path), first);
-        if (!hasAttributes(folder->path()))
-            QSKIP("the file system keeps no extended attributes: a whole save is not recorded on the copy");
         QCOMPARE(copies.at(0).relation, PreviousContents::SavedSince);
         QVERIFY(killedSave(target.path, third, FileWriter::ChangingTarget));
         copies = PreviousContents::leftFor(target.path);
@@ -784,7 +953,7 @@ private slots:
             QVERIFY(!copy.isEmpty());
             QCOMPARE(QFileInfo(copy).size(), size);
             folder->write("big.dat", "torn\n");
-            QCOMPARE(PreviousContents::restore(copy, big, &error), FileWriter::Saved);
+            QCOMPARE(CopyRestore::restore(copy, big, &error), FileWriter::Saved);
             QVERIFY(!QFileInfo::exists(copy));
         } else {
             folder->write("target.dat", "old\n");
@@ -864,11 +1033,12 @@ private slots:
         const QByteArray later(1 << 21, 'c');
         QVERIFY(killedSave(target, later, FileWriter::CopyKept, true));
         QStringList files = entries();
-        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.size(), 3);
         QVERIFY2(files.at(0).endsWith(".corvale-previous"), qPrintable(files.join(", ")));
+        QCOMPARE(files.at(1), files.at(0) + ".record");
         // With that copy there, the next killed save's own copy is a partial one.
         QVERIFY(killedSave(target, later, FileWriter::ChangingTarget, true));
-        QCOMPARE(entries().size(), 3);
+        QCOMPARE(entries().size(), 4);
         QCOMPARE(PreviousContents::leftFor(target).size(), 1);
         QCOMPARE(entries(), files);
         QCOMPARE(readBytes(QDir(folder->path()).filePath(files.at(0))), QByteArray(2 << 20, 'b'));

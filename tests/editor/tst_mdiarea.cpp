@@ -1,10 +1,11 @@
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
-#include "core/settings/dsettings.h"
+#include "core/save/filewriter.h"
 #include "core/save/previouscontents.h"
+#include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
 #include "editor/mdiarea.h"
@@ -218,6 +219,12 @@ private slots:
     }
 
     // A write in place of the file killed after its first change: the old bytes are in a copy.
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
     static QString tornFile(ScratchFolder *dir, const QString &name, const QByteArray &oldBytes,
                             const QByteArray &firstChange)
     {
@@ -287,6 +294,113 @@ private slots:
         QCOMPARE(area.subWindowList().size(), windows);
         for (const PreviousContents::Copy &copy : PreviousContents::leftFor(path))
             QFile::remove(copy.path);
+    }
+
+    void restoreIsTheProgramsOwnWrite_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small file") << 8;
+        QTest::newRow("file reloaded in steps") << (12 << 20);
+    }
+
+    // Restore Copy of a hard-linked file, written in place, asks nothing about an outside change:
+    // the window shows the restored text and the bar goes.
+    void restoreIsTheProgramsOwnWrite()
+    {
+        QFETCH(int, size);
+        DSettings().setValue("file/saveMode", 1);
+        const QByteArray oldBytes(size, 'o');
+        const QString path = tornFile(dir, "linked.txt", oldBytes, "new\n");
+        QVERIFY(!path.isEmpty());
+        const QString otherName = dir->filePath("other name.txt");
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+        MdiArea area;
+        area.resize(900, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(area.addFile(path));
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        area.setActiveSubWindow(window);
+        area.setFocus();
+        auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && bar->isVisible());
+        ModalAnswerer none;
+        bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+        QTest::qWait(1000); // the notifications of the write come and go
+        QVERIFY_ANSWERED(none);
+        QCOMPARE(window->editor->toPlainText().toLatin1(), oldBytes);
+        QVERIFY(!window->editor->document()->isModified());
+        QVERIFY(bar->isHidden());
+        QVERIFY(PreviousContents::leftFor(path).isEmpty());
+        QCOMPARE(readAll(otherName), oldBytes);
+    }
+
+    void restoreOverAWholeFileAsks_data()
+    {
+        QTest::addColumn<QString>("afterwards");
+        QTest::addColumn<QString>("barText");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("answer");
+        const QString another = "The copy no longer matches the file: it was made from another file (now ";
+        const QString earlier
+            = "The copy no longer matches the file: it was made from an earlier file at this path (now ";
+        const QString saved = "The file was saved whole after the copy was made (now ";
+        for (const int answer : {int(QMessageBox::Yes), int(QMessageBox::Cancel)}) {
+            const char *done = answer == QMessageBox::Yes ? "restored" : "kept";
+            QTest::addRow("copy of another file, %s", done)
+                << "another file's copy" << another << "The copy was made from another file, not from '%1'." << answer;
+            QTest::addRow("file replaced since, %s", done)
+                << "replaced" << earlier << "'%1' was replaced by another file after the copy was made." << answer;
+            QTest::addRow("file saved whole since, %s", done)
+                << "saved" << saved << "'%1' was saved whole after the copy was made." << answer;
+        }
+    }
+
+    // A copy whose file was saved whole after it, replaced by a file of its own, or that was made
+    // from another file says so on the bar, and its Restore asks first.
+    void restoreOverAWholeFileAsks()
+    {
+        QFETCH(QString, afterwards);
+        QFETCH(QString, barText);
+        QFETCH(QString, question);
+        QFETCH(int, answer);
+        const QString path = dir->write("deck.txt", "old old\n");
+        QString copy = KeptCopy::keep(path);
+        QVERIFY(!copy.isEmpty());
+        QString error;
+        if (afterwards == "another file's copy") {
+            // Someone put the copy of another file, with its record, under this file's copy name.
+            const QString other = dir->write("other.txt", "old old\n");
+            const QString foreign = KeptCopy::keep(other);
+            QVERIFY(!foreign.isEmpty() && PreviousContents::remove(copy, &error));
+            QVERIFY(QFile::rename(foreign, copy) && QFile::rename(foreign + ".record", copy + ".record"));
+            dir->write("deck.txt", "whole\n");
+        } else {
+            QCOMPARE(FileWriter::write(path, "whole\n",
+                                       afterwards == "replaced" ? FileWriter::AlwaysSafe : FileWriter::NeverSafe,
+                                       &error),
+                     FileWriter::Saved);
+        }
+        MdiArea area;
+        QVERIFY(area.addFile(path));
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && !bar->isHidden());
+        QVERIFY2(bar->text().contains(barText), qPrintable(bar->text()));
+
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::StandardButton(answer));
+        bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY2(answerer.boxes().at(0).text.startsWith(question.arg(QDir::toNativeSeparators(path))),
+                 qPrintable(answerer.boxes().at(0).text));
+        QCOMPARE(answerer.boxes().at(0).defaultButton, QString("Cancel"));
+        const bool restored = answer == QMessageBox::Yes;
+        QCOMPARE(readAll(path), QByteArray(restored ? "old old\n" : "whole\n"));
+        QCOMPARE(window->editor->toPlainText(), QString(restored ? "old old\n" : "whole\n"));
+        QCOMPARE(QFileInfo::exists(copy), !restored);
+        QCOMPARE(bar->isHidden(), restored);
+        PreviousContents::remove(copy, &error);
     }
 
     // Many files with copies open without a box each; a torn file that reads as no text is opened

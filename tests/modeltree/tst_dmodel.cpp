@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("four inclusions fit") << 40 << 40;
         QTest::newRow("the bound in the middle of a file") << 45 << 40;
         QTest::newRow("under the bound") << 80 << 80;
+        QTest::newRow("the first file passes the bound") << 5 << 0;
         QTest::newRow("the model's bound") << int(DModel::maximumRecords) << 80;
     }
 
@@ -113,6 +114,70 @@ private slots:
         if (rows < 80)
             QVERIFY2(model->stopReason().contains(QDir::toNativeSeparators(dir->filePath("spoints.bdf"))),
                      qPrintable(model->stopReason()));
+        QCOMPARE(model->stopReason().endsWith(QLatin1String("the card table is empty.")), rows == 0);
+    }
+
+    // A table whose files changed is dirty; it is clean again (modelCleaned) once every file
+    // changed since the load gives the text it was read from again, and only then.
+    void cleanAgain_data()
+    {
+        QTest::addColumn<QString>("steps"); // per step: edit, undo, save, disk or back (the disk's text again)
+        QTest::addColumn<bool>("clean");
+        QTest::newRow("an edit undone") << "edit a,undo a" << true;
+        QTest::newRow("an edit undone and the file closed") << "edit a,undo a,close a" << true;
+        QTest::newRow("an edit kept") << "edit a" << false;
+        QTest::newRow("an edit saved") << "edit a,save a" << false;
+        QTest::newRow("one of two edits undone") << "edit a,edit b,undo a" << false;
+        QTest::newRow("both edits undone") << "edit a,edit b,undo b,undo a" << true;
+        QTest::newRow("the model file edited and undone") << "edit root,undo root" << true;
+        QTest::newRow("changed on disk") << "disk a" << false;
+        QTest::newRow("changed on disk and back") << "disk a,back a" << true;
+    }
+
+    void cleanAgain()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, clean);
+        dir->write("a.bdf", "GRID,2\n");
+        dir->write("b.bdf", "GRID,3\n");
+        dir->write("root.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'a.bdf'", "INCLUDE 'b.bdf'"}));
+        DModel *model = modelOf("root.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QSignalSpy cleaned(model, &DModel::modelCleaned);
+        DFileTree *tree = root->fileTree();
+        for (const QString &step : steps.split(',')) {
+            const QString name = step.section(' ', 1) + ".bdf";
+            const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath(name));
+            const QString verb = step.section(' ', 0, 0);
+            if (verb == "edit") {
+                QTextCursor cursor(file->document());
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText("GRID,9\n");
+            } else if (verb == "undo") {
+                file->document()->undo();
+                QVERIFY(!file->isDocumentModified());
+            } else if (verb == "save") {
+                QVERIFY(file->save(true));
+            } else if (verb == "close") {
+                DDocument *document = file->document();
+                file->unloadDocument();
+                delete document;
+            } else {
+                const QByteArray text = verb == "disk" ? "GRID,8\n" : "GRID,2\n";
+                dir->write(name, text);
+                file->externalFileChanged();
+            }
+            tree->refreshNow();
+            if (verb != "close")
+                QVERIFY(model->isDirty());
+        }
+        if (clean)
+            QTRY_COMPARE(cleaned.count(), 1);
+        else
+            QTest::qWait(300);
+        QCOMPARE(cleaned.count(), clean ? 1 : 0);
+        QCOMPARE(model->isDirty(), !clean);
+        QCOMPARE(model->isCurrent(0), clean);
     }
 
     void modelTester()

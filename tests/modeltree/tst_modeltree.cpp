@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -407,6 +408,40 @@ private slots:
         tree.showCustomContextMenu(view->visualRect(commented).center());
         QCOMPARE(offered,
                  QStringList({"Open/activate file", "Goto INCLUDE line", "Uncomment INCLUDE", "Rename file..."}));
+    }
+
+    // "Model file changed detected (click refresh)." goes with its cause: an edit of an included
+    // file shows it, undoing the edit and closing the file hides it again.
+    void noticeGoesWithItsCause()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QLabel *notice = nullptr;
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                notice = label;
+        }
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+
+        const QSharedPointer<DFile> props = fixture.file("props.dat");
+        QTextCursor cursor(props->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("GRID,77\n");
+        fixture.model()->fileTree()->refreshNow();
+        QVERIFY(!notice->isHidden());
+
+        DDocument *document = props->document();
+        document->undo();
+        props->unloadDocument();
+        delete document;
+        fixture.model()->fileTree()->refreshNow();
+        QTRY_VERIFY(notice->isHidden());
+        QVERIFY(!fixture.model()->fileTree()->cardModel->isDirty());
+        QCOMPARE(notice->text(), QString("Model file changed detected (click refresh)."));
     }
 
     void visibleCount()

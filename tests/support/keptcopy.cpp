@@ -15,7 +15,7 @@ QString KeptCopy::keep(const QString &path)
     QString copy;
     if (target >= 0 && ::fstat(target, &status) == 0) {
         PreviousContents previous;
-        if (previous.keep(target, path, status, nullptr))
+        if (previous.keep(target, path, status, WriteRecord(), nullptr))
             copy = previous.path();
     }
     if (target >= 0)

@@ -1,0 +1,146 @@
+#include "cardtablefixture.h"
+
+#include "core/card/cardlibrary.h"
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
+#include "core/file/dfiletree.h"
+#include "core/settings/dsettings.h"
+#include "modeltree/cardtable.h"
+#include "modeltree/cardtableload.h"
+#include "modeltree/dmodel.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Five ranges of 1,000,000 scalar points: 134 bytes that the card index makes 5,000,000 records.
+QByteArray spointFile()
+{
+    QByteArray text;
+    for (int range = 0; range < 5; ++range)
+        text += "SPOINT," + QByteArray::number(range * 1000000 + 1) + ",THRU,"
+            + QByteArray::number((range + 1) * 1000000) + '\n';
+    return text;
+}
+
+// The shipped library, which reads SPOINT ranges.
+bool loadShippedLibrary()
+{
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+    }
+    CardLibrary::rescanFolder();
+    return CardLibrary::load();
+}
+
+// The child: under the address-space limit given (MiB), loads the card table of the model file given
+// with the shipped library and writes its rows and stop reason.
+int runChild(const char *modelPath, const char *mebibytes)
+{
+    const rlimit limit {rlim_t(QByteArray(mebibytes).toLongLong()) << 20, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    int argc = 1;
+    char name[] = "child";
+    char *argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    if (!loadShippedLibrary())
+        return 4;
+    const QSharedPointer<DFile> model = DFileFactory::getFile(QString::fromLocal8Bit(modelPath));
+    DModel *table = model->fileTree()->cardModel;
+    table->loadModel(0);
+    if (!QTest::qWaitFor([table] { return !table->isLoading(); }, 200000))
+        return 5;
+    std::printf("rows %d\nreason %s\n", table->rowCount(), qPrintable(table->stopReason()));
+    return 0;
+}
+
+} // namespace
+
+// A model whose records pass the card table's bound many times over, loaded in a child process
+// under an address-space limit: with room for the bound the table holds the files up to it, with
+// too little it holds what fitted; either way it says where it stopped, and the process lives.
+class TestCardTableMemory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(loadShippedLibrary()); }
+
+    // Files of a few cards with large ID ranges are read only while their ranges fit beside the
+    // records read: of eight files of 1,000,000 records under a bound of 2,000,000, the load holds
+    // the two that fit and the one that passes the bound, not all that it could read at once.
+    void rangesReadInTurn()
+    {
+        ScratchFolder folder;
+        QVector<QSharedPointer<DFile>> files;
+        for (int i = 0; i < 8; ++i)
+            files.append(DFileFactory::getFile(folder.write(QString("r%1.bdf").arg(i), "SPOINT,1,THRU,1000000\n")));
+        CardTableLoad load(files, files.first().data(), 2000000, nullptr);
+        load.start();
+        QVERIFY(QTest::qWaitFor([&load] { return load.future().isFinished(); }, 200000));
+        QCOMPARE(load.stop(), CardTableLoad::AtBound);
+        QCOMPARE(load.stopFile(), files.at(2)->displayPath());
+        QCOMPARE(load.takeTable()->rowCount(), 2000000);
+        QVERIFY2(load.mostRecordsHeld() <= 3000000, qPrintable(QString::number(load.mostRecordsHeld())));
+    }
+
+    void includedSixtyTimes_data()
+    {
+        QTest::addColumn<int>("mebibytes");
+        QTest::addColumn<QString>("reason");
+        // Four inclusions fill the bound: the table and the one card index take about 2 GiB.
+        QTest::newRow("room for the bound") << 4096 << "passes the bound of 20,000,000 card records";
+        QTest::newRow("too little memory") << 1024 << "There is not enough memory for the cards of the file";
+    }
+
+    void includedSixtyTimes()
+    {
+        QFETCH(int, mebibytes);
+        QFETCH(QString, reason);
+        ScratchFolder folder;
+        const QByteArray spoints = spointFile();
+        QCOMPARE(spoints.size(), 134);
+        folder.write("spoints.bdf", spoints);
+        QByteArray main = "BEGIN BULK\n";
+        for (int i = 0; i < 60; ++i)
+            main += "INCLUDE 'spoints.bdf'\n";
+        const QString modelPath = folder.write("main.bdf", main);
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"child", modelPath, QString::number(mebibytes)});
+        QVERIFY(child.waitForFinished(240000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+        const int rows = output.section('\n', 0, 0).section(' ', 1).toInt();
+        const QString stopReason = output.section('\n', 1, 1);
+        QVERIFY2(stopReason.contains(reason)
+                     && stopReason.contains(QDir::toNativeSeparators(folder.path() + "/spoints.bdf")),
+                 qPrintable(output));
+        if (mebibytes == 4096)
+            QCOMPARE(rows, int(DModel::maximumRecords));
+        else
+            QVERIFY2(rows < DModel::maximumRecords && rows % 5000000 == 0, qPrintable(output));
+    }
+};
+
+// The test runs itself as the child process when its first argument is "child".
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "child") == 0)
+        return runChild(argv[2], argv[3]);
+    QApplication application(argc, argv);
+    TestCardTableMemory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cardtablememory.moc"
