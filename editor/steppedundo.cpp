@@ -3,9 +3,11 @@
 #include "core/text/undogroups.h"
 
 #include <QPlainTextEdit>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTextDocument>
+#include <QTimer>
 
 bool SteppedUndo::undo(QPlainTextEdit *editor)
 {
@@ -28,24 +30,37 @@ bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing)
         return true;
     // The editor's title is its file's name.
     const QString label = undoing ? tr("Undoing the last edit of %1...") : tr("Redoing the edit of %1...");
-    QProgressDialog progress(label.arg(editor->windowTitle()), QString(), 0, group.to - group.from, editor->window());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumDuration(0);
+    // The window may go while the steps go, and the dialog with it.
+    const QPointer<QProgressDialog> progress
+        = new QProgressDialog(label.arg(editor->windowTitle()), QString(), 0, group.to - group.from, editor->window());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
     const int start = undoing ? group.to : group.from;
-    progress.setValue(qAbs(document->availableUndoSteps() - start));
-    progress.show();
+    progress->setValue(qAbs(document->availableUndoSteps() - start));
+    progress->show();
     const QPointer<QTextDocument> alive(document);
     const QPointer<QPlainTextEdit> shown(editor);
     const bool wasReadOnly = editor->isReadOnly();
     editor->setReadOnly(true);
-    while (!UndoGroups::step(document, undoing, stepMilliseconds)) {
-        progress.setValue(qAbs(document->availableUndoSteps() - start));
-        QCoreApplication::processEvents();
-        if (!alive || !shown)
-            return true;
-    }
-    editor->setReadOnly(wasReadOnly);
+    // The steps go from a timer of the event loop, so that its other timers keep their turn.
+    QEventLoop loop;
+    QTimer stepper;
+    stepper.setInterval(0);
+    QObject::connect(&stepper, &QTimer::timeout, &loop, [&] {
+        if (!alive || !shown || UndoGroups::step(document, undoing, stepMilliseconds)) {
+            stepper.stop();
+            loop.quit();
+            return;
+        }
+        if (progress)
+            progress->setValue(qAbs(document->availableUndoSteps() - start));
+    });
+    stepper.start();
+    loop.exec();
+    delete progress;
+    if (shown)
+        editor->setReadOnly(wasReadOnly);
     return true;
 }
