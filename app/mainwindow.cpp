@@ -97,10 +97,11 @@ void MainWindow::buildWindow()
 
     options = new OptionsDialog(this);
     connect(
-        options, &OptionsDialog::nastranVersionChanged, options, [] { CardLibrary::load(); }, Qt::DirectConnection);
+        options, &OptionsDialog::nastranVersionChanged, options, [this] { loadCardLibrary(); }, Qt::DirectConnection);
     connect(options, &OptionsDialog::helpRequested, help, &Help::showHelpForKeyword);
 
     CardLibrary::load();
+    options->showLibraryError();
 
     QMenu *toolBars = ui->menuView->addMenu(tr("&Toolbars"));
     toolBars->addAction(ui->toolBarFile->toggleViewAction());
@@ -160,8 +161,15 @@ void MainWindow::buildWindow()
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::clipboardChanged);
     updateUi();
     connect(this, &MainWindow::windowShown, this, &MainWindow::afterShown, Qt::QueuedConnection);
-    // A message in the status bar hides the strip: work under way comes first.
+    // A message in the status bar hides the strip: work under way comes first (the flag is set
+    // before the message goes, which would bring back the library's error).
+    connect(mdiArea->progress, &ProgressWidget::started, this, [this] { progressShown = true; });
     connect(mdiArea->progress, &ProgressWidget::started, statusBar(), &QStatusBar::clearMessage);
+    connect(mdiArea->progress, &ProgressWidget::aborted, this, [this] { progressShown = false; });
+    connect(mdiArea->progress, &ProgressWidget::finished, this, [this] {
+        progressShown = false;
+        restoreLibraryError();
+    });
 }
 
 void MainWindow::buildPasteCardsMenu()
@@ -276,7 +284,24 @@ void MainWindow::buildStatusBar()
     });
 
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->showMessage(QStringLiteral("Ready"), 5000);
+    // A card library that could not be loaded says why in place of "Ready", and again whenever
+    // another message goes (restoreLibraryError).
+    if (CardLibrary::errorString().isEmpty())
+        statusBar()->showMessage(QStringLiteral("Ready"), 5000);
+    else
+        statusBar()->showMessage(CardLibrary::errorString());
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            restoreLibraryError();
+    });
+}
+
+void MainWindow::restoreLibraryError()
+{
+    const QString error = CardLibrary::errorString();
+    // A message hides the progress strip: work under way comes first.
+    if (!error.isEmpty() && statusBar()->currentMessage().isEmpty() && !progressShown)
+        statusBar()->showMessage(error);
 }
 
 QDockWidget *MainWindow::addDock(const QString &title, const QString &objectName, QWidget *widget)
@@ -419,6 +444,18 @@ void MainWindow::updateCardHelperFileType()
 {
     if (MdiSubWindow *window = mdiArea->currentSubWindow())
         cardHelper->fileIsNastranChanged(window->file()->type == DFile::NastranModel);
+}
+
+void MainWindow::loadCardLibrary()
+{
+    const QString previousError = CardLibrary::errorString();
+    CardLibrary::load();
+    options->showLibraryError();
+    const QString error = CardLibrary::errorString();
+    if (!error.isEmpty())
+        statusBar()->showMessage(error);
+    else if (!previousError.isEmpty() && statusBar()->currentMessage() == previousError)
+        statusBar()->clearMessage();
 }
 
 void MainWindow::showStatusMessage(const QString &text)

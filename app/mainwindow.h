@@ -270,6 +270,12 @@ private:
     QDockWidget *addDock(const QString &title, const QString &objectName, QWidget *widget);
     void refreshCapsLock();
     void updateCardHelperFileType();
+    // Loads the library of a new choice; one that could not be loaded says why in the status bar
+    // and on the options' General page.
+    void loadCardLibrary();
+    // The reason the card library is missing, as the status bar's message when it has none.
+    void restoreLibraryError();
+    bool progressShown = false; // between the strip's start and its end
 
     QDockWidget *dockFileBrowser = nullptr;
     QDockWidget *dockFileList = nullptr;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +73,7 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Opti
 {
     ui->setupUi(this);
     ui->listWidget->setFixedWidth(int(ui->listWidget->sizeHintForColumn(0) * 1.2));
+    ui->labelLibraryError->installEventFilter(this);
 
     settings = new DSettings(this);
 
@@ -190,6 +192,7 @@ void OptionsDialog::loadPage(int pages)
         ui->leTagStr->setText(settings->value(SettingsTable::key(SettingsTable::Key::TagStr)).toString());
         ui->comboTheme->setCurrentIndex(settings->value(SettingsTable::key(SettingsTable::Key::Theme)).toInt());
         ui->cbCheckUpdate->setChecked(settings->value(SettingsTable::key(SettingsTable::Key::CheckUpdate)).toBool());
+        showLibraryError();
     }
     if (pages & PageFile) {
         ui->comboSaveMode->setCurrentIndex(settings->value(SettingsTable::key(SettingsTable::Key::SaveMode)).toInt());
@@ -301,6 +304,24 @@ void OptionsDialog::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, &OptionsDialog::fitProfileColumns);
 }
 
+bool OptionsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->labelLibraryError && event->type() == QEvent::Resize)
+        fitLibraryError();
+    return QDialog::eventFilter(watched, event);
+}
+
+void OptionsDialog::fitLibraryError()
+{
+    QLabel *label = ui->labelLibraryError;
+    // Before the dialog is shown the label has no width of its own yet.
+    if (!label->isVisible())
+        return;
+    const int needed = label->heightForWidth(label->width());
+    if (needed > 0 && needed != label->minimumHeight())
+        label->setMinimumHeight(needed);
+}
+
 void OptionsDialog::fitProfileColumns()
 {
     QTableView *view = ui->tableProfiles->tableView();
@@ -389,6 +410,17 @@ void OptionsDialog::on_pbResetState_clicked()
     for (K key : {K::MainWindowGeometry, K::MainWindowState, K::HelpWindowGeometry, K::HelpWindowState})
         settings->remove(SettingsTable::key(key));
     store(SettingsTable::key(SettingsTable::Key::MainWindowReset), true);
+}
+
+void OptionsDialog::showLibraryError()
+{
+    const QString error = CardLibrary::errorString();
+    QPalette shown = palette();
+    shown.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::red));
+    ui->labelLibraryError->setPalette(shown);
+    ui->labelLibraryError->setText(error);
+    ui->labelLibraryError->setVisible(!error.isEmpty());
+    fitLibraryError();
 }
 
 void OptionsDialog::on_leLibraryFolder_textChanged(const QString &text)

@@ -68,9 +68,15 @@ signals:
 public slots:
     void showOnPage(OptionsDialog::OptionPage page);
     void contentProfilesChanged();
+    // Under the library choice of the General page: why the chosen card library could not be
+    // loaded (CardLibrary::errorString), in red; hidden while it is loaded.
+    void showLibraryError();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The library's error takes the height its lines need at its width: a dialog does not grow
+    // for a wrapped label by itself.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_listWidget_currentRowChanged(int row);
@@ -115,6 +121,7 @@ private slots:
     void on_sbSearchResultsBuffer_editingFinished();
 
 private:
+    void fitLibraryError();
     void fillEncodings();
     void fillLibraryNames();
     // Stores the shown library name when it differs from the stored one; true when it did.

@@ -3,6 +3,7 @@
 #include "checks/checkabletreewidget.h"
 #include "checks/crossreferencechecks.h"
 #include "checks/crossreferencejob.h"
+#include "checks/syntaxcheck.h"
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
@@ -336,7 +337,8 @@ std::unique_ptr<ToolJob> CrossReferenceDialog::makeJob()
     if (!CardLibrary::isLoaded()) {
         QMessageBox::warning(this, windowTitle(),
                              tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
-                                "Go to 'Tools->Options->General' to specify a library."));
+                                "%1Go to 'Tools->Options->General' to specify a library.")
+                                 .arg(SyntaxCheck::libraryErrorSentence()));
         return nullptr;
     }
     if (!modelFile)

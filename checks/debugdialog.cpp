@@ -2,6 +2,7 @@
 
 #include "checks/crossreferencedialog.h"
 #include "checks/debugjob.h"
+#include "checks/syntaxcheck.h"
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
@@ -135,7 +136,8 @@ bool DebugDialog::acceptRun()
     if (!CardLibrary::isLoaded()) {
         QMessageBox::warning(this, windowTitle(),
                              tr("A Nastran library is not loaded and therefore this tool can only complete the first "
-                                "step.\nGo to 'Tools->Options->General' to specify a library."));
+                                "step.\n%1Go to 'Tools->Options->General' to specify a library.")
+                                 .arg(SyntaxCheck::libraryErrorSentence()));
     }
     return true;
 }
@@ -166,6 +168,9 @@ std::unique_ptr<ToolJob> DebugDialog::makeJob()
                    ui->cbIgnoreSyntaxWarnings->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"),
                    crossReference->optionsSummary(QStringLiteral("  ")));
     plan.header = {header, options};
+    const QString libraryError = SyntaxCheck::libraryErrorLine();
+    if (!libraryError.isEmpty())
+        plan.header.append(libraryError);
     // Every file of the scope is a model; the model scope is the model file.
     plan.request.model = ScopeFiles::WholeModel;
     plan.request.textOnly = false;

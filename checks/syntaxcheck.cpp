@@ -1,5 +1,6 @@
 #include "checks/syntaxcheck.h"
 
+#include "core/card/cardlibrary.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/card/dcard.h"
@@ -105,6 +106,18 @@ QString SyntaxCheck::summaryLine(const Counts &counts)
     return counts.hasFindings()
         ? tr("  Finished: Problems found as described above (%Ln card(s) checked)", counts.cards)
         : tr("  Skipped: No problems found (%Ln card(s) checked)", counts.cards);
+}
+
+QString SyntaxCheck::libraryErrorLine()
+{
+    const QString error = CardLibrary::errorString();
+    return error.isEmpty() ? QString() : tr("   ERROR: %1").arg(error);
+}
+
+QString SyntaxCheck::libraryErrorSentence()
+{
+    const QString error = CardLibrary::errorString();
+    return error.isEmpty() ? QString() : error + QLatin1Char('\n');
 }
 
 QString SyntaxCheck::totalLine(const Counts &counts)

@@ -54,6 +54,11 @@ public:
     // "  Finished: Problems found ..." after findings, else "  Skipped: No problems found ...".
     static QString summaryLine(const Counts &counts);
     static QString totalLine(const Counts &counts);
+    // "   ERROR: " and why the card library could not be loaded, for a check's header; empty while
+    // one is loaded.
+    static QString libraryErrorLine();
+    // The same sentence followed by a line break, for a box; empty while one is loaded.
+    static QString libraryErrorSentence();
 
 private:
     // The line of a card's problem, empty when it is none or an ignored warning; counts it.

@@ -1,5 +1,6 @@
 #include "checks/syntaxdialog.h"
 
+#include "checks/syntaxcheck.h"
 #include "checks/syntaxjob.h"
 #include "core/settings/settingstable.h"
 #include "search/widgetbinding.h"
@@ -40,6 +41,10 @@ std::unique_ptr<ToolJob> SyntaxDialog::makeJob()
         {tr("Actions: Check card syntax in current selection"), tr("Actions: Check card syntax in active file"),
          tr("Actions: Check card syntax in all open files"), tr("Actions: Check card syntax in current model"),
          tr("Actions: Check card syntax in folder of files ")});
+    // Without its library every card would read as unknown: the header says why it is missing.
+    const QString libraryError = SyntaxCheck::libraryErrorLine();
+    if (!libraryError.isEmpty())
+        plan.header.append(libraryError);
     // The files of the model's card table: INCLUDE files before "BEGIN BULK" hold no bulk data.
     plan.request.model = ScopeFiles::BulkDataFiles;
     return std::make_unique<SyntaxJob>(*report, plan, ui->cbIgnoreWarnings->isChecked());

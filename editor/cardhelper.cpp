@@ -2,6 +2,7 @@
 #include "ui_CardHelper.h"
 
 #include "core/card/cardlibrary.h"
+#include "core/card/cardsplitter.h"
 #include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "editor/carddocument.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 
@@ -141,6 +143,10 @@ void CardHelper::refreshCard()
     const QTextCursor cardCursor = document->cardAt(at);
     if (cardCursor.isNull() || lastCursor.selectionEnd() > cardCursor.selectionEnd() + 1)
         return;
+    // Above a file's BEGIN BULK line (executive and case control) no line is a bulk card: the
+    // cursor stands in no card, as the card index and the syntax check have it.
+    if (cardCursor.selectionStart() < bulkDataStart(lastCursor.document()))
+        return;
 
     QString text = cardCursor.selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -181,6 +187,26 @@ void CardHelper::refreshCard()
         highlights = page->fieldSelections(field);
     }
     ui->cardBrowser->setExtraSelections(highlights);
+}
+
+int CardHelper::bulkDataStart(QTextDocument *document)
+{
+    if (bulkDocument == document && bulkRevision == document->revision())
+        return bulkStart;
+    bulkDocument = document;
+    bulkRevision = document->revision();
+    bulkStart = 0;
+    // Line by line up to the first BEGIN BULK line, by the rule of a whole text; only lines that
+    // begin with a B are read.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QChar first = document->characterAt(block.position());
+        if ((first == QLatin1Char('B') || first == QLatin1Char('b')) && CardSplitter::bulkDataStart(block.text()) > 0) {
+            const QTextBlock next = block.next();
+            bulkStart = next.isValid() ? next.position() : document->characterCount() - 1;
+            break;
+        }
+    }
+    return bulkStart;
 }
 
 void CardHelper::showValidation(bool valid, const CardProblem &problem)

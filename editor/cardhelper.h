@@ -2,6 +2,7 @@
 #define CARDHELPER_H
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QTextCursor>
@@ -12,6 +13,7 @@
 class CardDocument;
 class DFile;
 class QLabel;
+class QTextDocument;
 class QTimer;
 class QUrl;
 
@@ -78,6 +80,11 @@ private:
     CardDocument *badLibraryPage = nullptr;
     QLabel *iconLabel = nullptr;
     QLabel *messageLabel = nullptr;
+    // Where bulk data begins in the document of the last cursor, at the revision it was found at.
+    int bulkDataStart(QTextDocument *document);
+    QPointer<QTextDocument> bulkDocument;
+    int bulkRevision = -1;
+    int bulkStart = 0;
 };
 
 #endif // CARDHELPER_H

@@ -1,5 +1,6 @@
 #include "filetools/modifyjob.h"
 
+#include "core/card/cardformat.h"
 #include "core/file/dfile.h"
 #include "core/run/offthread.h"
 #include "core/text/ddocument.h"
@@ -38,10 +39,12 @@ ModifyJob::Result ModifyJob::modifyDocument(Editor *editor, bool selectionOnly)
     bool failed = false;
     result.changes
         = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, setup.options,
-                                       &result.keptCards, pauseFor(editor->file), &failed, heldLines);
+                                       &result.conversion, pauseFor(editor->file), &failed, heldLines);
     showShare(editor->file, 100);
-    if (failed)
+    if (failed) {
         result.errorText = tr("out of memory");
+        result.conversion.clear();
+    }
     result.changed = !result.changes.isEmpty();
     return result;
 }
@@ -87,16 +90,17 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
         writes = ownWrites.get();
     }
     QStringList found;
-    QStringList kept;
+    ConversionNotes notes;
     bool changed = false;
     showStep(file, tr("modifying"));
     // An open document takes the change in steps, each share shown.
     const bool inDocument = file->loadedDocument && !file->isDocumentModified();
     const SaveRequest::Outcome saved = writes->rewrite(
         file,
-        [chosen, &found, &kept](const QString &text, ReplacementSink &sink) {
+        [chosen, &found, &notes](const QString &text, ReplacementSink &sink) {
             QString modified = text;
-            found = TextModifier::modifyText(modified, chosen, false, &kept, &sink);
+            notes.clear();
+            found = TextModifier::modifyText(modified, chosen, false, &notes, &sink);
             return modified;
         },
         saveQuestions(), pauseFor(file), &changed, &result.errorText);
@@ -104,11 +108,14 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
         showShare(file, 100);
     if (saved == SaveRequest::Canceled && progress())
         progress()->cancel();
-    if (saved != SaveRequest::Saved || !changed)
+    if (saved != SaveRequest::Saved)
+        return result;
+    // What the conversion left as written holds also when nothing else changed.
+    result.conversion = notes;
+    if (!changed)
         return result;
     result.changed = true;
     result.changes = found;
-    result.keptCards = kept;
     return result;
 }
 
@@ -142,14 +149,37 @@ void ModifyJob::reportFile(const QSharedPointer<DFile> &file, const Result &resu
     else
         line = tr("Skipped: '%1'").arg(fileName(file));
     report.file(file->path(), line);
-    if (!result.keptCards.isEmpty()) {
-        QStringList names = result.keptCards;
+    for (const QString &note : conversionLines(result.conversion))
+        report.file(file->path(), note);
+}
+
+QStringList ModifyJob::conversionLines(const ConversionNotes &notes) const
+{
+    const int format = setup.options.format;
+    const QString target = CardFormat::isFree(format) ? tr("free")
+        : CardFormat::isLarge(format)                 ? tr("large")
+                                                      : tr("small");
+    QStringList lines;
+    // %1 the count of cards, %2 their names (each once), or %2 the target and %3 the names.
+    const auto keptLine = [&](ConversionNotes::Reason reason, const QString &text) {
+        QStringList names = notes.keptCards(reason);
+        if (names.isEmpty())
+            return;
+        const int count = names.size();
         names.removeDuplicates();
-        report.file(file->path(),
-                    tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)")
-                        .arg(result.keptCards.size())
-                        .arg(names.join(QStringLiteral(", "))));
-    }
+        const QString joined = names.join(QStringLiteral(", "));
+        lines << (text.contains(QLatin1String("%3")) ? text.arg(count).arg(target, joined)
+                                                     : text.arg(count).arg(joined));
+    };
+    keptLine(ConversionNotes::SmallFieldOnly,
+             tr("   Warning: %1 cards left as written, read by the solver in small field only (%2)"));
+    keptLine(ConversionNotes::TextOverFields,
+             tr("   Warning: %1 cards left as written, a text of theirs runs over several fields (%2)"));
+    keptLine(ConversionNotes::DoesNotFit,
+             tr("   Warning: %1 cards left as written, a value does not fit %2 field (%3)"));
+    if (const int shortened = notes.shortenedValues())
+        lines << tr("   Warning: %1 values rounded to fit %2 field").arg(shortened).arg(target);
+    return lines;
 }
 
 void ModifyJob::modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly)

@@ -1,6 +1,7 @@
 #ifndef MODIFYJOB_H
 #define MODIFYJOB_H
 
+#include "core/card/conversionnotes.h"
 #include "core/save/saverequest.h"
 #include "core/text/documentrewrite.h"
 #include "filetools/textmodifier.h"
@@ -42,8 +43,8 @@ public:
         QStringList changes;
         // Why the file was not changed, where it failed.
         QString errorText;
-        // The names of the cards left as written (read by the solver in small field only).
-        QStringList keptCards;
+        // What the card conversion left as written and the reals it shortened.
+        ConversionNotes conversion;
     };
 
     ModifyJob(ToolReport &report, const Plan &plan, const Setup &setup);
@@ -68,8 +69,11 @@ private:
     void showStep(const QSharedPointer<DFile> &file, const QString &step);
     // The share of the file's change done, in the label and the bar.
     void showShare(const QSharedPointer<DFile> &file, int percent);
-    // The report line of a file after modifyDocument or modifyText.
+    // The report line of a file after modifyDocument or modifyText, and the conversion's lines.
     void reportFile(const QSharedPointer<DFile> &file, const Result &result);
+    // The warnings of a card conversion: the cards it left as written, by reason, and the reals
+    // it shortened.
+    QStringList conversionLines(const ConversionNotes &notes) const;
     void modifyWindowFile(const QSharedPointer<DFile> &file, MdiSubWindow *window, bool selectionOnly);
     void modifyModelFile(const QSharedPointer<DFile> &file);
     void modifyFolderFile(const QSharedPointer<DFile> &file);

@@ -20,8 +20,8 @@ QString translated(const char *text)
 // to a text that lacks it (documentNewline: to a text that is not empty). Without keepResult the
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
-                      ConversionOptions::Form cards, QStringList *kept, ReplacementSink *sink, bool keepResult = true,
-                      const QVector<int> &heldLines = QVector<int>())
+                      ConversionOptions::Form cards, ConversionNotes *notes, ReplacementSink *sink,
+                      bool keepResult = true, const QVector<int> &heldLines = QVector<int>())
 {
     const bool newline
         = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
@@ -51,7 +51,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     if (options.convertCards) {
         if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
-                                                ConversionOptions::CardsChanged, kept, edits, heldLines);
+                                                ConversionOptions::CardsChanged, notes, edits, heldLines);
             }))
             changes << TextModifier::cardsChange(count);
     }
@@ -85,11 +85,11 @@ QString TextModifier::whitespaceChange(int count)
     return translated("%1 whitespace characters removed").arg(count);
 }
 
-QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept,
+QStringList TextModifier::modifyText(QString &text, const Options &options, bool checkOnly, ConversionNotes *notes,
                                      ReplacementSink *edits)
 {
     if (!checkOnly)
-        return runPasses(text, options, false, 0, 0, ConversionOptions::FileCards, kept, edits);
+        return runPasses(text, options, false, 0, 0, ConversionOptions::FileCards, notes, edits);
     QStringList changes;
     if (options.ensureNewline && DUtilities::ensureNewline(text, true))
         changes << newlineChange();
@@ -98,8 +98,8 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
             changes << tabsChange(count);
     }
     if (options.convertCards) {
-        if (const int count
-            = DUtilities::convertCards(text, options.format, options.forced, true, ConversionOptions::CardsChanged, kept))
+        if (const int count = DUtilities::convertCards(text, options.format, options.forced, true,
+                                                       ConversionOptions::CardsChanged, notes))
             changes << cardsChange(count);
     }
     if (options.trimTrailing) {
@@ -110,7 +110,7 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
 }
 
 QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                         QStringList *kept, const DocumentRewrite::Pause &pause, bool *failed,
+                                         ConversionNotes *notes, const DocumentRewrite::Pause &pause, bool *failed,
                                          const QVector<int> &heldLines)
 {
     // The operations change only the text inside the selection, so its start and its distance from
@@ -124,7 +124,8 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
             changes
-                = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, kept, &sink, false, heldLines);
+                = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, notes, &sink, false,
+                            heldLines);
             return text;
         },
         pause);

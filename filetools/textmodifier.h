@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+class ConversionNotes;
 class DDocument;
 class ReplacementSink;
 class QTextCursor;
@@ -30,12 +31,12 @@ public:
     };
 
     // The text form. With checkOnly every operation looks at the unchanged text and reports what
-    // it would change (a card conversion: any card at all). kept, when given, receives the names
-    // of the cards that the conversion left as written because the solver reads them in small
-    // field only. edits, when given, receives the edits of each operation as it goes (one pass
-    // each, not when checking).
-    static QStringList modifyText(QString &text, const Options &options, bool checkOnly, QStringList *kept = nullptr,
-                                  ReplacementSink *edits = nullptr);
+    // it would change (a card conversion: any card at all). notes, when given, receives what the
+    // card conversion left as written and the reals it shortened (DUtilities::convertCards).
+    // edits, when given, receives the edits of each operation as it goes (one pass each, not when
+    // checking).
+    static QStringList modifyText(QString &text, const Options &options, bool checkOnly,
+                                  ConversionNotes *notes = nullptr, ReplacementSink *edits = nullptr);
 
     // The document form, as one undo step. With a selection the tabs, cards and trailing blanks
     // are taken inside it (the range follows each operation's edits); the final line break always
@@ -45,7 +46,7 @@ public:
     // cursors in the document; the card on such a line changes in an edit of its own, so that a
     // cursor in it stays in it.
     static QStringList modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                      QStringList *kept = nullptr,
+                                      ConversionNotes *notes = nullptr,
                                       const DocumentRewrite::Pause &pause = DocumentRewrite::Pause(),
                                       bool *failed = nullptr, const QVector<int> &heldLines = QVector<int>());
 

@@ -29,6 +29,21 @@ bool endsInId(const QString &column)
     return column.endsWith(QLatin1String("ID"), Qt::CaseInsensitive);
 }
 
+// A statement refused because a unique key holds its values already, by the driver's code.
+bool isUniqueViolation(const QSqlError &error, const QString &driver)
+{
+    const QString code = error.nativeErrorCode();
+    if (driver == QLatin1String("QSQLITE"))
+        return (code == QLatin1String("19") || code == QLatin1String("2067") || code == QLatin1String("1555"))
+            && error.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
+    if (driver == QLatin1String("QPSQL"))
+        return code == QLatin1String("23505");
+    if (driver == QLatin1String("QMYSQL"))
+        return code == QLatin1String("1062");
+    // ODBC: the SQLSTATE class of integrity constraints.
+    return driver == QLatin1String("QODBC") && code.startsWith(QLatin1String("23"));
+}
+
 } // namespace
 
 DatabaseOutput::DatabaseOutput(const Connection &connection, const Options &options, const Callbacks &callbacks,
@@ -387,6 +402,7 @@ bool DatabaseOutput::prepare(QList<ParseTable> &runTables)
                                               : QStringLiteral("ROLLBACK TO SAVEPOINT cv_statement"));
         inserts.push_back(std::move(insert));
     }
+    textsWithRows.assign(size_t(runTables.size()), 0);
 
     if (aborted) {
         abandon();
@@ -404,16 +420,26 @@ int DatabaseOutput::write(const QString &text, int table)
     const bool savepoint = database.driverName() == QLatin1String("QPSQL");
     if (savepoint)
         QSqlQuery(database).exec(QStringLiteral("SAVEPOINT cv_rows"));
-    const int rows = (*tables)[table].parseToDatabase(text, inserts.at(size_t(table)).get());
+    QSqlQuery *insert = inserts.at(size_t(table)).get();
+    const int rows = (*tables)[table].parseToDatabase(text, insert);
+    if (rows < 0 && isUniqueViolation(insert->lastError(), connection.driver))
+        uniqueViolations.insert((*tables)[table].name);
     if (savepoint)
         QSqlQuery(database).exec(rows < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT cv_rows")
                                           : QStringLiteral("RELEASE SAVEPOINT cv_rows"));
+    if (rows > 0)
+        ++textsWithRows.at(size_t(table));
     return rows;
 }
 
 QString DatabaseOutput::failure(const ParseTable &table) const
 {
-    return tr("Table '%1': %2").arg(table.name, table.errorString);
+    QString text = tr("Table '%1': %2").arg(table.name, table.errorString);
+    if (uniqueViolations.contains(table.name))
+        text += tr("\n\nA unique key of the table (made by an earlier run with 'Unique') holds rows with the same "
+                   "IDs already. To keep the rows of this run, check 'Make tables' to drop the table and make it anew, "
+                   "or give the parser row another Name.");
+    return text;
 }
 
 void DatabaseOutput::finish(Ending ending)
@@ -483,7 +509,17 @@ void DatabaseOutput::buildIndexes()
         }
         if (abort)
             break;
-        if (!ids.isEmpty() && options.uniqueIndex) {
+        // The rows of several files share their IDs (each file's subcases and elements): no key
+        // keeps them apart, the table has no column of their file.
+        const int files = textsWithRows.size() > size_t(t) ? textsWithRows.at(size_t(t)) : 0;
+        const bool uniqueKey = !ids.isEmpty() && options.uniqueIndex;
+        if (uniqueKey && files > 1) {
+            report(tr("  Warning: no unique key on the ID fields (%1) of table '%2': %3")
+                       .arg(ids.join(QStringLiteral(", ")), table.name,
+                            tr("its rows come from %n files, whose IDs may repeat (a unique key is made for the "
+                               "rows of one file)",
+                               nullptr, files)));
+        } else if (uniqueKey) {
             QStringList escapedIds;
             for (const QString &id : qAsConst(ids))
                 escapedIds.append(escapeSqlIdentifier(table, id));
@@ -493,13 +529,19 @@ void DatabaseOutput::buildIndexes()
                                                escapedIds.join(QLatin1Char(',')));
             ParseQuestion::Answer answer = ParseQuestion::Ignore;
             QString error;
+            const QString driver = connection.driver;
             const bool built = executeStatement(
                 statement,
-                [&table, &failed, &error](const QSqlQuery &query) {
+                [&table, &failed, &error, &driver](const QSqlQuery &query) {
                     error = query.lastError().text();
-                    return failed(tr("Error adding unique key to table '%1' with SQL query:\n%3\n\n%4")
-                                      .arg(table.name)
-                                      .arg(query.lastQuery(), error));
+                    QString text = tr("Error adding unique key to table '%1' with SQL query:\n%3\n\n%4")
+                                       .arg(table.name)
+                                       .arg(query.lastQuery(), error);
+                    if (isUniqueViolation(query.lastError(), driver))
+                        text += tr("\n\nRows of the table share their IDs, so no unique key can be made of them: "
+                                   "Retry fails the same way. Ignore keeps the rows without the key; uncheck 'Unique' "
+                                   "to make none.");
+                    return failed(text);
                 },
                 &answer);
             // The rows stay; the report says that their IDs are not kept unique.

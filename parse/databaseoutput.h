@@ -4,6 +4,7 @@
 #include "parse/parseoutput.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -94,6 +95,10 @@ private:
     Progress progress;
     QSqlDatabase database;
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
+    // Per table: the texts (files) that gave it rows.
+    std::vector<int> textsWithRows;
+    // The Names of the tables whose rows a unique key refused.
+    QSet<QString> uniqueViolations;
     // An overwritten SQLite file: the new database is built in sqliteBuildPath, beside it or, in a
     // folder that takes no new file, in the temporary folder.
     QString sqliteTargetPath;

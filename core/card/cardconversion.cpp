@@ -4,6 +4,7 @@
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/card/dcard.h"
+#include "core/regex/dscriptengine.h"
 #include "core/run/pooljobs.h"
 #include "core/settings/settingstable.h"
 
@@ -50,41 +51,71 @@ QString rewrittenCard(const DCard &card, const QStringRef &cardText, int format)
 }
 
 // Whether a card of that name keeps its text in every conversion: the solver reads it in small
-// field only. Its name goes to kept.
-bool keptAsWritten(const QString &name, QStringList *kept)
+// field only, or a text of it runs over several fields, which another field width would cut. The
+// card is noted when it stands in another layout than the target's: one in that layout already
+// lost nothing.
+bool keptAsWritten(const QString &name, int layout, int format, ConversionNotes *notes)
 {
     const CardDefinition *definition = CardLibrary::cardDefinition(name);
-    if (!definition || !definition->smallFieldOnly)
+    if (!definition || !(definition->smallFieldOnly || definition->hasTextOverFields))
         return false;
-    if (kept)
-        kept->append(name);
+    if (notes && layout != CardFormat::layout(format))
+        notes->keep(definition->smallFieldOnly ? ConversionNotes::SmallFieldOnly : ConversionNotes::TextOverFields,
+                    name);
     return true;
 }
 
+// The reals of a card that its text in a format holds with fewer digits than the card read.
+int shortenedValues(const DCard &card, int format)
+{
+    const int valueFormat = card.valueFormat(format);
+    int shortened = 0;
+    for (const FieldValue &value : card.values) {
+        if (!(value.flags & FieldValue::RealValue))
+            continue;
+        bool ok = false;
+        const double written = DScriptEngine::toReal(value.toFieldText(valueFormat).trimmed(), 0, &ok);
+        const bool same = (value.flags & FieldValue::DoublePrecision) ? written == value.doubleValue
+                                                                      : float(written) == value.floatValue;
+        if (ok && !same)
+            ++shortened;
+    }
+    return shortened;
+}
+
 // The text that replaces a card of a document in a format, empty when the card stays: one in
-// the target layout (unless forceAll), one that the solver reads in small field only, and one
-// that did not parse without a problem (it would lose the failed field and every field after it)
-// or cannot be written. Counts the cards met (all with forceAll, else those of another layout),
-// or with CardsChanged the cards replaced by a different text.
+// the target layout (unless forceAll), one kept as written (keptAsWritten), and one that did not
+// parse without a problem (it would lose the failed field and every field after it) or cannot be
+// written. Counts the cards met (all with forceAll, else those of another layout), or with
+// CardsChanged the cards replaced by a different text.
 QString documentCardText(const QStringRef &cardText, int format, bool forceAll, ConversionOptions::Count count,
-                         int *counted, QStringList *kept)
+                         int *counted, ConversionNotes *notes)
 {
     DCard card;
     const QString name = card.parseName(cardText);
     card.splitFields(cardText);
     if (!forceAll && card.fieldFormat() == CardFormat::layout(format))
         return QString();
-    if (keptAsWritten(name, kept))
+    if (keptAsWritten(name, card.fieldFormat(), format, notes))
         return QString();
     if (count == ConversionOptions::CardsMet)
         ++*counted;
-    QString written = card.parse(cardText) ? rewrittenCard(card, cardText, format) : QString();
-    if (count == ConversionOptions::CardsChanged) {
-        if (written == cardText)
-            return QString();
-        if (!written.isEmpty())
-            ++*counted;
+    if (!card.parse(cardText))
+        return QString();
+    QString written = rewrittenCard(card, cardText, format);
+    if (written.isEmpty()) {
+        if (notes)
+            notes->keep(ConversionNotes::DoesNotFit, name);
+        return written;
     }
+    const bool changed = written != cardText;
+    if (count == ConversionOptions::CardsChanged) {
+        if (!changed)
+            return QString();
+        ++*counted;
+    }
+    if (notes && changed)
+        notes->addShortened(shortenedValues(card, format));
     return written;
 }
 
@@ -144,27 +175,28 @@ struct CardConversion::Chunk
     {
         cards.clear();
         found.clear();
-        kept.clear();
+        notes.clear();
         counted = 0;
         met = 0;
     }
 
     QVector<CardSplitter::Span> cards;
     std::vector<Found> found;
-    QStringList kept;
+    ConversionNotes notes;
     int counted = 0;
     int met = 0;
 };
 
 CardConversion::CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
-                               ConversionOptions::Count count, QStringList *kept, const QVector<int> &heldLines)
+                               ConversionOptions::Count count, ConversionNotes *notes, const QVector<int> &heldLines)
     : text(text),
       form(form),
       format(format),
       forceAll(forceAll),
       count(count),
-      kept(kept),
-      tag(form == ConversionOptions::FileCards && count == ConversionOptions::CardsMet ? SettingsTable::tagString() : QString())
+      notes(notes),
+      tag(form == ConversionOptions::FileCards && count == ConversionOptions::CardsMet ? SettingsTable::tagString()
+                                                                                       : QString())
 {
     QVector<int> lines = heldLines;
     std::sort(lines.begin(), lines.end());
@@ -233,7 +265,7 @@ void CardConversion::convert(Chunk &chunk) const
             continue;
         }
         QString written
-            = documentCardText(cardText, format, forceAll, count, &chunk.counted, kept ? &chunk.kept : nullptr);
+            = documentCardText(cardText, format, forceAll, count, &chunk.counted, notes ? &chunk.notes : nullptr);
         if (!written.isEmpty())
             chunk.found.push_back({span.start, span.end, std::move(written), false});
     }
@@ -257,7 +289,7 @@ void CardConversion::convertFileCard(const QStringRef &cardText, Chunk &chunk) c
         const QVector<FieldSlice> slices = card.splitFields(cardText);
         if (!forceAll && card.fieldFormat() == CardFormat::layout(format)) {
             keep = true;
-        } else if (keptAsWritten(name, kept ? &chunk.kept : nullptr)) {
+        } else if (keptAsWritten(name, card.fieldFormat(), format, notes ? &chunk.notes : nullptr)) {
             --chunk.met;
             keep = true;
         } else if (card.validate(cardText, slices, &problem)) {
@@ -265,10 +297,14 @@ void CardConversion::convertFileCard(const QStringRef &cardText, Chunk &chunk) c
             if (!written.isEmpty()) {
                 if (written != cardText) {
                     ++chunk.counted;
+                    if (notes)
+                        chunk.notes.addShortened(shortenedValues(card, format));
                     chunk.found.push_back({start, end, std::move(written), false});
                 }
                 keep = true;
             } else {
+                if (notes)
+                    chunk.notes.keep(ConversionNotes::DoesNotFit, name);
                 comment = QStringLiteral("WARNING: ")
                     + QCoreApplication::translate("DUtilities", "the card cannot be written in %1 field").arg(formatName(format));
             }
@@ -301,8 +337,8 @@ void CardConversion::handOn(Chunk &chunk, ReplacementSink &sink)
     }
     counted += chunk.counted;
     met += chunk.met;
-    if (kept)
-        *kept += chunk.kept;
+    if (notes)
+        notes->add(chunk.notes);
 }
 
 void CardConversion::join(TextReplacement card, ReplacementSink &sink)

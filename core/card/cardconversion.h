@@ -1,6 +1,7 @@
 #ifndef CARDCONVERSION_H
 #define CARDCONVERSION_H
 
+#include "core/card/conversionnotes.h"
 #include "core/card/conversionoptions.h"
 #include "core/text/replacementsink.h"
 
@@ -20,7 +21,7 @@ class CardConversion
 public:
     // heldLines: line numbers (from 0) of the text.
     CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
-                   ConversionOptions::Count count, QStringList *kept,
+                   ConversionOptions::Count count, ConversionNotes *notes,
                    const QVector<int> &heldLines = QVector<int>());
     CardConversion(const CardConversion &) = delete;
     CardConversion &operator=(const CardConversion &) = delete;
@@ -44,7 +45,7 @@ private:
     const int format;
     const bool forceAll;
     const ConversionOptions::Count count;
-    QStringList *const kept;
+    ConversionNotes *const notes;
     const QString tag; // before the comment of a card that stays against its will
     TextReplacement previous; // the last edit handed on, while hasPrevious
     bool hasPrevious = false;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QMutex>
 #include <QtDebug>
 
@@ -160,6 +161,17 @@ public:
     }
     void drop() { current.storeRelease(libraries.front().get()); }
 
+    void setError(const QString &error)
+    {
+        QMutexLocker locker(&mutex);
+        loadError = error;
+    }
+    QString error() const
+    {
+        QMutexLocker locker(&mutex);
+        return loadError;
+    }
+
     void scanFolder()
     {
         QMap<QString, QString> files;
@@ -185,6 +197,7 @@ public:
 private:
     mutable QMutex mutex;
     QMap<QString, QString> libraryFiles;
+    QString loadError;
     std::vector<std::unique_ptr<Library>> libraries; // the first one is the empty library
     QAtomicPointer<Library> current;
 };
@@ -195,18 +208,44 @@ Registry &registry()
     return instance;
 }
 
-std::unique_ptr<Library> readLibrary(const QString &path)
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("CardLibrary", text);
+}
+
+// The library of a file, or null with the reason in error.
+std::unique_ptr<Library> readLibrary(const QString &path, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = translated("the file cannot be read (%1)").arg(file.errorString());
         return nullptr;
-    const QByteArray data = CvlFile::unpack(file.readAll());
+    }
+    const QByteArray data = CvlFile::unpack(file.readAll(), error);
     file.close();
-    const QJsonObject top = QJsonDocument::fromJson(data).object();
-    if (top.isEmpty())
+    if (data.isEmpty())
         return nullptr;
-    if (readInt(top.value("version"), 99) >= 2)
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (document.isNull()) {
+        *error = translated("its text is not valid JSON (%1 at character %2)")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
         return nullptr;
+    }
+    const QJsonObject top = document.object();
+    if (top.isEmpty()) {
+        *error = document.isObject() ? translated("it holds nothing") : translated("its text is not a JSON object");
+        return nullptr;
+    }
+    const QJsonValue versionValue = top.value("version");
+    const bool wholeVersion = readInt(versionValue, 0) == readInt(versionValue, 1);
+    const int version = readInt(versionValue, 99);
+    if (version >= 2) {
+        *error = wholeVersion ? translated("its format version %1 is newer than this program reads").arg(version)
+                              : translated("it states no whole format version");
+        return nullptr;
+    }
     std::unique_ptr<Library> library(new Library);
     library->description = top.value("description").toString();
     library->revision = readInt(top.value("revision"), 0);
@@ -217,6 +256,8 @@ std::unique_ptr<Library> readLibrary(const QString &path)
         library->definitions.insert(name, std::move(card));
     }
     library->indexStoredNames();
+    if (library->definitions.isEmpty())
+        *error = translated("it holds no cards");
     return library;
 }
 
@@ -255,6 +296,7 @@ FieldDefinition FieldDefinition::fromJson(const QJsonObject &object, const QByte
     field.hasAlternate = readBool(object.value("hasAlternate"));
     field.altValueType = quint8(readInt(object.value("altValueType"), 0));
     field.altCharList = readList(object.value("altCharList"));
+    field.textThrough = qint16(readInt(object.value("textThrough"), 0));
     return field;
 }
 
@@ -288,6 +330,7 @@ void FieldDefinition::copyFrom(const FieldDefinition &field)
     take(altValueType, field.altValueType);
     take(foreignFamily, field.foreignFamily);
     take(keyKind, field.keyKind);
+    take(textThrough, field.textThrough);
     take(limitValue, field.limitValue);
     take(limitValue2, field.limitValue2);
     isIgnored ^= field.isIgnored;
@@ -393,6 +436,8 @@ CardDefinition CardDefinition::fromJson(const QJsonObject &object)
             card.hasForeignKey = true;
         if (field.name == "[blank]")
             field.mustBeBlank = true;
+        if (field.textThrough > field.index)
+            card.hasTextOverFields = true;
         card.fields.insert(field.index, field);
     }
 
@@ -439,9 +484,20 @@ bool CardLibrary::load()
     const QString name = SettingsTable::nastranVersion();
     const QMap<QString, QString> files = instance.files();
     const auto file = files.constFind(name);
-    if (file == files.constEnd())
+    if (file == files.constEnd()) {
+        const QString folder
+            = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(SettingsTable::libraryPath());
+        instance.setError(name.isEmpty() ? translated("No card library is chosen in the options.")
+                                         : translated("The card library '%1' is not in the library folder '%2'.")
+                                               .arg(name, QDir::toNativeSeparators(QDir::cleanPath(folder))));
         return false;
-    std::unique_ptr<Library> library = readLibrary(file.value());
+    }
+    QString reason;
+    std::unique_ptr<Library> library = readLibrary(file.value(), &reason);
+    instance.setError(reason.isEmpty()
+                          ? QString()
+                          : translated("The card library '%1' could not be loaded because %3; its file is '%2'.")
+                                .arg(name, QDir::toNativeSeparators(file.value()), reason));
     if (!library)
         return false;
     instance.publish(std::move(library));
@@ -529,6 +585,11 @@ QString CardLibrary::description()
 int CardLibrary::revision()
 {
     return registry().library()->revision;
+}
+
+QString CardLibrary::errorString()
+{
+    return registry().error();
 }
 
 QString CardLibrary::libraryNameOf(const QString &fileName)

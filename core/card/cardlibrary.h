@@ -41,6 +41,9 @@ public:
     quint8 altValueType = NoValueType;
     QList<QByteArray> altCharList;
     bool mustBeBlank = false;
+    // The field's text runs on over the fields up to this index ("textThrough"), as one text
+    // (a label over fields 3 to 9); 0 when the field holds its own text only.
+    qint16 textThrough = 0;
 
     // Reads a field object; "cardName" only names the card in load warnings.
     static FieldDefinition fromJson(const QJsonObject &object, const QByteArray &cardName = QByteArray());
@@ -77,6 +80,9 @@ public:
     bool hasMultipleKeys = false;
     // The solver reads the card in small field only ("smallFieldOnly"): conversions keep its text.
     bool smallFieldOnly = false;
+    // A field of the main layout holds one text over several fields (its textThrough): conversions
+    // keep the card's text, which another field width would cut.
+    bool hasTextOverFields = false;
 
     static CardDefinition fromJson(const QJsonObject &object);
 
@@ -123,6 +129,9 @@ public:
     static void rescanFolder();
     static QString description();
     static int revision();
+    // Why the last load() left no library loaded, as one sentence naming the library, its file
+    // and the reason; empty after a load that succeeded and before the first load.
+    static QString errorString();
 
     // The library name of a file name: without its last extension, "_" read as blank.
     static QString libraryNameOf(const QString &fileName);

@@ -104,6 +104,8 @@ public:
     QVector<DCard> expandIds(CardProblem *problem, int limit) const;
 
     QString toText(int format) const;
+    // The format toText writes the values in, for a CardFormat.
+    int valueFormat(int format) const;
     QString fieldsText(QChar delimiter) const;
 
 private:

@@ -89,6 +89,16 @@ QString DCard::fieldText(int field, const FieldValue &value, int format, bool *o
     return value.toFieldText(format, ok);
 }
 
+int DCard::valueFormat(int format) const
+{
+    // An 8-character name leaves no room for the large-field "*" that marks large lines (the
+    // free-field "*," form would put its comma beyond the 9 characters that mark free field):
+    // such a card is written in free field with 8 fields a line, with the texts of large field.
+    if (CardFormat::isLarge(format) && (flags & Resolved) && definition->name.size() >= 8)
+        return format | CardFormat::FreeField;
+    return format;
+}
+
 QString DCard::toText(int format) const
 {
     if (!(flags & Validated) || !(flags & Resolved))
@@ -97,14 +107,9 @@ QString DCard::toText(int format) const
     // A card without data fields is its name alone in every format.
     if (values.isEmpty())
         return name + QLatin1Char('\n');
-    int layout = format;
-    // An 8-character name leaves no room for the large-field "*" that marks large lines (the
-    // free-field "*," form would put its comma beyond the 9 characters that mark free field):
-    // such a card is written in free field with 8 fields a line, with the texts of large field.
-    if (CardFormat::isLarge(format) && name.size() == 8) {
-        layout = CardFormat::FreeField;
-        format |= CardFormat::FreeField;
-    }
+    // A card whose values take the texts of large field in free field has the layout of free field.
+    const int layout = CardFormat::isLarge(format) && name.size() == 8 ? int(CardFormat::FreeField) : format;
+    format = valueFormat(format);
     const bool free = CardFormat::isFree(layout);
     const bool large = CardFormat::isLarge(layout);
     if (large && name.size() < 8)

@@ -415,7 +415,7 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 }
 
 int DUtilities::convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionOptions::Count count,
-                             QStringList *kept)
+                             ConversionNotes *notes)
 {
     if (checkOnly) {
         // Any card at all, whatever its layout.
@@ -431,25 +431,25 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
     return rewritten(
         text,
         [&](ReplacementSink &sink) {
-            return convertCards(text, 0, text.size(), ConversionOptions::FileCards, format, forceAll, count, kept,
+            return convertCards(text, 0, text.size(), ConversionOptions::FileCards, format, forceAll, count, notes,
                                 sink);
         },
         cardsReserve(text));
 }
 
 int DUtilities::convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
-                             bool forceAll, ConversionOptions::Count count, QStringList *kept, ReplacementSink &sink,
-                             const QVector<int> &heldLines)
+                             bool forceAll, ConversionOptions::Count count, ConversionNotes *notes,
+                             ReplacementSink &sink, const QVector<int> &heldLines)
 {
-    return CardConversion(text, form, format, forceAll, count, kept, heldLines).run(from, to, sink);
+    return CardConversion(text, form, format, forceAll, count, notes, heldLines).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
-                                       bool forceAll, ConversionOptions::Count count, QStringList *kept)
+                                       bool forceAll, ConversionOptions::Count count, ConversionNotes *notes)
 {
     return documentPass(document, [&](const QString &text, ReplacementSink &sink) {
         return convertCards(text, start, positionOf(end, text.size()), ConversionOptions::DocumentCards, format,
-                            forceAll, count, kept, sink);
+                            forceAll, count, notes, sink);
     });
 }
 
@@ -464,22 +464,22 @@ int DUtilities::convertCards(const QTextCursor &selection, int format, bool forc
 }
 
 int DUtilities::convertCards(DDocument *document, int format, bool forceAll, ConversionOptions::Count count,
-                             QStringList *kept)
+                             ConversionNotes *notes)
 {
     if (!document)
         return 0;
-    return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count, kept);
+    return convertCardsWithCursor(document, 0, nullptr, format, forceAll, count, notes);
 }
 
 int DUtilities::convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionOptions::Count count,
-                             QStringList *kept)
+                             ConversionNotes *notes)
 {
     DDocument *document = qobject_cast<DDocument *>(selection.document());
     if (!document)
         return 0;
     QTextCursor end(document);
     end.setPosition(selection.selectionEnd());
-    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll, count, kept);
+    return convertCardsWithCursor(document, selection.selectionStart(), &end, format, forceAll, count, notes);
 }
 
 QString DUtilities::openFileFilters()

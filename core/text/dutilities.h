@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+class ConversionNotes;
 class DDocument;
 class ReplacementSink;
 class QTextBlock;
@@ -67,15 +68,17 @@ public:
     static int convertCards(const QTextCursor &selection, int format, bool forceAll);
 
     // With a ConversionOptions::Count: CardsMet counts as above. In every form a card that the
-    // solver reads in small field only (CardDefinition::smallFieldOnly) keeps its text, without a
-    // comment, and is not counted; kept, when given, receives the name of each such card that the
-    // conversion would otherwise have rewritten.
+    // solver reads in small field only (CardDefinition::smallFieldOnly), or one with a text over
+    // several fields (hasTextOverFields), keeps its text, without a comment, and is not counted.
+    // notes, when given, receives the cards left as written that stand in another layout than the
+    // target's, the cards that validated but cannot be written, and the count of reals the
+    // rewritten cards hold with fewer digits.
     static int convertCards(QString &text, int format, bool forceAll, bool checkOnly, ConversionOptions::Count count,
-                            QStringList *kept = nullptr);
+                            ConversionNotes *notes = nullptr);
     static int convertCards(DDocument *document, int format, bool forceAll, ConversionOptions::Count count,
-                            QStringList *kept = nullptr);
+                            ConversionNotes *notes = nullptr);
     static int convertCards(const QTextCursor &selection, int format, bool forceAll, ConversionOptions::Count count,
-                            QStringList *kept = nullptr);
+                            ConversionNotes *notes = nullptr);
 
     // File-dialog filters from "rezave/fileFilterModel" and "rezave/fileFilterResult".
     static QString openFileFilters();
@@ -97,14 +100,14 @@ public:
     static int expandTabs(const QString &text, int from, int to, ReplacementSink &sink);
     static int trimTrailing(const QString &text, int from, int to, ReplacementSink &sink);
     static int convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
-                            bool forceAll, ConversionOptions::Count count, QStringList *kept, ReplacementSink &sink,
-                            const QVector<int> &heldLines = QVector<int>());
+                            bool forceAll, ConversionOptions::Count count, ConversionNotes *notes,
+                            ReplacementSink &sink, const QVector<int> &heldLines = QVector<int>());
     // The characters to reserve for a text's card conversion: enough for every layout.
     static qint64 cardsReserve(const QString &text);
 
 private:
     static int convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format, bool forceAll,
-                                      ConversionOptions::Count count, QStringList *kept);
+                                      ConversionOptions::Count count, ConversionNotes *notes);
 };
 
 #endif // DUTILITIES_H

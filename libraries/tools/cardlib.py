@@ -41,7 +41,9 @@ class Field(dict):
 def field(name, vt, desc, req=False, pk=False, sk=False, fk=None, cards=None,
           lim=None, default=None, chars=None, alt=None, altchars=None,
           thru=False, rep=False, level=0, at=None, ignored=False, ref=None,
-          refname=None):
+          refname=None, through=None):
+    """through: the field's text runs on over the fields up to that index as one text (a label
+    over fields 3 to 9); card conversions keep such a card as written."""
     f = Field()
     f["name"] = name
     if desc:
@@ -86,6 +88,8 @@ def field(name, vt, desc, req=False, pk=False, sk=False, fk=None, cards=None,
         f["refIndex"] = ref
     if refname:
         f["refName"] = refname
+    if through is not None:
+        f["textThrough"] = through
     f.at = at
     return f
 

@@ -1923,7 +1923,7 @@ add("MONPNT1", OTHER, "Integrated load monitor point of an aerodynamic and struc
     "component.",
     c("NAME", "Name of the monitor point", req=True),
     *[text("LABEL", "Label of the monitor point (free text over fields 3 to 9)",
-           at=n) for n in range(3, 10)],
+           at=n, through=9 if n == 3 else None) for n in range(3, 10)],
     dof("AXES", "Components of the integrated load that are monitored"),
     c("COMP", "Name of the AECOMP component", req=True),
     cid("CP", "Coordinate system of the point"),

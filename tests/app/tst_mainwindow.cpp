@@ -15,6 +15,7 @@
 #include "modeltree/exportmenu.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/testcardlibrary.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
@@ -216,6 +217,46 @@ private slots:
         emit window->options->nastranVersionChanged("Tiny");
         QVERIFY(selector->findText("ZZCARD") >= 0);
         QCOMPARE(selector->findText("GRID"), -1);
+    }
+
+    // A card library that cannot be read says why in the status bar at start and on a new
+    // choice, and the message goes once a library loads.
+    void unreadableLibraryInStatusBar()
+    {
+        ScratchFolder folder;
+        folder.write("NX_Nastran_10.cvl", TestCardLibrary::shippedLibrary());
+        const QString cut = folder.write("Cut.cvl", TestCardLibrary::shippedLibrary(true));
+        const QString noise = folder.write("Noise.cvl", "\x7f\x13\xa5\x02 not a library at all");
+        DSettings().setValue("rezave/libraryPath", folder.path());
+        DSettings().setValue("rezave/nastranVersion", "Cut");
+        CardLibrary::rescanFolder();
+
+        auto window = makeWindow();
+        const QString cutError = QString("The card library 'Cut' could not be loaded because the compressed data "
+                                         "ends early (the file is cut short); its file is '%1'.")
+                                     .arg(QDir::toNativeSeparators(cut));
+        QCOMPARE(window->statusBar()->currentMessage(), cutError);
+        // Another message takes its place for its while; work under way keeps the bar to itself.
+        window->statusBar()->showMessage("Opened 1 file(s).", 50);
+        QCOMPARE(window->statusBar()->currentMessage(), QString("Opened 1 file(s)."));
+        QTRY_COMPARE(window->statusBar()->currentMessage(), cutError);
+        window->mdiArea->progress->start("Opening");
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        window->statusBar()->showMessage("Step", 10);
+        QTest::qWait(50);
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        window->mdiArea->progress->stop();
+        QCOMPARE(window->statusBar()->currentMessage(), cutError);
+        DSettings().setValue("rezave/nastranVersion", "Noise");
+        emit window->options->nastranVersionChanged("Noise");
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("The card library 'Noise' could not be loaded because the data size it states is out "
+                         "of range (it is no card library); its file is '%1'.")
+                     .arg(QDir::toNativeSeparators(noise)));
+        DSettings().setValue("rezave/nastranVersion", "NX Nastran 10");
+        emit window->options->nastranVersionChanged("NX Nastran 10");
+        QVERIFY(CardLibrary::isLoaded());
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
     }
 
     // However often the window is shown, the status bar holds the one progress strip.

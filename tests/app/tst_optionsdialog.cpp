@@ -4,10 +4,13 @@
 #include "core/settings/settingstable.h"
 #include "parse/tablewidget.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/scratchfolder.h"
+#include "tests/support/testcardlibrary.h"
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -390,6 +393,40 @@ private slots:
         QCOMPARE(stored("rezave/nastranVersion").toString(), QString("NX Nastran 10"));
         edit->setText("");
         QCOMPARE(edit->palette().color(QPalette::Text), dialog.palette().color(QPalette::Text));
+    }
+
+    // A chosen library that cannot be read says why under the choice, in red, until one loads.
+    void unreadableLibraryShown()
+    {
+        ScratchFolder folder;
+        const QString cut = folder.write("Cut.cvl", TestCardLibrary::shippedLibrary(true));
+        folder.write("Good.cvl", TestCardLibrary::shippedLibrary());
+        useLibraries(folder.path(), "Cut");
+        QVERIFY(!CardLibrary::load());
+        OptionsDialog dialog;
+        auto *label = control<QLabel>(dialog, "labelLibraryError");
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text(),
+                 QString("The card library 'Cut' could not be loaded because the compressed data "
+                         "ends early (the file is cut short); its file is '%1'.")
+                     .arg(QDir::toNativeSeparators(cut)));
+        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(control<QComboBox>(dialog, "comboNastranVersion")->currentText(), QString("Cut"));
+        // Shown, the dialog makes room for all the lines of the sentence.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(label->heightForWidth(label->width()) > 3 * label->fontMetrics().lineSpacing());
+        QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
+
+        // As the main window does on a new choice: load it, then show how it went.
+        connect(&dialog, &OptionsDialog::nastranVersionChanged, &dialog, [&dialog] {
+            CardLibrary::load();
+            dialog.showLibraryError();
+        });
+        control<QComboBox>(dialog, "comboNastranVersion")->setCurrentText("Good");
+        QVERIFY(CardLibrary::isLoaded());
+        QVERIFY(label->isHidden());
+        QCOMPARE(label->text(), QString());
     }
 
     void loadWithUnknownLibrary_data()

@@ -509,8 +509,11 @@ private slots:
         QVERIFY(stayedOpen);
         QCOMPARE(answerer.boxes().at(1).title, QString("Cross-Reference Model"));
         QCOMPARE(answerer.boxes().at(1).text,
-                 QString("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
-                         "Go to 'Tools->Options->General' to specify a library."));
+                 QString("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n")
+                         .append(CardLibrary::errorString())
+                     + "\nGo to 'Tools->Options->General' to specify a library.");
+        QVERIFY(
+            CardLibrary::errorString().startsWith("The card library 'No Such Library' is not in the library folder"));
         QVERIFY(recorder.lines.isEmpty());
         ChecksFixture::loadLibrary(library);
     }

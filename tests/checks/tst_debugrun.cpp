@@ -258,8 +258,16 @@ private slots:
         dialog.exec();
         QVERIFY_ANSWERED(answerer);
         QCOMPARE(answerer.boxes().at(1).text,
-                 QString("A Nastran library is not loaded and therefore this tool can only complete the first step.\n"
-                         "Go to 'Tools->Options->General' to specify a library."));
+                 QString("A Nastran library is not loaded and therefore this tool can only complete the first step.\n")
+                         .append(CardLibrary::errorString())
+                     + "\nGo to 'Tools->Options->General' to specify a library.");
+        QVERIFY(
+            CardLibrary::errorString().startsWith("The card library 'No Such Library' is not in the library folder"));
+        // The report's header says it once, before the models.
+        QCOMPARE(recorder.lines.filter(CardLibrary::errorString()),
+                 QStringList {"   ERROR: " + CardLibrary::errorString()});
+        QVERIFY(recorder.lines.indexOf("   ERROR: " + CardLibrary::errorString())
+                < recorder.lines.indexOf(recorder.models().value(0)));
         const QString skipped = "  No Nastran library loaded, so syntax checking and cross-referencing skipped.";
         QCOMPARE(recorder.models().filter(skipped).size(), 2);
         QCOMPARE(recorder.models().size(), 10);

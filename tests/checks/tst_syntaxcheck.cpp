@@ -1,6 +1,7 @@
 #include "checks/syntaxcheck.h"
 #include "checks/syntaxdialog.h"
 #include "checksfixture.h"
+#include "core/card/cardlibrary.h"
 #include "core/card/cardrule.h"
 #include "core/text/ddocument.h"
 #include "core/file/dfile.h"
@@ -14,6 +15,7 @@
 #include "modeltree/dmodel.h"
 #include "search/toolprogressdialog.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/testcardlibrary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -402,6 +404,39 @@ private slots:
         QCOMPARE(recorder.lines.mid(2, 2),
                  (QStringList {"  Skipped: No problems found (2 card(s) checked)",
                                "TOTAL cards checked = 2 (0 errors, 0 warnings)"}));
+    }
+
+    // A card library that cannot be read says why under the check's header: every card of the
+    // file then reads as unknown.
+    void unreadableLibraryInHeader()
+    {
+        const QString cut = dir->write("cut/Cut_Lib.cvl", TestCardLibrary::shippedLibrary(true));
+        {
+            DSettings settings;
+            settings.setValue("rezave/libraryPath", QFileInfo(cut).absolutePath());
+            settings.setValue("rezave/nastranVersion", "Cut Lib");
+        }
+        CardLibrary::rescanFolder();
+        QVERIFY(!CardLibrary::load());
+        MdiArea area;
+        const QString path = dir->write("unknown.dat", "BEGIN BULK\nGRID,1\n");
+        QVERIFY(area.addFile(path));
+        SyntaxDialog dialog(&area);
+        Recorder recorder(&dialog);
+        run(dialog, ScopeBox::ActiveFile);
+        ChecksFixture::loadLibrary(*dir);
+        QCOMPARE(
+            recorder.lines.mid(0, 3),
+            (QStringList {"Actions: Check card syntax in active file",
+                          "   ERROR: The card library 'Cut Lib' could not be loaded because the compressed data ends "
+                          "early (the file is cut short); its file is '"
+                              + QDir::toNativeSeparators(cut) + "'.",
+                          " Checking file: " + path + " [file]"}));
+        // With the library loaded again the header is the action alone.
+        Recorder again(&dialog);
+        run(dialog, ScopeBox::ActiveFile);
+        QCOMPARE(again.lines.mid(0, 2),
+                 (QStringList {"Actions: Check card syntax in active file", recorder.lines.at(2)}));
     }
 
     // The folder lists its files in no fixed order: each file's block is compared on its own.

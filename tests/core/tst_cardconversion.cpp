@@ -1,4 +1,5 @@
 #include "core/card/cardlibrary.h"
+#include "core/card/conversionnotes.h"
 #include "core/card/dcard.h"
 #include "core/text/ddocument.h"
 #include "core/card/dfilecard.h"
@@ -167,12 +168,12 @@ QString solverFields(const QString &cardText)
     return card.fieldsText(',');
 }
 
-// The text a range form of the conversion makes of [from, to), with its count and kept names.
+// The text a range form of the conversion makes of [from, to), with its count and notes.
 QString convertedRange(const QString &text, int from, int to, ConversionOptions::Form form,
-                       ConversionOptions::Count count, int *counted, QStringList *kept)
+                       ConversionOptions::Count count, int *counted, ConversionNotes *notes)
 {
     ReplacedText rewrite(text);
-    *counted = DUtilities::convertCards(text, from, to, form, CardFormat::LargeField, false, count, kept, rewrite);
+    *counted = DUtilities::convertCards(text, from, to, form, CardFormat::LargeField, false, count, notes, rewrite);
     return rewrite.finish();
 }
 
@@ -233,6 +234,15 @@ private slots:
         QTest::newRow("read in small field only")
             << equation << QStringList {grid1, "DEQATN@104+27:- DEQATN,7,G(X,Y)=X,*Y", "GRID@131+43:- GRID,2,,1,0,0"}
             << equation << equation << equation;
+        const QString label = "MONPNT1 WGAROB1 Right Wing Aero Outboard FX\n"
+                              "        1       WGAROB          114.834 149.201 2.31613\n";
+        QTest::newRow("text over several fields") << label
+                                                  << QStringList {grid1,
+                                                                  "MONPNT1@104+100:- MONPNT1,WGAROB1,Right Wi,ng "
+                                                                  "Aero,Outboard,FX,,,,,,1,WGAROB,,114.834,149.201,"
+                                                                  "2.31613",
+                                                                  "GRID@204+43:- GRID,2,,1,0,0"}
+                                                  << label << label << label;
         const QString include = "INCLUDE 'geometry/upper_wing_panel_skin.bdf'\n";
         QTest::newRow("INCLUDE statement")
             << include << QStringList {grid1, "GRID@149+43:- GRID,2,,1,0,0"} << include << include << include;
@@ -313,6 +323,71 @@ private slots:
         QCOMPARE(convertedDocument(freeDocument, CardFormat::SmallField), withoutTags(smallText));
     }
 
+    void notes_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("forced");
+        // Per reason: small field only, text over fields, does not fit; then the rounded values.
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<int>("rounded");
+        const QString equation = "DEQATN  7       G(X,Y)=X*Y\n";
+        const QString label = "MONPNT1 WGAROB1 Right Wing Aero Outboard FX\n"
+                              "        1       WGAROB          114.834 149.201 2.31613\n";
+        const QString unfree = "EIGRL   1\n+       A=1,2\n";
+        const QString largeReal = "GRID*   1                               -1.20583-6      1.5\n*       0.\n";
+        const int small = CardFormat::SmallField;
+        const int free = CardFormat::FreeField;
+        const int large = CardFormat::LargeField;
+        QTest::newRow("small field only, to large")
+            << equation << large << false << QStringList {"DEQATN", "", ""} << 0;
+        QTest::newRow("small field only, to free") << equation << free << false << QStringList {"DEQATN", "", ""} << 0;
+        QTest::newRow("small field only, forced to small, nothing left undone")
+            << equation << small << true << QStringList {"", "", ""} << 0;
+        QTest::newRow("label, to large") << label << large << false << QStringList {"", "MONPNT1", ""} << 0;
+        QTest::newRow("label, forced to small") << label << small << true << QStringList {"", "", ""} << 0;
+        QTest::newRow("text with a comma, to free") << unfree << free << false << QStringList {"", "", "EIGRL"} << 0;
+        QTest::newRow("text with a comma, to large") << unfree << large << false << QStringList {"", "", ""} << 0;
+        QTest::newRow("large-field real, to small") << largeReal << small << false << QStringList {"", "", ""} << 1;
+        QTest::newRow("large-field real, to free") << largeReal << free << false << QStringList {"", "", ""} << 1;
+        QTest::newRow("large-field real, forced to large")
+            << largeReal << large << true << QStringList {"", "", ""} << 0;
+        QTest::newRow("small-field reals, to large") << "GRID    1               1.234567.5      0.\n"
+                                                     << large << false << QStringList {"", "", ""} << 0;
+    }
+
+    // What the conversion tells besides the cards it rewrote, the same in the tools' string form
+    // and the document form: the cards left as written, by reason, and the reals it rounded.
+    void notes()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, format);
+        QFETCH(bool, forced);
+        QFETCH(QStringList, kept);
+        QFETCH(int, rounded);
+        const QString deck = "BEGIN BULK\n" + card + "ENDDATA\n";
+        const auto describe = [](const ConversionNotes &notes) {
+            QStringList names;
+            for (auto reason :
+                 {ConversionNotes::SmallFieldOnly, ConversionNotes::TextOverFields, ConversionNotes::DoesNotFit})
+                names << notes.keptCards(reason).join(',');
+            return names;
+        };
+        for (const auto count : {ConversionOptions::CardsChanged, ConversionOptions::CardsMet}) {
+            ConversionNotes notes;
+            QString text = deck;
+            DUtilities::convertCards(text, format, forced, false, count, &notes);
+            QCOMPARE(describe(notes), kept);
+            QCOMPARE(notes.shortenedValues(), rounded);
+        }
+        ConversionNotes notes;
+        DDocument document;
+        document.setText(deck);
+        DUtilities::convertCards(&document, format, forced, ConversionOptions::CardsChanged, &notes);
+        QCOMPARE(describe(notes), kept);
+        QCOMPARE(notes.shortenedValues(), rounded);
+    }
+
     void manyCards_data()
     {
         QTest::addColumn<int>("form");
@@ -355,12 +430,13 @@ private slots:
 
         QString expected = deck.left(starts.at(first + 1));
         int expectedCount = 0;
-        QStringList expectedKept;
+        ConversionNotes expectedNotes;
         for (int i = first + 1; i < pieces.size(); ++i) {
             if (i < last) {
                 const QString alone = "BEGIN BULK\n" + pieces.at(i);
                 int counted = 0;
-                expected += convertedRange(alone, 0, alone.size(), cardForm, counting, &counted, &expectedKept).mid(11);
+                expected
+                    += convertedRange(alone, 0, alone.size(), cardForm, counting, &counted, &expectedNotes).mid(11);
                 expectedCount += counted;
             } else {
                 expected += pieces.at(i);
@@ -370,12 +446,13 @@ private slots:
         const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
         int counted = 0;
-        QStringList kept;
-        const QString converted = convertedRange(deck, from, to, cardForm, counting, &counted, &kept);
+        ConversionNotes notes;
+        const QString converted = convertedRange(deck, from, to, cardForm, counting, &counted, &notes);
         QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
         QVERIFY(expectedCount > 10000);
         QCOMPARE(counted, expectedCount);
-        QCOMPARE(kept, expectedKept);
+        QVERIFY(!notes.keptCards(ConversionNotes::SmallFieldOnly).isEmpty());
+        QVERIFY(notes == expectedNotes);
         QCOMPARE(converted.size(), expected.size());
         QCOMPARE(converted, expected);
     }

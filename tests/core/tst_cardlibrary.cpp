@@ -96,6 +96,7 @@ private slots:
     void brokenFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
         const QByteArray good = qCompress(cardsJson("{\"name\": \"GRID\"}"));
         QByteArray corrupt = good;
         for (int i = 8; i < corrupt.size(); i += 3)
@@ -106,24 +107,96 @@ private slots:
             return bytes;
         };
         const quint32 size = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(good.constData()));
-        QTest::newRow("corrupt zlib") << corrupt;
-        QTest::newRow("hint too small") << withHint(size - 5);
-        QTest::newRow("hint too large") << withHint(size + 5);
-        QTest::newRow("hint beyond limit") << withHint(0xffffffffu);
-        QTest::newRow("too short") << QByteArray("\0\0", 2);
-        QTest::newRow("broken json") << qCompress("{\"version\": 1, \"bulk\": [");
-        QTest::newRow("array") << qCompress("[{\"version\": 1}]");
-        QTest::newRow("empty object") << qCompress("{}");
+        QFile shipped(QCoreApplication::applicationDirPath() + "/libraries/NX_Nastran_10.cvl");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray whole = shipped.readAll();
+        QByteArray noise(4096, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char &byte : noise) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        QTest::newRow("corrupt zlib") << corrupt << "the compressed data is damaged";
+        QTest::newRow("hint too small") << withHint(size - 5) << "the data is larger than the size it states";
+        QTest::newRow("hint too large") << withHint(size + 5) << "the data is smaller than the size it states";
+        QTest::newRow("hint beyond limit")
+            << withHint(0xffffffffu) << "the data size it states is out of range (it is no card library)";
+        QTest::newRow("too short") << QByteArray("\0\0", 2) << "the file is too short to be a card library";
+        QTest::newRow("shipped library cut in half")
+            << whole.left(whole.size() / 2) << "the compressed data ends early (the file is cut short)";
+        QTest::newRow("random bytes") << noise << "the data size it states is out of range (it is no card library)";
+        QTest::newRow("broken json") << qCompress("{\"version\": 1, \"bulk\": [")
+                                     << "its text is not valid JSON (unterminated array at character 24)";
+        QTest::newRow("array") << qCompress("[{\"version\": 1}]") << "its text is not a JSON object";
+        QTest::newRow("empty object") << qCompress("{}") << "it holds nothing";
+        QTest::newRow("no version") << qCompress("{\"bulk\": []}") << "it states no whole format version";
+        QTest::newRow("newer version") << qCompress("{\"version\": 2}")
+                                       << "its format version 2 is newer than this program reads";
     }
 
+    // A library that cannot be read leaves none loaded and says why in one sentence: the library,
+    // its file and the reason. A later load that succeeds clears it.
     void brokenFiles()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         QVERIFY(loadJson(cardsJson("{\"name\": \"GRID\"}")));
         QVERIFY(CardLibrary::isLoaded());
+        QCOMPARE(CardLibrary::errorString(), QString());
         QVERIFY(!loadBytes(bytes));
         QVERIFY(!CardLibrary::isLoaded());
         QVERIFY(!CardLibrary::cardDefinition("GRID"));
+        QCOMPARE(CardLibrary::errorString(),
+                 QString("The card library 'Test' could not be loaded because %1; its file is '%2'.")
+                     .arg(reason, QDir::toNativeSeparators(folder.filePath("Test.cvl"))));
+        QVERIFY(loadJson(cardsJson("{\"name\": \"GRID\"}")));
+        QCOMPARE(CardLibrary::errorString(), QString());
+    }
+
+    // A library that loads no card, or that is not there, says so too.
+    void nothingLoadedSaysWhy()
+    {
+        QVERIFY(loadJson("{\"version\": 1, \"bulk\": []}"));
+        QCOMPARE(CardLibrary::errorString(),
+                 QString("The card library 'Test' could not be loaded because it holds no "
+                         "cards; its file is '%1'.")
+                     .arg(QDir::toNativeSeparators(folder.filePath("Test.cvl"))));
+        setLibrary(folder.path(), "Missing");
+        QVERIFY(!CardLibrary::load());
+        QCOMPARE(CardLibrary::errorString(),
+                 QString("The card library 'Missing' is not in the library folder '%1'.")
+                     .arg(QDir::toNativeSeparators(folder.path())));
+        setLibrary(folder.path(), "");
+        QVERIFY(!CardLibrary::load());
+        QCOMPARE(CardLibrary::errorString(), QString("No card library is chosen in the options."));
+    }
+
+    void textOverFields_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<int>("through");
+        QTest::addColumn<bool>("overFields");
+        QTest::newRow("none") << QByteArray("{\"index\": 3}") << 0 << false;
+        QTest::newRow("over fields 3 to 9") << QByteArray("{\"index\": 3, \"textThrough\": 9}") << 9 << true;
+        QTest::newRow("its own field only") << QByteArray("{\"index\": 3, \"textThrough\": 3}") << 3 << false;
+        QTest::newRow("not a whole number") << QByteArray("{\"index\": 3, \"textThrough\": 9.5}") << 0 << false;
+        QTest::newRow("inherited") << QByteArray("{\"index\": 2, \"textThrough\": 9}, {\"index\": 3, \"refIndex\": 2}")
+                                   << 9 << true;
+        QTest::newRow("its own over the inherited")
+            << QByteArray("{\"index\": 2, \"textThrough\": 9}, {\"index\": 3, \"refIndex\": 2, \"textThrough\": 6}")
+            << 6 << true;
+        QTest::newRow("alternate layout only")
+            << QByteArray("{\"index\": 3}], \"altFields\": [{\"index\": 3, \"textThrough\": 9}") << 0 << false;
+    }
+
+    // A field whose text runs on over the following fields marks its card (main layout only).
+    void textOverFields()
+    {
+        QFETCH(QByteArray, fields);
+        const CardDefinition *card = loadCard("{\"name\": \"C\", \"fields\": [" + fields + "]}");
+        QVERIFY(card);
+        QTEST(int(card->fields.value(3).textThrough), "through");
+        QTEST(card->hasTextOverFields, "overFields");
     }
 
     void loadedLibrary()

@@ -1,6 +1,7 @@
 #include "core/card/cardlibrary.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
+#include "core/card/conversionnotes.h"
 #include "core/card/dcard.h"
 #include "core/text/ddocument.h"
 #include "core/card/dfilecard.h"
@@ -341,13 +342,17 @@ private slots:
         DCard original;
         QVERIFY(original.parse(&card));
         QString text = card;
-        // A card that the solver reads in small field only keeps its text.
-        if (original.definition->smallFieldOnly) {
-            QStringList kept;
-            QCOMPARE(DUtilities::convertCards(text, CardFormat::FreeField, true, false, ConversionOptions::CardsMet, &kept),
-                     0);
+        // A card that the solver reads in small field only keeps its text, and so does a card with
+        // a text over several fields.
+        if (original.definition->smallFieldOnly || original.definition->hasTextOverFields) {
+            ConversionNotes notes;
+            QCOMPARE(
+                DUtilities::convertCards(text, CardFormat::FreeField, true, false, ConversionOptions::CardsMet, &notes),
+                0);
             QCOMPARE(text, card);
-            QCOMPARE(kept, QStringList {original.name()});
+            QCOMPARE(notes.keptCards(original.definition->smallFieldOnly ? ConversionNotes::SmallFieldOnly
+                                                                         : ConversionNotes::TextOverFields),
+                     QStringList {original.name()});
             return;
         }
         for (int format : {int(CardFormat::FreeField), int(CardFormat::LargeField), int(CardFormat::SmallField)}) {

@@ -59,6 +59,9 @@ private slots:
     void refreshToggleRestoresValidation();
     void validationStatus_data();
     void validationStatus();
+    void noCardAboveBeginBulk_data();
+    void noCardAboveBeginBulk();
+    void beginBulkFollowsEdits();
     void links_data();
     void links();
     void linkNeedsClick();
@@ -641,6 +644,76 @@ void TestCardHelper::validationStatus()
     action(helper, "actionValidate")->trigger();
     QCOMPARE(!helper.statusBar()->isHidden(), shown);
     QCOMPARE(messageLabel->text(), message);
+}
+
+void TestCardHelper::noCardAboveBeginBulk_data()
+{
+    QTest::addColumn<QString>("begin"); // the BEGIN BULK line, or none
+    QTest::addColumn<QString>("line"); // where the cursor goes after a valid bulk card
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("message");
+
+    const QString begin = QStringLiteral("BEGIN BULK\n");
+    QTest::newRow("case control with a card's name") << begin << "SPRING = ALL"
+                                                     << "SPRING"
+                                                     << "";
+    QTest::newRow("case control with another word") << begin << "SUBCASE 2"
+                                                    << "SPRING"
+                                                    << "";
+    QTest::newRow("executive control") << begin << "SOL 101"
+                                       << "SPRING"
+                                       << "";
+    QTest::newRow("begin bulk in lower case") << QStringLiteral("begin bulk\n") << "SUBCASE 2"
+                                              << "SPRING"
+                                              << "";
+    QTest::newRow("a bulk card below it") << begin << "SPRING,x"
+                                          << "SPRING"
+                                          << "'SPRING' field #2 'x' cannot be resolved to 'Int'";
+    QTest::newRow("a file without BEGIN BULK is bulk data") << QString() << "SUBCASE 2"
+                                                            << "SUBCASE"
+                                                            << "'SUBCASE' card reference not found in library";
+}
+
+// In a file with a BEGIN BULK line, the lines above it (executive and case control) are no bulk
+// cards: the cursor there stands in no card and reads no card error.
+void TestCardHelper::noCardAboveBeginBulk()
+{
+    QFETCH(QString, begin);
+    QFETCH(QString, line);
+    CardHelper helper;
+    helper.activeFileChanged(fileOfType(DFile::NastranModel));
+    QVERIFY(helper.isAutoValidate());
+    DDocument document;
+    const QString text = "SOL 101\nCEND\nSPRING = ALL\nSUBCASE 2\n" + begin + "SPRING  3       1.5\nSPRING,x\n";
+    document.setText(text);
+    helper.cursorPositionChanged(cursorAt(document, text.indexOf(QLatin1String("SPRING  3")) + 9));
+    helper.refreshCard();
+    QCOMPARE(helper.currentCardName(), QStringLiteral("SPRING"));
+    QVERIFY(helper.statusBar()->isHidden());
+
+    helper.cursorPositionChanged(cursorAt(document, text.indexOf(line) + 3));
+    helper.refreshCard();
+    QTEST(helper.currentCardName(), "card");
+    QTEST(helper.findChild<QLabel *>(QStringLiteral("messageLabel"))->text(), "message");
+}
+
+// The BEGIN BULK line is looked for again after an edit.
+void TestCardHelper::beginBulkFollowsEdits()
+{
+    CardHelper helper;
+    helper.activeFileChanged(fileOfType(DFile::NastranModel));
+    DDocument document;
+    document.setText(QStringLiteral("SUBCASE 2\nBEGIN BULK\nSPRING  3       1.5\n"));
+    helper.cursorPositionChanged(cursorAt(document, 3));
+    helper.refreshCard();
+    QCOMPARE(helper.currentCardName(), QString());
+
+    QTextCursor line = cursorAt(document, 10);
+    line.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    line.removeSelectedText();
+    helper.cursorPositionChanged(cursorAt(document, 3));
+    helper.refreshCard();
+    QCOMPARE(helper.currentCardName(), QStringLiteral("SUBCASE"));
 }
 
 void TestCardHelper::links_data()

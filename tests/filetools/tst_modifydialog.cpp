@@ -72,6 +72,9 @@ private slots:
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
     void examplesToLargeFieldAndBack();
+    void conversionWarnings_data();
+    void conversionWarnings();
+    void labelKeptThroughEveryForm();
     void folderSavesAsTheEditor_data();
     void folderSavesAsTheEditor();
     void largeFileKeepsTheWindowLive_data();
@@ -82,6 +85,8 @@ private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
     void run(ModifyDialog &dialog, const Run &run, ModalAnswerer &answerer);
     QString model();
+    // The library beside the program, for cards as the solver has them.
+    static void loadShippedLibrary();
 
     ScratchFolder *library = nullptr;
     ScratchFolder *folder = nullptr;
@@ -588,6 +593,129 @@ void TestModifyDialog::examplesToLargeFieldAndBack()
     for (const QString &name : names)
         QCOMPARE(cardTexts(name), before.value(name));
     FileToolsFixture::loadLibrary(*library);
+}
+
+void TestModifyDialog::loadShippedLibrary()
+{
+    {
+        DSettings settings;
+        settings.setValue("rezave/libraryPath", "./libraries");
+        settings.setValue("rezave/nastranVersion", "NX Nastran 10");
+    }
+    CardLibrary::rescanFolder();
+    QVERIFY(CardLibrary::load());
+}
+
+void TestModifyDialog::conversionWarnings_data()
+{
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<int>("target"); // the index of "Convert to"
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString header = "Actions: 'Convert Nastran card format'";
+    const QString end = "~~~~~~~~";
+    const QByteArray equation = "DEQATN  7       G(X,Y)=X*Y\n";
+    QTest::newRow("small field only, forced to small: nothing left undone")
+        << equation << 0 << true << QStringList {header, "Skipped: 'f.dat' [file]", end};
+    QTest::newRow("small field only, to free")
+        << equation << 1 << false
+        << QStringList {header, "Skipped: 'f.dat' [file]",
+                        "   Warning: 1 cards left as written, read by the solver in small field only (DEQATN) [file]",
+                        end};
+    QTest::newRow("label over several fields, to large")
+        << readAll(CORVALE_SOURCE_DIR "/tests/core/data/monpnt1-label.bdf") << 2 << false
+        << QStringList {header, "Changed: 'f.dat' (1 cards converted) [file]",
+                        "   Warning: 1 cards left as written, a text of theirs runs over several fields (MONPNT1) "
+                        "[file]",
+                        end};
+    // Forced to large every card is rewritten; to free one is named, which the counts leave out.
+    const QByteArray unfree = "EIGRL   1\n+       A=1,2\nEIGRL   2\n+       A=1,2\nGRID    1\n";
+    QTest::newRow("text with a comma, forced to large")
+        << unfree << 2 << true << QStringList {header, "Changed: 'f.dat' (3 cards converted) [file]", end};
+    QTest::newRow("text with a comma, forced to free")
+        << unfree << 1 << true
+        << QStringList {header, "Changed: 'f.dat' (1 cards converted) [file]",
+                        "   Warning: 2 cards left as written, a value does not fit free field (EIGRL) [file]", end};
+    const QByteArray largeReals = "GRID*   1                               -1.20583-6      1.5\n*       0.\n"
+                                  "GRID*   2                               3.14159265      2.\n*       0.\n";
+    QTest::newRow("large-field reals, to small")
+        << largeReals << 0 << false
+        << QStringList {header, "Changed: 'f.dat' (2 cards converted) [file]",
+                        "   Warning: 2 values rounded to fit small field [file]", end};
+    QTest::newRow("large-field reals, to free")
+        << largeReals << 1 << false
+        << QStringList {header, "Changed: 'f.dat' (2 cards converted) [file]",
+                        "   Warning: 2 values rounded to fit free field [file]", end};
+}
+
+// The report of a card conversion names what it left as written and counts the values it rounded,
+// in the open document and in a folder's file alike.
+void TestModifyDialog::conversionWarnings()
+{
+    QFETCH(QByteArray, card);
+    QFETCH(int, target);
+    QFETCH(bool, forced);
+    QFETCH(QStringList, lines);
+    loadShippedLibrary();
+    const auto restore = qScopeGuard([this] { FileToolsFixture::loadLibrary(*library); });
+    for (const ScopeBox::Scope scope : {ScopeBox::ActiveFile, ScopeBox::FolderFiles}) {
+        const QString path = folder->write(scope == ScopeBox::FolderFiles ? "only/f.dat" : "f.dat",
+                                           card.startsWith("BEGIN BULK") ? card : "BEGIN BULK\n" + card);
+        MdiArea area;
+        ModifyDialog dialog(&area);
+        if (scope == ScopeBox::ActiveFile)
+            QVERIFY(area.addFile(path));
+        Recorder recorder(&dialog);
+        ModalAnswerer answerer;
+        Run settings;
+        settings.scope = scope;
+        settings.options = Cards;
+        settings.folder = QFileInfo(path).absolutePath();
+        settings.setup = [target, forced](ModifyDialog &d) {
+            d.findChild<QComboBox *>("comboConvertTo")->setCurrentIndex(target);
+            d.findChild<QCheckBox *>("cbConvertHard")->setChecked(forced);
+        };
+        run(dialog, settings, answerer);
+        if (scope == ScopeBox::FolderFiles)
+            answerer.press(QMessageBox::Ok);
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(recorder.lines, lines);
+    }
+}
+
+// The label of monpnt1-label.bdf (one text over fields 3 to 9, with a blank at column 41) comes
+// back byte for byte from small to large, free and small field again.
+void TestModifyDialog::labelKeptThroughEveryForm()
+{
+    loadShippedLibrary();
+    const auto restore = qScopeGuard([this] { FileToolsFixture::loadLibrary(*library); });
+    const QByteArray deck = readAll(CORVALE_SOURCE_DIR "/tests/core/data/monpnt1-label.bdf");
+    const QByteArray card = "MONPNT1 WGAROB1 Right Wing Aero Outboard FX\n"
+                            "        1       WGAROB          114.834 149.201 2.31613\n";
+    QVERIFY(deck.contains(card));
+    const QString path = folder->write("f.dat", deck);
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    ModifyDialog dialog(&area);
+    for (const int target : {2, 1, 0}) {
+        Recorder recorder(&dialog);
+        ModalAnswerer answerer;
+        Run settings;
+        settings.options = Cards;
+        settings.setup
+            = [target](ModifyDialog &d) { d.findChild<QComboBox *>("comboConvertTo")->setCurrentIndex(target); };
+        run(dialog, settings, answerer);
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        const QString text = area.currentSubWindow()->editor->document()->toPlainText();
+        QVERIFY2(text.contains(QString::fromLatin1(card)), qPrintable(text));
+        // The GRID beside it is rewritten each time.
+        QVERIFY2(recorder.lines.contains("Changed: 'f.dat' (1 cards converted) [file]"),
+                 qPrintable(recorder.lines.join('\n')));
+        QCOMPARE(recorder.lines.filter("(MONPNT1)").size(), target == 0 ? 0 : 1);
+    }
 }
 
 void TestModifyDialog::folderSavesAsTheEditor_data()

@@ -1,6 +1,7 @@
 #include "core/settings/dsettings.h"
 #include "editor/mdiarea.h"
 #include "parse/parsedialog.h"
+#include "search/scopebox.h"
 #include "search/toolprogressdialog.h"
 #include "tests/parse/databaserun.h"
 #include "tests/support/modalanswerer.h"
@@ -175,10 +176,56 @@ private slots:
         QVERIFY(DatabaseRun::run(dialog, sqlite(path, {{"Nodes", nodePattern}}), {QMessageBox::Ignore}, answerer));
         QVERIFY2(answerer.boxes().at(1).text.startsWith("Error adding unique key to table 'Nodes'"),
                  qPrintable(answerer.boxes().at(1).text));
+        // The box says what to do: Retry cannot help.
+        QVERIFY2(answerer.boxes().at(1).text.endsWith(
+                     "\n\nRows of the table share their IDs, so no unique key can be made of them: Retry fails the "
+                     "same way. Ignore keeps the rows without the key; uncheck 'Unique' to make none."),
+                 qPrintable(answerer.boxes().at(1).text));
         const QStringList warnings = lines.filter("  Warning: no unique key on the ID fields (ID) of table 'Nodes': ");
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings.first().size() > 60);
         QCOMPARE(SqliteFile(path).rows("SELECT count(*) FROM Nodes"), QStringList {"2"});
+    }
+
+    void uniqueKeyOfOneFileOnly_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QStringList>("indexes");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("rows of two files") << QByteArray("N 1 0.6\nN 2 0.8\n") << QStringList {"cvI_Nodes_ID"} << 1;
+        QTest::newRow("rows of one of the two")
+            << QByteArray("no rows\n") << QStringList {"cvI_Nodes_ID", "cvK_Nodes_ID"} << 0;
+    }
+
+    // The rows of several files share their IDs (the table has no column of their file): no unique
+    // key is made of them, without a box; the report says so and the other indexes are built.
+    void uniqueKeyOfOneFileOnly()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, indexes);
+        MdiArea files;
+        QVERIFY(files.addFile(dir->write(QStringLiteral("first.f06"), "N 1 0.5\nN 2 0.7\n")));
+        QVERIFY(files.addFile(dir->write(QStringLiteral("second.f06"), second)));
+        const QString path = newDatabasePath();
+        ParseDialog dialog(&files);
+        QStringList lines;
+        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        ModalAnswerer answerer;
+        QVERIFY(DatabaseRun::run(
+            dialog,
+            sqlite(path, {{"Nodes", nodePattern}},
+                   [](ParseDialog &d) {
+                       DatabaseRun::setChecks(d, true, true, true);
+                       d.findChild<ScopeBox *>(QStringLiteral("scopeBox"))->setCurrentScope(ScopeBox::AllFiles);
+                   }),
+            {}, answerer));
+        QTEST(int(lines
+                      .filter("  Warning: no unique key on the ID fields (ID) of table 'Nodes': its rows come from 2 "
+                              "files, whose IDs may repeat (a unique key is made for the rows of one file)")
+                      .size()),
+              "warnings");
+        SqliteFile file(path);
+        QCOMPARE(file.rows("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);
     }
 
     // Appending: one question lists both missing columns; they are added in column order.
@@ -285,8 +332,13 @@ private slots:
         QVERIFY2(answerer.boxes().at(2).text.startsWith(
                      "There was an error parsing the data to Database Output:\nTable 'Nodes': "),
                  qPrintable(answerer.boxes().at(2).text));
-        // A broken constraint is no matter of disk space.
+        // A broken constraint is no matter of disk space; the box says what to do.
         QVERIFY(!answerer.boxes().at(2).text.contains("file space"));
+        QVERIFY2(answerer.boxes().at(2).text.contains(
+                     "\n\nA unique key of the table (made by an earlier run with 'Unique') holds rows with the same "
+                     "IDs already. To keep the rows of this run, check 'Make tables' to drop the table and make it "
+                     "anew, or give the parser row another Name."),
+                 qPrintable(answerer.boxes().at(2).text));
         QCOMPARE(answerer.boxes().at(3).text,
                  QString("Do you want to keep the data parsed so far?\nClick 'No' to cleanup files or rollback "
                          "database changes."));

@@ -4,6 +4,8 @@
 #include "core/settings/dsettings.h"
 #include "tests/support/scratchfolder.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QtTest>
@@ -69,4 +71,13 @@ void TestCardLibrary::install(const ScratchFolder &folder, const QString &versio
     }
     CardLibrary::rescanFolder();
     QVERIFY(CardLibrary::load());
+}
+
+QByteArray TestCardLibrary::shippedLibrary(bool cut)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/libraries/NX_Nastran_10.cvl"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no shipped library beside the test program");
+    const QByteArray whole = file.readAll();
+    return cut ? whole.left(whole.size() / 2) : whole;
 }

@@ -1,6 +1,7 @@
 #ifndef TESTCARDLIBRARY_H
 #define TESTCARDLIBRARY_H
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -34,6 +35,10 @@ public:
     // Writes the cards as the library version (its file "libraries/<version, blanks as _>.cvl" in
     // the folder), names it in the settings and loads it.
     static void install(const ScratchFolder &folder, const QString &version, int revision, const QJsonArray &cards);
+
+    // The bytes of the library shipped beside the test program; cut, its first half, as a file
+    // cut short reads.
+    static QByteArray shippedLibrary(bool cut = false);
 };
 
 #endif // TESTCARDLIBRARY_H
