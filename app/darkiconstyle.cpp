@@ -11,6 +11,11 @@ namespace {
 constexpr qreal darkPixel = 0.3;
 constexpr qreal darkShare = 0.8;
 constexpr qreal lightest = 0.8;
+// Grey strokes: pixels this little saturated and darker than darkPixel, making this share of it.
+constexpr qreal greySaturation = 0.25;
+constexpr qreal strokeShare = 0.2;
+// The parts of a picture with strokes that nearly vanish on the dark background.
+constexpr qreal faintPart = 0.45;
 
 } // namespace
 
@@ -33,7 +38,24 @@ bool DarkIconStyle::isDark(const QImage &image)
     return weight > 0 && dark / weight >= darkShare;
 }
 
-QImage DarkIconStyle::lightened(const QImage &image)
+bool DarkIconStyle::hasDarkStrokes(const QImage &image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    qreal strokes = 0;
+    qreal weight = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QColor colour = QColor::fromRgba(line[x]).toHsl();
+            if (colour.lightnessF() < darkPixel && colour.hslSaturationF() < greySaturation)
+                strokes += colour.alphaF();
+            weight += colour.alphaF();
+        }
+    }
+    return weight > 0 && strokes / weight >= strokeShare;
+}
+
+QImage DarkIconStyle::lightened(const QImage &image, qreal below)
 {
     QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < pixels.height(); ++y) {
@@ -42,6 +64,8 @@ QImage DarkIconStyle::lightened(const QImage &image)
             if (qAlpha(line[x]) == 0)
                 continue;
             QColor colour = QColor::fromRgba(line[x]).toHsl();
+            if (colour.lightnessF() > below)
+                continue;
             colour.setHslF(colour.hslHueF(), colour.hslSaturationF(), lightest * (1 - colour.lightnessF()),
                            colour.alphaF());
             line[x] = colour.rgba();
@@ -59,7 +83,12 @@ QPixmap DarkIconStyle::shown(const QPixmap &pixmap)
     if (QPixmapCache::find(key, &drawn))
         return drawn;
     const QImage image = pixmap.toImage();
-    drawn = isDark(image) ? QPixmap::fromImage(lightened(image)) : pixmap;
+    if (isDark(image))
+        drawn = QPixmap::fromImage(lightened(image));
+    else if (hasDarkStrokes(image))
+        drawn = QPixmap::fromImage(lightened(image, faintPart));
+    else
+        drawn = pixmap;
     drawn.setDevicePixelRatio(pixmap.devicePixelRatio());
     QPixmapCache::insert(key, drawn);
     return drawn;

@@ -3,6 +3,7 @@
 #include "app/helpbrowser.h"
 #include "app/helpprinter.h"
 #include "core/settings/settingstable.h"
+#include "editor/closingkeys.h"
 #include "ui_help.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -76,12 +76,7 @@ Help::Help(QWidget *parent) : QMainWindow(parent), ui(new Ui::Help)
 
     setShortcuts();
     // Closed as the other windows of a desktop that only show something are.
-    QList<QKeySequence> closingKeys = QKeySequence::keyBindings(QKeySequence::Close);
-    closingKeys << QKeySequence(Qt::Key_Escape);
-    for (const QKeySequence &keys : closingKeys) {
-        auto *closing = new QShortcut(keys, this);
-        connect(closing, &QShortcut::activated, this, &QWidget::close);
-    }
+    ClosingKeys::install(this);
     // A tab taken to the front takes the keys, so that typing there searches its entries.
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (QWidget *page = tabs->widget(tab))

@@ -12,6 +12,7 @@
 #include "editor/headerarea.h"
 #include "editor/marginarea.h"
 #include "editor/steppedundo.h"
+#include "editor/zoomfont.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -383,45 +384,21 @@ void Editor::setZoom(int z)
     z = qBound(10, z, 500);
     if (z == zoom)
         return;
-    changeFontSize(zoomedPointSize(z));
+    applyPointSize(ZoomFont::pointSize(font(), basePointSize, z));
     zoom = z;
     emit zoomChanged(z);
 }
 
-// The point size z % of the base size. Full hinting rounds character widths to whole pixels: where
-// that size draws the characters as wide as the base size does (9 and 10 points may), the size next
-// to it whose width comes nearest to z % of the base width is taken, so that 90 % does not look
-// like 100 %.
-int Editor::zoomedPointSize(int z) const
+void Editor::changeFontSize(int size)
 {
-    const int plain = qMax(1, z * basePointSize / 100);
-    QFont probe = font();
-    probe.setHintingPreference(QFont::PreferFullHinting);
-    const auto widthAt = [&probe](int size) {
-        probe.setPointSize(size);
-        return QFontMetrics(probe).horizontalAdvance(QLatin1Char('0'));
-    };
-    const int baseWidth = widthAt(basePointSize);
-    if (plain == basePointSize || widthAt(plain) != baseWidth)
-        return plain;
-    const double wanted = baseWidth * z / 100.0;
-    int best = plain;
-    double bestOff = qAbs(baseWidth - wanted);
-    for (int size = qMax(1, plain - 3); size <= plain + 3; ++size) {
-        const double off = qAbs(widthAt(size) - wanted);
-        if (off < bestOff - 0.001) {
-            best = size;
-            bestOff = off;
-        }
-    }
-    return best;
+    applyPointSize(size);
 }
 
-void Editor::changeFontSize(int size)
+void Editor::applyPointSize(qreal size)
 {
     QFont newFont = font();
     newFont.setHintingPreference(QFont::PreferFullHinting);
-    newFont.setPointSize(size);
+    newFont.setPointSizeF(size);
     setFont(newFont);
     const QFontMetrics metrics(newFont);
     // At 1 pt the advance may round to 0; column arithmetic divides by it.

@@ -188,7 +188,8 @@ protected:
 
 private:
     friend class EditorPainter;
-    int zoomedPointSize(int z) const;
+    // The font at a point size; the block keeps its columns.
+    void applyPointSize(qreal size);
 
     // The read-only state wanted once the document is complete.
     bool opening = false;

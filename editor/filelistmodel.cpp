@@ -1,21 +1,11 @@
 #include "editor/filelistmodel.h"
 
 #include "core/file/dfile.h"
+#include "editor/distinctname.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
-
-namespace {
-
-QStringList folderParts(const DFile &file)
-{
-    return QDir::fromNativeSeparators(QFileInfo(file.displayPath()).path()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-} // namespace
 
 FileListModel::FileListModel(QObject *parent) : QAbstractListModel(parent)
 {
@@ -82,29 +72,9 @@ QString FileListModel::toolTip(const DFile &file) const
     return prefix + (showFullPath ? file.fileInfo.fileName() : file.displayPath());
 }
 
-// The file name, and where other open files have the same name, as editors show it: the end of its
-// folder that tells it from each of them, as "wing.bdf — left/a".
 QString FileListModel::shortName(const DFile &file) const
 {
-    const QString name = file.fileInfo.fileName();
-    QStringList folder;
-    int depth = 0;
-    for (const QSharedPointer<DFile> &other : files) {
-        if (!other || other.data() == &file || other->fileInfo.fileName() != name)
-            continue;
-        if (folder.isEmpty())
-            folder = folderParts(file);
-        const QStringList otherFolder = folderParts(*other);
-        int parts = 1;
-        while (parts < folder.size() && parts <= otherFolder.size()
-               && folder.mid(folder.size() - parts) == otherFolder.mid(otherFolder.size() - parts))
-            ++parts;
-        depth = qMax(depth, qMin(parts, folder.size()));
-    }
-    if (depth == 0)
-        return name;
-    return name + QStringLiteral(" \u2014 ")
-        + QDir::toNativeSeparators(folder.mid(folder.size() - depth).join(QLatin1Char('/')));
+    return DistinctName::of(file, files);
 }
 
 void FileListModel::setFiles(const QList<QSharedPointer<DFile>> &list)

@@ -399,6 +399,7 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
         stepProgress();
     fileList.append(file);
     emit fileListUpdated(fileList);
+    updateTitles();
     // The docks follow the active window, which a file opened while this one was built may have.
     const auto *active = qobject_cast<const MdiSubWindow *>(QMdiArea::activeSubWindow());
     emit subWindowFileActivated(active ? active->file() : file);
@@ -689,10 +690,18 @@ void MdiArea::updateFileList()
     for (MdiSubWindow *window : all)
         fileList.append(window->file());
     emit fileListUpdated(fileList);
+    updateTitles();
     // A closed window's file, its document and what its model held are freed by now: the
     // memory goes back to the system, not only to the heap.
     if (fileList.size() < before)
         FreedMemory::giveBack();
+}
+
+void MdiArea::updateTitles()
+{
+    // Each name depends on the other files open.
+    for (MdiSubWindow *window : subWindowList())
+        window->updateTitle();
 }
 
 void MdiArea::setInsertMode(bool on)

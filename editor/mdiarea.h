@@ -125,6 +125,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void updateTitles();
     void onSubWindowActivated(QMdiSubWindow *window);
     void publishActivation(MdiSubWindow *sub);
     void onEditorCursorPositionChanged();

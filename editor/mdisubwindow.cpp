@@ -13,16 +13,17 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include "core/text/ddocument.h"
 #include "core/file/dfilefactory.h"
-#include "core/text/dutilities.h"
-#include "core/text/largedocument.h"
-#include "core/save/filewriter.h"
 #include "core/run/offthread.h"
 #include "core/save/copyrestore.h"
+#include "core/save/filewriter.h"
 #include "core/save/previouscontents.h"
 #include "core/save/saverequest.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/text/dutilities.h"
+#include "core/text/largedocument.h"
+#include "editor/distinctname.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
@@ -488,7 +489,8 @@ void MdiSubWindow::updateIcon()
 
 void MdiSubWindow::updateTitle()
 {
-    QString title = fileNameOf(file());
+    const auto *area = qobject_cast<const MdiArea *>(mdiArea());
+    QString title = area ? DistinctName::of(*file(), area->fileList) : fileNameOf(file());
     DDocument *document = editor->document();
     if (document && document->isModified())
         title += QStringLiteral(" *");

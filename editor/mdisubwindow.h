@@ -46,6 +46,10 @@ public:
     // left.
     void offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies);
 
+    // The title: the file's name, told from the other open files of that name (DistinctName),
+    // and " *" while the document is modified. The area calls it when its files change.
+    void updateTitle();
+
     Editor *editor;
     QString saveFilter;
     bool externalChangeDeclined = false;
@@ -67,7 +71,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void updateTitle();
     void onFileTypeChanged(DFile::Type type);
     // The deferred reload question: asked 500 ms after the window is next about to be activated.
     void onAboutToActivate();

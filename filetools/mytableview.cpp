@@ -1,5 +1,7 @@
 #include "filetools/mytableview.h"
 
+#include "editor/closingkeys.h"
+
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -12,6 +14,8 @@ MyTableView::MyTableView(QWidget *parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     if (parent)
         setWindowTitle(parent->windowTitle());
+    // On the view only: a cell being edited takes Escape back from its editor.
+    ClosingKeys::install(this, {}, Qt::WidgetShortcut);
 }
 
 QSize MyTableView::contentSize() const

@@ -1,9 +1,10 @@
 #include "filetools/previewpane.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
+#include "editor/closingkeys.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/templatedialog.h"
@@ -64,6 +65,9 @@ PreviewPane::PreviewPane(TemplateDialog *dialog) : QWidget(dialog), dialog(dialo
     layout->addLayout(top);
     layout->addWidget(editor);
 
+    // Escape closes it as it closes the tool's other windows; Quit too (Ctrl+Q wherever the platform
+    // binds nothing to it), the one key a window over a dialog would otherwise leave without an answer.
+    ClosingKeys::install(this, QKeySequence::keyBindings(QKeySequence::Quit) << QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(fileSelector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PreviewPane::showPreview);
     showPreview(0);
 }

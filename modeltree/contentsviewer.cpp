@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPersistentModelIndex>
 #include <QStatusBar>
 #include <QTextStream>
 #include <QToolBar>
@@ -50,6 +52,11 @@ ContentsViewer::ContentsViewer(QAbstractItemModel *profiles, QWidget *parent)
             ui->statusBar->hide();
     });
     ui->toolBar->setEnabled(false);
+
+    // The tree has a menu of its own, as the other docks' views have: the entry under it and the
+    // tool bar's commands.
+    ui->treeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->treeView, &QWidget::customContextMenuRequested, this, &ContentsViewer::showTreeMenu);
 }
 
 ContentsViewer::~ContentsViewer()
@@ -198,6 +205,31 @@ void ContentsViewer::on_treeView_clicked(const QModelIndex &index)
     const ContentsItem *entry = contents->item(index);
     if (!entry->cursor.isNull())
         emit goToCursorRequested(QTextCursor(entry->cursor));
+}
+
+void ContentsViewer::showTreeMenu(const QPoint &position)
+{
+    const QPersistentModelIndex index = ui->treeView->indexAt(position);
+    const DContents *contents = outline();
+    const ContentsItem *entry = index.isValid() && contents ? contents->item(index) : nullptr;
+    QMenu menu(this);
+    QAction *goTo = menu.addAction(tr("Go to entry"), this, [this, index] { on_treeView_clicked(index); });
+    goTo->setEnabled(entry && !entry->cursor.isNull());
+    menu.addSeparator();
+    // While a search runs the commands wait, as the tool bar does.
+    const QList<QAction *> tools
+        = {ui->actionRefresh, ui->actionGroupConsecutive, ui->actionManageProfiles, ui->actionParseFiles};
+    QList<bool> enabled;
+    for (QAction *tool : tools) {
+        enabled << tool->isEnabled();
+        tool->setEnabled(tool->isEnabled() && ui->toolBar->isEnabled());
+    }
+    menu.addActions(tools.mid(0, 2));
+    menu.addSeparator();
+    menu.addActions(tools.mid(2));
+    menu.exec(ui->treeView->viewport()->mapToGlobal(position));
+    for (int i = 0; i < tools.size(); ++i)
+        tools.at(i)->setEnabled(enabled.at(i));
 }
 
 void ContentsViewer::on_actionGroupConsecutive_toggled(bool state)

@@ -61,6 +61,8 @@ public slots:
     void on_actionParseFiles_triggered();
 
 private:
+    // The tree's context menu at a point of its viewport.
+    void showTreeMenu(const QPoint &position);
     DContents *outline() const;
     void setTreeModel(QAbstractItemModel *model);
     void clearProfile();

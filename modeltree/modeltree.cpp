@@ -96,6 +96,10 @@ ModelTree::ModelTree(QWidget *parent) : QMainWindow(parent), ui(new Ui::ModelTre
     labelNotice->hide();
     labelCount = new QLabel;
     ui->statusBar->addPermanentWidget(labelCount);
+    // A label's text would be its narrowest width, and the dock's: the notice and a count of a
+    // million cards widened the dock the user had narrowed. They take the room the dock leaves.
+    for (QLabel *label : {labelNotice, labelCount})
+        label->setMinimumWidth(1);
 
     treeMenu = new QMenu(this);
     treeMenu->addActions({ui->actionOpenFile, ui->actionGotoLine, ui->actionToggleComment, ui->actionRenameFile});

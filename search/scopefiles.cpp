@@ -12,6 +12,29 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+// Name order of paths below one folder, folder by folder: each part of the path compared without
+// regard to case first, so that the same folder gives the same walk on every system.
+bool inNameOrder(const QString &a, const QString &b)
+{
+    const QVector<QStringRef> left = a.splitRef(QLatin1Char('/'));
+    const QVector<QStringRef> right = b.splitRef(QLatin1Char('/'));
+    for (int i = 0; i < left.size() && i < right.size(); ++i) {
+        int order = left.at(i).compare(right.at(i), Qt::CaseInsensitive);
+        if (order == 0)
+            order = left.at(i).compare(right.at(i), Qt::CaseSensitive);
+        if (order != 0)
+            return order < 0;
+    }
+    return left.size() < right.size();
+}
+
+} // namespace
 
 bool ScopeFiles::List::several() const
 {
@@ -141,6 +164,8 @@ void ScopeFiles::addFolderFiles(List &list, const ScopeBox &box, const Request &
         if (!request.leftOut || !request.leftOut(path))
             paths << path;
     }
+    // The directory's own order differs from system to system and from copy to copy.
+    std::sort(paths.begin(), paths.end(), inNameOrder);
 
     QString root = QDir(box.directory().path()).canonicalPath();
     if (!root.endsWith(QLatin1Char('/')))

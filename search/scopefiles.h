@@ -81,7 +81,7 @@ public:
     };
 
     // The entries of the box's current scope. All paths of a folder are collected before the first
-    // file object is made.
+    // file object is made, and walked in name order (folder by folder, without regard to case).
     static List list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile,
                      const Request &request);
     static List list(const ScopeBox &box, const MdiArea *area, const QSharedPointer<DFile> &modelFile);

@@ -268,7 +268,9 @@ QString Search::optionsLine() const
                  {RegularExpression, QT_TR_NOOP("regular expression")},
                  {ReverseDirection, QT_TR_NOOP("reverse direction")},
                  {WrapSearch, QT_TR_NOOP("wrap search")},
-                 {ExtendSelection, QT_TR_NOOP("extend selection")}};
+                 {ExtendSelection, QT_TR_NOOP("extend selection")},
+                 // A header is written for the results it comes with: "[none]" read as though they were off.
+                 {OutputResults, QT_TR_NOOP("output results")}};
     QStringList set;
     for (const auto &name : names) {
         if (optionWord & name.flag)

@@ -156,7 +156,8 @@ private:
     Editor *nextInActiveFile(int options);
     Editor *nextInAllFiles(RunProgress &run, int options);
     Editor *nextInModel(RunProgress &run, int options);
-    bool allInSelection(RunProgress &run, int options, const QString &verb);
+    // lastStatus: the status shown before the run began.
+    bool allInSelection(RunProgress &run, int options, const QString &verb, const QString &lastStatus);
     void allInActiveFile(RunProgress &run, int options, const QString &verb);
     // A find-all run's status: the found text, or the not-found text; a run the user cancelled
     // says so first.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -103,6 +104,8 @@ void SearchDialog::searchNext(bool tag, bool replace)
     }
 
     RunProgress run(this, tr("Searching next..."), progressDelay);
+    // The last run's result is not shown as though it were this one's.
+    showStatus(tr("Searching next..."), 0);
     const OpenDocuments documents(mdiArea, windowTitle());
     runLimit.clear();
     Editor *last = window->editor;
@@ -355,7 +358,10 @@ void SearchDialog::searchAll(bool tag, bool replace)
         return;
     }
 
+    const QString lastStatus = statusBar->fullMessage();
     RunProgress run(this, tr("Searching all..."), progressDelay);
+    // The last run's result is not shown as though it were this one's.
+    showStatus(tr("Searching all..."), 0);
     const OpenDocuments documents(mdiArea, windowTitle());
     EngineProgress engineProgress(search, run);
     runLimit.clear();
@@ -366,7 +372,7 @@ void SearchDialog::searchAll(bool tag, bool replace)
     bool finished = true;
     switch (scope) {
     case ScopeBox::CurrentSelection:
-        finished = allInSelection(run, options, verb);
+        finished = allInSelection(run, options, verb, lastStatus);
         break;
     case ScopeBox::ActiveFile:
         allInActiveFile(run, options, verb);
@@ -385,19 +391,20 @@ void SearchDialog::searchAll(bool tag, bool replace)
     }
     if (finished && statusBar->fullMessage().startsWith(search->notFoundText()))
         QApplication::beep();
+    // The limit comes with the result, and stays as the result does.
     if (!runLimit.isEmpty())
-        showStatus(runLimit, statusTimeout);
+        showStatus(statusBar->fullMessage() + QStringLiteral(" - ") + runLimit, resultTimeout);
     if (appendHistory(replace))
         saveHistory();
 }
 
-bool SearchDialog::allInSelection(RunProgress &run, int options, const QString &verb)
+bool SearchDialog::allInSelection(RunProgress &run, int options, const QString &verb, const QString &lastStatus)
 {
     MdiSubWindow *window = mdiArea->currentSubWindow();
     Editor *editor = window->editor;
     if (!editor->editCursor().hasSelection()) {
         const QString nothing = tr("Nothing selected!");
-        if (statusBar->fullMessage() != nothing)
+        if (lastStatus != nothing)
             showStatus(nothing, statusTimeout);
         else
             QMessageBox::information(this, windowTitle(), nothing);
@@ -512,11 +519,15 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
 {
     const bool inFiles = ui->scopeBox->inFiles();
     const bool replace = options & Search::Replace;
-    if (!modelFile)
+    // The model asked about: the files the walk opens come to the front, and the model tree may
+    // follow them while the walk goes on.
+    const QSharedPointer<DFile> model = modelFile;
+    if (!model)
         return false;
+    const QPointer<MdiSubWindow> start = mdiArea->currentSubWindow();
     ScopeFiles::Request request;
     request.model = ScopeFiles::EachFileOnce;
-    const QVector<ScopeFiles::Entry> entries = ScopeFiles::list(*ui->scopeBox, mdiArea, modelFile, request).entries;
+    const QVector<ScopeFiles::Entry> entries = ScopeFiles::list(*ui->scopeBox, mdiArea, model, request).entries;
     if (inFiles && replace && !run.confirmInFilesReplace(entries))
         return false;
     const bool output = options & Search::OutputResults;
@@ -552,8 +563,11 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
             }
         }
     }
+    // The tab the run began in comes to the front again, and with it the model it searched.
+    if (start && mdiArea->currentSubWindow() != start)
+        mdiArea->setActiveSubWindow(start);
     // The walk stopped where the INCLUDE tree was cut: the report says so.
-    const bool cut = modelFile->fileTree()->isCut();
+    const bool cut = model->fileTree()->isCut();
     if (output) {
         if (cut)
             emit search->outputText(QLatin1Char(' ') + DFileTree::cutReport());

@@ -1,6 +1,7 @@
 #include "app/darkiconstyle.h"
 #include "app/theme.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
@@ -80,6 +81,65 @@ private slots:
         painter.end();
         QCOMPARE(QColor(canvas.pixel(16, 16)).name(), drawn.name());
         QCOMPARE(QColor(canvas.pixel(9, 9)).name(), QString("#404040"));
+    }
+
+    // A coloured picture drawn with dark grey strokes has them drawn light, and its dark colours
+    // lighter, hues kept; a dark coloured picture without them is drawn as it is.
+    void strokes_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<bool>("strokes");
+        QTest::addColumn<QString>("border");
+        QTest::addColumn<QString>("inside");
+        const QString grey = QColor::fromHslF(0, 0, 0.8).name();
+        QTest::newRow("green with black strokes") << square(Qt::green, Qt::black, 2) << true << grey << "#00ff00";
+        QTest::newRow("dark blue with black strokes")
+            << square(QColor(0x20, 0x40, 0xa0), Qt::black, 2) << true << grey
+            << QColor::fromHslF(QColor(0x20, 0x40, 0xa0).hslHueF(), QColor(0x20, 0x40, 0xa0).hslSaturationF(),
+                                0.8 * (1 - QColor(0x20, 0x40, 0xa0).lightnessF()))
+                   .name();
+        QTest::newRow("dark colour alone") << square(QColor(0x20, 0x80, 0x20)) << false << "#208020"
+                                           << "#208020";
+    }
+
+    void strokes()
+    {
+        QFETCH(QImage, image);
+        QFETCH(bool, strokes);
+        QCOMPARE(DarkIconStyle::hasDarkStrokes(image), strokes);
+        const QImage shown = DarkIconStyle::shown(QPixmap::fromImage(image)).toImage();
+        QTEST(QColor(shown.pixel(2, 2)).name(), "border");
+        QTEST(QColor(shown.pixel(8, 8)).name(), "inside");
+        QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+    }
+
+    // The tool bar's Find and Word Wrap pictures stand out on the dark palette's background: most
+    // of each differs from it in lightness by a fifth or more.
+    void findAndWordWrapStandOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("find") << "find.png";
+        QTest::newRow("word wrap") << "wordwrap.png";
+    }
+
+    void findAndWordWrapStandOut()
+    {
+        QFETCH(QString, name);
+        const QImage picture(QDir(QStringLiteral(CORVALE_SOURCE_DIR)).filePath("resources/icons/" + name));
+        QVERIFY(!picture.isNull());
+        const QImage shown = DarkIconStyle::shown(QPixmap::fromImage(picture)).toImage();
+        const qreal background = Theme::darkPalette(QPalette()).color(QPalette::Button).lightnessF();
+        qreal apart = 0;
+        qreal weight = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = QColor::fromRgba(shown.pixel(x, y));
+                weight += colour.alphaF();
+                if (qAbs(colour.lightnessF() - background) >= 0.2)
+                    apart += colour.alphaF();
+            }
+        }
+        QVERIFY2(apart / weight >= 0.75, qPrintable(QString::number(apart / weight)));
     }
 
     // Qt's own dark symbols, drawn as tool buttons and menus draw them.

@@ -1,5 +1,6 @@
 #include "editor/filelist.h"
 #include "mainwindowfixture.h"
+#include "modeltree/contentsviewer.h"
 #include "modeltree/modeltree.h"
 #include "search/searchdialog.h"
 #include "tests/support/modalanswerer.h"
@@ -196,6 +197,8 @@ private slots:
                                     << "Open/activate file";
         QTest::newRow("editor") << "editor"
                                 << "&Quick Find";
+        QTest::newRow("contents viewer") << "contents viewer"
+                                         << "Go to entry";
     }
 
     // Shift+F10 opens the context menu of the focused view at its current item, as the Menu key and
@@ -216,6 +219,12 @@ private slots:
             window.findChild<QDockWidget *>("dockModelTree")->raise();
             QTreeView *view = window.modelTree->treeView();
             QTRY_VERIFY(view->model() && view->model()->rowCount() == 1);
+            view->setCurrentIndex(view->model()->index(0, 0));
+            target = view;
+        } else if (place == "contents viewer") {
+            window.findChild<QDockWidget *>("dockContentsViewer")->raise();
+            auto *view = window.contentsViewer->findChild<QTreeView *>("treeView");
+            QTRY_VERIFY(view->model() && view->model()->rowCount() > 0);
             view->setCurrentIndex(view->model()->index(0, 0));
             target = view;
         }

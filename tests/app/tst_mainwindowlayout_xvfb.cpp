@@ -1,7 +1,10 @@
 #include "editor/carddocument.h"
 #include "editor/cardhelper.h"
 #include "mainwindowfixture.h"
+#include "tests/support/modalanswerer.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -58,22 +61,100 @@ private slots:
         }
     }
 
-    // Each zoom step of the tool bar's box draws the columns of its own width: the fonts of a real
-    // display round widths to whole pixels, and 9 points drew like 10.
-    void zoomStepsDrawTheirOwnWidths()
+    // Each zoom step of the tool bar's box draws the text at a size of its own: the fonts of a real
+    // display draw whole pixels, and 9 points drew the columns and lines of 10 (and then 90 % took
+    // the size of 80 %). No step is smaller than the one before, and 90 % has narrower columns
+    // than 100 %.
+    void zoomStepsDrawTheirOwnSizes()
     {
         MainWindow &window = fixture.show();
         Editor *editor = fixture.open("a.bdf", "GRID    1\n")->editor;
         QSpinBox *zoom = window.findChild<QSpinBox *>("spinBoxViewZoom");
         QMap<int, int> widths;
-        for (int percent : {80, 90, 100, 110, 120}) {
+        QPair<int, int> before(0, 0);
+        for (int percent = 10; percent <= 500; percent += 10) {
             zoom->setValue(percent);
             QCOMPARE(editor->zoom, percent);
-            widths.insert(percent, editor->charWidth);
+            QCOMPARE(editor->charWidth, QFontMetrics(editor->font()).horizontalAdvance(QLatin1Char('0')));
+            const QPair<int, int> drawn(editor->charWidth, editor->lineHeight);
+            QVERIFY2(drawn != before && drawn.first >= before.first && drawn.second >= before.second,
+                     qPrintable(QString("%1 %: %2 x %3 after %4 x %5")
+                                    .arg(percent)
+                                    .arg(drawn.first)
+                                    .arg(drawn.second)
+                                    .arg(before.first)
+                                    .arg(before.second)));
+            before = drawn;
+            widths.insert(percent, drawn.first);
         }
-        QVERIFY2(widths[90] < widths[100] && widths[100] < widths[110] && widths[110] < widths[120],
-                 qPrintable(QString("%1 %2 %3 %4").arg(widths[90]).arg(widths[100]).arg(widths[110]).arg(widths[120])));
-        QVERIFY(widths[80] <= widths[90]);
+        QVERIFY(widths[90] < widths[100]);
+    }
+
+    void dialogsFitALaptopScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::addColumn<bool>("modal");
+        const QList<QPair<const char *, const char *>> modal = {{"actionToolsBatchSearch", "BatchSearch"},
+                                                                {"actionToolsModifyFiles", "ModifyDialog"},
+                                                                {"actionToolsConsolidateFiles", "ConsolidateDialog"},
+                                                                {"actionToolsProcess", "ProcessDialog"},
+                                                                {"actionToolsCheckSyntax", "SyntaxDialog"},
+                                                                {"actionToolsCrossreference", "CrossReferenceDialog"},
+                                                                {"actionToolsParse", "ParseDialog"},
+                                                                {"actionToolsTemplate", "TemplateDialog"},
+                                                                {"actionToolsDebug", "DebugDialog"}};
+        for (const auto &row : modal)
+            QTest::newRow(row.second) << row.first << row.second << true;
+        QTest::newRow("SearchDialog") << "actionSearchFind"
+                                      << "SearchDialog" << false;
+        QTest::newRow("OptionsDialog") << "actionToolsOptions"
+                                       << "OptionsDialog" << false;
+    }
+
+    // Every dialog fits a laptop's screen of 1366 x 768 pixels with room for a title bar and a
+    // panel: the size it opens at and its smallest size.
+    void dialogsFitALaptopScreen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialogClass);
+        QFETCH(bool, modal);
+        fixture.show();
+        fixture.open("model.dat", "BEGIN BULK\nGRID,1\n");
+        QString problem;
+        const auto measure = [&problem](QWidget *dialog) {
+            QCoreApplication::processEvents();
+            const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+            if (least.height() > 700 || dialog->height() > 700 || least.width() > 1366 || dialog->width() > 1366)
+                problem = QStringLiteral("%1 x %2, at least %3 x %4")
+                              .arg(dialog->width())
+                              .arg(dialog->height())
+                              .arg(least.width())
+                              .arg(least.height());
+        };
+        if (modal) {
+            ModalAnswerer answerer;
+            answerer.answer(dialogClass, [&measure](QWidget *dialog) {
+                measure(dialog);
+                qobject_cast<QDialog *>(dialog)->reject();
+            });
+            fixture.action(action)->trigger();
+            QVERIFY_ANSWERED(answerer);
+        } else {
+            fixture.action(action)->trigger();
+            const auto shownDialog = [&dialogClass]() -> QWidget * {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->isVisible() && top->metaObject()->className() == dialogClass)
+                        return top;
+                }
+                return nullptr;
+            };
+            QTRY_VERIFY(shownDialog());
+            QWidget *shown = shownDialog();
+            measure(shown);
+            shown->close();
+        }
+        QCOMPARE(problem, QString());
     }
 };
 

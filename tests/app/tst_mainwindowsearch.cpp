@@ -3,6 +3,7 @@
 #include "app/optionsdialog.h"
 #include "core/file/dfilefactory.h"
 #include "editor/output.h"
+#include "modeltree/modeltree.h"
 #include "search/batchsearch.h"
 #include "search/dstatusbar.h"
 #include "search/scopebox.h"
@@ -342,6 +343,30 @@ private slots:
         QVERIFY_ANSWERED(answerer);
 
         checkLineFormat(window.searchResults, start, colour, bold);
+    }
+
+    // A model Find All opens the INCLUDE files that match; the tab it began in comes back to the
+    // front, and with it the model that was searched, so that the next Find All searches it again.
+    void modelFindAllKeepsItsModel()
+    {
+        MainWindow &window = shown();
+        for (const char *name : {"a.bdf", "b.bdf", "c.bdf"})
+            fixture.folder.write(name, "PBARL   1\n");
+        MdiSubWindow *start
+            = fixture.open("model.bdf", "INCLUDE 'a.bdf'\nINCLUDE 'b.bdf'\nINCLUDE 'c.bdf'\nBEGIN BULK\n");
+        QCOMPARE(window.modelTree->currentModelFile(), start->file());
+        fixture.action("actionSearchFind")->trigger();
+        ScopeBox *scope = dialog()->ui->scopeBox;
+        QVERIFY(scope->enabledScopes() & ScopeBox::ModelFiles);
+        scope->setCurrentScope(ScopeBox::ModelFiles);
+        dialog()->ui->textFind->setPlainText("PBARL");
+        for (int run = 0; run < 2; ++run) {
+            dialog()->searchAll(false, false);
+            QCOMPARE(window.mdiArea->subWindowList().size(), 4);
+            QCOMPARE(window.mdiArea->currentSubWindow(), start);
+            QCOMPARE(window.modelTree->currentModelFile(), start->file());
+            QCOMPARE(dialog()->statusBar->fullMessage(), QString("Found 3 occurrence(s) in current model"));
+        }
     }
 
     static void checkLineFormat(const Output *output, const QString &start, const QColor &colour, bool bold)

@@ -600,6 +600,26 @@ private slots:
         QCOMPARE(second.lineStartingWith("box:", 0), QFileInfo(program).fileName().toUtf8() + ":T" + reason.mid(1));
     }
 
+    // A list of files too long for one frame is not sent: the second start says so on stderr and
+    // in a box, and opens nothing.
+    void tooLongListOfFiles()
+    {
+        const QString program = copyProgram();
+        Instance primary(program, {});
+        QVERIFY(primary.waitForLine("primary"));
+        QStringList files;
+        for (int i = 0; i < 600; ++i)
+            files << QString(2000, QLatin1Char('a' + i % 26));
+        Instance second(program, files, folder.path());
+        QVERIFY(second.process.waitForFinished(10000));
+        QCOMPARE(second.process.exitCode(), 1);
+        const QByteArray reason = "the list of files is too long to pass to the running instance (process "
+            + QByteArray::number(primary.pid()) + "); they were not opened.";
+        QVERIFY(second.errors().contains("Corvale: " + reason));
+        QCOMPARE(second.lineStartingWith("box:", 0), QFileInfo(program).fileName().toUtf8() + ":T" + reason.mid(1));
+        QVERIFY(primary.lineStartingWith("received:", 500).isEmpty());
+    }
+
     // The listener answers on its own thread: a hand-over takes its usual time while the primary's
     // GUI thread is busy, and the files arrive once it is free again.
     void handOverWhileBusy()

@@ -567,6 +567,9 @@ private slots:
         QTest::newRow("15 digits, large field") << "123456789012345." << false << "123456789012345" << true;
         QTest::newRow("16 digits") << "1234567890123456." << false << "1234567890123456" << true;
         QTest::newRow("15 digits after the point") << "-.123456789012345" << false << "-0.123456789012345" << true;
+        // Sixteen digits do not fit the exact fast forms: two roundings would give ...521.2.
+        QTest::newRow("16 digits with a fraction") << "955430966832521.1" << false << "955430966832521.1" << true;
+        QTest::newRow("16 digits with an exponent") << "9.554309668325211+14" << false << "955430966832521.1" << true;
         QTest::newRow("15 digits around the point") << "1234567.89012345" << false << "1234567.89012345" << true;
         QTest::newRow("lenient with sign and point") << "+12.5" << true << "12.5" << false;
         QTest::newRow("sign and point only") << "+." << false << "" << false;

@@ -10,10 +10,12 @@
 
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -349,9 +351,13 @@ private slots:
         QTextCursor cursor(file->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText("GRID    2\n");
-        const QSharedPointer<QVector<DFileCard>> onPool = QtConcurrent::run([file] { return file->cards(); }).result();
+        // A thread of the test's own: a pool's queued task may run on the waiting thread.
+        QSharedPointer<QVector<DFileCard>> onPool;
+        std::unique_ptr<QThread> thread(QThread::create([file, &onPool] { onPool = file->cards(); }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QCOMPARE(describe(*onPool), QStringList {"GRID@11+10:-#1"});
         QCOMPARE(describe(*file->cards()), (QStringList {"GRID@11+10:-#1", "GRID@21+10:-#2"}));
-        QVERIFY(!onPool.isNull());
     }
 
     void oneIndexForConcurrentCallers()

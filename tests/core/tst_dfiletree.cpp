@@ -271,6 +271,9 @@ private slots:
         QTest::newRow("a statement removed") << two << 30 << 16 << "" << QStringList {"a.dat"} << true;
         QTest::newRow("a quote closes a path") << "INCLUDE 'a.dat\nGRID,1\n"
                                                << 14 << 0 << "'" << QStringList {"a.dat"} << true;
+        // The quote that closes a path stands on a line of its own, not the keyword's.
+        QTest::newRow("a quote closes a path on a later line") << "INCLUDE 'a\n.dat\nGRID,1\n"
+                                                               << 15 << 0 << "'" << QStringList {"a.dat"} << true;
         QTest::newRow("typed after a statement") << two << 22 << 0 << " $" << QStringList {"a.dat", "b.dat"} << true;
     }
 

@@ -116,6 +116,28 @@ private slots:
         QCOMPARE(positions, QList<int> {2});
     }
 
+    // Tabs of files with one name tell them apart by their folders, as the file list does, as
+    // long as both are open; the mark of unsaved changes follows.
+    void tabsOfFilesWithOneName()
+    {
+        MdiArea area;
+        area.show();
+        for (const QString &name :
+             {QStringLiteral("left/plate.dat"), QStringLiteral("right/plate.dat"), QStringLiteral("wing.dat")})
+            QVERIFY(area.addFile(dir->write(name, "GRID\n")));
+        const auto tabs = [&area] {
+            QStringList texts;
+            for (int i = 0; i < area.tabBar->count(); ++i)
+                texts << area.tabBar->tabText(i);
+            return texts;
+        };
+        QCOMPARE(tabs(), (QStringList {"plate.dat \u2014 left", "plate.dat \u2014 right", "wing.dat"}));
+        area.subWindowList().at(1)->editor->insertPlainText("x");
+        QCOMPARE(tabs().at(1), QString("plate.dat \u2014 right *"));
+        area.subWindowList().at(0)->close();
+        QTRY_COMPARE(tabs(), (QStringList {"plate.dat *", "wing.dat"}));
+    }
+
     void viewDefaultApplies_data()
     {
         QTest::addColumn<int>("value");

@@ -91,6 +91,26 @@ private slots:
         QCOMPARE(window->editor->toPlainText(), QString("inside\n"));
     }
 
+    // A change seen while tool runs hold the questions is asked about once the last hold has
+    // ended: the file on disk does not change again to remind the window.
+    void heldQuestionIsAskedAfterTheRun()
+    {
+        MdiSubWindow *window = open("a.txt");
+        QTRY_VERIFY(window->editor->hasFocus());
+        ModalAnswerer answerer;
+        area->holdFileQuestions(true);
+        area->holdFileQuestions(true);
+        rewrite(window, "outside\n");
+        QTest::qWait(100);
+        area->holdFileQuestions(false);
+        QTest::qWait(100);
+        QVERIFY(answerer.boxes().isEmpty());
+        answerer.press(QMessageBox::No);
+        area->holdFileQuestions(false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(0).text, reloadText(window));
+    }
+
     void backgroundWindowAsksAfterItsActivation()
     {
         MdiSubWindow *background = open("a.txt");

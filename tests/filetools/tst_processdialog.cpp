@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -82,12 +83,17 @@ void run(ProcessDialog &dialog, const Run &r)
 }
 
 // The files in the order a folder walk yields them, as the folder scope takes them.
+// The files of one folder in the order a folder scope walks them: by name, case aside first.
 QStringList walked(const QString &folder)
 {
     QStringList paths;
     QDirIterator it(folder, {"*.dat"}, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext())
         paths << it.next();
+    std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
     return paths;
 }
 

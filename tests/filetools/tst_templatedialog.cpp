@@ -101,6 +101,8 @@ private slots:
     void preview();
     void toolWindowsStayOnTheScreen_data();
     void toolWindowsStayOnTheScreen();
+    void toolWindowsCloseOnTheirKeys_data();
+    void toolWindowsCloseOnTheirKeys();
     void histories();
 
 private:
@@ -752,6 +754,47 @@ void TestTemplateDialog::toolWindowsStayOnTheScreen()
     const QSize wanted = shown->editor->size();
     QCOMPARE(pane->size(), wanted.boundedTo(QSize(free.width() * 90 / 100, free.height() * 90 / 100)));
     pane->close();
+}
+
+void TestTemplateDialog::toolWindowsCloseOnTheirKeys_data()
+{
+    QTest::addColumn<bool>("table"); // the table window, otherwise the preview
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("preview, Escape") << false << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("preview, Close") << false << QKeySequence(QKeySequence::Close);
+    QTest::newRow("preview, Ctrl+Q") << false << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("table, Escape") << true << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("table, Close") << true << QKeySequence(QKeySequence::Close);
+}
+
+// The windows a tool opens over its dialog close on the keys other windows that only show
+// something close on, and the dialog stays.
+void TestTemplateDialog::toolWindowsCloseOnTheirKeys()
+{
+    QFETCH(bool, table);
+    QFETCH(QKeySequence, keys);
+    MdiArea area;
+    openTemplate(area, "V=<V>\n");
+    TemplateDialog dialog(&area);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    combo(dialog, "comboCsvPath")->setCurrentText(native(folder->write("table.csv", "file,<V>\na.dat,1\n")));
+    QWidget *window = nullptr;
+    if (table) {
+        dialog.findChild<QToolButton *>("pbViewTable")->click();
+        window = dialog.findChild<MyTableView *>();
+    } else {
+        dialog.findChild<QPushButton *>("pbPreview")->click();
+        window = dialog.findChild<PreviewPane *>();
+    }
+    QVERIFY(window && window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    QTest::keySequence(window, keys);
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(dialog.isVisible());
 }
 
 void TestTemplateDialog::histories()

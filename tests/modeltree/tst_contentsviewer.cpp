@@ -8,11 +8,14 @@
 #include "tests/support/modalanswerer.h"
 #include "ui_ContentsViewer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
@@ -370,6 +373,54 @@ private slots:
         QCOMPARE(cursor.anchor(), 7);
         QCOMPARE(cursor.position(), 11);
         QCOMPARE(cursor.document(), file->contents()->item(head)->cursor.document());
+    }
+
+    // The tree's own menu: the entry under the pointer, and the tool bar's commands, which wait
+    // while a search runs, as the bar does.
+    void treeMenu()
+    {
+        Viewer viewer = makeViewer({profileOf("grid", {"GRID"}, "*.dat")});
+        ContentsViewer *window = viewer.window.get();
+        auto file = deck("menu.dat", "CQUAD4\nGRID\n");
+        window->activeFileChanged(file);
+        QVERIFY(ContentsFixture::waitForSearch(file->contents()));
+        QTreeView *tree = window->ui->treeView;
+        QCOMPARE(tree->contextMenuPolicy(), Qt::CustomContextMenu);
+        const QPoint entry = tree->visualRect(file->contents()->index(0, 0)).center();
+        QSignalSpy spy(window, &ContentsViewer::goToCursorRequested);
+        // The menu's entries, as "text:on" or "text:off"; the one named is triggered.
+        const auto menuAt = [tree](const QPoint &point, const QString &chosen) {
+            QStringList entries;
+            QTimer::singleShot(0, tree, [&entries, chosen] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                QAction *pick = nullptr;
+                for (QAction *action : menu->actions()) {
+                    if (action->isSeparator())
+                        continue;
+                    entries << action->text() + (action->isEnabled() ? ":on" : ":off");
+                    if (action->text() == chosen)
+                        pick = action;
+                }
+                menu->close();
+                if (pick)
+                    pick->trigger();
+            });
+            emit tree->customContextMenuRequested(point);
+            return entries.join('|');
+        };
+        QCOMPARE(menuAt(entry, "Go to entry"),
+                 QString("Go to entry:on|Refresh:on|Group consecutive:on|Manage Profiles:on|Parse Files:on"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QTextCursor>().anchor(), 7);
+        QCOMPARE(menuAt(QPoint(entry.x(), tree->viewport()->height() - 2), QString()).section('|', 0, 0),
+                 QString("Go to entry:off"));
+        window->watcherStarted();
+        QCOMPARE(menuAt(entry, QString()),
+                 QString("Go to entry:on|Refresh:off|Group consecutive:off|Manage Profiles:off|Parse Files:off"));
+        window->watcherFinished();
+        QVERIFY(window->ui->actionRefresh->isEnabled());
     }
 };
 

@@ -1,10 +1,11 @@
 #include "cardtablefixture.h"
 #include "modeltreefixture.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/text/ddocument.h"
+#include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
@@ -106,6 +107,34 @@ private slots:
         if (page == 2)
             QVERIFY(
                 tree.findChild<QPlainTextEdit *>("labelDisabled")->placeholderText().startsWith("Active file is not"));
+    }
+
+    // What the status bar shows never widens the dock: the window's narrowest width stays the
+    // same with the notice and a count of a million cards, and the progress strips of a load
+    // beside them leave it at the width it has.
+    void statusKeepsTheWidth()
+    {
+        ModelTree tree;
+        tree.resize(250, 400);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        const int narrowest = tree.minimumSizeHint().width();
+        QLabel *notice = nullptr;
+        for (QLabel *label : tree.findChildren<QLabel *>())
+            if (label->text().startsWith(QLatin1String("Model file changed")))
+                notice = label;
+        QVERIFY(notice);
+        notice->show();
+        tree.countLabel()->setText(QStringLiteral("1,000,000 cards"));
+        QCOMPARE(tree.minimumSizeHint().width(), narrowest);
+        for (ProgressWidget *progress : tree.findChildren<ProgressWidget *>()) {
+            progress->setRange(0, 1000000);
+            progress->start();
+            progress->step();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(tree.minimumSizeHint().width() <= 250, qPrintable(QString::number(tree.minimumSizeHint().width())));
+        QCOMPARE(tree.width(), 250);
     }
 
     void viewStateComesBack()

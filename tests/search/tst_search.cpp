@@ -961,6 +961,8 @@ private slots:
             s.setOptions(Search::Replace);
             s.setReplaceText(QStringLiteral("x\ny"));
         }) << "T" << false << QStringList {"START: T\n find what: ab\n options: [none]\n replace with: x\u00B6y"};
+        QTest::newRow("output results") << Step([](Search &s, Editor *) { s.setOptions(Search::OutputResults); }) << "T"
+                                        << false << QStringList {"START: T\n find what: ab\n options: output results"};
         QTest::newRow("changed, not yet searched") << Step([](Search &s, Editor *e) {
             s.setFindText(QStringLiteral("b"));
             s.outputHeader(QStringLiteral("T"), true);

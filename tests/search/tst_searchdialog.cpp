@@ -13,11 +13,14 @@
 #include "ui_searchdialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -437,6 +440,57 @@ private slots:
         QTest::keySequence(f.dialog.get(), QKeySequence::HelpContents);
         QCOMPARE(help.count(), 1);
         QCOMPARE(help.at(0).at(0).toString(), QString("SearchDialog"));
+    }
+
+    // The run buttons have mnemonics of their own, which a key picks alone among the controls
+    // that take keys in the scope; the active file's Extend selection shares the "e" of Replace All.
+    void mnemonics_data()
+    {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("shared");
+        QTest::newRow("active file") << "rbActiveFile"
+                                     << "E: &Extend selection, R&eplace All";
+        QTest::newRow("all open files") << "rbAllFiles" << QString();
+        QTest::newRow("folder") << "rbFolderFiles" << QString();
+    }
+
+    void mnemonics()
+    {
+        QFETCH(QString, scope);
+        Fixture f;
+        f.dialog->show();
+        QApplication::setActiveWindow(f.dialog.get());
+        f.clickScope(scope);
+        QMap<QChar, QStringList> byLetter;
+        for (QWidget *widget : f.dialog->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                text = button->isEnabled() ? button->text() : QString();
+            else if (auto *label = qobject_cast<QLabel *>(widget))
+                text = label->buddy() && label->buddy()->isEnabled() ? label->text() : QString();
+            const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+            if (widget->isVisible() && !mnemonic.isEmpty())
+                byLetter[QChar(mnemonic[0] & ~Qt::ALT).toUpper()] << text;
+        }
+        QStringList shared;
+        for (auto it = byLetter.begin(); it != byLetter.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            if (it->size() > 1)
+                shared << QString("%1: %2").arg(it.key(), it->join(", "));
+        }
+        QTEST(shared.join(" | "), "shared");
+        if (scope != "rbAllFiles")
+            return;
+        // Each key presses its button.
+        f.dialog->setFindText(QStringLiteral("ZZZ"));
+        const QList<QPair<Qt::Key, QString>> keys
+            = {{Qt::Key_L, "pbFindAll"}, {Qt::Key_G, "pbTagAll"}, {Qt::Key_E, "pbReplaceAll"}};
+        for (const auto &key : keys) {
+            QSignalSpy clicked(f.dialog->findChild<QPushButton *>(key.second), &QPushButton::clicked);
+            QTest::keyClick(f.dialog.get(), key.first, Qt::AltModifier);
+            // A mnemonic clicks as a user does: released a moment later.
+            QTRY_COMPARE(clicked.count(), 1);
+        }
     }
 
     void persistedOptions()

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <memory>
@@ -37,12 +39,16 @@ public:
     int shows = 0;
     // Presses Cancel as the dialog shows.
     bool cancelOnShow = false;
+    // Called as the dialog shows, before any Cancel.
+    std::function<void()> onShow;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched)) {
             ++shows;
+            if (onShow)
+                onShow();
             // Pressed as a user does: a disabled button ignores the click.
             if (cancelOnShow) {
                 for (QPushButton *button : watched->findChildren<QPushButton *>())
@@ -269,6 +275,27 @@ private slots:
         f.dialog->searchAll(false, false);
         QVERIFY_ANSWERED(answerer);
         QCOMPARE(answerer.boxes().at(1).text, QString("Nothing found."));
+    }
+
+    // The guard holds for the scope that found nothing: after a miss in the active file, Find Next
+    // in all open files searches them.
+    void repeatGuardKeepsToItsScope()
+    {
+        Fixture f;
+        f.open("sub/b.bdf");
+        MdiSubWindow *active = f.open("a.bdf");
+        f.show();
+        f.scope("rbActiveFile");
+        f.find("FINDME");
+        f.dialog->searchNext(false, false);
+        QCOMPARE(f.status(), QString("Not Found!"));
+        f.scope("rbAllFiles");
+        ModalAnswerer answerer;
+        f.dialog->searchNext(false, false);
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(f.status(), QString("Found next."));
+        QVERIFY(f.area.currentSubWindow() != active);
+        QCOMPARE(f.area.currentSubWindow()->editor->textCursor().selectedText(), QString("FINDME"));
     }
 
     void modelNextOpensOnlyMatchingFiles()
@@ -901,14 +928,18 @@ private slots:
         QCOMPARE(output.document()->lastBlock().text(), QString(" found 500000 occurrences"));
         QCOMPARE(output.document()->lastBlock().previous().text(), QString("  (500000): GRID    500000"));
 
-        // Cancel as soon as the progress dialog shows.
+        // Cancel as soon as the progress dialog shows. Meanwhile the status says that the run goes
+        // on, not what the last one found.
         f.dialog->progressDelay = 0;
         f.dialog->ui->cbRegularExpression->setChecked(true);
         f.find("GRID~true~");
         ProgressShows progress;
         progress.cancelOnShow = true;
+        QString running;
+        progress.onShow = [&f, &running]() { running = f.status(); };
         f.dialog->searchAll(false, false);
         QVERIFY(progress.shows > 0);
+        QCOMPARE(running, QString("Searching all..."));
         QVERIFY(f.lines.contains(" *** STOPPED by user ***"));
         const int found = f.area.currentSubWindow()->editor->selections.size();
         QVERIFY2(found > 0 && found < 500000, qPrintable(QString::number(found)));
@@ -941,8 +972,16 @@ private slots:
         f.dialog->searchAll(false, false);
         const QString report("ERROR: the expression backtracks too much on line 2 of 'limit.txt': the search passed "
                              "over that line and went on after it");
-        QCOMPARE(f.status(), report);
+        // The result and the limit, kept as a result is.
+        const QString status = (folder ? QString("Found 1 occurrence(s) in selected folder")
+                                       : QString("Found 1 occurrence(s) in active file"))
+            + " - " + report;
+        QCOMPARE(f.status(), status);
         QVERIFY2(f.lines.contains("  " + report), qPrintable(f.lines.join('\n')));
+        if (!folder) {
+            QTest::qWait(f.dialog->statusTimeout + 200);
+            QCOMPARE(f.status(), status);
+        }
     }
 
     // With whole words and comments ignored, an expression that compiles alone runs: a quote

@@ -454,6 +454,27 @@ private slots:
         QCOMPARE(dialog.filesDone, 1);
     }
 
+    // A folder is walked in name order, folder by folder and without regard to case, whatever
+    // order the directory keeps: the same folder gives the same report every time.
+    void folderWalkInNameOrder()
+    {
+        const QStringList written
+            = {"sub/z.dat", "c.dat", "big2.dat", "sub/a.dat", "B2.dat", "big11.dat", "b.dat", "big1.dat", "a.dat"};
+        for (const QString &name : written)
+            dir->write("folder/" + name, "$\n");
+        ScopeBox box;
+        box.setCurrentScope(ScopeBox::FolderFiles);
+        box.findChild<QComboBox *>("comboFolder")->setCurrentText(dir->filePath("folder"));
+        box.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*.dat");
+        box.findChild<QCheckBox *>("cbIncludeSubfolders")->setChecked(true);
+        QStringList walked;
+        for (const ScopeFiles::Entry &entry : ScopeFiles::list(box, nullptr, nullptr).entries)
+            walked << QDir::fromNativeSeparators(entry.name);
+        QCOMPARE(walked,
+                 (QStringList {"a.dat", "b.dat", "B2.dat", "big1.dat", "big11.dat", "big2.dat", "c.dat", "sub/a.dat",
+                               "sub/z.dat"}));
+    }
+
     void folderWalkAndLinks_data()
     {
         QTest::addColumn<bool>("writing");
