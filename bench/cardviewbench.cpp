@@ -167,7 +167,7 @@ void benchCardView4m()
     const CardView edited = openAndClose(path, dock, area, true);
     std::printf("%-44s %10.1f ms %24s  <= 500  %s\n", "  longest pause, Card View after an edit", edited.pause, "",
                 edited.pause <= 500 ? "met" : "missed");
-    std::printf("%-44s %10.1f ms %24s  <= 100  %s\n", "  progress shown, Card View after an edit", edited.progress,
-                "", edited.progress >= 0 && edited.progress <= 100 ? "met" : "missed");
+    std::printf("%-44s %10.1f ms %24s  <= 100  %s\n", "  progress shown, Card View after an edit", edited.progress, "",
+                edited.progress >= 0 && edited.progress <= 100 ? "met" : "missed");
     printRatio("Card View after an edit (the first load)", edited.load, deck.load, "ms", 1.0);
 }

@@ -2,8 +2,8 @@
 
 #include "core/text/undogroups.h"
 
-#include <QPlainTextEdit>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTextDocument>

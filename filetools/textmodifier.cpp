@@ -123,9 +123,8 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         document,
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
-            changes
-                = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, notes, &sink, false,
-                            heldLines);
+            changes = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, notes, &sink, false,
+                                heldLines);
             return text;
         },
         pause);

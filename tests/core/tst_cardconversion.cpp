@@ -590,8 +590,9 @@ private slots:
             void add(TextReplacement edit) override { edits.append(edit); }
         } recorder;
         ReplacedText rewrite(deck, &recorder);
-        QCOMPARE(DUtilities::convertCards(deck, 0, deck.size(), ConversionOptions::DocumentCards, CardFormat::LargeField,
-                                          false, ConversionOptions::CardsChanged, nullptr, rewrite, {heldLine}),
+        QCOMPARE(DUtilities::convertCards(deck, 0, deck.size(), ConversionOptions::DocumentCards,
+                                          CardFormat::LargeField, false, ConversionOptions::CardsChanged, nullptr,
+                                          rewrite, {heldLine}),
                  39);
         const QString converted = rewrite.finish();
         QStringList edited; // the cards each edit spans, by their numbers
