@@ -119,16 +119,18 @@ struct SecondaryKey
     int id;
     const CardDefinition *definition;
     const DFileCard *referenced;
+    int part;
 
     bool operator==(const SecondaryKey &other) const
     {
-        return id == other.id && definition == other.definition && referenced == other.referenced;
+        return id == other.id && definition == other.definition && referenced == other.referenced && part == other.part;
     }
 };
 
 uint qHash(const SecondaryKey &key, uint seed = 0)
 {
-    return ::qHash(key.id, seed) ^ ::qHash(key.definition, seed) ^ ::qHash(key.referenced, seed + 1);
+    return ::qHash(key.id, seed) ^ ::qHash(key.definition, seed) ^ ::qHash(key.referenced, seed + 1)
+        ^ ::qHash(key.part, seed + 2);
 }
 
 // The records of one card's text: a card that defines several IDs has one record per ID.
@@ -153,7 +155,7 @@ bool sharesIds(const CardDefinition *earlier, const CardDefinition *later)
 } // namespace
 
 CrossReferenceChecks::CrossReferenceChecks(ToolReport &report, const QSharedPointer<DFile> &model, int buffer)
-    : report(report), modelFile(model), buffer(buffer)
+    : report(report), modelFile(model), buffer(buffer), sections(model->fileTree()->cardModel->sections())
 {
 }
 
@@ -165,6 +167,20 @@ void CrossReferenceChecks::nameModelFiles()
     for (const int row : model->widestRows()) {
         if (row < rows.size() && rows.at(row)->card)
             modelFileName(rows.at(row)->card);
+    }
+}
+
+void CrossReferenceChecks::reportReplications(const QString &indent)
+{
+    for (const ModelSections::FileReplications &file : sections.replicationFiles()) {
+        const DFileTreeItem *item = modelFile->fileTree()->itemOf(file.file);
+        report.filePosition(file.file->path(),
+                            indent
+                                + tr("Warning: %Ln replication line(s) in model file '%1' not expanded: the cards "
+                                     "they stand for are not cross-referenced.",
+                                     nullptr, file.count)
+                                      .arg(item ? item->includePath : QStringLiteral("[unknown]")),
+                            file.first.position, file.first.length);
     }
 }
 
@@ -246,13 +262,31 @@ int CrossReferenceChecks::orphans(const Definitions &definitions, const QString 
                 referenced[size_t(number)] = true;
         }
     }
+    // A card that lists an ID again (SPOINT, whose list of cards leaves itself out) names the same
+    // point: one of its records of that ID in the part referenced stands for all.
+    const CardIdIndex &byId = modelFile->fileTree()->cardModel->cardsById();
+    const auto referencedAgain = [&](const DModelItem *item) {
+        const CardDefinition *definition = definitionOf(item->card);
+        if (!definition || definition->cards.isEmpty() || definition->cards.contains(definition->name))
+            return false;
+        const int id = item->card->card.id;
+        const int part = sections.partOfRow(item->row);
+        for (auto it = byId.constFind(id); it != byId.cend() && it.key() == id; ++it) {
+            const int number = numbers.number(it.value());
+            if (number >= 0 && referenced[size_t(number)] && definitionOf(it.value()) == definition
+                && sections.partOfRow(it.row()) == part)
+                return true;
+        }
+        return false;
+    };
     // Candidates in load order: every card record of the model is a top-level item.
     Participation takesPart(definitions);
     int n = 0;
     for (const DModelItem *item : rows) {
         const DFileCard *card = item->card;
         if (referenced[size_t(numbers.number(card))]
-            || !(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card))
+            || !(card->card.flags & (DCard::PrimaryKeyId | DCard::SecondaryKeyId)) || !takesPart(card)
+            || referencedAgain(item))
             continue;
         if (n++ < buffer) {
             cardLine(card,
@@ -279,9 +313,15 @@ int CrossReferenceChecks::duplicates(const Definitions &definitions, const QStri
         cardLine(first, lines.at(1));
         cardLine(second, lines.at(2));
     };
-    QVector<const DFileCard *> records;
-    QVector<const DFileCard *> kept;
-    QHash<const CardDefinition *, const DFileCard *> singletons;
+    // The records of one ID with the superelement part of each: each part is an ID space of its own.
+    struct Record
+    {
+        const DFileCard *card;
+        int part;
+    };
+    QVector<Record> records;
+    QVector<Record> kept;
+    QHash<QPair<int, const CardDefinition *>, const DFileCard *> singletons;
     Participation takesPart(definitions);
     // The records of one ID stand together, the one inserted (loaded) last first.
     for (auto it = byId.cbegin(); it != byId.cend();) {
@@ -295,22 +335,24 @@ int CrossReferenceChecks::duplicates(const Definitions &definitions, const QStri
         }
         records.clear();
         for (; it != byId.cend() && it.key() == id; ++it)
-            records.append(it.value());
+            records.append({it.value(), sections.partOfRow(it.row())});
         if (id != 0) {
             // Each card against the first kept card of its ID space; one of a space not seen yet
             // is kept, so that later cards of every space find theirs.
             kept.clear();
-            for (const DFileCard *card : qAsConst(records)) {
+            for (const Record &record : qAsConst(records)) {
+                const DFileCard *card = record.card;
                 if (!(card->card.flags & DCard::PrimaryKeyId) || !takesPart(card))
                     continue;
-                const auto earlier = std::find_if(kept.cbegin(), kept.cend(), [card](const DFileCard *first) {
-                    return sharesIds(first->card.definition, card->card.definition);
+                const auto earlier = std::find_if(kept.cbegin(), kept.cend(), [&record](const Record &first) {
+                    return first.part == record.part
+                        && sharesIds(first.card->card.definition, record.card->card.definition);
                 });
                 if (earlier == kept.cend()) {
-                    kept.append(card);
+                    kept.append(record);
                     continue;
                 }
-                const DFileCard *first = *earlier;
+                const DFileCard *first = earlier->card;
                 reportPair(
                     {indent + tr("DUPLICATE id: '%1' found in:").arg(id),
                      indent + tr(" this card: '%1' from model file: '%2'").arg(excerpt(first), modelFileName(first)),
@@ -319,13 +361,14 @@ int CrossReferenceChecks::duplicates(const Definitions &definitions, const QStri
             }
         } else {
             singletons.clear();
-            for (const DFileCard *card : qAsConst(records)) {
+            for (const Record &record : qAsConst(records)) {
+                const DFileCard *card = record.card;
                 if (!takesPart(card) || card->card.definition->family != 0x01)
                     continue;
-                const CardDefinition *definition = card->card.definition;
-                auto found = singletons.find(definition);
+                const QPair<int, const CardDefinition *> key(record.part, card->card.definition);
+                auto found = singletons.find(key);
                 if (found == singletons.end()) {
-                    singletons.insert(definition, card);
+                    singletons.insert(key, card);
                     continue;
                 }
                 reportPair({indent + tr("DUPLICATE singleton: '%1' found in:").arg(card->card.name()),
@@ -359,11 +402,12 @@ int CrossReferenceChecks::secondaryDuplicates(const Definitions &left, const Def
         const DFileCard *card = item->card;
         if (!item->isExpandable() || !(card->card.flags & DCard::SecondaryKeyId) || !inLeft(card))
             continue;
+        const int part = sections.partOfRow(item->row);
         for (const DModelItem *child : item->children) {
             const DFileCard *referenced = child->card;
             if (!inRight(referenced))
                 continue;
-            const SecondaryKey key {card->card.id, card->card.definition, referenced};
+            const SecondaryKey key {card->card.id, card->card.definition, referenced, part};
             auto found = firsts.find(key);
             if (found == firsts.end()) {
                 firsts.insert(key, {card, card});

@@ -9,6 +9,7 @@
 
 class CardDefinition;
 class DFile;
+class ModelSections;
 class DFileCard;
 class ToolReport;
 
@@ -16,7 +17,8 @@ class ToolReport;
 // unreferenced (orphaned) cards, duplicate IDs and secondary duplicates, each over the card
 // definitions its card list selects. The findings are report lines linked to the cards, at most
 // buffer of them per check followed by an overflow line; each check returns the number of all its
-// findings. A check may run on a thread of the pool once nameModelFiles() has run on the GUI thread.
+// findings. The checks are made on the GUI thread; one may run on a thread of the pool once
+// nameModelFiles() has run on the GUI thread.
 class CrossReferenceChecks
 {
     Q_DECLARE_TR_FUNCTIONS(CrossReferenceDialog)
@@ -33,6 +35,9 @@ public:
 
     // The INCLUDE names of the files of the model's cards, taken on the GUI thread for the checks.
     void nameModelFiles();
+    // One warning per file of the model with replication lines, which no check reads, linked to
+    // the first of them.
+    void reportReplications(const QString &indent);
 
 private:
     // The parts of a finding line about a card.
@@ -44,6 +49,8 @@ private:
     ToolReport &report;
     const QSharedPointer<DFile> modelFile;
     const int buffer;
+    // The superelement parts of the model's rows: each is an ID space of its own.
+    const ModelSections &sections;
     // Texts and INCLUDE names of the model's files.
     QHash<const DFile *, QString> fileTexts;
     QHash<const DFile *, QString> fileNames;

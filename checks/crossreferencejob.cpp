@@ -44,6 +44,9 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
     }
     if (going && !model->stopReason().isEmpty())
         report.text(tr(" ERROR: %1").arg(model->stopReason()));
+    CrossReferenceChecks checks(report, entry.file, setup.buffer);
+    if (going)
+        checks.reportReplications(QStringLiteral(" "));
     const auto step = [&](const QString &label, int value) {
         if (!going)
             return false;
@@ -58,7 +61,6 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
         report.status(tr("Cross-referencing..."), 0);
         fetchReferences(model);
     }
-    CrossReferenceChecks checks(report, entry.file, setup.buffer);
     checks.nameModelFiles();
     const QString indent = QStringLiteral("  ");
     if (step(tr("Checking for Missing cards..."), 1) && setup.missing.chosen) {

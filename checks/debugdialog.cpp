@@ -30,6 +30,7 @@ DebugDialog::DebugDialog(MdiArea *mdiArea, CrossReferenceDialog *crossReference,
     Q_INIT_RESOURCE(checks);
     ui->setupUi(this);
     properties.progressLabel = tr("Debugging files...");
+    properties.refusesMissingFolder = true;
     // The cancellation is one of the totals: it names what was checked.
     properties.cancelLine.clear();
     properties.closingRowLength = 8;

@@ -4,8 +4,9 @@
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/card/dcard.h"
-#include "core/text/ddocument.h"
 #include "core/card/dfilecard.h"
+#include "core/text/ddocument.h"
+#include "modeltree/bulklines.h"
 
 #include <QCoreApplication>
 
@@ -57,15 +58,34 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
     Counts counts;
     DCard card;
     CardProblem problem;
+    const int to = end < 0 ? text.size() : end;
+    // The replication lines stand for cards that nothing here reads: a warning at each, in text
+    // order among the cards.
+    const QVector<BulkLines::Line> replications = BulkLines::scan(text, from, to).replications;
+    int nextReplication = 0;
+    const auto reportReplications = [&](int before) {
+        for (; nextReplication < replications.size() && replications.at(nextReplication).position < before;
+             ++nextReplication) {
+            const BulkLines::Line &line = replications.at(nextReplication);
+            if (line.position < first || ignoreWarnings)
+                continue;
+            ++counts.warnings;
+            finding(replicationLine(QStringRef(&text, line.position, line.length)), line.position, line.length);
+        }
+    };
+    bool stopped = false;
     // Card by card: the walk holds no list of the cards.
-    DFileCard::walkCardSpans(text, from, end < 0 ? text.size() : end, [&](const CardSplitter::Span &span) {
+    DFileCard::walkCardSpans(text, from, to, [&](const CardSplitter::Span &span) {
+        reportReplications(span.start);
         if (span.start < first)
             return true;
         // ENDDATA closes the bulk data, the walk ends with it: no card, as in the card table.
         const QStringRef cardText(&text, span.start, span.end - span.start);
         const ushort first = text.at(span.start).unicode();
-        if ((first == 'E' || first == 'e') && CardRule::isEndData(cardText))
+        if ((first == 'E' || first == 'e') && CardRule::isEndData(cardText)) {
+            stopped = true;
             return false;
+        }
         ++counts.cards;
         problem = CardProblem();
         if (!card.parse(cardText, &problem)) {
@@ -73,9 +93,22 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
             if (!line.isEmpty())
                 finding(line, span.start, span.end - span.start);
         }
-        return !(stop && counts.cards % pollInterval == 0 && stop());
+        stopped = stop && counts.cards % pollInterval == 0 && stop();
+        return !stopped;
     });
+    if (!stopped)
+        reportReplications(to);
     return counts;
+}
+
+QString SyntaxCheck::replicationLine(const QStringRef &line)
+{
+    const int shown = 40;
+    QString text = line.trimmed().toString();
+    if (text.size() > shown)
+        text = text.left(shown) + QStringLiteral("...");
+    return tr("   Warning: ")
+        + tr("Replication line '%1' not expanded: the cards it stands for are not checked").arg(text);
 }
 
 SyntaxCheck::Counts SyntaxCheck::checkText(const QString &text, bool ignoreWarnings, const TextFinding &finding,

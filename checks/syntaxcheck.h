@@ -37,7 +37,8 @@ public:
 
     // The walk over the cards of a text that the card index finds (CardRule): from a line start
     // up to the card that ends beyond end (-1: to the text's end) or up to the first ENDDATA card,
-    // section lines, resolved INCLUDE statements and ENDDATA left out. Cards that begin
+    // section lines, resolved INCLUDE statements and ENDDATA left out; a replication line among
+    // them is a warning. Cards that begin
     // before the position first are not checked (the walk finds them so that a card or an INCLUDE
     // path that began above stays whole). Positions are those of the text.
     static Counts checkCards(const QString &text, int from, int first, int end, bool ignoreWarnings,
@@ -53,6 +54,8 @@ public:
 
     // "  Finished: Problems found ..." after findings, else "  Skipped: No problems found ...".
     static QString summaryLine(const Counts &counts);
+    // The warning at a replication line, which stands for cards that the check does not read.
+    static QString replicationLine(const QStringRef &line);
     static QString totalLine(const Counts &counts);
     // "   ERROR: " and why the card library could not be loaded, for a check's header; empty while
     // one is loaded.

@@ -24,6 +24,7 @@ ConsolidateDialog::ConsolidateDialog(MdiArea *mdiArea, QWidget *parent)
     ui->setupUi(this);
     ReturnMovesFocus::install(this, {ui->leFilePath});
     properties.progressLabel = tr("Consolidating files...");
+    properties.refusesMissingFolder = true;
     // Help asked for in it is help on the tool.
     properties.progressNamedAfterTool = true;
     properties.cancelLine.clear();

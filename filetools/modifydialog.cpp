@@ -16,6 +16,7 @@ ModifyDialog::ModifyDialog(MdiArea *mdiArea, QWidget *parent)
     Q_INIT_RESOURCE(filetools);
     ui->setupUi(this);
     properties.progressLabel = tr("Modifying files...");
+    properties.refusesMissingFolder = true;
     properties.closingRowLength = 8;
     properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
     properties.shownOutputs = ToolReport::TextLines | ToolReport::FileLines;

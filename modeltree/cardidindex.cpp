@@ -193,7 +193,7 @@ void CardIdIndex::build(const QVector<File> &files)
 
 const DFileCard *CardIdIndex::cardOf(quint64 entry) const
 {
-    const int row = count - 1 - int(quint32(entry));
+    const int row = rowOf(entry);
     const int run = int(std::upper_bound(runRows.cbegin(), runRows.cend(), row) - runRows.cbegin()) - 1;
     return runCards.at(run) + (row - runRows.at(run));
 }

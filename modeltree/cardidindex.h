@@ -23,6 +23,8 @@ public:
         const_iterator() = default;
         int key() const { return index->idOf(*at); }
         const DFileCard *value() const { return index->cardOf(*at); }
+        // The top-level row of the record.
+        int row() const { return index->rowOf(*at); }
         const DFileCard *operator*() const { return value(); }
         const_iterator &operator++()
         {
@@ -100,6 +102,7 @@ private:
     // low half (so that a stable sort on the high half keeps the rows of one ID last first).
     int idOf(quint64 entry) const { return int(quint32(entry >> 32) + quint32(lowest)); }
     const DFileCard *cardOf(quint64 entry) const;
+    int rowOf(quint64 entry) const { return count - 1 - int(quint32(entry)); }
     int bucketOf(int id) const { return int((quint32(id) - quint32(lowest)) >> shift); }
 
     quint64 *entries = nullptr;

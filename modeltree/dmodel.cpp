@@ -13,6 +13,7 @@
 #include <QBrush>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QVarLengthArray>
 #include <QtConcurrent>
 
@@ -243,6 +244,7 @@ void DModel::showTable(QSharedPointer<CardTable> rows)
 {
     // The rows shown before go with what they point to, the files of the last load aside.
     implicitPoints.clear();
+    bulkSections.clear();
     table.swap(*rows);
     fileNames.clear();
     release(std::move(rows));
@@ -286,15 +288,22 @@ void DModel::filesChanged(const QVector<DFile *> &files)
 void DModel::fetchItem(DModelItem *item) const
 {
     const DCard &card = item->card->card;
+    const int part = bulkSections.hasParts() ? partOf(item) : -1;
     QVarLengthArray<const DFileCard *, 32> references;
     for (const FieldValue &value : card.values) {
         if (!isReference(value))
             continue;
         const FieldDefinition *field = card.fieldDefinition(value);
         const DFileCard *found = nullptr;
+        // In a model of superelement parts a card of the referencing card's part first, else
+        // the card of any part that a model of one part would give.
         for (auto it = table.idIndex.constFind(value.intValue);
              it != table.idIndex.cend() && it.key() == value.intValue; ++it) {
-            if (accepts(field, it.value())) {
+            if (!accepts(field, it.value()))
+                continue;
+            if (!found)
+                found = it.value();
+            if (part < 0 || bulkSections.partOfRow(it.row()) == part) {
                 found = it.value();
                 break;
             }
@@ -316,6 +325,20 @@ void DModel::fetchItem(DModelItem *item) const
         item->appendChild(new (block + item->children.size()) DModelItem(found, item));
 }
 
+const ModelSections &DModel::sections() const
+{
+    if (!bulkSections.isBuilt())
+        bulkSections.build(tree, completedLevels, table);
+    return bulkSections;
+}
+
+int DModel::partOf(const DModelItem *item) const
+{
+    while (item->parent && item->parent != table.root)
+        item = item->parent;
+    return item->parent ? bulkSections.partOfRow(item->row) : 0;
+}
+
 void DModel::fetchToDepth(const QModelIndex &index, int depth)
 {
     if (canFetchMore(index))
@@ -329,6 +352,8 @@ void DModel::fetchToDepth(const QModelIndex &index, int depth)
 
 void DModel::concurrentFetchMore(const QModelIndex &parent)
 {
+    // Gathered here: the pool's fetches read them.
+    sections();
     if (canFetchMore(parent))
         fetchMore(parent);
     const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : table.root;
@@ -528,11 +553,15 @@ QVariant DModel::data(const QModelIndex &index, int role) const
             return tr("This card was loaded with a syntax error that may have affected cross-referencing.");
         if (card && card->hasWarning)
             return tr("This card was loaded with a syntax warning that may have affected cross-referencing.");
+        if (const int lines = card ? sections().replicationsAfter(card) : 0)
+            return tr("This card is followed by %n replication line(s), which the card table does not expand: "
+                      "the cards they stand for are not in the table.",
+                      nullptr, lines);
         return {};
     case Qt::BackgroundRole:
         if (card && card->hasError)
             return QBrush(errorColour, Qt::DiagCrossPattern);
-        if (card && card->hasWarning)
+        if (card && (card->hasWarning || sections().replicationsAfter(card)))
             return QBrush(warningColour, Qt::DiagCrossPattern);
         return {};
     case Qt::ForegroundRole:
@@ -566,6 +595,9 @@ void DModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
+    // The pool's fetches (concurrentFetchMore) find them gathered.
+    if (QThread::currentThread() == thread())
+        sections();
     fetchItem(itemFromIndex(parent));
 }
 

@@ -7,6 +7,7 @@
 #include "modeltree/cardtypes.h"
 #include "modeltree/dmodelitem.h"
 #include "modeltree/implicitscalarpoints.h"
+#include "modeltree/modelsections.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -88,6 +89,13 @@ public:
     const CardIdIndex &cardsById() const { return table.idIndex; }
     const QVector<const DFileCard *> &errorCards() const { return table.findings.errors; }
     const QVector<const DFileCard *> &warningCards() const { return table.findings.warnings; }
+
+    // The superelement part of each top-level row and the replication lines after its cards,
+    // gathered on first use after a load; on the GUI thread (the fetches of the pool use them
+    // once gathered).
+    const ModelSections &sections() const;
+    // The part of a row's card: that of its top-level row.
+    int partOf(const DModelItem *item) const;
 
     void fetchToDepth(const QModelIndex &index, int depth);
     // Makes the rows of parent here, then those of each of its children on the pool; blocks.
@@ -191,6 +199,7 @@ private:
     mutable QHash<const CardDefinition *, QString> definitionNames;
     // Collected from the rows on the first reference that no card satisfies.
     mutable ImplicitScalarPoints implicitPoints;
+    mutable ModelSections bulkSections;
 };
 
 #endif // DMODEL_H

@@ -89,6 +89,7 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     ui->tableBatch->tableView()->setItemDelegateForColumn(1, replaceDelegate);
 
     properties.progressLabel = tr("Batch searching...");
+    properties.refusesMissingFolder = true;
     // The progress dialog shows after 4 s of a run.
     properties.progressDelay = 4000;
     properties.cancelLine.clear();

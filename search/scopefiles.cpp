@@ -7,6 +7,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
@@ -64,6 +65,7 @@ ScopeFiles::List ScopeFiles::list(const ScopeBox &box, const MdiArea *area, cons
             addModelFiles(list, modelFile, box.maxIncludeLevel(), request);
         break;
     case ScopeBox::FolderFiles:
+        list.folderFilter = box.fileFilter();
         addFolderFiles(list, box, request);
         break;
     case ScopeBox::None:
@@ -97,6 +99,11 @@ ScopeFiles::Folder ScopeFiles::folderFiles(const ScopeBox &box, Access access)
     for (const Entry &entry : qAsConst(list.entries))
         (entry.skip == OutsideFolder ? folder.outside : folder.files).append(entry.file);
     return folder;
+}
+
+QString ScopeFiles::noFilesLine(const QString &filter)
+{
+    return QCoreApplication::translate("ScopeFiles", " No files of the filter '%1' in the folder.").arg(filter);
 }
 
 void ScopeFiles::addWindow(List &list, MdiSubWindow *window)

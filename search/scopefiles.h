@@ -75,6 +75,8 @@ public:
         QVector<Entry> entries;
         // The model whose INCLUDE tree the run walks, for the report of a cut tree.
         QSharedPointer<DFile> model;
+        // The folder scope's file filter, for the report of a folder without such files.
+        QString folderFilter;
         // A scope of several files (all open files, the model, the folder) or files that the run
         // makes: its progress counts them.
         bool several() const;
@@ -98,6 +100,8 @@ public:
     };
     // The files under the box's folder that match its filters.
     static Folder folderFiles(const ScopeBox &box, Access access);
+    // The report line of a folder scope without files of its filter.
+    static QString noFilesLine(const QString &filter);
 
 private:
     static void addWindow(List &list, MdiSubWindow *window);

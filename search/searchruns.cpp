@@ -534,7 +534,7 @@ bool SearchDialog::allInModel(RunProgress &run, int options, const QString &verb
     if (output)
         search->outputHeader(tr("search all in active model"), false);
     if (entries.isEmpty())
-        emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
+        emit search->outputText(ScopeFiles::noFilesLine(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const SaveRequest::Ask ask = run.whileAsking(questions.asker());
     int total = 0;
@@ -603,7 +603,7 @@ bool SearchDialog::allInFolder(RunProgress &run, int options, const QString &ver
         emit search->outputFile(entry.path, tr(" file: '%1', skipped - outside the folder").arg(entry.name));
     }
     if (entries.isEmpty())
-        emit search->outputText(tr(" No files of the filter '%1' in the folder.").arg(ui->scopeBox->fileFilter()));
+        emit search->outputText(ScopeFiles::noFilesLine(ui->scopeBox->fileFilter()));
     SaveQuestions questions(this, SaveQuestions::ManyFiles, windowTitle());
     const SaveRequest::Ask ask = run.whileAsking(questions.asker());
     int total = 0;

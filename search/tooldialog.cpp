@@ -7,11 +7,14 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/opendocuments.h"
+#include "search/runquestions.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -106,6 +109,8 @@ void ToolDialog::done(int result)
         QDialog::done(result);
         return;
     }
+    if (!folderGiven())
+        return;
     std::unique_ptr<ToolJob> job = makeJob();
     if (!job)
         return;
@@ -113,8 +118,11 @@ void ToolDialog::done(int result)
     setEnabled(false);
     const OpenDocuments documents(mdiArea, windowTitle());
     ToolRun run(properties, *report, documents, this);
-    const bool canceled = run.run(*job, runEntries(*job));
+    const QPointer<MdiSubWindow> startWindow = currentWindow();
+    const ScopeFiles::List entries = runEntries(*job);
+    const bool canceled = run.run(*job, entries);
     job.reset();
+    keepInFront(startWindow, entries);
 
     if (!canceled || properties.savesCanceledRun)
         saveRunSettings();
@@ -183,6 +191,16 @@ ToolJob::Lines ToolDialog::scopeHeader(ScopeBox::Scope scope, const QStringList 
     return {line};
 }
 
+bool ToolDialog::folderGiven()
+{
+    if (!scopeBox || scopeBox->currentScope() != ScopeBox::FolderFiles)
+        return true;
+    const QString folder = scopeBox->folder();
+    if (!folder.isEmpty() && (properties.refusesMissingFolder || QDir(folder).exists()))
+        return true;
+    return RunQuestions::folderExists(this, folder);
+}
+
 ScopeFiles::List ToolDialog::runEntries(const ToolJob &job) const
 {
     if (!scopeBox)
@@ -193,6 +211,21 @@ ScopeFiles::List ToolDialog::runEntries(const ToolJob &job) const
 MdiSubWindow *ToolDialog::currentWindow() const
 {
     return mdiArea ? mdiArea->currentSubWindow() : nullptr;
+}
+
+void ToolDialog::keepInFront(MdiSubWindow *startWindow, const ScopeFiles::List &entries)
+{
+    MdiSubWindow *now = currentWindow();
+    if (!startWindow || !now || now == startWindow)
+        return;
+    // A file the walk opened came to the front (the last INCLUDE file of a model): the user asked
+    // about the file the run started from. A window the tool made for its output stays in front.
+    for (const ScopeFiles::Entry &entry : entries.entries) {
+        if (entry.file && entry.file == now->file()) {
+            mdiArea->setActiveSubWindow(startWindow);
+            return;
+        }
+    }
 }
 
 // Usable scopes are enabled before unusable ones are disabled, so that a scope checked beforehand

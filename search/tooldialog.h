@@ -106,6 +106,12 @@ protected:
 private:
     void connectReport();
     MdiSubWindow *currentWindow() const;
+    // After a run: the window the run started from comes back to the front when one of the run's
+    // files took its place.
+    void keepInFront(MdiSubWindow *startWindow, const ScopeFiles::List &entries);
+    // A folder scope's folder: refused with the search's box when the field is empty, or when
+    // the folder is missing and the tool does not refuse it itself.
+    bool folderGiven();
     void fitHeight();
     void enableScopes();
     // The entries of the job's run: those of the scope box's current scope as the job asks for

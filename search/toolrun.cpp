@@ -32,6 +32,9 @@ bool ToolRun::run(ToolJob &job, const ScopeFiles::List &list)
         else
             report.file(line.path, line.text);
     }
+    // A folder scope that found nothing says so, not a clean run of no file.
+    if (list.scope == ScopeBox::FolderFiles && list.entries.isEmpty())
+        report.text(ScopeFiles::noFilesLine(list.folderFilter));
     setRange(list, job.plan().progressSteps);
     if (progressDialog && properties.progressNamedAfterTool)
         progressDialog->setObjectName(dialog->objectName());

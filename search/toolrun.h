@@ -46,6 +46,9 @@ public:
         QString cancelStatus;
         // Whether a cancelled run saves the settings.
         bool savesCanceledRun = true;
+        // The tool refuses a folder scope's missing folder in its own words; the frame refuses an
+        // empty folder field for every tool, and a missing folder for the others.
+        bool refusesMissingFolder = false;
         // The kinds of its report that the main window takes from the dialog's output signals to
         // "Tool Output" (none: the tool's report goes elsewhere), the kinds whose lines bring that
         // dock forward, and whether the dialog follows the model tree's model file.

@@ -224,12 +224,13 @@ def first_key(cd):
     return None
 
 
-def assign_id_spaces(cards, spaces, apart, shared_families):
-    """Gives every card with a primary ID outside the Coord and Node families the cards whose
-    IDs share its space, itself included, as its "cards" list: the cards of its entry in spaces;
-    itself alone when it is in apart; else all such cards of its family when the family is in
-    shared_families, and itself alone otherwise."""
-    keyed = [cd for cd in cards if first_key(cd) == "primary" and cd["family"] not in (COORD, NODE)]
+def assign_id_spaces(cards, spaces, apart, shared_families, relisted=()):
+    """Gives every card with a primary ID outside the Coord family the cards whose IDs share its
+    space as its "cards" list: the cards of its entry in spaces; itself alone when it is in apart;
+    else all such cards of its family when the family is in shared_families, and itself alone
+    otherwise. A card of relisted, whose repeated ID names the same thing again, leaves itself out
+    of its list."""
+    keyed = [cd for cd in cards if first_key(cd) == "primary" and cd["family"] != COORD]
     listed = {name: sorted(space) for space in spaces for name in space}
     rest = {}
     for cd in keyed:
@@ -238,11 +239,28 @@ def assign_id_spaces(cards, spaces, apart, shared_families):
     for cd in keyed:
         name = cd["name"]
         if name in listed:
-            cd["cards"] = listed[name]
+            space = listed[name]
         elif name in apart or cd["family"] not in shared_families:
-            cd["cards"] = [name]
+            space = [name]
         else:
-            cd["cards"] = sorted(rest[cd["family"]])
+            space = sorted(rest[cd["family"]])
+        cd["cards"] = [card for card in space if card != name or name not in relisted]
+    unknown = [name for name in relisted if name not in listed]
+    if unknown:
+        raise ValueError("relisted cards outside a listed space: %s" % ", ".join(unknown))
+
+
+def repeats_key(cd):
+    """Whether the card's first key field is a repeated one: the card lists IDs."""
+    for f in cd["fields"]:
+        if f.get("isPrimaryKey") or f.get("isSecondaryKey"):
+            return bool(f.get("isRepeated"))
+    return False
+
+
+def id_space(cd):
+    """The cards whose IDs share the card's space, itself included."""
+    return sorted(set(cd.get("cards", [])) | {cd["name"]})
 
 
 def library_problems(cards):
@@ -261,15 +279,20 @@ def library_problems(cards):
                     elif wanted and family[name] != wanted:
                         problems.append("%s names %s of family %d, not of its family %d"
                                         % (at, name, family[name], wanted))
-        space = cd.get("cards", [])
-        if space and cd["name"] not in space:
-            problems.append("%s is not in its own ID space %s" % (cd["name"], space))
+        listed = cd.get("cards", [])
+        if not listed:
+            continue
+        # A card that leaves itself out lists IDs (a repeated key field): one listed again is
+        # the same thing.
+        if cd["name"] not in listed and not repeats_key(cd):
+            problems.append("%s is not in its own ID space %s" % (cd["name"], listed))
+        space = id_space(cd)
         for name in space:
             other = by_name.get(name)
             if not other:
                 problems.append("%s shares IDs with %s, which is not in the library"
                                 % (cd["name"], name))
-            elif other["family"] != cd["family"] or other.get("cards", []) != space:
+            elif other["family"] != cd["family"] or id_space(other) != space:
                 problems.append("%s and %s do not list the same ID space" % (cd["name"], name))
     return problems
 

@@ -2413,9 +2413,12 @@ add("MDLPRM", OTHER, "Model parameters: names and values (typed loosely in the v
 
 # Cards whose IDs the solver keeps in one space, where a repeated ID is a duplicate. Structural
 # and thermal materials are apart (one MID names both in a coupled analysis); tables are apart
-# by the kind a reference names. Coordinate systems and points each share one space; so do the
-# other elements and properties. Every other card keeps its IDs to itself.
+# by the kind a reference names. Elastic, rigid, mass and plot elements each number apart from
+# the other elements. Coordinate systems share one space, and so do the points; so do the other
+# elements and properties. Every other card keeps its IDs to itself. Where each rule comes from:
+# the README's "ID spaces".
 ID_SPACES = [
+    ["EPOINT", "GRID", "POINT", "SPOINT"],
     ["MAT1", "MAT2", "MAT3", "MAT8", "MAT9", "MAT10", "MAT11"],
     THERMAL_MATS,
     TABLEDS,
@@ -2424,10 +2427,17 @@ ID_SPACES = [
     ["TABRND1", "TABRNDG"],
     ["DRESP1", "DRESP2"],
     ["BSURF", "BSURFS"],
+    ["CELAS1", "CELAS2", "CELAS3", "CELAS4"],
+    ["RBAR", "RBE1", "RBE2", "RBE3", "RROD", "RSPLINE"],
+    ["CMASS1", "CMASS2", "CMASS3", "CMASS4", "CONM1", "CONM2"],
+    ["PLOTEL"],
 ]
 # Aerodynamic boxes and panels, and heat transfer properties, number apart from the structure.
 ID_APART = ["CAERO1", "PAERO1", "PCONV", "PHBDY"]
-assign_id_spaces(CARDS, ID_SPACES, ID_APART, [ELEMENT, PROPERTY])
+# Cards that list IDs, where an ID listed again names the same point: such a card leaves its own
+# name out of its list, so that a repeated ID of it is no duplicate.
+ID_RELISTED = ["SPOINT"]
+assign_id_spaces(CARDS, ID_SPACES, ID_APART, [ELEMENT, PROPERTY], ID_RELISTED)
 
 LIBRARY = {
     "version": 1,

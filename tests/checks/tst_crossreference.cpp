@@ -158,6 +158,9 @@ private slots:
             << QStringList {"  DUPLICATE singleton: 'MDLPRM' found in:",
                             "   this model file: 'sub/inc.dat' [inc.dat:MDLPRM,,2.]",
                             "    and model file: 'main.dat' [main.dat:MDLPRM,,1.]", " TOTAL duplicates = 1\n"};
+        QTest::newRow("singleton once in each of two parts")
+            << QStringList {"duplicate"} << QStringList {"MDLPRM,,1.", "BEGIN SUPER=2", "MDLPRM,,2."} << QStringList()
+            << QStringList {"  No duplicate cards found.\n"};
         QTest::newRow("secondary duplicate pair")
             << QStringList {"secondary"} << QStringList {"GRID,5", "FORCE,10,5,1.", "FORCE,10,5,2.", "FORCE,11,5,3."}
             << QStringList()
@@ -245,6 +248,11 @@ private slots:
         QTest::newRow("grid point of CELAS2 used by a load")
             << QStringList {"CELAS2,5,1.+3,101,1,1,1", "SLOAD,1,101,1."} << QStringList {"101", "101"};
         QTest::newRow("scalar point that no card defines") << QStringList {"SLOAD,1,101,1."} << QStringList {"101"};
+        // A part's card may name a residual card (when unsure, the answer of a model of one part).
+        QTest::newRow("part names a residual grid")
+            << QStringList {"BEGIN SUPER=1", "PBAR,9", "CBAR,5,9,1,2,0.,0.,1."} << QStringList();
+        QTest::newRow("part names a grid of no part")
+            << QStringList {"BEGIN SUPER=1", "PBAR,9", "CBAR,5,9,1,7,0.,0.,1."} << QStringList {"7"};
     }
 
     void shippedLibraryReferences()
@@ -302,6 +310,29 @@ private slots:
             << "secondary" << QStringList {"MOMENT1,1,102,1.0,101,102"} << QStringList();
         QTest::newRow("DAREA with one point twice")
             << "secondary" << QStringList {"DAREA,2,102,1,1.0,102,2,2.0"} << QStringList();
+        QTest::newRow("two rigid elements") << "duplicate" << QStringList {"RBE2,1,3,123456,4", "RBAR,1,3,4,123456"}
+                                            << QStringList {"  DUPLICATE id: '1' found in:"};
+        QTest::newRow("two mass elements") << "duplicate" << QStringList {"CONM2,7,1,,1.0", "CMASS2,7,1.0,1,1"}
+                                           << QStringList {"  DUPLICATE id: '7' found in:"};
+        QTest::newRow("rigid and mass element")
+            << "duplicate" << QStringList {"RBE2,8,3,123456,4", "CONM2,8,1,,1.0"} << QStringList();
+        QTest::newRow("elastic and other element")
+            << "duplicate" << QStringList {"CELAS2,9,1.,1,1", "PBAR,9", "CBAR,9,9,1,2,0.,0.,1."} << QStringList();
+        QTest::newRow("grid and scalar point")
+            << "duplicate" << QStringList {"SPOINT,101"} << QStringList {"  DUPLICATE id: '101' found in:"};
+        QTest::newRow("scalar point listed twice")
+            << "duplicate" << QStringList {"SPOINT  1000", "SPOINT,1000", "SPOINT,999,THRU,1001"} << QStringList();
+        QTest::newRow("one ID in two parts")
+            << "duplicate" << QStringList {"BEGIN SUPER=3", "GRID,1", "GRID,4", "PSHELL,10,7", "MAT1,7,2.1+5"}
+            << QStringList();
+        QTest::newRow("one ID twice in a part") << "duplicate" << QStringList {"BEGIN BULK SUPER=3", "GRID,1", "GRID,1"}
+                                                << QStringList {"  DUPLICATE id: '1' found in:"};
+        QTest::newRow("back in the residual")
+            << "duplicate" << QStringList {"BEGIN SUPER=3", "GRID,1", "BEGIN BULK", "GRID,2"}
+            << QStringList {"  DUPLICATE id: '2' found in:"};
+        QTest::newRow("FORCE1 of one set in two parts")
+            << "secondary" << QStringList {"FORCE1,1,102,1.0,101,102", "BEGIN SUPER=3", "FORCE1,1,102,2.0,101,102"}
+            << QStringList();
         QTest::newRow("two FORCE1 of one set at one point")
             << "secondary" << QStringList {"FORCE1,1,102,1.0,101,102", "FORCE1,1,102,2.0,101,102"}
             << QStringList {"  SECONDARY DUPLICATE id '1' and reference card 'GRID' with id '102' found in:",
@@ -326,6 +357,60 @@ private slots:
                 found << line;
         }
         QCOMPARE(found, expected);
+        ChecksFixture::loadLibrary(library);
+    }
+
+    // The decks of the public-deck round as fixture files (the model file first), with the
+    // shipped library and every check: their findings and the header's warnings.
+    void publicDeckFixtures_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("superelement part") << QStringList {"superelement.dat"} << QStringList();
+        QTest::newRow("bulk data of a superelement part") << QStringList {"superelement-bulk.dat"} << QStringList();
+        QTest::newRow("INCLUDE file that begins a part")
+            << QStringList {"superelement-include.dat", "superelement-part.bdf"} << QStringList();
+        QTest::newRow("part begun in an INCLUDE file goes on after it")
+            << QStringList {"superelement-after.dat", "superelement-part.bdf"}
+            << QStringList {"  ORPHANED id: '2' in card: 'GRID    2 ...' from model file: 'superelement-after.dat' "
+                            "[superelement-after.dat:GRID    2               1.      2.      0.]",
+                            "  DUPLICATE id: '2' found in:",
+                            "   this card: 'GRID    2 ...' from model file: 'superelement-part.bdf' "
+                            "[superelement-part.bdf:GRID    2               1.      1.      0.]",
+                            "    and card: 'GRID    2 ...' from model file: 'superelement-after.dat' "
+                            "[superelement-after.dat:GRID    2               1.      2.      0.]"};
+        QTest::newRow("elastic, rigid, mass and plot elements") << QStringList {"element-spaces.dat"} << QStringList();
+        QTest::newRow("scalar point listed twice") << QStringList {"scalar-points.dat"} << QStringList();
+        QTest::newRow("replication lines")
+            << QStringList {"replication.dat"}
+            << QStringList {" Warning: 2 replication line(s) in model file 'replication.dat' not expanded: the cards "
+                            "they stand for are not cross-referenced. [replication.dat:=,*1,,*1.,==]",
+                            "  MISSING id: '4' in card: 'CROD    10 ...' from model file: 'replication.dat' "
+                            "[replication.dat:CROD    10      100     1       4]"};
+    }
+
+    void publicDeckFixtures()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        ChecksFixture::loadShippedLibrary();
+        for (const QString &name : files) {
+            QFile fixture(QStringLiteral(CORVALE_SOURCE_DIR "/tests/checks/data/") + name);
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            dir->write(name, fixture.readAll());
+        }
+        const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath(files.first()));
+        CrossReferenceDialog dialog;
+        Recorder recorder(&dialog);
+        run(dialog, file);
+        QStringList found;
+        const QRegularExpression finding("^ +(MISSING|ORPHANED|DUPLICATE|SECONDARY|this|and|Warning)");
+        for (const QString &line : recorder.lines) {
+            if (finding.match(line).hasMatch())
+                found << line;
+        }
+        QCOMPARE(found.join('\n'), expected.join('\n'));
         ChecksFixture::loadLibrary(library);
     }
 

@@ -142,6 +142,16 @@ private slots:
         QTest::newRow("required field empty")
             << "BEGIN BULK\nGRID,,0\n"
             << 1 << 1 << 0 << QStringList {"   ERROR: 'GRID' field #2 is empty but a 'Int' is required @11+8"};
+        // Replication lines stand for cards that the check does not read: a warning at each.
+        QTest::newRow("replication lines")
+            << "BEGIN BULK\nGRID,1\n=,*1,,*1.,==\n=2\nGRID,2\n"
+            << 2 << 0 << 2
+            << QStringList {"   Warning: Replication line '=,*1,,*1.,==' not expanded: the cards it stands for are "
+                            "not checked @18+13",
+                            "   Warning: Replication line '=2' not expanded: the cards it stands for are not "
+                            "checked @31+3"};
+        QTest::newRow("replication line before begin bulk and after enddata") << "=2\nBEGIN BULK\nGRID,1\nENDDATA\n=2\n"
+                                                                              << 1 << 0 << 0 << QStringList();
         QTest::newRow("last card without line feed")
             << "BEGIN BULK\nGRID,1\nGRID,x" << 2 << 1 << 0
             << QStringList {"   ERROR: 'GRID' field #2 'x' cannot be resolved to 'Int' @18+6"};
@@ -466,6 +476,32 @@ private slots:
         QCOMPARE(lines.at(badAt == 2 ? 5 : 2), " Checking file: " + binary + ", skipped - not a text file. [file]");
         QCOMPARE(lines.mid(6),
                  (QStringList {"TOTAL cards checked = 1 (1 errors, 0 warnings)", "~~~~~~~~~~~~~~~~~~~~"}));
+    }
+
+    // A folder without files of the filter, or no folder at all, is no clean check.
+    void folderWithoutFiles()
+    {
+        ScratchFolder folder;
+        folder.write("a.txt", "BEGIN BULK\nGRID,1\n");
+        SyntaxDialog dialog(nullptr);
+        Recorder recorder(&dialog);
+        run(dialog, ScopeBox::FolderFiles, [&folder](SyntaxDialog &shown) {
+            shown.findChild<QComboBox *>("comboFolder")->setCurrentText(folder.path());
+            shown.findChild<QComboBox *>("comboFileFilter")->setCurrentText("*.dat");
+        });
+        QCOMPARE(recorder.lines.mid(2),
+                 (QStringList {" No files of the filter '*.dat' in the folder.",
+                               "TOTAL cards checked = 0 (0 errors, 0 warnings)", "~~~~~~~~~~~~~~~~~~~~"}));
+
+        recorder.lines.clear();
+        dialog.findChild<QComboBox *>("comboFolder")->setCurrentText(QString());
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        dialog.done(QDialog::Accepted);
+        QVERIFY2(answerer.finish(), qPrintable(answerer.failure()));
+        QCOMPARE(answerer.boxes().at(0).informativeText,
+                 QString("No folder is given: choose one in the scope's Folder field."));
+        QCOMPARE(recorder.lines, QStringList());
     }
 
     // A file that cannot be read is an error, not a clean file.

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -107,17 +108,30 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 
-    // A card's "cards" list is its ID space: cards of its family that list the same space.
+    // A card's "cards" list is its ID space: cards of its family that list the same space. A card
+    // may leave itself out only when it lists IDs (a repeated key field, SPOINT): an ID listed
+    // again names the same point.
     void idSpaces()
     {
+        const auto spaceOf = [](const CardDefinition &definition) {
+            QByteArrayList space = definition.cards;
+            if (!space.contains(definition.name))
+                space << definition.name;
+            std::sort(space.begin(), space.end());
+            return space;
+        };
         QStringList problems;
         for (const CardDefinition &definition : CardLibrary::cardDefinitions()) {
+            if (definition.cards.isEmpty())
+                continue;
             const QString name = QString::fromLatin1(definition.name);
-            if (!definition.cards.isEmpty() && !definition.cards.contains(definition.name))
+            const auto key = definition.fields.constFind(definition.primaryKeyIndex);
+            const bool listsIds = key != definition.fields.cend() && key->isRepeated;
+            if (!definition.cards.contains(definition.name) && !listsIds)
                 problems << name + " is not in its own ID space";
-            for (const QByteArray &card : definition.cards) {
+            for (const QByteArray &card : spaceOf(definition)) {
                 const CardDefinition *other = CardLibrary::cardDefinition(QString::fromLatin1(card));
-                if (!other || other->family != definition.family || other->cards != definition.cards)
+                if (!other || other->family != definition.family || spaceOf(*other) != spaceOf(definition))
                     problems << name + " and " + card + " do not share one ID space";
             }
         }

@@ -64,6 +64,7 @@ private slots:
     void inFilesUpdatesOpenFiles_data();
     void inFilesUpdatesOpenFiles();
     void withoutInFilesOpensChangedFiles();
+    void modelWalkKeepsItsTabInFront();
     void folderWithSubfolder();
     void linkOutOfTheFolderIsNotWritten();
     void inFilesBoxListsFilesOutsideTheModelFolder();
@@ -354,6 +355,29 @@ void TestModifyDialog::withoutInFilesOpensChangedFiles()
     QCOMPARE(b->document()->toPlainText(), QString("$ b\n"));
     QVERIFY(b->isDocumentModified());
     QCOMPARE(readAll(b->path()), QByteArray("$ b \n"));
+}
+
+// The files a model walk opens come to the front one by one; the model's tab comes back after the
+// run, so that the model tree and the tools go on with the model the user asked about.
+void TestModifyDialog::modelWalkKeepsItsTabInFront()
+{
+    const QString path = model();
+    MdiArea area;
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(area.addFile(path));
+    const QSharedPointer<DFile> modelFile = DFileFactory::getFile(path, false);
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(modelFile);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY(area.subWindowList().size() > 1);
+    QCOMPARE(area.currentSubWindow()->file()->path(), modelFile->path());
 }
 
 void TestModifyDialog::folderWithSubfolder()

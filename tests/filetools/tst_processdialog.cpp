@@ -643,6 +643,7 @@ void TestProcessDialog::settingsRestored()
         settings.setValue("process/relative", true);
         settings.setValue("process/autoclose", true);
     }
+    ScratchFolder folder; // a folder scope needs a folder, else the run is refused
     ProcessDialog dialog(nullptr);
     QList<bool> shown;
     ModalAnswerer answerer;
@@ -654,6 +655,7 @@ void TestProcessDialog::settingsRestored()
         child<QRadioButton>(dialog, "rbBatch")->setChecked(true);
         child<QCheckBox>(dialog, "cbRelative")->setChecked(false);
         child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(ScopeBox::FolderFiles);
+        child<QComboBox>(dialog, "comboFolder")->setCurrentText(folder.path());
         child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     });
     dialog.exec();

@@ -608,6 +608,94 @@ private slots:
         QCOMPARE(warningBrush.color().name(), warningColour);
     }
 
+    // A card followed by replication lines, which the table does not expand, is marked as one
+    // with a warning, and its file counts them.
+    void replicationLinesMarkTheirCard()
+    {
+        dir->write("replicated.bdf", CardTableFixture::deck({"GRID,1", "=,*1,,*1.,==", "$ note", "=2", "GRID,9"}));
+        DModel *model = modelOf("replicated.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(model->rowCount(), 2);
+        const QModelIndex replicated = model->index(0, 0);
+        QCOMPARE(replicated.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("This card is followed by 2 replication line(s), which the card table does not expand: "
+                                "the cards they stand for are not in the table."));
+        QCOMPARE(replicated.data(Qt::BackgroundRole).value<QBrush>().style(), Qt::DiagCrossPattern);
+        QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(model->warningCards().isEmpty());
+        const QVector<ModelSections::FileReplications> &files = model->sections().replicationFiles();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().count, 2);
+        QCOMPARE(files.first().first.position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
+    }
+
+    // Superelement parts: a reference takes the card of its own part, else (as in a model of one
+    // part) the card of another; an INCLUDE file goes on in its statement's part or begins one,
+    // which goes on after the statement. Each child as "<file>:<line>" of its card.
+    void referencesResolveInTheirPart_data()
+    {
+        QTest::addColumn<QStringList>("main"); // after the deck's three header lines
+        QTest::addColumn<QStringList>("included"); // inc.bdf, then res.bdf
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QString>("card"); // "<file>:<line>" of the referencing card
+        QTest::addColumn<QStringList>("children");
+
+        // Lines 4 to 8: GRID 1, GRID 2, PSHELL 5, MAT1 2, CQUAD4 10 (PSHELL 5, GRID 1, 2, 1, 2).
+        const QStringList residual {"GRID,1", "GRID,2", "PSHELL,5,2", "MAT1,2", "CQUAD4,10,5,1,2,1,2"};
+        const QStringList none;
+        QTest::newRow("residual before a part")
+            << residual + QStringList {"BEGIN SUPER=1"} + residual << none << none << "main.bdf:8"
+            << QStringList {"main.bdf:6", "main.bdf:4", "main.bdf:5", "main.bdf:4", "main.bdf:5"};
+        QTest::newRow("part") << residual + QStringList {"BEGIN SUPER=1"} + residual << none << none << "main.bdf:14"
+                              << QStringList {"main.bdf:12", "main.bdf:10", "main.bdf:11", "main.bdf:10",
+                                              "main.bdf:11"};
+        QTest::newRow("part names a residual card")
+            << residual + QStringList {"BEGIN BULK SUPER=1", "GRID,1", "GRID,2", "CQUAD4,10,5,1,2,1,2"} << none << none
+            << "main.bdf:12" << QStringList {"main.bdf:6", "main.bdf:10", "main.bdf:11", "main.bdf:10", "main.bdf:11"};
+        QTest::newRow("residual before an INCLUDE file that begins a part")
+            << residual + QStringList {"INCLUDE 'inc.bdf'"} << QStringList {"BEGIN SUPER 2"} + residual << none
+            << "main.bdf:8" << QStringList {"main.bdf:6", "main.bdf:4", "main.bdf:5", "main.bdf:4", "main.bdf:5"};
+        QTest::newRow("part goes on after the INCLUDE file that begins it")
+            << QStringList {"INCLUDE 'inc.bdf'", "CQUAD4,10,5,1,2,1,2", "INCLUDE 'res.bdf'"}
+            << QStringList {"BEGIN SUPER 2", "GRID,1", "GRID,2", "PSHELL,5,2", "MAT1,2"}
+            << QStringList {"BEGIN BULK", "GRID,1", "GRID,2", "PSHELL,5,2"} << "main.bdf:5"
+            << QStringList {"inc.bdf:4", "inc.bdf:2", "inc.bdf:3", "inc.bdf:2", "inc.bdf:3"};
+        QTest::newRow("INCLUDE file in a part")
+            << residual + QStringList {"BEGIN SUPER=1", "INCLUDE 'inc.bdf'", "GRID,1", "GRID,2", "BEGIN BULK", "GRID,1"}
+            << QStringList {"PSHELL,5,2", "MAT1,2", "CQUAD4,10,5,1,2,1,2"} << none << "inc.bdf:3"
+            << QStringList {"inc.bdf:1", "main.bdf:11", "main.bdf:12", "main.bdf:11", "main.bdf:12"};
+    }
+
+    void referencesResolveInTheirPart()
+    {
+        QFETCH(QStringList, main);
+        QFETCH(QStringList, included);
+        QFETCH(QStringList, second);
+        QFETCH(QString, card);
+        QFETCH(QStringList, children);
+        dir->write("inc.bdf", CardTableFixture::deck(included, false));
+        dir->write("res.bdf", CardTableFixture::deck(second, false));
+        dir->write("main.bdf", CardTableFixture::deck(main));
+        DModel *model = modelOf("main.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        const auto place = [](const DFileCard *record) {
+            const QString text = record->file->text(true);
+            return record->file->fileInfo.fileName() + ':'
+                + QString::number(text.leftRef(record->position).count('\n') + 1);
+        };
+        QModelIndex referencing;
+        for (int row = 0; row < model->rowCount() && !referencing.isValid(); ++row) {
+            if (place(DModel::itemFromIndex(model->index(row, 0))->card) == card)
+                referencing = model->index(row, 0);
+        }
+        QVERIFY(referencing.isValid());
+        model->fetchMore(referencing);
+        QStringList found;
+        for (const DModelItem *child : DModel::itemFromIndex(referencing)->children)
+            found << (child->card ? place(child->card) : QStringLiteral("MISSING!"));
+        QCOMPARE(found, children);
+    }
+
     void concurrentFetchMore()
     {
         QByteArray text = "BEGIN BULK\nPSHELL,1,1\nMAT1,1,2.0\n";

@@ -21,6 +21,8 @@ public:
 
     QCheckBox *option;
     bool writing = false;
+    // The tool states that it refuses a missing folder itself.
+    void setRefusesMissingFolder(bool on) { properties.refusesMissingFolder = on; }
     // The progress steps of each entry the tool states for its runs.
     int steps = 0;
     // What the run under way records: the kind of each entry visited, the progress range and value

@@ -454,6 +454,49 @@ private slots:
         QCOMPARE(dialog.filesDone, 1);
     }
 
+    // A folder scope that names no folder, a missing one or one without files of the filter does
+    // not pass for a clean run of no file.
+    void folderScopeWithoutFiles_data()
+    {
+        QTest::addColumn<QString>("folder"); // relative to the scratch folder; "-" for none
+        QTest::addColumn<bool>("refusesItself");
+        QTest::addColumn<QString>("informative"); // of the box; "-" for no box
+        QTest::addColumn<QStringList>("report");
+
+        const QStringList noFiles {"text:Actions: Test 16", "text: No files of the filter '*.dat' in the folder.",
+                                   "text:TOTAL files = 0", "text:~~~~~~~~~~~~~~~~~~~~"};
+        QTest::newRow("no files of the filter") << "empty" << false << "-" << noFiles;
+        QTest::newRow("no folder") << "-" << false << "No folder is given: choose one in the scope's Folder field."
+                                   << QStringList();
+        QTest::newRow("no folder, a tool that checks its folder")
+            << "-" << true << "No folder is given: choose one in the scope's Folder field." << QStringList();
+        QTest::newRow("missing folder") << "nowhere" << false << "" << QStringList();
+        QTest::newRow("missing folder, a tool that checks its folder") << "nowhere" << true << "-" << noFiles;
+    }
+
+    void folderScopeWithoutFiles()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, refusesItself);
+        QFETCH(QString, informative);
+        QFETCH(QStringList, report);
+        dir->write("empty/a.txt", "GRID,1\n");
+        TestToolDialog dialog(nullptr, ScopeBox::AllScopes);
+        dialog.setRefusesMissingFolder(refusesItself);
+        record(dialog);
+        chooseFolder(dialog, folder == "-" ? QString() : dir->filePath(folder), "*.dat");
+        ModalAnswerer answerer;
+        if (informative != "-")
+            answerer.press(QMessageBox::Ok);
+        dialog.done(QDialog::Accepted);
+        QVERIFY2(answerer.finish(), qPrintable(answerer.failure()));
+        if (informative != "-") {
+            QCOMPARE(answerer.boxes().at(0).text, QString("Specified search folder does not exist!"));
+            QCOMPARE(answerer.boxes().at(0).informativeText, informative);
+        }
+        QCOMPARE(lines(), report);
+    }
+
     // A folder is walked in name order, folder by folder and without regard to case, whatever
     // order the directory keeps: the same folder gives the same report every time.
     void folderWalkInNameOrder()

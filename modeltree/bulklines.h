@@ -1,0 +1,40 @@
+#ifndef BULKLINES_H
+#define BULKLINES_H
+
+#include <QString>
+#include <QStringRef>
+#include <QVector>
+
+// The lines of a text's bulk data that are no cards but bear on its cards: the lines that begin a
+// part of a superelement model ("BEGIN SUPER=n", "BEGIN BULK SUPER=n", "BEGIN SUPER n"; "BEGIN
+// BULK" alone begins the residual's, part 0), and the replication lines ("=", "=2",
+// "=,*1,,*1.,==" ...), which stand for copies of the card above them and which nothing expands.
+class BulkLines
+{
+public:
+    struct PartStart
+    {
+        int position; // of the line's start
+        int part;
+    };
+    struct Line
+    {
+        int position; // of the line's start
+        int length; // its line break included
+    };
+
+    QVector<PartStart> partStarts;
+    QVector<Line> replications;
+
+    // The lines from the start of the line that holds from up to the first ENDDATA card, or to
+    // the position to (-1: the text's end).
+    static BulkLines scan(const QString &text, int from, int to = -1);
+    // The lines of a file's bulk data: from its "BEGIN BULK" line, or its start without one.
+    static BulkLines ofText(const QString &text);
+    // The part that a "BEGIN" line begins; -1 for one that begins none.
+    static int partOf(const QStringRef &line);
+    // A part other than the residual's begins.
+    bool hasParts() const;
+};
+
+#endif // BULKLINES_H
