@@ -1,5 +1,5 @@
 // The tools on the 4M-card deck open in the document area, as a user runs them: the card table,
-// the cross reference, a sort by ID, Modify to large field and closing the deck. Each run's
+// the cross reference, a sort by ID, Modify to large field, its undo and closing the deck. Each run's
 // longest pause of the event loop against the 0.5 s that a user still takes for live; Modify also
 // against the card conversion of the same text and the memory of the document.
 #include "bigdeckbench.h"
@@ -214,6 +214,20 @@ void runBigDeckBench()
             const double memory = double(peakRise) / documentBytes;
             print("  peak memory rise / the document's", mebibytes(peakRise), "MiB", memory, "<= 1.5x", memory <= 1.5);
         }
+    }
+
+    // Edit > Undo of the Modify, as the editor takes it back: in steps, with progress.
+    {
+        settle();
+        pause.start();
+        clock.start();
+        editor->undo();
+        const double time = clock.elapsed() / 1000.0;
+        const double longest = pause.stop();
+        if (editor->document()->findBlockByNumber(editor->document()->blockCount() / 2).text().contains('*'))
+            std::fprintf(stderr, "error: the Modify was not undone\n");
+        std::printf("  undo of the modify: %.1f s\n", time);
+        printPause("undo of the modify, 4M deck: longest pause", longest);
     }
 
     // Closing the deck (its changes dropped), until everything it held is released.

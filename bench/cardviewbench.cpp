@@ -55,6 +55,7 @@ struct CardView
     double load = 0; // ms from Card View until the table is painted
     double pause = 0; // the longest pause of the event loop meanwhile, ms
     double index = 0; // ms of the one-thread card index of the same text
+    double progress = -1; // ms from Card View until the card table's progress strip follows a load
     int rows = 0;
     QString loadAverage; // the machine's load once the table was painted
 };
@@ -92,9 +93,16 @@ CardView openAndClose(const QString &path, ModelTree &dock, MdiArea &area, bool 
     monitor.start();
     timer.restart();
     dock.setCardMode(true);
-    // The load starts once open documents' texts are taken.
-    while (model->isLoading() || !model->isLoaded() || model->isDirty())
+    // The load starts once open documents' texts are taken; the strip follows the load watcher.
+    const auto noteProgress = [&] {
+        if (figures.progress < 0 && (!model->loadWatcher()->isFinished() || model->isLoaded()))
+            figures.progress = timer.nsecsElapsed() / 1e6;
+    };
+    noteProgress();
+    while (model->isLoading() || !model->isLoaded() || model->isDirty()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        noteProgress();
+    }
     {
         PaintCounter counter(dock.cardView()->viewport());
         dock.cardView()->viewport()->update();
@@ -168,4 +176,7 @@ void benchCardView4m()
     std::printf("%-44s %10.1f ms %24s  <= %.0f  %s (%s, load %s)\n", "  longest pause, Card View after an edit",
                 edited.pause, "", target, edited.pause <= target ? "met" : "missed", qPrintable(BusyLoad::describe()),
                 qPrintable(edited.loadAverage));
+    std::printf("%-44s %10.1f ms %24s  <= 100  %s\n", "  progress shown, Card View after an edit", edited.progress, "",
+                edited.progress >= 0 && edited.progress <= 100 ? "met" : "missed");
+    printRatio("Card View after an edit (the first load)", edited.load, deck.load, "ms", 1.0);
 }

@@ -2,6 +2,8 @@
 
 #include "benchsupport.h"
 
+#include "app/heapsettings.h"
+
 #include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
 #include "core/file/dfilefactory.h"
@@ -170,6 +172,8 @@ void printTarget(const char *name, double value, const char *unit, double ratio,
 
 int runChild(const QStringList &arguments)
 {
+    // The heap as the editor sets it up.
+    HeapSettings::keepFreedMemoryLittle();
     const QString path = arguments.value(0);
     if (arguments.contains(QString::fromLatin1(oneThread)))
         QThreadPool::globalInstance()->setMaxThreadCount(1);
@@ -192,7 +196,7 @@ int runChild(const QStringList &arguments)
     _exit(0);
 }
 
-void printLines(const QString &deckPath, double fieldScanSeconds)
+void printLines(const QVector<Deck> &decks, double fieldScanSeconds)
 {
     const int cores = QThread::idealThreadCount();
     const FirstTouch cost = firstTouch();
@@ -205,25 +209,29 @@ void printLines(const QString &deckPath, double fieldScanSeconds)
                      .arg(cost.hugeFirst * 1e6, 0, 'f', 0);
     else
         touch += QStringLiteral(", no huge pages on request");
-    std::printf("9 the 4M deck in fresh processes: %d cores, load %.2f, %s\n", cores, loadAverage(), qPrintable(touch));
+    std::printf("9 the 4M decks in fresh processes: %d cores, load %.2f, %s\n", cores, loadAverage(),
+                qPrintable(touch));
     std::fflush(stdout);
 
-    // Interleaved: the pool as the program runs, one thread, without huge pages, and with the
-    // tunable given by hand.
-    Best pool, single, without, tunable;
+    // Interleaved, for each deck: the pool and one thread, each as the program runs (no huge
+    // pages) and with them asked for (glibc's heap on huge pages, the big blocks advised).
+    const QString with = QStringLiteral("glibc.malloc.hugetlb=1");
+    QVector<Best> runs(decks.size() * 4);
     for (int run = 0; run < 3; ++run) {
-        pool.take(runOpen(deckPath, false, QString()));
-        single.take(runOpen(deckPath, true, QString()));
-        without.take(runOpen(deckPath, false, QStringLiteral("glibc.malloc.hugetlb=0")));
-        tunable.take(runOpen(deckPath, false, QStringLiteral("glibc.malloc.hugetlb=1")));
+        for (int d = 0; d < decks.size(); ++d) {
+            for (int kind = 0; kind < 4; ++kind)
+                runs[d * 4 + kind].take(runOpen(decks.at(d).path, kind & 1, kind & 2 ? with : QString()));
+        }
     }
-    if (!pool.runs || !single.runs || !without.runs || !tunable.runs) {
-        std::printf("9 a measuring process failed\n");
-        return;
+    for (const Best &best : qAsConst(runs)) {
+        if (!best.runs) {
+            std::printf("9 a measuring process failed\n");
+            return;
+        }
     }
-    const Open &p = pool.best;
+    const Open &p = runs.at(0).best;
     const double cards = p.cards;
-    const Open &s = single.best;
+    const Open &s = runs.at(1).best;
     printTarget("9 open + decode + index, pool (4M small)", p.seconds, "s", p.seconds / fieldScanSeconds,
                 QStringLiteral("field scan of its text; %1 cores, %2; CPU time %3 s (one thread %4 s)")
                     .arg(cores)
@@ -239,22 +247,35 @@ void printLines(const QString &deckPath, double fieldScanSeconds)
                 ">=", 2, false, cards / s.seconds / 1e6);
     printTarget("9 pool / one thread (4M)", s.seconds / p.seconds, "x", s.seconds / p.seconds,
                 QStringLiteral("one thread; %1 cores").arg(cores), ">=", 5, false, s.seconds / p.seconds, cores >= 8);
-    const Open &w = without.best;
-    const double riseRatio = pool.smallestRise / without.smallestRise;
-    printTarget("9 peak resident rise, huge pages / without", pool.smallestRise / cards, "B/card", riseRatio,
-                QStringLiteral("without: %1 B/card; %2 MB on huge pages")
-                    .arg(without.smallestRise / cards, 0, 'f', 1)
-                    .arg(p.onHugePages / 1e6, 0, 'f', 0),
-                "<=", 1.05, true, riseRatio, p.hugePages);
-    std::printf("%-46s %14.3f %-8s %8.3gx  pool with huge pages\n", "9 open + decode + index without huge pages",
-                w.seconds, "s", w.seconds / p.seconds);
-    const Open &t = tunable.best;
-    printTarget("9 as started / GLIBC_TUNABLES=glibc.malloc.hugetlb=1", p.seconds / t.seconds, "x",
-                p.seconds / t.seconds, QStringLiteral("the tunable given by hand: %1 s").arg(t.seconds, 0, 'f', 3),
-                "<=", 1.15, true, p.seconds / t.seconds);
-    if (!p.hugePages)
-        std::printf("  (this process runs without huge pages: the system hands none out on request, or "
-                    "GLIBC_TUNABLES turned them off)\n");
+
+    // Huge pages against none, per deck and way of running: the peak rise of the resident size
+    // (the smallest over the runs) and the best time. Huge pages pay for themselves where they
+    // take no more memory and less time.
+    for (int d = 0; d < decks.size(); ++d) {
+        for (int single = 0; single < 2; ++single) {
+            const Best &on = runs.at(d * 4 + single + 2);
+            const Best &off = runs.at(d * 4 + single);
+            const double memory = on.smallestRise / off.smallestRise;
+            const double time = on.best.seconds / off.best.seconds;
+            const QByteArray name
+                = QStringLiteral("9 peak rise, huge pages / none, %1, %2")
+                      .arg(decks.at(d).name, single ? QStringLiteral("1 thread") : QStringLiteral("pool"))
+                      .toLatin1();
+            printTarget(name.constData(), on.smallestRise / on.best.cards, "B/card", memory,
+                        QStringLiteral("none: %1 B/card; time %2 s / %3 s = %4x; %5 MB on huge pages; %6")
+                            .arg(off.smallestRise / on.best.cards, 0, 'f', 1)
+                            .arg(on.best.seconds, 0, 'f', 3)
+                            .arg(off.best.seconds, 0, 'f', 3)
+                            .arg(time, 0, 'f', 3)
+                            .arg(on.best.onHugePages / 1e6, 0, 'f', 0)
+                            .arg(on.best.hugePages ? (memory <= 1 && time < 1 ? QStringLiteral("pays")
+                                                                              : QStringLiteral("does not pay"))
+                                                   : QStringLiteral("no huge pages")),
+                        "<=", 1.05, true, memory, on.best.hugePages);
+        }
+    }
+    if (!runs.at(2).best.hugePages)
+        std::printf("  (the runs with GLIBC_TUNABLES=%s had no huge pages)\n", qPrintable(with));
 }
 
 } // namespace LargeOpenBench

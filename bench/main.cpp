@@ -97,20 +97,24 @@ QSharedPointer<DFile> freshFile(const QString &path)
     return file;
 }
 
-// The lines numbered 9: the 4M-card deck opened, decoded and indexed in fresh processes, against
-// the field scan of its text.
+// The lines numbered 9: the 4M-card decks opened, decoded and indexed in fresh processes, with
+// huge pages and without, against the field scan of the small deck's text.
 void measureLargest(const QDir &dir, int cards)
 {
-    const QString platePath = dir.filePath(QStringLiteral("plate4m.bdf"));
-    writeFile(platePath, DeckGenerator(cards, DeckGenerator::Small).deck());
-    chunkedRead(platePath); // into the page cache
+    QVector<LargeOpenBench::Deck> decks;
+    for (DeckGenerator::Format format : {DeckGenerator::Small, DeckGenerator::Large, DeckGenerator::Free}) {
+        const QString name = DeckGenerator::formatName(format);
+        decks.append({name, dir.filePath(QStringLiteral("plate4m-%1.bdf").arg(name))});
+        writeFile(decks.last().path, DeckGenerator(cards, format).deck());
+        chunkedRead(decks.last().path); // into the page cache
+    }
     double plateScan = 0;
     {
-        const QString text = freshFile(platePath)->text(true);
+        const QString text = freshFile(decks.first().path)->text(true);
         plateScan = seconds([&] { fieldScan(text); }, 2);
     }
     malloc_trim(0);
-    LargeOpenBench::printLines(platePath, plateScan);
+    LargeOpenBench::printLines(decks, plateScan);
 }
 
 } // namespace
@@ -126,11 +130,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corvale core benchmark"));
     parser.addHelpOption();
-    const QCommandLineOption huge(
-        QStringLiteral("2m"), QStringLiteral("Also measure 2M-card decks and the 4M-card deck of a 2M-element plate."));
-    parser.addOption(huge);
+    const QCommandLineOption larger(
+        QStringLiteral("2m"),
+        QStringLiteral("Also measure 2M-card decks and the 4M-card decks of a 2M-element plate."));
+    parser.addOption(larger);
     const QCommandLineOption onlyLargest(QStringLiteral("4m"),
-                                         QStringLiteral("Measure only the 4M-card deck (the lines numbered 9)."));
+                                         QStringLiteral("Measure only the 4M-card decks (the lines numbered 9)."));
     parser.addOption(onlyLargest);
     const QCommandLineOption writeDeck(QStringLiteral("write-deck"),
                                        QStringLiteral("Write the 4M-card small-field deck to a file and exit."),
@@ -162,7 +167,7 @@ int main(int argc, char *argv[])
     }
     const QDir dir(folder.path());
     if (parser.isSet(onlyLargest)) {
-        std::printf("Corvale core benchmark, the 4M-card deck: %d cores, library %s\n", QThread::idealThreadCount(),
+        std::printf("Corvale core benchmark, the 4M-card decks: %d cores, library %s\n", QThread::idealThreadCount(),
                     qPrintable(CardLibrary::isLoaded() ? CardLibrary::description() : QStringLiteral("none")));
         measureLargest(dir, plateCards);
         return 0;
@@ -170,7 +175,7 @@ int main(int argc, char *argv[])
     const int large = 1000000;
     const int small = 100000;
     QList<int> sizes {small, large};
-    if (parser.isSet(huge))
+    if (parser.isSet(larger))
         sizes << 2 * large;
 
     std::printf("Corvale core benchmark: %d cores (core-bound targets %.3g), library %s\n", QThread::idealThreadCount(),
@@ -354,8 +359,9 @@ int main(int argc, char *argv[])
                      QStringLiteral("cards/s"), time / textConversionTime, QStringLiteral("time / 6 large")},
                     "<=", 2, true, time / textConversionTime);
 
-        // What the document alone costs: the same card replacements, found beforehand, put into a
-        // freshly loaded document through a cursor in one edit block.
+        // What the document alone costs: the same card replacements as the document form hands
+        // them on (a run of changed cards one replacement), found beforehand, put into a freshly
+        // loaded document through a cursor in one edit block.
         struct Collected : ReplacementSink
         {
             std::vector<TextReplacement> edits;
@@ -372,8 +378,9 @@ int main(int argc, char *argv[])
                 rewrite.add(std::move(edit));
             rewrite.finish();
         });
-        print({QStringLiteral("6d of it: the edits put into the document"), collected.edits.size() / applied,
-               QStringLiteral("cards/s"), applied / textConversionTime, QStringLiteral("time / 6 large (floor)")});
+        print({QStringLiteral("6d of it: the %1 edits put into the document").arg(collected.edits.size()),
+               cards / applied, QStringLiteral("cards/s"), applied / textConversionTime,
+               QStringLiteral("time / 6 large (floor)")});
     }
 
     // 7. A conditional search and the same search without its condition.
@@ -425,8 +432,8 @@ int main(int argc, char *argv[])
                     "<=", 200, true, retained / cards);
     }
 
-    // 9. The 4M-card deck of a 2M-element plate.
-    if (parser.isSet(huge))
+    // 9. The 4M-card decks of a 2M-element plate.
+    if (parser.isSet(larger))
         measureLargest(dir, plateCards);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "editor/fixedpitchfont.h"
 #include "editor/headerarea.h"
 #include "editor/marginarea.h"
+#include "editor/steppedundo.h"
 #include "editor/zoomfont.h"
 
 #include <QApplication>
@@ -187,6 +188,33 @@ void Editor::setTagged(QTextBlock block, bool tagged)
 {
     const int flags = lineFlags(block);
     block.setUserState(tagged ? flags | TagBit : flags & ~TagBit);
+    if (auto *document = qobject_cast<const DDocument *>(block.document()); tagged && document)
+        document->tagsSet = true;
+}
+
+void Editor::undo()
+{
+    if (!SteppedUndo::undo(this))
+        QPlainTextEdit::undo();
+}
+
+void Editor::redo()
+{
+    if (!SteppedUndo::redo(this))
+        QPlainTextEdit::redo();
+}
+
+QVector<int> Editor::taggedLines() const
+{
+    QVector<int> lines;
+    if (!document() || !document()->tagsSet)
+        return lines;
+    int number = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next(), ++number) {
+        if (isTagged(block))
+            lines.append(number);
+    }
+    return lines;
 }
 
 QTextCursor Editor::editCursor() const

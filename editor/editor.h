@@ -53,6 +53,8 @@ public:
     void leaveDocument();
     // The cursor tools work with: the block cursor while a block selection is active.
     QTextCursor editCursor() const;
+    // The numbers (from 0) of the tagged lines, ascending.
+    QVector<int> taggedLines() const;
     void setReadOnly(bool ro);
     // While its document is still being built the editor is read-only: a read-only switch waits
     // for the end, and keys that would edit or move the cursor are dropped with a status message.
@@ -132,6 +134,10 @@ signals:
     void postStatusMessage(const QString &text);
 
 public slots:
+    // As the text area's, but a tool's edit of a large document, several undo steps of Qt's, is
+    // taken back (done again) in steps with progress (SteppedUndo).
+    void undo();
+    void redo();
     void cut();
     void copy();
     void paste();

@@ -125,9 +125,9 @@ std::unique_ptr<ToolJob> ModifyDialog::makeJob()
     ToolJob::Plan plan;
     plan.header = {tr("Actions: %1").arg(actionsText())};
     plan.request.access = ScopeFiles::Writing;
-    // A folder run shows a busy indicator; the selection and the active file are one step each.
-    const bool single = scope == ScopeBox::CurrentSelection || scope == ScopeBox::ActiveFile;
-    plan.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : single ? 1 : 0;
+    // A folder run shows a busy indicator; the bar of the other scopes moves through each file's
+    // share of its change, the share that the label gives.
+    plan.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : 100;
     return std::make_unique<ModifyJob>(*report, plan, jobSetup());
 }
 

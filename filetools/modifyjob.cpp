@@ -32,9 +32,15 @@ ModifyJob::Result ModifyJob::modifyDocument(Editor *editor, bool selectionOnly)
         return result;
     }
     const QTextCursor selection = editor->editCursor();
+    // The editor's cursor stays in its card, and a tagged line keeps its tag.
+    const QTextCursor cursor = editor->textCursor();
+    QVector<int> heldLines = editor->taggedLines();
+    heldLines << cursor.blockNumber() << editor->document()->findBlock(cursor.anchor()).blockNumber();
     bool failed = false;
-    result.changes = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr,
-                                                  setup.options, &result.conversion, pauseFor(editor->file), &failed);
+    result.changes
+        = TextModifier::modifyDocument(editor->document(), selectionOnly ? &selection : nullptr, setup.options,
+                                       &result.conversion, pauseFor(editor->file), &failed, heldLines);
+    showShare(editor->file, 100);
     if (failed) {
         result.errorText = tr("out of memory");
         result.conversion.clear();
@@ -87,6 +93,8 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
     ConversionNotes notes;
     bool changed = false;
     showStep(file, tr("modifying"));
+    // An open document takes the change in steps, each share shown.
+    const bool inDocument = file->loadedDocument && !file->isDocumentModified();
     const SaveRequest::Outcome saved = writes->rewrite(
         file,
         [chosen, &found, &notes](const QString &text, ReplacementSink &sink) {
@@ -96,6 +104,8 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
             return modified;
         },
         saveQuestions(), pauseFor(file), &changed, &result.errorText);
+    if (inDocument)
+        showShare(file, 100);
     if (saved == SaveRequest::Canceled && progress())
         progress()->cancel();
     if (saved != SaveRequest::Saved)
@@ -112,9 +122,15 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
 DocumentRewrite::Pause ModifyJob::pauseFor(const QSharedPointer<DFile> &file)
 {
     return [this, file](int percent) {
-        showStep(file, tr("%1 %").arg(percent));
+        showShare(file, percent);
         QCoreApplication::processEvents();
     };
+}
+
+void ModifyJob::showShare(const QSharedPointer<DFile> &file, int percent)
+{
+    showStep(file, tr("%1 %").arg(percent));
+    showEntryShare(percent);
 }
 
 void ModifyJob::showStep(const QSharedPointer<DFile> &file, const QString &step)

@@ -67,6 +67,8 @@ private:
     DocumentRewrite::Pause pauseFor(const QSharedPointer<DFile> &file);
     // The file under way and its step in the progress label.
     void showStep(const QSharedPointer<DFile> &file, const QString &step);
+    // The share of the file's change done, in the label and the bar.
+    void showShare(const QSharedPointer<DFile> &file, int percent);
     // The report line of a file after modifyDocument or modifyText, and the conversion's lines.
     void reportFile(const QSharedPointer<DFile> &file, const Result &result);
     // The warnings of a card conversion: the cards it left as written, by reason, and the reals

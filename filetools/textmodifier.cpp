@@ -21,7 +21,7 @@ QString translated(const char *text)
 // last pass only hands its edits on, and text is left null.
 QStringList runPasses(QString &text, const TextModifier::Options &options, bool documentNewline, int start, int tail,
                       ConversionOptions::Form cards, ConversionNotes *notes, ReplacementSink *sink,
-                      bool keepResult = true)
+                      bool keepResult = true, const QVector<int> &heldLines = QVector<int>())
 {
     const bool newline
         = options.ensureNewline && !text.endsWith(QLatin1Char('\n')) && !(documentNewline && text.isEmpty());
@@ -51,7 +51,7 @@ QStringList runPasses(QString &text, const TextModifier::Options &options, bool 
     if (options.convertCards) {
         if (const int count = pass(DUtilities::cardsReserve(text), [&](ReplacementSink &edits, int end) {
                 return DUtilities::convertCards(text, start, end, cards, options.format, options.forced,
-                                                ConversionOptions::CardsChanged, notes, edits);
+                                                ConversionOptions::CardsChanged, notes, edits, heldLines);
             }))
             changes << TextModifier::cardsChange(count);
     }
@@ -110,7 +110,8 @@ QStringList TextModifier::modifyText(QString &text, const Options &options, bool
 }
 
 QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
-                                         ConversionNotes *notes, const DocumentRewrite::Pause &pause, bool *failed)
+                                         ConversionNotes *notes, const DocumentRewrite::Pause &pause, bool *failed,
+                                         const QVector<int> &heldLines)
 {
     // The operations change only the text inside the selection, so its start and its distance from
     // the document's end stay; each operation gets the range as the previous one left it.
@@ -122,8 +123,8 @@ QStringList TextModifier::modifyDocument(DDocument *document, const QTextCursor 
         document,
         [&](const QString &lines, ReplacementSink &sink) {
             QString text = lines;
-            changes
-                = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, notes, &sink, false);
+            changes = runPasses(text, options, true, start, tail, ConversionOptions::DocumentCards, notes, &sink, false,
+                                heldLines);
             return text;
         },
         pause);

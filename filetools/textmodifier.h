@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ConversionNotes;
 class DDocument;
@@ -41,11 +42,13 @@ public:
     // are taken inside it (the range follows each operation's edits); the final line break always
     // acts on the document's end. With a pause the work runs on the pool and the edits go in in
     // steps, the pause between them (DocumentRewrite); a document that went away meanwhile, or a
-    // lack of memory, leaves the document as it was and gives failed.
+    // lack of memory, leaves the document as it was and gives failed. heldLines: the lines of the
+    // cursors in the document; the card on such a line changes in an edit of its own, so that a
+    // cursor in it stays in it.
     static QStringList modifyDocument(DDocument *document, const QTextCursor *selection, const Options &options,
                                       ConversionNotes *notes = nullptr,
                                       const DocumentRewrite::Pause &pause = DocumentRewrite::Pause(),
-                                      bool *failed = nullptr);
+                                      bool *failed = nullptr, const QVector<int> &heldLines = QVector<int>());
 
     static QString newlineChange();
     static QString tabsChange(int count);

@@ -115,9 +115,29 @@ QVector<QSharedPointer<DFile>> DModel::collectFiles(int levels) const
     return files;
 }
 
+void DModel::prepareLoad()
+{
+    if (preparation.isRunning())
+        return;
+    // As a new load does, the preparation cancels the load under way.
+    watcher->cancel();
+    preparation = QFutureInterface<void>();
+    preparation.reportStarted();
+    // Busy until the load counts its files.
+    preparation.setProgressRange(0, 0);
+    watcher->setFuture(preparation.future());
+}
+
+void DModel::endPreparation()
+{
+    if (preparation.isRunning())
+        preparation.reportFinished();
+}
+
 void DModel::loadModel(int levels)
 {
     // The cancelled load is not waited for: it ends on its own, its completion ignored, and goes.
+    const bool prepared = preparation.isRunning();
     watcher->cancel();
     if (load && load->future().isFinished())
         delete load;
@@ -149,6 +169,9 @@ void DModel::loadModel(int levels)
     });
     loadFuture = load->future();
     watcher->setFuture(loadFuture);
+    // The watcher follows the load now: the preparation's end reaches nobody.
+    if (prepared)
+        endPreparation();
     loadedFiles = files;
     load->start();
 }

@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QFuture>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QSharedPointer>
@@ -55,6 +56,12 @@ public:
     // levels read below the model file, 0 meaning all. A running load is cancelled and its
     // completion ignored.
     void loadModel(int levels);
+    // A load is on its way: the files' texts are being taken for it. The load watcher shows it
+    // running from now on; a cancel through the watcher ends the preparation (preparationCanceled).
+    void prepareLoad();
+    bool preparationCanceled() const { return preparation.isCanceled(); }
+    // The preparation ends without a load (cancelled).
+    void endPreparation();
     void clearModel();
     bool isLoaded() const;
     bool isDirty() const { return dirty; }
@@ -173,6 +180,8 @@ private:
     QString stopText;
     LoadedTexts *texts;
     QFuture<void> loadFuture;
+    // Running while the texts of the load to come are taken.
+    QFutureInterface<void> preparation;
     QFutureWatcher<void> *watcher;
     bool dirty = false;
     bool loading = false;

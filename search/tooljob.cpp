@@ -45,6 +45,12 @@ void ToolJob::stopWalk()
         run->stopWalk();
 }
 
+void ToolJob::showEntryShare(int percent)
+{
+    if (run)
+        run->showEntryShare(percent);
+}
+
 bool ToolJob::walkCanceled() const
 {
     return run && run->walkCanceled();

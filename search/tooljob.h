@@ -69,6 +69,9 @@ protected:
     bool pollCancel();
     ToolProgressDialog *progress() const;
     void stopWalk();
+    // The share (0 to 100) of the entry under way that is done: the bar follows it through the
+    // entry's progress steps.
+    void showEntryShare(int percent);
     // Whether a cancel ended the walk before its last entry (the job's finish may then keep back
     // work that holds only a part of the entries).
     bool walkCanceled() const;

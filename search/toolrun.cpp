@@ -36,10 +36,14 @@ bool ToolRun::run(ToolJob &job, const ScopeFiles::List &list)
     if (list.scope == ScopeBox::FolderFiles && list.entries.isEmpty())
         report.text(ScopeFiles::noFilesLine(list.folderFilter));
     setRange(list, job.plan().progressSteps);
-    if (progressDialog && properties.progressDelay >= 0)
-        progressDialog->setMinimumDuration(properties.progressDelay);
     if (progressDialog && properties.progressNamedAfterTool)
         progressDialog->setObjectName(dialog->objectName());
+    if (progressDialog) {
+        progressDialog->setMinimumDuration(properties.progressDelay);
+        // Shown from the first moment, so that a run can be cancelled all along.
+        if (properties.progressDelay == 0)
+            progressDialog->show();
+    }
     if (!properties.walkStatus.isEmpty())
         report.status(properties.walkStatus, 0);
     walk(job, list);
@@ -82,6 +86,12 @@ bool ToolRun::canceled() const
 void ToolRun::stopWalk()
 {
     walkStopped = true;
+}
+
+void ToolRun::showEntryShare(int percent)
+{
+    if (progressDialog && entrySteps > 0)
+        progressDialog->setValue(entryStart + entrySteps * qBound(0, percent, 100) / 100);
 }
 
 void ToolRun::startStage(const QString &label, int steps)
@@ -135,8 +145,10 @@ void ToolRun::walk(ToolJob &job, const ScopeFiles::List &list)
             canceledBeforeEnd = true;
             break;
         }
+        entryStart = !counted ? 0 : steps > 0 ? i * steps : i + 1;
+        entrySteps = progressSteps != Busy ? steps : 0;
         if (progressDialog && progressSteps != Busy)
-            progressDialog->setValue(!counted ? 0 : steps > 0 ? i * steps : i + 1);
+            progressDialog->setValue(entryStart);
         const ScopeFiles::Entry &entry = list.entries.at(i);
         const QString skipped = entry.skip == ScopeFiles::Visit ? QString() : job.skipLine(entry);
         if (skipped.isEmpty())

@@ -30,8 +30,8 @@ public:
     {
         // An empty label: the run shows no progress dialog.
         QString progressLabel;
-        // The progress dialog's minimum duration in milliseconds; negative: Qt's default.
-        int progressDelay = -1;
+        // The progress dialog's minimum duration in milliseconds; 0 shows it as the run starts.
+        int progressDelay = 0;
         // The progress dialog takes the dialog's object name: help asked for in it is help on the tool.
         bool progressNamedAfterTool = false;
         // Posted when the walk starts; empty: none.
@@ -69,6 +69,7 @@ public:
     ToolProgressDialog *progress() const override;
     bool pollCancel() override;
     void stopWalk() override;
+    void showEntryShare(int percent) override;
     bool walkCanceled() const override { return canceledBeforeEnd; }
     void startStage(const QString &label, int steps) override;
     const OpenDocuments &documents() const override;
@@ -89,6 +90,9 @@ private:
     std::unique_ptr<ToolProgressDialog> progressDialog;
     const std::unique_ptr<SaveQuestions> questions;
     int entries = 0;
+    // The value where the entry under way begins, and its steps (0: no steps of its own).
+    int entryStart = 0;
+    int entrySteps = 0;
     bool walkStopped = false;
     bool canceledBeforeEnd = false;
 };

@@ -20,6 +20,9 @@ public:
     virtual bool pollCancel() = 0;
     // The walk ends after the entry under way, as after a cancel but without one.
     virtual void stopWalk() = 0;
+    // The share (0 to 100) of the entry under way that is done, for a job whose entries have
+    // progress steps: the bar moves through the entry's steps with it.
+    virtual void showEntryShare(int percent) = 0;
     // Whether a cancel ended the walk before its last entry.
     virtual bool walkCanceled() const = 0;
     // A stage after the walk (such as the indexes of a database output) with its own label and

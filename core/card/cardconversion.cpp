@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QVector>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -20,6 +21,10 @@ const QChar lineFeed = QLatin1Char('\n');
 // The cards of a chunk: enough work to outweigh handing it to a thread, and few enough new texts
 // held until the round is handed on.
 const int chunkCards = 2048;
+
+// The characters of one run of changed cards: the document takes the run's text in one edit, and
+// one edit stays short beside the steps in which a large document takes its edits.
+const int runChars = 1 << 14;
 
 // The card rewritten in a format, with the in-line comments of its lines (from a "$" after a
 // line's start) after its first line and its comment lines after it, both in their order;
@@ -183,7 +188,7 @@ struct CardConversion::Chunk
 };
 
 CardConversion::CardConversion(const QString &text, ConversionOptions::Form form, int format, bool forceAll,
-                               ConversionOptions::Count count, ConversionNotes *notes)
+                               ConversionOptions::Count count, ConversionNotes *notes, const QVector<int> &heldLines)
     : text(text),
       form(form),
       format(format),
@@ -193,6 +198,20 @@ CardConversion::CardConversion(const QString &text, ConversionOptions::Form form
       tag(form == ConversionOptions::FileCards && count == ConversionOptions::CardsMet ? SettingsTable::tagString()
                                                                                        : QString())
 {
+    QVector<int> lines = heldLines;
+    std::sort(lines.begin(), lines.end());
+    int line = 0;
+    int lineStart = 0;
+    for (const int held : qAsConst(lines)) {
+        while (line < held && lineStart >= 0) {
+            lineStart = text.indexOf(lineFeed, lineStart);
+            lineStart = lineStart < 0 ? -1 : lineStart + 1;
+            ++line;
+        }
+        if (lineStart < 0)
+            break;
+        heldStarts.append(lineStart);
+    }
 }
 
 int CardConversion::run(int from, int to, ReplacementSink &sink)
@@ -233,6 +252,7 @@ int CardConversion::run(int from, int to, ReplacementSink &sink)
         for (int k = 0; k < chunks; ++k)
             handOn(round[size_t(k)], sink);
     }
+    endRun(sink);
     return form == ConversionOptions::DocumentCards || count == ConversionOptions::CardsChanged ? counted : met;
 }
 
@@ -307,6 +327,10 @@ void CardConversion::handOn(Chunk &chunk, ReplacementSink &sink)
             if (lineBeforeIs(before, found.text))
                 continue;
         }
+        if (form == ConversionOptions::DocumentCards) {
+            join({found.start, found.end, std::move(found.text)}, sink);
+            continue;
+        }
         previous = {found.start, found.end, std::move(found.text)};
         hasPrevious = true;
         sink.add(previous);
@@ -315,4 +339,36 @@ void CardConversion::handOn(Chunk &chunk, ReplacementSink &sink)
     met += chunk.met;
     if (notes)
         notes->add(chunk.notes);
+}
+
+void CardConversion::join(TextReplacement card, ReplacementSink &sink)
+{
+    if (QStringRef(&text, card.start, card.end - card.start) == card.text) {
+        endRun(sink);
+        return;
+    }
+    const bool held = isHeld(card.start, card.end);
+    if (hasJoined && !joinedHeld && !held && joined.end == card.start && joined.text.size() < runChars) {
+        joined.end = card.end;
+        joined.text += card.text;
+        return;
+    }
+    endRun(sink);
+    joined = std::move(card);
+    hasJoined = true;
+    joinedHeld = held;
+}
+
+void CardConversion::endRun(ReplacementSink &sink)
+{
+    if (!hasJoined)
+        return;
+    hasJoined = false;
+    sink.add(std::move(joined));
+}
+
+bool CardConversion::isHeld(int cardStart, int cardEnd) const
+{
+    const auto line = std::lower_bound(heldStarts.cbegin(), heldStarts.cend(), cardStart);
+    return line != heldStarts.cend() && *line < cardEnd;
 }

@@ -21,11 +21,19 @@ void DFileTree::refreshCards()
 {
     cardFiles.clear();
     cardFilesListed = false;
+    // The table's progress shows from now on, while the texts are taken.
+    cardModel->prepareLoad();
     takeCardTexts();
 }
 
 void DFileTree::takeCardTexts()
 {
+    if (cardModel->preparationCanceled()) {
+        cardFiles.clear();
+        cardFilesListed = false;
+        cardModel->endPreparation();
+        return;
+    }
     // A slice of the event loop's time at a time, so that the window stays live meanwhile.
     const int sliceMs = 20;
     if (modelFile->loadedDocument && !modelFile->loadedDocument->takeTextPiece(sliceMs)) {

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,25 +37,15 @@ const char *hugeTunableValue(const char *tunables)
     return nullptr;
 }
 
-// Transparent huge pages are handed out on request only: "always [madvise] never".
-bool systemGivesOnRequest()
-{
-    FILE *mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-    if (!mode)
-        return false;
-    char line[128] = {};
-    const bool read = std::fgets(line, sizeof line, mode) != nullptr;
-    std::fclose(mode);
-    return read && std::strstr(line, "[madvise]");
-}
-
 bool decideHugePages()
 {
     if (sanitized)
         return false;
     if (const char *value = hugeTunableValue(std::getenv("GLIBC_TUNABLES")))
         return std::atoi(value) > 0;
-    return systemGivesOnRequest();
+    // Measured (corvale-bench --4m), the advice gave no less memory and took more time on the 4M
+    // decks, on the pool and on one thread: a huge page's first touch cost more than its small pages'.
+    return false;
 }
 
 } // namespace

@@ -4,10 +4,9 @@
 #include <cstddef>
 
 // Transparent huge pages for the few big blocks that a pool thread fills whole at once: the card
-// index's records, the field maps' slabs and the card table's items. They are advised where the
-// system hands huge pages out on request (transparent_hugepage "madvise" mode); GLIBC_TUNABLES
-// naming glibc.malloc.hugetlb decides instead (=0: none), and a sanitized build uses none. The
-// heap as a whole is left as the program set it up.
+// index's records, the field maps' slabs and the card table's items. They are advised only where
+// GLIBC_TUNABLES asks for huge pages (glibc.malloc.hugetlb=1, which puts glibc's heap on them as
+// well); a sanitized build uses none. The heap as a whole is left as the program set it up.
 class HugePages
 {
 public:

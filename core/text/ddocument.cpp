@@ -10,6 +10,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QThread>
+#include <QtConcurrent>
 
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
@@ -17,10 +18,127 @@ DDocument::DDocument(QObject *parent) : QTextDocument(parent)
     // Clearing and replacing the contents may restart the revision count; any change retakes the text.
     connect(this, &QTextDocument::contentsChanged, this, [this] { cachedRevision = -1; });
     connect(this, &QTextDocument::undoCommandAdded, this, [this] { stepAdded = true; });
-    connect(this, &QTextDocument::contentsChange, this, [this](int position, int, int charsAdded) {
+    connect(this, &QTextDocument::contentsChange, this, [this](int position, int charsRemoved, int charsAdded) {
         snapshotCurrent = false;
+        noteChange(position, charsRemoved, charsAdded);
         markRedoneLines(position, charsAdded);
     });
+}
+
+namespace {
+
+// The changes followed at most: a text of more or larger ones is taken from the document again.
+const int followedChanges = 16;
+const qint64 followedCharacters = 1 << 20;
+
+} // namespace
+
+void DDocument::followChanges() const
+{
+    changes.clear();
+    changedCharacters = 0;
+    ++changeCount;
+    following = !cachedLineSeparators && !cachedNoBreakSpaces;
+    followedLength = cachedText.size();
+}
+
+void DDocument::dropChanges() const
+{
+    following = false;
+    changes.clear();
+    changedCharacters = 0;
+    ++changeCount;
+}
+
+void DDocument::noteChange(int position, int charsRemoved, int charsAdded)
+{
+    if (!following)
+        return;
+    ++changeCount;
+    QString added;
+    if (position < 0 || charsRemoved < 0 || charsAdded < 0 || position + charsRemoved > followedLength
+        || changedCharacters + charsAdded > followedCharacters || !plainCharacters(position, charsAdded, &added)) {
+        dropChanges();
+        return;
+    }
+    followedLength += charsAdded - charsRemoved;
+    // Qt may report more than changed (a whole block, the document's end): the lengths tell.
+    if (followedLength != characterCount() - 1) {
+        dropChanges();
+        return;
+    }
+    changedCharacters += charsAdded;
+    // Typing and deleting inside what the last change put in stay one change.
+    if (!changes.isEmpty()) {
+        Change &last = changes.last();
+        const int lastEnd = last.position + last.added.size();
+        if (position >= last.position && position <= lastEnd) {
+            const int inside = qMin(charsRemoved, lastEnd - position);
+            last.added.replace(position - last.position, inside, added);
+            last.removed += charsRemoved - inside;
+            return;
+        }
+    }
+    if (changes.size() >= followedChanges) {
+        dropChanges();
+        return;
+    }
+    changes.append({position, charsRemoved, added});
+}
+
+bool DDocument::plainCharacters(int position, int length, QString *characters) const
+{
+    characters->clear();
+    if (length == 0)
+        return true;
+    characters->reserve(length);
+    for (QTextBlock block = findBlock(position); block.isValid() && characters->size() < length; block = block.next()) {
+        const QString text = block.text();
+        const int from = qMax(0, position + characters->size() - block.position());
+        characters->append(text.midRef(from, length - characters->size()));
+        if (characters->size() < length)
+            characters->append(QLatin1Char('\n'));
+    }
+    if (characters->size() != length)
+        return false;
+    for (const QChar c : qAsConst(*characters)) {
+        const ushort u = c.unicode();
+        if (u == QChar::Nbsp || u == QChar::LineSeparator || u == QChar::ParagraphSeparator || u == 0xfdd0
+            || u == 0xfdd1)
+            return false;
+    }
+    return true;
+}
+
+QString DDocument::withChanges(const QString &text, const QVector<Change> &changes)
+{
+    QString result;
+    for (const Change &change : changes) {
+        if (result.isNull()) {
+            result.reserve(text.size() - change.removed + change.added.size());
+            result.append(text.constData(), change.position);
+            result.append(change.added);
+            result.append(text.constData() + change.position + change.removed,
+                          text.size() - change.position - change.removed);
+        } else {
+            result.replace(change.position, change.removed, change.added);
+        }
+    }
+    return result.isNull() ? text : result;
+}
+
+void DDocument::installText(const QString &text) const
+{
+    QMutexLocker locker(&snapshotMutex);
+    const bool released = LargeDocument::hasCharacters(cachedText.size());
+    cachedText = text;
+    cachedRevision = revision();
+    snapshot = cachedText;
+    snapshotCurrent = true;
+    locker.unlock();
+    followChanges();
+    if (released)
+        FreedMemory::giveBack();
 }
 
 void DDocument::markRedoneLines(int position, int charsAdded)
@@ -95,6 +213,11 @@ bool toPlainCharacters(QString &text, bool *noBreakSpaces)
 
 void DDocument::takeText() const
 {
+    // After a few small changes the text is the text before with their characters.
+    if (following && !changes.isEmpty()) {
+        installText(withChanges(cachedText, changes));
+        return;
+    }
     // The stale text goes before the new one is taken, so that the two do not stand side by side;
     // other threads wait for the new snapshot.
     QMutexLocker locker(&snapshotMutex);
@@ -115,6 +238,8 @@ void DDocument::takeText() const
     cachedNoBreakSpaces = noBreakSpaces;
     snapshot = cachedText;
     snapshotCurrent = true;
+    locker.unlock();
+    followChanges();
 }
 
 bool DDocument::takeTextPiece(int budgetMs)
@@ -123,6 +248,21 @@ bool DDocument::takeTextPiece(int budgetMs)
         return false;
     if (textIsCurrent())
         return true;
+    // After a few small changes the text is made on the pool of the text before and their
+    // characters: no walk over the document's lines.
+    if (following && !changes.isEmpty()) {
+        if (changedAfter == changeCount && changed.isFinished()) {
+            installText(changed.result());
+            changed = QFuture<QString>();
+            changedAfter = -1;
+            return true;
+        }
+        if (changedAfter != changeCount) {
+            changedAfter = changeCount;
+            changed = QtConcurrent::run([text = cachedText, edits = changes] { return withChanges(text, edits); });
+        }
+        return false;
+    }
     if (piecesRevision != revision()) {
         pieces = QString();
         pieces.reserve(characterCount());
@@ -153,8 +293,11 @@ bool DDocument::takeTextPiece(int budgetMs)
     cachedLineSeparators = piecesSeparators;
     cachedNoBreakSpaces = piecesNoBreakSpaces;
     snapshot = cachedText;
+    snapshotCurrent = true;
     pieces = QString();
     piecesRevision = -1;
+    locker.unlock();
+    followChanges();
     return true;
 }
 
@@ -197,10 +340,13 @@ void DDocument::cacheText(const QString &text, bool checked)
     QMutexLocker locker(&snapshotMutex);
     snapshot = cachedText;
     snapshotCurrent = true;
+    locker.unlock();
+    followChanges();
 }
 
 void DDocument::clear()
 {
+    dropChanges();
     cachedText.clear();
     cachedRevision = -1;
     QTextDocument::clear();

@@ -3,6 +3,7 @@
 
 #include "core/regex/dregularexpression.h"
 
+#include <QFuture>
 #include <QMutex>
 #include <QPair>
 #include <QTextBlock>
@@ -102,6 +103,9 @@ public:
     // (DocumentFill): those insertions are no change of the file's text. Set as well between the
     // steps of a DocumentRewrite, whose change the file learns of once, with its last step.
     bool filling = false;
+    // Set once a line of the document was tagged (Editor): until then none is. Set through the
+    // line, as the line's state is.
+    mutable bool tagsSet = false;
 
 public slots:
     void setText(const QString &text);
@@ -122,6 +126,24 @@ private:
     Span nextCardInBlocks(int position, bool atBoundary) const;
     bool textIsCurrent() const;
     void takeText() const;
+    // The changes of the contents since the cached text was current, followed while they stay
+    // few and small: the text after them is the cached text with their characters, made without
+    // taking the whole text from the document again (off this thread in takeTextPiece).
+    struct Change
+    {
+        int position = 0;
+        int removed = 0;
+        QString added;
+    };
+    void followChanges() const;
+    void dropChanges() const;
+    void noteChange(int position, int charsRemoved, int charsAdded);
+    // The plain characters [position, position + length) of the document, false when they hold
+    // what its plain text has otherwise (line separators, no-break spaces).
+    bool plainCharacters(int position, int length, QString *characters) const;
+    static QString withChanges(const QString &text, const QVector<Change> &changes);
+    void installText(const QString &text) const;
+
     // Qt gives the lines of an edit it redoes back the revisions they had before the edit, as for
     // one it undoes: a redo gives them the document's revision again, so that they read as changed
     // (the editor's change bars) as after the edit itself.
@@ -141,6 +163,15 @@ private:
     // added a step since.
     int undoSteps = 0;
     bool stepAdded = false;
+    // The changes since cachedText was current, while following; their count at the last change.
+    mutable QVector<Change> changes;
+    mutable bool following = false;
+    mutable int followedLength = 0;
+    mutable qint64 changedCharacters = 0;
+    mutable int changeCount = 0;
+    // The text with the changes, made on the pool for takeTextPiece, after changeCount changes.
+    QFuture<QString> changed;
+    int changedAfter = -1;
     // The text taken a piece at a time: up to piecesEnd, at revision piecesRevision.
     QString pieces;
     int piecesEnd = 0;

@@ -41,11 +41,11 @@ void DocumentReplacements::endPass()
 
 void DocumentReplacements::endStep()
 {
-    // Joined to a block without edits, the next edits would join the undo step before them.
     if (!open || count == 0 || cursor.isNull())
         return;
     cursor.endEditBlock();
-    cursor.joinPreviousEditBlock();
+    cursor.beginEditBlock();
+    ++steps;
 }
 
 void DocumentReplacements::finish()

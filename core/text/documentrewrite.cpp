@@ -5,6 +5,7 @@
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/replacementsink.h"
+#include "core/text/undogroups.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -201,6 +202,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     });
     const PassesGuard guard(queue, future);
     const QPointer<DDocument> alive(document);
+    const int undoBase = document->availableUndoSteps();
     DocumentReplacements edits(document);
     // Each step's edits are reported by the document when the step ends, so that its layout and
     // highlighting follow in step-sized pieces; the file learns of the change once, at the end.
@@ -264,10 +266,12 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     if (applied)
         *applied = queue.hasFailed() ? 0 : edits.applied();
     if (queue.hasFailed()) {
-        if (edits.applied() > 0)
+        while (document->availableUndoSteps() > undoBase && document->isUndoAvailable())
             document->undo();
         return false;
     }
+    if (edits.undoSteps() > 1)
+        UndoGroups::of(document)->add(undoBase, document->availableUndoSteps());
     if (outcome.plain)
         document->cacheText(outcome.text, true);
     return true;

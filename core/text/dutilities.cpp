@@ -439,9 +439,9 @@ int DUtilities::convertCards(QString &text, int format, bool forceAll, bool chec
 
 int DUtilities::convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
                              bool forceAll, ConversionOptions::Count count, ConversionNotes *notes,
-                             ReplacementSink &sink)
+                             ReplacementSink &sink, const QVector<int> &heldLines)
 {
-    return CardConversion(text, form, format, forceAll, count, notes).run(from, to, sink);
+    return CardConversion(text, form, format, forceAll, count, notes, heldLines).run(from, to, sink);
 }
 
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,

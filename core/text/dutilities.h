@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ConversionNotes;
 class DDocument;
@@ -93,12 +94,14 @@ public:
 
     // The edits of the operations over the characters [from, to) of a text, handed to the sink in
     // ascending order; the counts are those of the forms above (checking aside). The text holds
-    // the lines as a document does, joined by line feeds.
+    // the lines as a document does, joined by line feeds. The document form of the card conversion
+    // hands a run of changed cards that follow each other on as one edit, but a card on one of the
+    // held lines (numbered from 0) in an edit of its own.
     static int expandTabs(const QString &text, int from, int to, ReplacementSink &sink);
     static int trimTrailing(const QString &text, int from, int to, ReplacementSink &sink);
     static int convertCards(const QString &text, int from, int to, ConversionOptions::Form form, int format,
                             bool forceAll, ConversionOptions::Count count, ConversionNotes *notes,
-                            ReplacementSink &sink);
+                            ReplacementSink &sink, const QVector<int> &heldLines = QVector<int>());
     // The characters to reserve for a text's card conversion: enough for every layout.
     static qint64 cardsReserve(const QString &text);
 

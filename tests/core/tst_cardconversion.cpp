@@ -571,6 +571,43 @@ private slots:
         QCOMPARE(linesWhere(text, isInclude), linesWhere(deck, isInclude));
         QVERIFY(isSubsequence(linesWhere(deck, isComment), linesWhere(text, isComment)));
     }
+
+    // The document form hands each run of changed cards that follow each other on as one edit:
+    // a card that keeps its text, a line between cards and a card on a held line (alone) end a
+    // run; the text it makes is that of the card by card conversion.
+    void documentFormJoinsRunsOfChangedCards()
+    {
+        QStringList pieces;
+        for (int i = 1; i <= 40; ++i)
+            pieces << QString("GRID    %1               0.      1.      2.\n").arg(i);
+        pieces[19] = "GRID*   20                              0.              1.             *\n*       2.\n";
+        pieces.insert(30, "$ note\n");
+        QString deck = "BEGIN BULK\n" + pieces.join(QString());
+        const int heldLine = 1 + 9; // the tenth card
+        struct Recorder : ReplacementSink
+        {
+            QVector<TextReplacement> edits;
+            void add(TextReplacement edit) override { edits.append(edit); }
+        } recorder;
+        ReplacedText rewrite(deck, &recorder);
+        QCOMPARE(DUtilities::convertCards(deck, 0, deck.size(), ConversionOptions::DocumentCards,
+                                          CardFormat::LargeField, false, ConversionOptions::CardsChanged, nullptr,
+                                          rewrite, {heldLine}),
+                 39);
+        const QString converted = rewrite.finish();
+        QStringList edited; // the cards each edit spans, by their numbers
+        for (const TextReplacement &edit : qAsConst(recorder.edits)) {
+            const QString first
+                = deck.mid(deck.lastIndexOf('\n', edit.start) + 1, 16).section(' ', 1, 1, QString::SectionSkipEmpty);
+            const QString last
+                = deck.mid(deck.lastIndexOf('\n', edit.end - 1) + 1, 16).section(' ', 1, 1, QString::SectionSkipEmpty);
+            edited << first + "-" + last;
+        }
+        QCOMPARE(edited, (QStringList {"1-9", "10-10", "11-19", "21-30", "31-40"}));
+        QString expected = deck;
+        DUtilities::convertCards(expected, CardFormat::LargeField, false, false, ConversionOptions::CardsChanged);
+        QCOMPARE(converted, expected);
+    }
 };
 
 QTEST_MAIN(TestCardConversion)

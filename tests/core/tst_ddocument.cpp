@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -121,26 +122,31 @@ private slots:
         QCOMPARE(document.text(), document.toPlainText());
     }
 
-    // Taken a piece at a time, the text is the document's plain text, published to other threads
-    // once complete; until then they keep the text taken before. An edit between two pieces
-    // starts the take again.
+    // Taken a piece at a time, or after a small change made of the text before on the pool, the
+    // text is the document's plain text, published to other threads once complete; until then they
+    // keep the text taken before. An edit between two calls starts the take again.
     void textInPieces_data()
     {
         QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("inserted");
         QTest::addColumn<bool>("editBetween");
-        QTest::newRow("plain") << "GRID    1       0       1.0     2.0     3.0\n" << false;
-        QTest::newRow("separators and no-break spaces") << QString("GRID\u00a01\u2028+ 2\n") << false;
-        QTest::newRow("edited between pieces") << "GRID    1       0       1.0     2.0     3.0\n" << true;
+        const QString grid = "GRID    1       0       1.0     2.0     3.0\n";
+        QTest::newRow("small change") << grid << 1 << false;
+        QTest::newRow("large change, in pieces") << grid << (3 << 19) << false;
+        QTest::newRow("separators and no-break spaces") << QString("GRID\u00a01\u2028+ 2\n") << 1 << false;
+        QTest::newRow("small change, edited between") << grid << 1 << true;
+        QTest::newRow("large change, edited between pieces") << grid << (3 << 19) << true;
     }
 
     void textInPieces()
     {
         QFETCH(QString, line);
+        QFETCH(int, inserted);
         QFETCH(bool, editBetween);
         DDocument document;
         document.setText(line.repeated((3 << 20) / line.size()));
         const QString before = document.text();
-        QTextCursor(&document).insertText("x");
+        QTextCursor(&document).insertText(QString(inserted, 'x'));
         // What a thread of its own reads (a pool's future may run its task on the waiting thread).
         const auto published = [&] {
             QString seen;
@@ -156,7 +162,8 @@ private slots:
         int pieces = 1;
         while (!document.takeTextPiece(0))
             ++pieces;
-        QVERIFY(pieces >= 2);
+        // A small change is made on the pool, in as many calls as that takes.
+        QVERIFY(pieces >= 2 || inserted == 1);
         QCOMPARE(published(), document.toPlainText());
         QCOMPARE(document.text(), document.toPlainText());
     }
@@ -200,6 +207,56 @@ private slots:
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
             QCOMPARE(block.layout()->lineCount(), 0);
         QCOMPARE(spanned, document.cursorFor({start, end}).selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    }
+
+    // After a few small changes the text is the text before with their characters, whatever they
+    // were: typing, deleting across lines, undoing; many changes, or long ones, are taken again.
+    void textAfterChanges_data()
+    {
+        QTest::addColumn<QString>("edits"); // position:removed:added, separated by blanks
+        QTest::newRow("typed at the start") << "0:0:a 1:0:b 2:0:c";
+        QTest::newRow("typed and deleted back") << "10:0:ab 12:0:c 12:1: 11:1:";
+        QTest::newRow("across lines") << "5:20: 3:0:x\ny 40:2:zz";
+        QTest::newRow("at the end") << "END:0:\nFORCE";
+        QTest::newRow("before the last change") << "30:0:q 2:0:p 1:3:";
+        QString apart;
+        for (int i = 0; i < 18; ++i)
+            apart += QString("%1:0:x ").arg(4 * i);
+        QTest::newRow("many apart") << apart;
+        QTest::newRow("undone and redone") << "4:0:ab UNDO REDO UNDO";
+    }
+
+    void textAfterChanges()
+    {
+        QFETCH(QString, edits);
+        const QString line = "GRID    1       0       1.0     2.0     3.0\n";
+        for (const bool inPieces : {false, true}) {
+            DDocument document;
+            document.setText(line.repeated(20));
+            QCOMPARE(document.text(), document.toPlainText());
+            for (const QString &edit : edits.split(' ', Qt::SkipEmptyParts)) {
+                if (edit == "UNDO") {
+                    document.undo();
+                    continue;
+                }
+                if (edit == "REDO") {
+                    document.redo();
+                    continue;
+                }
+                const QStringList parts = edit.split(':');
+                QTextCursor cursor(&document);
+                cursor.setPosition(parts[0] == "END" ? document.characterCount() - 1 : parts[0].toInt());
+                cursor.setPosition(cursor.position() + parts[1].toInt(), QTextCursor::KeepAnchor);
+                cursor.insertText(parts.mid(2).join(':'));
+            }
+            if (inPieces) {
+                QElapsedTimer clock;
+                clock.start();
+                while (!document.takeTextPiece(0) && clock.elapsed() < 10000)
+                    QThread::msleep(1);
+            }
+            QCOMPARE(document.text(), document.toPlainText());
+        }
     }
 
     void textFollowsChanges()

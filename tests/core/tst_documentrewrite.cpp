@@ -1,6 +1,7 @@
 #include "core/text/ddocument.h"
 #include "core/text/documentrewrite.h"
 #include "core/text/replacementsink.h"
+#include "core/text/undogroups.h"
 
 #include <QSemaphore>
 #include <QTextCursor>
@@ -18,9 +19,10 @@ class TestDocumentRewrite : public QObject
 
 private slots:
     // Edits that come slower than a step go in over several steps: the document reports each step
-    // as it ends (the file only the last one, when the run is over), and one undo takes back the
-    // whole run, leaving the undo step before it.
-    void slowPassesGoInInStepsAsOneUndoStep()
+    // as it ends (the file only the last one, when the run is over), each an undo step of its own,
+    // and the run's group takes them back together, step by step, leaving the undo step before it;
+    // a redo of the group does them again.
+    void slowPassesGoInInStepsAsOneUndoGroup()
     {
         // Three rounds of edits, each more than the queue hands over at once, a step's time apart.
         const int rounds = 3;
@@ -56,9 +58,20 @@ private slots:
         QVERIFY2(fileHeld.size() >= rounds, qPrintable(QString::number(fileHeld.size())));
         QCOMPARE(fileHeld.last(), false);
         QCOMPARE(fileHeld.count(true), fileHeld.size() - 1);
-        document.undo();
+        const UndoGroups::Group group = UndoGroups::undoable(&document);
+        QVERIFY(group.isValid());
+        QCOMPARE(group.to, document.availableUndoSteps());
+        int steps = 0;
+        while (!UndoGroups::step(&document, true, 0))
+            ++steps;
+        QVERIFY(steps >= rounds - 1);
         QCOMPARE(document.toPlainText(), before);
-        QVERIFY(document.isUndoAvailable());
+        QCOMPARE(document.availableUndoSteps(), group.from);
+        QVERIFY(!UndoGroups::undoable(&document).isValid());
+        QVERIFY(UndoGroups::step(&document, false, 1000));
+        QCOMPARE(document.toPlainText(), expected);
+        QVERIFY(UndoGroups::step(&document, true, 1000));
+        QCOMPARE(document.toPlainText(), before);
         document.undo();
         QCOMPARE(document.toPlainText(), original);
     }

@@ -24,12 +24,6 @@ QString startedWith()
     return QStringLiteral("(unset)");
 }
 
-bool systemGivesOnRequest()
-{
-    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    return mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
-}
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const bool sanitized = true;
 #else
@@ -44,15 +38,15 @@ class TestHugePages : public QObject
 
 private slots:
     // A program that links the core runs as it was started: the library neither starts it again
-    // nor changes its environment. Its big blocks are advised to use huge pages where the system
-    // hands them out on request, unless the tunable says otherwise.
+    // nor changes its environment. Its big blocks are advised to use huge pages only where the
+    // tunable asks for them.
     void linkingChangesNothing_data()
     {
         QTest::addColumn<bool>("set");
         QTest::addColumn<QString>("tunables");
-        QTest::addColumn<int>("enabled"); // -1: as the system hands them out
-        QTest::newRow("no tunables") << false << "" << -1;
-        QTest::newRow("other tunables") << true << "glibc.malloc.mxfast=64" << -1;
+        QTest::addColumn<int>("enabled");
+        QTest::newRow("no tunables") << false << "" << 0;
+        QTest::newRow("other tunables") << true << "glibc.malloc.mxfast=64" << 0;
         QTest::newRow("turned off") << true << "glibc.malloc.hugetlb=0" << 0;
         QTest::newRow("asked for") << true << "glibc.malloc.mxfast=64:glibc.malloc.hugetlb=1" << 1;
     }
@@ -72,7 +66,7 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         const QStringList report = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
-        const bool expected = !sanitized && (enabled < 0 ? systemGivesOnRequest() : enabled > 0);
+        const bool expected = !sanitized && enabled > 0;
         QCOMPARE(report.value(0), QString("enabled=%1").arg(expected));
         // The environment the process image started with is the one given (glibc ends the value at
         // the first ":" as it reads the tunables): a restart with the allocator's tunable would

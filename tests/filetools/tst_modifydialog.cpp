@@ -8,6 +8,7 @@
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,6 +80,7 @@ private slots:
     void folderSavesAsTheEditor();
     void largeFileKeepsTheWindowLive_data();
     void largeFileKeepsTheWindowLive();
+    void cursorAndTagsStayWithTheirCards();
 
 private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
@@ -791,8 +794,9 @@ void TestModifyDialog::folderSavesAsTheEditor()
     QVERIFY2(recorder.lines.contains(line), qPrintable(recorder.lines.join('\n')));
 }
 
-// A large file's conversion runs while the event loop runs: the progress dialog names the file and
-// how far its change has come, from the start, in every way a file is changed.
+// A large file's conversion runs while the event loop runs: the progress dialog, shown from the
+// start, names the file and how far its change has come, in every way a file is changed, and its
+// bar says the same share (a folder's bar is a busy indicator).
 void TestModifyDialog::largeFileKeepsTheWindowLive_data()
 {
     QTest::addColumn<int>("scope");
@@ -826,10 +830,19 @@ void TestModifyDialog::largeFileKeepsTheWindowLive()
     if (scope != ScopeBox::ActiveFile)
         answerer.press(QMessageBox::Ok);
     QStringList labels;
+    QStringList unlike;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, [&dialog, &labels] {
-        if (auto *progress = dialog.findChild<ToolProgressDialog *>())
-            labels << progress->labelText();
+    connect(&watch, &QTimer::timeout, [&dialog, &labels, &unlike] {
+        auto *progress = dialog.findChild<ToolProgressDialog *>();
+        if (!progress)
+            return;
+        labels << progress->labelText();
+        const QRegularExpressionMatch share = QRegularExpression("big.dat: (\\d+) %$").match(labels.last());
+        if (!share.hasMatch())
+            return;
+        const int bar = progress->maximum() > 0 ? progress->value() * 100 / progress->maximum() : -1;
+        if (!progress->isVisible() || (progress->maximum() > 0 && bar != share.captured(1).toInt()))
+            unlike << QStringLiteral("%1 (bar %2, shown %3)").arg(labels.last()).arg(bar).arg(progress->isVisible());
     });
     watch.start(5);
     dialog.exec();
@@ -837,8 +850,49 @@ void TestModifyDialog::largeFileKeepsTheWindowLive()
     QVERIFY_ANSWERED(answerer);
     QVERIFY2(!labels.filter(QRegularExpression("^Modifying files...\nbig.dat: .+")).isEmpty(),
              qPrintable(labels.join(" | ")));
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(" | ")));
     const QString converted = open ? DFileFactory::getFile(path, false)->text(true) : QString::fromUtf8(readAll(path));
     QVERIFY(converted.contains("GRID*   40000 "));
+}
+
+// The conversion of an open document changes runs of cards in one edit each, but not across the
+// card that holds the editor's cursor or a tagged line: the cursor stays where it was in its card,
+// the tag on its line, and the text is that of the card by card conversion.
+void TestModifyDialog::cursorAndTagsStayWithTheirCards()
+{
+    QStringList cards;
+    for (int i = 1; i <= 300; ++i)
+        cards << QStringLiteral("GRID    %1                1.5     0.      0.").arg(i);
+    const QString path = folder->write("deck.dat", FileToolsFixture::deck(cards));
+    MdiArea area;
+    QVERIFY(area.addFile(path));
+    Editor *editor = area.currentSubWindow()->editor;
+    const QString text = editor->document()->toPlainText();
+    const auto lineOf = [editor](const QString &start) {
+        for (QTextBlock block = editor->document()->firstBlock(); block.isValid(); block = block.next()) {
+            if (block.text().startsWith(start))
+                return block;
+        }
+        return QTextBlock();
+    };
+    QTextCursor cursor(lineOf("GRID    150 "));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+    editor->setTextCursor(cursor);
+    editor->tagBlocks(QTextCursor(lineOf("GRID    200 ")));
+    ModifyDialog dialog(&area);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Cards;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QString expected = text;
+    DUtilities::convertCards(expected, 2, false, false, ConversionOptions::CardsChanged);
+    QCOMPARE(editor->document()->toPlainText(), expected);
+    QVERIFY2(editor->textCursor().block().text().startsWith("GRID*   150 "),
+             qPrintable(editor->textCursor().block().text()));
+    QCOMPARE(editor->textCursor().positionInBlock(), 2);
+    QVERIFY(qAbs(lineOf("GRID*   200 ").userState()) & 8); // the tag bit
 }
 
 QTEST_MAIN(TestModifyDialog)

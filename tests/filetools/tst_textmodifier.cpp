@@ -4,6 +4,7 @@
 #include "core/text/ddocument.h"
 #include "core/settings/dsettings.h"
 #include "core/text/dutilities.h"
+#include "core/text/undogroups.h"
 #include "filetools/textmodifier.h"
 
 #include <QTextBlock>
@@ -173,9 +174,9 @@ void TestTextModifier::oneUndoStep()
     QVERIFY(!document.isUndoAvailable());
 }
 
-// The edits of a large conversion go in card by card, in steps: each card keeps the line of its
-// first characters (and with it what the editor marks on it: tags, change bars), the lines
-// between cards stay as they are, and one undo gives the text back.
+// The edits of a large conversion go in by runs of cards, in steps: a card on a held line (one
+// the editor marks: a tag, the cursor) keeps the line of its first characters and with it the
+// mark, the lines between cards stay as they are, and one undo gives the text back.
 void TestTextModifier::documentInStepsKeepsLines()
 {
     QStringList cards;
@@ -191,7 +192,8 @@ void TestTextModifier::documentInStepsKeepsLines()
     QTextBlock(note).setUserState(marker);
     QTextBlock(secondGrid).setUserState(marker + 1);
     const QStringList changes = TextModifier::modifyDocument(&document, nullptr, options(Cards, 2), nullptr,
-                                                             [](int) { QCoreApplication::processEvents(); });
+                                                             [](int) { QCoreApplication::processEvents(); }, nullptr,
+                                                             {secondGrid.blockNumber()});
     QCOMPARE(changes, QStringList {"3000 cards converted"});
     QString expected = text;
     DUtilities::convertCards(expected, 2, false, false, ConversionOptions::CardsChanged);
@@ -200,7 +202,11 @@ void TestTextModifier::documentInStepsKeepsLines()
     QCOMPARE(note.userState(), marker);
     QVERIFY(secondGrid.text().startsWith("GRID*   2 "));
     QCOMPARE(secondGrid.userState(), marker + 1);
-    document.undo();
+    // One undo as the editor takes it: a run of several steps as their group.
+    if (UndoGroups::undoable(&document).isValid())
+        QVERIFY(UndoGroups::step(&document, true, 60000));
+    else
+        document.undo();
     QCOMPARE(document.toPlainText(), text);
     QVERIFY(!document.isUndoAvailable());
 }

@@ -319,13 +319,18 @@ private slots:
     void refreshReadsOpenDocuments_data()
     {
         QTest::addColumn<QString>("edited");
-        QTest::newRow("model file") << "model.bdf";
-        QTest::newRow("included file") << "part.bdf";
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("model file") << "model.bdf" << false;
+        QTest::newRow("included file") << "part.bdf" << false;
+        QTest::newRow("cancelled while the texts are taken") << "model.bdf" << true;
     }
 
+    // The table's progress runs from the refresh on, while the edited texts are taken, and a
+    // cancel then ends it with the table as it was.
     void refreshReadsOpenDocuments()
     {
         QFETCH(QString, edited);
+        QFETCH(bool, cancelled);
         dir->write("part.bdf", CardTableFixture::deck({"GRID,2"}, false));
         dir->write("model.bdf", CardTableFixture::deck({"GRID,1", "INCLUDE 'part.bdf'"}));
         DModel *model = modelOf("model.bdf");
@@ -339,6 +344,14 @@ private slots:
         end.insertText("GRID,9\n");
 
         root->fileTree()->refreshCards();
+        QVERIFY(model->loadWatcher()->isRunning());
+        if (cancelled) {
+            model->loadWatcher()->cancel();
+            QTRY_VERIFY(model->loadWatcher()->isFinished());
+            QTest::qWait(50);
+            QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:2"}));
+            return;
+        }
         QTRY_VERIFY(CardTableFixture::rowTexts(model, QModelIndex()).contains("GRID:9"));
         QVERIFY(!model->isDirty());
     }

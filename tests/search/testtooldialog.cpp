@@ -28,7 +28,13 @@ public:
     void processEntry(const ScopeFiles::Entry &entry) override
     {
         dialog.runProgress = progress();
+        if (dialog.kinds.isEmpty())
+            dialog.shownAtFirstEntry = progress() && progress()->isVisible();
         dialog.kinds << entry.kind;
+        if (dialog.share >= 0 && progress()) {
+            showEntryShare(dialog.share);
+            dialog.valuesAtShare << progress()->value();
+        }
         if (entry.kind == ScopeFiles::Selection) {
             ++dialog.filesDone;
             report.cursor(entry.path, ScopeFiles::editCursor(entry), QStringLiteral(" Testing selection: %2"));

@@ -30,6 +30,11 @@ public:
     QVector<ScopeFiles::Kind> kinds;
     int maximumAtEnd = -1;
     int valueAtEnd = -1;
+    // Given (0 to 100): each entry shows that share of it done, and the value it gave is recorded;
+    // with whether the progress dialog was shown when the first entry began.
+    int share = -1;
+    QVector<int> valuesAtShare;
+    bool shownAtFirstEntry = false;
     ToolProgressDialog *runProgress = nullptr;
     // Called with the 1-based number of each file reached, before the file's line.
     std::function<void(int)> onFile;

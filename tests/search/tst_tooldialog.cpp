@@ -400,17 +400,20 @@ private slots:
     }
 
     // The run alone sets the progress range: the entries of a scope of several files times the
-    // steps of each, a single file's own steps, or a busy indicator; it ends at the maximum.
+    // steps of each, a single file's own steps, or a busy indicator; it ends at the maximum. A share
+    // of an entry moves the bar through that entry's steps only. The dialog shows from the start.
     void progressRangeOfTheRun_data()
     {
         QTest::addColumn<bool>("folder");
         QTest::addColumn<int>("steps");
         QTest::addColumn<int>("maximum");
-        QTest::newRow("three files") << true << 0 << 3;
-        QTest::newRow("three files of two steps") << true << 2 << 6;
-        QTest::newRow("three files, busy") << true << int(ToolRun::Busy) << 0;
-        QTest::newRow("one file") << false << 0 << 0;
-        QTest::newRow("one file of four steps") << false << 4 << 4;
+        QTest::addColumn<QVector<int>>("atHalf");
+        QTest::newRow("three files") << true << 0 << 3 << QVector<int> {1, 2, 3};
+        QTest::newRow("three files of two steps") << true << 2 << 6 << QVector<int> {1, 3, 5};
+        // A busy bar has no value, and a share does not give it one.
+        QTest::newRow("three files, busy") << true << int(ToolRun::Busy) << 0 << QVector<int> {-1, -1, -1};
+        QTest::newRow("one file") << false << 0 << 0 << QVector<int> {0};
+        QTest::newRow("one file of four steps") << false << 4 << 4 << QVector<int> {2};
     }
 
     void progressRangeOfTheRun()
@@ -418,12 +421,14 @@ private slots:
         QFETCH(bool, folder);
         QFETCH(int, steps);
         QFETCH(int, maximum);
+        QFETCH(QVector<int>, atHalf);
         for (const char *name : {"a.dat", "b.dat", "c.dat"})
             dir->write(name, "$\n");
         MdiArea area;
         QVERIFY(area.addFile(DFileFactory::getFile(dir->filePath("a.dat"))));
         TestToolDialog dialog(&area, ScopeBox::AllScopes);
         dialog.steps = steps;
+        dialog.share = 50;
         chooseFolder(dialog, dir->path(), "*.dat");
         execWith(dialog, [&](TestToolDialog &shown) {
             shown.box()->setCurrentScope(folder ? ScopeBox::FolderFiles : ScopeBox::ActiveFile);
@@ -432,6 +437,8 @@ private slots:
         QCOMPARE(dialog.filesDone, folder ? 3 : 1);
         QCOMPARE(dialog.maximumAtEnd, maximum);
         QCOMPARE(dialog.valueAtEnd, maximum);
+        QCOMPARE(dialog.valuesAtShare, atHalf);
+        QVERIFY(dialog.shownAtFirstEntry);
     }
 
     void folderRunSkipsFilesThatAreNotText()

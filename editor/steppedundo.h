@@ -1,0 +1,28 @@
+#ifndef STEPPEDUNDO_H
+#define STEPPEDUNDO_H
+
+#include <QCoreApplication>
+
+class QPlainTextEdit;
+
+// Undo and redo of a tool's edit of a large document, which the document holds as a group of undo
+// steps (UndoGroups): taken back, or done again, a step at a time behind a window-modal progress
+// dialog, the event loop running between the steps; the window stays live, and the editor is
+// read-only meanwhile.
+class SteppedUndo
+{
+    Q_DECLARE_TR_FUNCTIONS(SteppedUndo)
+
+public:
+    // About the time of one step (set lower by tests).
+    static inline int stepMilliseconds = 50;
+
+    // False, doing nothing, when the next undo (redo) of the editor's document is no group's.
+    static bool undo(QPlainTextEdit *editor);
+    static bool redo(QPlainTextEdit *editor);
+
+private:
+    static bool run(QPlainTextEdit *editor, bool undoing);
+};
+
+#endif // STEPPEDUNDO_H
