@@ -412,10 +412,12 @@ private slots:
         QVERIFY(file->load(true));
         DDocument *document = file->document();
         QTextCursor(document).insertText("$ new\n");
+        // Once the snapshot is whole (the write then runs), the timer's edit comes after it.
         bool ran = false;
         QTimer meanwhile;
-        meanwhile.setSingleShot(true);
         connect(&meanwhile, &QTimer::timeout, this, [&] {
+            if (ran || !document->snapshotIsCurrent())
+                return;
             ran = true;
             if (editMeanwhile)
                 QTextCursor(document).insertText("$ later\n");
