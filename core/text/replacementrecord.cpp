@@ -30,14 +30,14 @@ bool ReplacementRecord::run(QTextDocument *document, const QTextCharFormat &form
 void ReplacementRecord::replace(QTextCursor &cursor, const QString &text)
 {
     const int position = cursor.selectionStart();
-    const int keptStart = kept.size();
+    const int keptStart = taking.size();
     if (cursor.hasSelection())
-        kept += cursor.selectedText();
+        taking += cursor.selectedText();
     if (text.isEmpty())
         cursor.removeSelectedText();
     else
         cursor.insertText(text, format);
-    edits.push_back({position, cursor.position() - position, keptStart, int(kept.size()) - keptStart});
+    edits.push_back({position, cursor.position() - position, keptStart, int(taking.size()) - keptStart});
 }
 
 void ReplacementRecord::undo()
@@ -58,7 +58,7 @@ void ReplacementRecord::redo()
         } catch (const std::bad_alloc &) {
             outOfMemory = true;
         }
-        kept.squeeze();
+        keep(taking);
         this->edits.shrink_to_fit();
         return;
     }
@@ -78,7 +78,7 @@ void ReplacementRecord::swap(bool undoing)
         const int takenStart = taken.size();
         if (edit.length > 0)
             taken += cursor.selectedText();
-        const QString back = QString::fromRawData(kept.constData() + edit.keptStart, edit.keptLength);
+        const QString back = keptChars(edit);
         if (back.isEmpty())
             cursor.removeSelectedText();
         else
@@ -92,7 +92,25 @@ void ReplacementRecord::swap(bool undoing)
         for (Edit &edit : edits)
             swapOne(edit);
     }
-    taken.squeeze();
-    kept = taken;
+    keep(taken);
     inDocument = !undoing;
+}
+
+void ReplacementRecord::keep(const QString &chars)
+{
+    // Where no memory can be mapped for them, they stay in the heap.
+    try {
+        kept = MappedText(chars);
+        taking = QString();
+    } catch (const std::bad_alloc &) {
+        kept = MappedText();
+        taking = chars;
+    }
+}
+
+QString ReplacementRecord::keptChars(const Edit &edit) const
+{
+    if (kept.size() > 0)
+        return kept.mid(edit.keptStart, edit.keptLength);
+    return QString::fromRawData(taking.constData() + edit.keptStart, edit.keptLength);
 }

@@ -1,6 +1,8 @@
 #ifndef REPLACEMENTRECORD_H
 #define REPLACEMENTRECORD_H
 
+#include "core/text/mappedtext.h"
+
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -48,10 +50,17 @@ private:
         int keptLength;
     };
 
+    // Keeps chars as the characters the replacements keep.
+    void keep(const QString &chars);
+    QString keptChars(const Edit &edit) const;
+
     QTextDocument *const document;
     const QTextCharFormat format;
     std::vector<Edit> edits;
-    QString kept;
+    // The characters the replacements keep: in memory of their own, or in the heap while they are
+    // taken out or where none could be mapped.
+    MappedText kept;
+    QString taking;
     std::function<void(ReplacementRecord &record)> firstRun;
     bool inDocument = false;
     bool outOfMemory = false;

@@ -13,6 +13,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib> // defines __GLIBC__ on glibc systems
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 class TestDocumentRewrite : public QObject
 {
@@ -137,6 +142,27 @@ private slots:
         QCOMPARE(document.toRawText(), expected);
         document.undo();
         QCOMPARE(document.toRawText(), before);
+    }
+
+    // The characters a step keeps stand in memory of their own, not in the heap: freed all at once
+    // with the undo stacks, gigabytes of them would wait there for a trim of the heap, which holds
+    // it locked as long as it takes.
+    void keptCharactersStayOutOfTheHeap()
+    {
+#ifdef __GLIBC__
+        // As the program sets it up: blocks below 32 MiB come from the heap.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        DDocument document;
+        document.setPlainText(QStringLiteral("GRID,1234567890\n").repeated(200000));
+        const size_t before = mallinfo2().uordblks;
+        DocumentReplacements edits(&document, DocumentReplacements::InSteps);
+        edits.step([&] { edits.add({0, document.characterCount() - 1, QStringLiteral("x")}); });
+        QCOMPARE(document.toPlainText(), QStringLiteral("x"));
+        const size_t after = mallinfo2().uordblks;
+        QVERIFY2(after < before + (1 << 20), qPrintable(QString::number((qint64(after) - qint64(before)) >> 10)));
+        document.undo();
+        QCOMPARE(document.blockCount(), 200001);
+#endif
     }
 
     // The document's side waits for the passes by events, whatever the pause does: passes that
