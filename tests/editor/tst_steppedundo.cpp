@@ -1,5 +1,6 @@
 #include "core/text/ddocument.h"
 #include "core/text/documentrewrite.h"
+#include "core/text/largedocument.h"
 #include "core/text/replacementsink.h"
 #include "editor/editor.h"
 #include "editor/steppedundo.h"
@@ -10,7 +11,35 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+namespace {
+
+// The allocations the process made so far: a layout object made for a line is one of them.
+std::atomic<long> allocations {0};
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    ++allocations;
+    if (void *memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 class TestSteppedUndo : public QObject
 {
@@ -94,6 +123,59 @@ private slots:
         QVERIFY(readOnly);
         QVERIFY(shown);
         QVERIFY(!editor->isReadOnly());
+    }
+    // Undone, a tool's edit that widened every line of a large document leaves the widest line laid
+    // out narrower: the undo and the paint after it lay out the lines shown, and make no layout for
+    // each line of the document (Qt's own layout looks for the widest line anew). Redone, the edit
+    // is back whole.
+    void paintAfterUndoLaysOutWhatItShows()
+    {
+        const int lines = LargeDocument::lines + 10000;
+        const QString line = QStringLiteral("GRID    1       0       0.0     0.0\n");
+        const QString wide = QStringLiteral(" %1").arg(QString(100, QLatin1Char('x')));
+        EditorFixture fixture;
+        std::unique_ptr<Editor> editor(fixture.editor(QString()));
+        editor->resize(600, 400);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        // Filled in pieces while shown, as a file is opened: the lines not shown have no layout.
+        QTextCursor fill(editor->document());
+        for (const int piece : {100, lines - 100}) {
+            fill.insertText(line.repeated(piece));
+            editor->viewport()->repaint();
+        }
+        const QString before = editor->document()->toPlainText();
+        const int length = line.size();
+        const bool done = DocumentRewrite::run(
+            editor->document(),
+            [&](const QString &, ReplacementSink &sink) {
+                for (int i = 0; i < lines; ++i) {
+                    const int end = length * (i + 1) - 1;
+                    sink.add({end, end, wide});
+                    if (i % (lines / 3) == lines / 3 - 1)
+                        QThread::msleep(DocumentRewrite::stepMilliseconds + 50);
+                }
+                sink.endPass();
+                return QString();
+            },
+            [](int) { QCoreApplication::processEvents(); });
+        QVERIFY(done);
+        editor->viewport()->repaint();
+        const QString after = editor->document()->toPlainText();
+        QCOMPARE(after.count(wide), lines);
+
+        const int budget = SteppedUndo::stepMilliseconds;
+        SteppedUndo::stepMilliseconds = 0;
+        const long made = allocations;
+        editor->undo();
+        editor->viewport()->repaint();
+        const long undone = allocations - made;
+        SteppedUndo::stepMilliseconds = budget;
+        QCOMPARE(editor->document()->toPlainText(), before);
+        QVERIFY2(undone < lines / 4, qPrintable(QStringLiteral("%1 allocations").arg(undone)));
+
+        editor->redo();
+        QCOMPARE(editor->document()->toPlainText(), after);
     }
 };
 
