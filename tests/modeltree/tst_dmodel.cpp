@@ -344,7 +344,9 @@ private slots:
         end.insertText("GRID,9\n");
 
         root->fileTree()->refreshCards();
-        QVERIFY(model->loadWatcher()->isRunning());
+        // The texts taken at once, the load itself runs: it may have ended on the pool already,
+        // the table still loading until its end is taken here.
+        QVERIFY(model->loadWatcher()->isRunning() || model->isLoading());
         if (cancelled) {
             model->loadWatcher()->cancel();
             QTRY_VERIFY(model->loadWatcher()->isFinished());
