@@ -1,3 +1,4 @@
+#include "core/file/dfile.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentrewrite.h"
 #include "core/text/largedocument.h"
@@ -6,6 +7,7 @@
 #include "editor/steppedundo.h"
 #include "editorfixture.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -100,8 +102,8 @@ private slots:
         editor->undo();
         QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
     }
-    // While the steps go, a progress dialog is shown and the editor takes no edit; after them it
-    // does again.
+    // While the steps go, a progress dialog naming the file (not the tab's title with its modified
+    // mark) is shown and the editor takes no edit; after them it does again.
     void readOnlyWhileStepping()
     {
         const int lines = 3000;
@@ -110,18 +112,24 @@ private slots:
         QVERIFY(editInSteps(editor->document(), lines));
         const int before = SteppedUndo::stepMilliseconds;
         SteppedUndo::stepMilliseconds = 0;
+        editor->setWindowTitle(QStringLiteral("tab title *"));
         bool readOnly = false;
         bool shown = false;
+        QString label;
         QTimer::singleShot(0, editor.get(), [&] {
             readOnly = editor->isReadOnly();
             const auto dialogs = editor->findChildren<QProgressDialog *>();
             shown = !dialogs.isEmpty() && dialogs.first()->isVisible();
+            if (shown)
+                label = dialogs.first()->labelText();
         });
         editor->undo();
         SteppedUndo::stepMilliseconds = before;
         QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
         QVERIFY(readOnly);
         QVERIFY(shown);
+        QCOMPARE(label,
+                 QStringLiteral("Undoing the last edit of %1...").arg(QFileInfo(editor->file->path()).fileName()));
         QVERIFY(!editor->isReadOnly());
     }
     // Undone, a tool's edit that widened every line of a large document leaves the widest line laid

@@ -344,8 +344,8 @@ private slots:
         end.insertText("GRID,9\n");
 
         root->fileTree()->refreshCards();
-        // The texts taken at once, the load itself runs: it may have ended on the pool already,
-        // the table still loading until its end is taken here.
+        // The texts still being taken, or the load started (its end is handled by the event loop,
+        // though a small one may be finished on the pool already).
         QVERIFY(model->loadWatcher()->isRunning() || model->isLoading());
         if (cancelled) {
             model->loadWatcher()->cancel();
