@@ -146,15 +146,16 @@ void Output::appendBlockSelections(Editor *editor, const QVector<Editor::Selecti
     if (!editor || !editor->file)
         return;
     const int first = qMax(0, selections.size() - bufferLines());
-    makeRoom(selections.size() - first);
-    // The view follows the end once, after the last line.
     const QString path = editor->file->path();
+    // In one edit block, where Qt lays out no line that a cursor is placed on.
     QTextCursor group(document());
     group.beginEditBlock();
+    makeRoom(selections.size() - first);
     for (int i = first; i < selections.size(); ++i)
         writeDocumentSelection(path, editor->document(), selections.at(i).start, selections.at(i).length, format,
                                charFormat);
     group.endEditBlock();
+    // The view follows the end once, after the last line.
     followEnd();
 }
 
@@ -170,11 +171,11 @@ void Output::makeRoom(int lines)
     if (lines <= 0 || drop <= 0)
         return;
     QTextCursor cursor(document());
-    if (drop >= document()->blockCount()) {
+    // Placed by position: a cursor moved line by line lays out every line it passes.
+    if (drop >= document()->blockCount())
         cursor.select(QTextCursor::Document);
-    } else {
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
-    }
+    else
+        cursor.setPosition(document()->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 

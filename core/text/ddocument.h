@@ -146,6 +146,11 @@ private:
     // what its plain text has otherwise (line separators, no-break spaces).
     bool plainCharacters(int position, int length, QString *characters) const;
     static QString withChanges(const QString &text, const QVector<Change> &changes);
+    // Puts the changes into the cached text where it stands, when nothing else holds that text and
+    // they move no more than twice its characters: no second text of the document's size is made,
+    // whose fresh memory costs far more than moving the characters after each change. True when
+    // the text is current (and published) then.
+    bool changeTextInPlace() const;
     void installText(const QString &text) const;
 
     // Qt gives the lines of an edit it redoes back the revisions they had before the edit, as for

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -50,6 +51,21 @@ QPoint pointOf(const Output &output, const QTextBlock &block)
     const QRect rect = output.cursorRect(QTextCursor(block));
     return QPoint(rect.left() + 2, rect.center().y());
 }
+
+// Counts the lines that get laid out: a line without lines of layout gets them when its bounding
+// rectangle is first asked for.
+class CountingLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        if (block.layout() && block.layout()->lineCount() == 0)
+            ++laidOut;
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+    mutable int laidOut = 0;
+};
 
 // The characters of the last line whose own format has the marking background.
 QString markedText(const Output &output, const QColor &marker)
@@ -338,6 +354,32 @@ private slots:
         QCOMPARE(lines, remaining);
         if (limit > 0)
             QVERIFY2(most <= limit + 1, qPrintable(QString::number(most)));
+    }
+
+    // The lines that new lines push out of a full buffer go without being laid out.
+    void linesPushedOutAreNotLaidOut()
+    {
+        const int buffer = 1000;
+        EditorFixture fixture;
+        QWidget parent;
+        Editor *editor = fixture.editor(nineLines(), &parent);
+        Output output;
+        QTextDocument lines;
+        auto *layout = new CountingLayout(&lines);
+        lines.setDocumentLayout(layout);
+        lines.setMaximumBlockCount(buffer);
+        output.setDocument(&lines);
+        while (lines.blockCount() < buffer)
+            output.appendText("earlier");
+        QVector<Editor::Selection> list(600, {0, 1});
+        for (QTextBlock block = lines.begin(); block.isValid(); block = block.next())
+            block.clearLayout();
+        layout->laidOut = 0;
+        output.appendBlockSelections(editor, list, "(%1) %2", QTextCharFormat());
+        QCOMPARE(lines.blockCount(), buffer);
+        QCOMPARE(lines.findBlockByNumber(buffer - 601).text(), QString("earlier"));
+        QCOMPARE(lastLine(output), QString("(1) line 1"));
+        QVERIFY2(layout->laidOut < 100, qPrintable(QString::number(layout->laidOut)));
     }
 
     void laterRuleWinsAndMarkingStays()
