@@ -219,6 +219,7 @@ void runBigDeckBench()
     // Edit > Undo of the Modify, as the editor takes it back: in steps, with progress.
     {
         settle();
+        const BusyLoad load;
         pause.start();
         clock.start();
         editor->undo();

@@ -196,13 +196,13 @@ void Editor::setTagged(QTextBlock block, bool tagged)
 
 void Editor::undo()
 {
-    if (!SteppedUndo::undo(this))
+    if (!SteppedUndo::undo(this, file ? QFileInfo(file->path()).fileName() : QString()))
         QPlainTextEdit::undo();
 }
 
 void Editor::redo()
 {
-    if (!SteppedUndo::redo(this))
+    if (!SteppedUndo::redo(this, file ? QFileInfo(file->path()).fileName() : QString()))
         QPlainTextEdit::redo();
 }
 

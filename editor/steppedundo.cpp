@@ -9,17 +9,17 @@
 #include <QTextDocument>
 #include <QTimer>
 
-bool SteppedUndo::undo(QPlainTextEdit *editor)
+bool SteppedUndo::undo(QPlainTextEdit *editor, const QString &name)
 {
-    return run(editor, true);
+    return run(editor, true, name);
 }
 
-bool SteppedUndo::redo(QPlainTextEdit *editor)
+bool SteppedUndo::redo(QPlainTextEdit *editor, const QString &name)
 {
-    return run(editor, false);
+    return run(editor, false, name);
 }
 
-bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing)
+bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing, const QString &name)
 {
     QTextDocument *document = editor->document();
     const UndoGroups::Group group = undoing ? UndoGroups::undoable(document) : UndoGroups::redoable(document);
@@ -28,11 +28,11 @@ bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing)
     // A group done in one step needs no progress.
     if (UndoGroups::step(document, undoing, stepMilliseconds))
         return true;
-    // The editor's title is its file's name.
     const QString label = undoing ? tr("Undoing the last edit of %1...") : tr("Redoing the edit of %1...");
     // The window may go while the steps go, and the dialog with it.
     const QPointer<QProgressDialog> progress
-        = new QProgressDialog(label.arg(editor->windowTitle()), QString(), 0, group.to - group.from, editor->window());
+        = new QProgressDialog(label.arg(name.isEmpty() ? editor->windowTitle() : name), QString(), 0,
+                              group.to - group.from, editor->window());
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);

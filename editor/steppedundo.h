@@ -17,12 +17,13 @@ public:
     // About the time of one step (set lower by tests).
     static inline int stepMilliseconds = 50;
 
-    // False, doing nothing, when the next undo (redo) of the editor's document is no group's.
-    static bool undo(QPlainTextEdit *editor);
-    static bool redo(QPlainTextEdit *editor);
+    // False, doing nothing, when the next undo (redo) of the editor's document is no group's. The
+    // progress names the document by name (by the editor's title where none is given).
+    static bool undo(QPlainTextEdit *editor, const QString &name = QString());
+    static bool redo(QPlainTextEdit *editor, const QString &name = QString());
 
 private:
-    static bool run(QPlainTextEdit *editor, bool undoing);
+    static bool run(QPlainTextEdit *editor, bool undoing, const QString &name);
 };
 
 #endif // STEPPEDUNDO_H

@@ -4,17 +4,17 @@
 #include "core/card/cardsplitter.h"
 #include "core/run/freedmemory.h"
 #include "core/text/largedocument.h"
+#include "core/text/plaindocumentlayout.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
-#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QThread>
 #include <QtConcurrent>
 
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
-    setDocumentLayout(new QPlainTextDocumentLayout(this));
+    setDocumentLayout(new PlainDocumentLayout(this));
     // Clearing and replacing the contents may restart the revision count; any change retakes the text.
     connect(this, &QTextDocument::contentsChanged, this, [this] { cachedRevision = -1; });
     connect(this, &QTextDocument::undoCommandAdded, this, [this] { stepAdded = true; });

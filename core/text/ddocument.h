@@ -103,12 +103,16 @@ public:
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;
     // Set while a loading view puts the file's own text into the document piece by piece
-    // (DocumentFill): those insertions are no change of the file's text. Set as well between the
-    // steps of a DocumentRewrite, whose change the file learns of once, with its last step.
+    // (DocumentFill): those insertions are no change of the file's text. Set as well during the
+    // steps of a DocumentRewrite, whose change the file learns of once, by rewritten().
     bool filling = false;
     // Set once a line of the document was tagged (Editor): until then none is. Set through the
     // line, as the line's state is.
     mutable bool tagsSet = false;
+
+signals:
+    // A DocumentRewrite that changed the document in steps is over.
+    void rewritten();
 
 public slots:
     void setText(const QString &text);

@@ -1,16 +1,47 @@
+#include "core/file/dfile.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentrewrite.h"
+#include "core/text/largedocument.h"
 #include "core/text/replacementsink.h"
 #include "editor/editor.h"
 #include "editor/steppedundo.h"
 #include "editorfixture.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+namespace {
+
+// The allocations the process made so far: a layout object made for a line is one of them.
+std::atomic<long> allocations {0};
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    ++allocations;
+    if (void *memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 class TestSteppedUndo : public QObject
 {
@@ -71,8 +102,8 @@ private slots:
         editor->undo();
         QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
     }
-    // While the steps go, a progress dialog is shown and the editor takes no edit; after them it
-    // does again.
+    // While the steps go, a progress dialog naming the file (not the tab's title with its modified
+    // mark) is shown and the editor takes no edit; after them it does again.
     void readOnlyWhileStepping()
     {
         const int lines = 3000;
@@ -81,19 +112,78 @@ private slots:
         QVERIFY(editInSteps(editor->document(), lines));
         const int before = SteppedUndo::stepMilliseconds;
         SteppedUndo::stepMilliseconds = 0;
+        editor->setWindowTitle(QStringLiteral("tab title *"));
         bool readOnly = false;
         bool shown = false;
+        QString label;
         QTimer::singleShot(0, editor.get(), [&] {
             readOnly = editor->isReadOnly();
             const auto dialogs = editor->findChildren<QProgressDialog *>();
             shown = !dialogs.isEmpty() && dialogs.first()->isVisible();
+            if (shown)
+                label = dialogs.first()->labelText();
         });
         editor->undo();
         SteppedUndo::stepMilliseconds = before;
         QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
         QVERIFY(readOnly);
         QVERIFY(shown);
+        QCOMPARE(label,
+                 QStringLiteral("Undoing the last edit of %1...").arg(QFileInfo(editor->file->path()).fileName()));
         QVERIFY(!editor->isReadOnly());
+    }
+    // Undone, a tool's edit that widened every line of a large document leaves the widest line laid
+    // out narrower: the undo and the paint after it lay out the lines shown, and make no layout for
+    // each line of the document (Qt's own layout looks for the widest line anew). Redone, the edit
+    // is back whole.
+    void paintAfterUndoLaysOutWhatItShows()
+    {
+        const int lines = LargeDocument::lines + 10000;
+        const QString line = QStringLiteral("GRID    1       0       0.0     0.0\n");
+        const QString wide = QStringLiteral(" %1").arg(QString(100, QLatin1Char('x')));
+        EditorFixture fixture;
+        std::unique_ptr<Editor> editor(fixture.editor(QString()));
+        editor->resize(600, 400);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        // Filled in pieces while shown, as a file is opened: the lines not shown have no layout.
+        QTextCursor fill(editor->document());
+        for (const int piece : {100, lines - 100}) {
+            fill.insertText(line.repeated(piece));
+            editor->viewport()->repaint();
+        }
+        const QString before = editor->document()->toPlainText();
+        const int length = line.size();
+        const bool done = DocumentRewrite::run(
+            editor->document(),
+            [&](const QString &, ReplacementSink &sink) {
+                for (int i = 0; i < lines; ++i) {
+                    const int end = length * (i + 1) - 1;
+                    sink.add({end, end, wide});
+                    if (i % (lines / 3) == lines / 3 - 1)
+                        QThread::msleep(DocumentRewrite::stepMilliseconds + 50);
+                }
+                sink.endPass();
+                return QString();
+            },
+            [](int) { QCoreApplication::processEvents(); });
+        QVERIFY(done);
+        editor->viewport()->repaint();
+        const QString after = editor->document()->toPlainText();
+        QCOMPARE(after.count(wide), lines);
+
+        const int budget = SteppedUndo::stepMilliseconds;
+        SteppedUndo::stepMilliseconds = 0;
+        const long made = allocations;
+        editor->undo();
+        editor->viewport()->repaint();
+        const long undone = allocations - made;
+        SteppedUndo::stepMilliseconds = budget;
+        QCOMPARE(editor->document()->toPlainText(), before);
+        QVERIFY2(undone < lines / 4, qPrintable(QStringLiteral("%1 allocations").arg(undone)));
+
+        editor->redo();
+        QCOMPARE(editor->document()->toPlainText(), after);
     }
 };
 

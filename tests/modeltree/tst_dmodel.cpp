@@ -346,7 +346,9 @@ private slots:
         end.insertText("GRID,9\n");
 
         root->fileTree()->refreshCards();
-        QVERIFY(model->loadWatcher()->isRunning());
+        // The texts still being taken, or the load started (its end is handled by the event loop,
+        // though a small one may be finished on the pool already).
+        QVERIFY(model->loadWatcher()->isRunning() || model->isLoading());
         if (cancelled) {
             model->loadWatcher()->cancel();
             QTRY_VERIFY(model->loadWatcher()->isFinished());
