@@ -209,6 +209,11 @@ bool DDocument::currentLines(QString *lines) const
     return true;
 }
 
+bool DDocument::currentStoredLines(QString *lines) const
+{
+    return !cachedNoBreakSpaces && currentLines(lines);
+}
+
 bool DDocument::textIsCurrent() const
 {
     return QThread::currentThread() == thread() && revision() == cachedRevision;

@@ -37,6 +37,9 @@ public:
     // The cached text without a copy, when it is current and each of its lines is one line of
     // the document (no line separators); false otherwise.
     bool currentLines(QString *lines) const;
+    // The same when the text also holds each character as the document's lines do (no no-break
+    // spaces, which the text has as blanks).
+    bool currentStoredLines(QString *lines) const;
 
     // The text as the document's lines hold it, joined by line feeds: the plain text, except that
     // line separators and no-break spaces stay as they are. Its positions are the document's.
