@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -22,6 +23,21 @@ const int firstSliceLines = 5000;
 const int leastSliceLines = 1000;
 const int mostSliceLines = 200000;
 int emptying = 0;
+
+// Whether a cursor kept outside still points into the document: an insertion at its start moves
+// every cursor into it but one kept there with keepPositionOnInsert (which nothing here sets), and
+// the document reports each cursor that moved; the inserting cursor itself keeps its position.
+bool cursorsKeptInto(QTextDocument *document)
+{
+    int moved = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(document, &QTextDocument::cursorPositionChanged, document, [&moved] { ++moved; });
+    QTextCursor probe(document);
+    probe.setKeepPositionOnInsert(true);
+    probe.insertText(QStringLiteral(" "));
+    QObject::disconnect(counting);
+    return moved > 0;
+}
 
 } // namespace
 
@@ -52,8 +68,32 @@ DocumentRelease::DocumentRelease(QTextDocument *document)
 DocumentRelease::~DocumentRelease()
 {
     --emptying;
+    if (destroying) {
+        destroying->wait();
+        delete destroying;
+        return;
+    }
     delete document.data();
     FreedMemory::giveBack();
+}
+
+void DocumentRelease::destroyDocument()
+{
+    QTextDocument *emptied = document.data();
+    if (!emptied || cursorsKeptInto(emptied)) {
+        delete this;
+        return;
+    }
+    // Freed there, and given back to the system: mapped blocks are unmapped page by page, a
+    // second or more for the gigabytes of a large document.
+    destroying = QThread::create([emptied] {
+        delete emptied;
+        FreedMemory::giveBack();
+    });
+    document.clear();
+    emptied->moveToThread(destroying);
+    connect(destroying, &QThread::finished, this, [this] { delete this; });
+    destroying->start();
 }
 
 void DocumentRelease::timerEvent(QTimerEvent *event)
@@ -69,7 +109,15 @@ void DocumentRelease::timerEvent(QTimerEvent *event)
     const int lines = document ? document->blockCount() : 0;
     if (lines <= leastSliceLines) {
         timer.stop();
-        delete this;
+        // The last lines go here, their layouts with them.
+        if (document) {
+            QTextCursor cursor(document);
+            cursor.beginEditBlock();
+            cursor.select(QTextCursor::Document);
+            cursor.removeSelectedText();
+            cursor.endEditBlock();
+        }
+        destroyDocument();
         return;
     }
     // Inside an edit block a cursor that moves lays out no line: laying out a line narrower than

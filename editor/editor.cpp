@@ -22,9 +22,11 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -449,9 +451,24 @@ void Editor::selectionsChanged()
     scrollBar->updateSelections();
 }
 
+namespace {
+
+// Selection lists this long are freed on the pool: giving their memory back holds a thread for
+// milliseconds (a Find All in millions of lines finds tens of millions).
+const int largeSelectionList = 1 << 20;
+
+} // namespace
+
+void Editor::replaceSelections(const QVector<Selection> &v)
+{
+    QVector<Selection> old = std::exchange(selections, v);
+    if (old.size() >= largeSelectionList && old.isDetached())
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = QVector<Selection>(); });
+}
+
 void Editor::setSelections(const QVector<Selection> &v, bool sort)
 {
-    selections = v;
+    replaceSelections(v);
     if (sort)
         sortSelections();
     selectionsChanged();
@@ -467,7 +484,7 @@ void Editor::addSelections(const QVector<Selection> &v, bool sort)
 
 void Editor::clearSelections()
 {
-    selections.clear();
+    replaceSelections({});
     selectionsChanged();
 }
 

@@ -266,6 +266,8 @@ private:
     void disconnectDocument();
     void sortSelections();
     void selectionsChanged();
+    // Replaces the list; a long one left by it goes on the pool.
+    void replaceSelections(const QVector<Selection> &v);
     void updateMarginArea();
     // Inserts the blanks that reach the next tab stop in place of the selection.
     void insertTabSpaces();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTextBlock>
 
@@ -56,12 +57,16 @@ Output::Output(QWidget *parent) : QPlainTextEdit(parent)
     highlighter = new OutputHighlighter(document());
     defaultFormat = currentCharFormat();
     OwnCopyKey::install(this);
+    pendingTimer.setSingleShot(true);
+    pendingTimer.setInterval(0);
+    connect(&pendingTimer, &QTimer::timeout, this, &Output::writePending);
 }
 
 void Output::appendText(const QString &text)
 {
-    writeLine(text);
-    followEnd();
+    Line line;
+    line.text = text;
+    add(line);
 }
 
 void Output::writeLine(const QString &text)
@@ -72,11 +77,91 @@ void Output::writeLine(const QString &text)
     cursor.insertText(QLatin1Char('\n') + text);
 }
 
+void Output::write(const Line &line)
+{
+    writeLine(line.text);
+    if (line.linked)
+        document()->lastBlock().setUserData(new OutputBlockData(line.path, line.line, line.start, line.end));
+    if (line.marked)
+        markWrittenRange(line.shownLength, line.markOffset, line.markLength, line.markFormat);
+}
+
+void Output::add(const Line &line)
+{
+    if (!pending.isEmpty()) {
+        queue([this, line] {
+            write(line);
+            return false;
+        });
+        return;
+    }
+    write(line);
+    followEnd();
+}
+
+void Output::queue(std::function<bool()> lines)
+{
+    pending.enqueue(std::move(lines));
+    if (!pendingTimer.isActive())
+        pendingTimer.start();
+}
+
+void Output::writePending()
+{
+    // A slice of the event loop's time, in one edit block; the lines beyond the buffer go at its end.
+    const int sliceMilliseconds = 10;
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor group(document());
+    group.beginEditBlock();
+    while (!pending.isEmpty() && clock.elapsed() < sliceMilliseconds) {
+        if (!pending.head()())
+            pending.dequeue();
+    }
+    dropFirstLines(document()->blockCount() - bufferLines());
+    group.endEditBlock();
+    followEnd();
+    if (!pending.isEmpty())
+        pendingTimer.start();
+}
+
+void Output::clearAll()
+{
+    pending.clear();
+    clear();
+}
+
 void Output::followEnd()
 {
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
+}
+
+Output::Line Output::linkedLine(const QString &text, const QString &path, int line, int start, int end)
+{
+    Line linked;
+    linked.text = text;
+    linked.linked = true;
+    linked.path = path;
+    linked.line = line;
+    linked.start = start;
+    linked.end = end;
+    return linked;
+}
+
+Output::Line Output::markedLine(const QString &path, const SelectionLines::Lines &lines, const QString &format,
+                                const QTextCharFormat &charFormat)
+{
+    const Editor::Selection &selection = lines.selection;
+    Line marked = linkedLine(fillFormat(format, QString::number(lines.number + 1), lines.shown), path, lines.number,
+                             selection.start, selection.start + selection.length);
+    marked.marked = true;
+    marked.shownLength = lines.shown.size();
+    marked.markOffset = selection.start - lines.position;
+    marked.markLength = selection.length;
+    marked.markFormat = charFormat;
+    return marked;
 }
 
 void Output::appendFile(const QString &path, const QString &text)
@@ -100,23 +185,28 @@ void Output::appendCursor(const QString &path, const QTextCursor &cursor, const 
 void Output::appendBlockCursor(const QString &path, const QTextCursor &cursor, const QString &format,
                                const QTextCharFormat &charFormat)
 {
-    if (!cursor.document())
-        return;
+    if (cursor.document())
+        add(cursorLine(path, cursor, format, charFormat));
+}
+
+Output::Line Output::cursorLine(const QString &path, const QTextCursor &cursor, const QString &format,
+                                const QTextCharFormat &charFormat)
+{
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
     QTextCursor lines(cursor.document());
     lines.setPosition(start);
     if (!lines.atBlockEnd())
         lines.movePosition(QTextCursor::StartOfBlock);
-    const int linesStart = lines.position();
-    const int line = lines.blockNumber();
+    SelectionLines::Lines found;
+    found.position = lines.position();
+    found.number = lines.blockNumber();
     lines.setPosition(end, QTextCursor::KeepAnchor);
     if (!lines.atBlockStart())
         lines.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    const QString shown = shownOnOneLine(lines.selectedText());
-
-    appendLinked(fillFormat(format, QString::number(line + 1), shown), path, line, start, end);
-    markWrittenRange(shown.size(), start - linesStart, end - start, charFormat);
+    found.shown = shownOnOneLine(lines.selectedText());
+    found.selection = {start, end - start};
+    return markedLine(path, found, format, charFormat);
 }
 
 void Output::appendBlockCursors(const QString &path, const QList<QTextCursor> &cursors, const QString &format,
@@ -146,15 +236,39 @@ void Output::appendBlockSelections(Editor *editor, const QVector<Editor::Selecti
     if (!editor || !editor->file)
         return;
     const int first = qMax(0, selections.size() - bufferLines());
-    makeRoom(selections.size() - first);
-    // The view follows the end once, after the last line.
+    if (first == selections.size())
+        return;
     const QString path = editor->file->path();
+    DDocument *source = editor->document();
+    if (!source)
+        return;
+    // Many lines are written in slices of the event loop's time, from a copy of the text, as are
+    // those that come while others wait.
+    QString text;
+    if (selections.size() - first > writtenAtOnce || !pending.isEmpty()) {
+        if (source->currentStoredLines(&text)) {
+            const int firstLine = source->findBlock(selections.at(first).start).blockNumber();
+            const auto lines = QSharedPointer<SelectionLines>::create(text, firstLine, selections.mid(first));
+            queue([this, lines, path, format, charFormat] {
+                write(markedLine(path, lines->take(), format, charFormat));
+                return !lines->atEnd();
+            });
+            return;
+        }
+        if (!pending.isEmpty()) {
+            for (int i = first; i < selections.size(); ++i)
+                add(markedLine(path, documentLines(source, selections.at(i)), format, charFormat));
+            return;
+        }
+    }
+    // In one edit block, where Qt lays out no line that a cursor is placed on.
     QTextCursor group(document());
     group.beginEditBlock();
+    makeRoom(selections.size() - first);
     for (int i = first; i < selections.size(); ++i)
-        writeDocumentSelection(path, editor->document(), selections.at(i).start, selections.at(i).length, format,
-                               charFormat);
+        write(markedLine(path, documentLines(source, selections.at(i)), format, charFormat));
     group.endEditBlock();
+    // The view follows the end once, after the last line.
     followEnd();
 }
 
@@ -166,39 +280,42 @@ int Output::bufferLines() const
 
 void Output::makeRoom(int lines)
 {
-    const int drop = document()->blockCount() + lines - bufferLines();
-    if (lines <= 0 || drop <= 0)
+    if (lines > 0)
+        dropFirstLines(document()->blockCount() + lines - bufferLines());
+}
+
+void Output::dropFirstLines(int count)
+{
+    if (count <= 0)
         return;
     QTextCursor cursor(document());
-    if (drop >= document()->blockCount()) {
+    // Placed by position: a cursor moved line by line lays out every line it passes.
+    if (count >= document()->blockCount())
         cursor.select(QTextCursor::Document);
-    } else {
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
-    }
+    else
+        cursor.setPosition(document()->findBlockByNumber(count).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 
 void Output::appendDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,
                                      const QString &format, const QTextCharFormat &charFormat)
 {
-    writeDocumentSelection(path, document, start, length, format, charFormat);
-    followEnd();
+    if (document)
+        add(markedLine(path, documentLines(document, {start, length}), format, charFormat));
 }
 
-void Output::writeDocumentSelection(const QString &path, const QTextDocument *document, int start, int length,
-                                    const QString &format, const QTextCharFormat &charFormat)
+SelectionLines::Lines Output::documentLines(const QTextDocument *document, Editor::Selection selection)
 {
-    if (!document)
-        return;
-    const int end = start + length;
-    const QTextBlock first = document->findBlock(start);
-    QString shown = first.text();
+    const int end = selection.start + selection.length;
+    const QTextBlock first = document->findBlock(selection.start);
+    SelectionLines::Lines found;
+    found.number = first.blockNumber();
+    found.position = first.position();
+    found.shown = first.text();
     for (QTextBlock block = first.next(); block.isValid() && block.position() < end; block = block.next())
-        shown += Pilcrow + block.text();
-
-    writeLine(fillFormat(format, QString::number(first.blockNumber() + 1), shown));
-    this->document()->lastBlock().setUserData(new OutputBlockData(path, first.blockNumber(), start, end));
-    markWrittenRange(shown.size(), start - first.position(), length, charFormat);
+        found.shown += Pilcrow + block.text();
+    found.selection = selection;
+    return found;
 }
 
 void Output::gotoOutput(const QPoint &point)
@@ -237,9 +354,9 @@ QMenu *Output::createOutputContextMenu(const QPoint &point)
         menu->setDefaultAction(goTo);
 
     menu->addSeparator();
-    QAction *clearAll = menu->addAction(tr("Clear All"));
-    clearAll->setEnabled(!document()->isEmpty());
-    connect(clearAll, &QAction::triggered, this, &QPlainTextEdit::clear);
+    QAction *clearAction = menu->addAction(tr("Clear All"));
+    clearAction->setEnabled(!document()->isEmpty() || !pending.isEmpty());
+    connect(clearAction, &QAction::triggered, this, &Output::clearAll);
     return menu;
 }
 
@@ -259,8 +376,7 @@ void Output::contextMenuEvent(QContextMenuEvent *event)
 
 void Output::appendLinked(const QString &text, const QString &path, int line, int start, int end)
 {
-    appendText(text);
-    document()->lastBlock().setUserData(new OutputBlockData(path, line, start, end));
+    add(linkedLine(text, path, line, start, end));
 }
 
 void Output::markWrittenRange(int textLength, int offset, int length, const QTextCharFormat &charFormat)

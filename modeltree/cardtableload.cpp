@@ -62,7 +62,7 @@ CardTableLoad::~CardTableLoad()
 
 void CardTableLoad::start()
 {
-    takeFiles();
+    QMetaObject::invokeMethod(this, &CardTableLoad::takeFiles, Qt::QueuedConnection);
 }
 
 void CardTableLoad::endNow()

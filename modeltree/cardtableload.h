@@ -41,6 +41,8 @@ public:
 
     // Finished when the table is complete, or the load cancelled; its progress counts the files.
     QFuture<void> future() const { return promise.future(); }
+    // The reads begin when the event loop runs next: a load never ends inside the call that
+    // starts it (one of small files read at once could), so whoever follows its future sees it run.
     void start();
     // Ends a cancelled load now, without the event loop: waits for the work on its way.
     void endNow();

@@ -384,6 +384,7 @@ void DFile::attach(DDocument *document)
                     contentsChangeHandler();
                 emit contentsEdited(position, charsRemoved, charsAdded);
             });
+    connect(document, &DDocument::rewritten, this, &DFile::contentsChangeHandler);
 }
 
 void DFile::unloadDocument()

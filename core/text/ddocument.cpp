@@ -127,6 +127,41 @@ QString DDocument::withChanges(const QString &text, const QVector<Change> &chang
     return result.isNull() ? text : result;
 }
 
+bool DDocument::changeTextInPlace() const
+{
+    qint64 moved = 0;
+    qint64 length = cachedText.size();
+    for (const Change &change : qAsConst(changes)) {
+        moved += length - change.position - change.removed;
+        length += change.added.size() - change.removed;
+    }
+    if (moved > 2 * qint64(cachedText.size()))
+        return false;
+    // Other threads wait for the changed text meanwhile, as they do while the text is taken.
+    QMutexLocker locker(&snapshotMutex);
+    snapshot.clear();
+    if (!cachedText.isDetached()) {
+        snapshot = cachedText;
+        return false;
+    }
+    try {
+        for (const Change &change : qAsConst(changes))
+            cachedText.replace(change.position, change.removed, change.added);
+    } catch (...) {
+        // Part of the changes went in: the text is taken from the document next time.
+        cachedText.clear();
+        cachedRevision = -1;
+        dropChanges();
+        throw;
+    }
+    cachedRevision = revision();
+    snapshot = cachedText;
+    snapshotCurrent = true;
+    locker.unlock();
+    followChanges();
+    return true;
+}
+
 void DDocument::installText(const QString &text) const
 {
     QMutexLocker locker(&snapshotMutex);
@@ -174,6 +209,11 @@ bool DDocument::currentLines(QString *lines) const
     return true;
 }
 
+bool DDocument::currentStoredLines(QString *lines) const
+{
+    return !cachedNoBreakSpaces && currentLines(lines);
+}
+
 bool DDocument::textIsCurrent() const
 {
     return QThread::currentThread() == thread() && revision() == cachedRevision;
@@ -215,7 +255,8 @@ void DDocument::takeText() const
 {
     // After a few small changes the text is the text before with their characters.
     if (following && !changes.isEmpty()) {
-        installText(withChanges(cachedText, changes));
+        if (!changeTextInPlace())
+            installText(withChanges(cachedText, changes));
         return;
     }
     // The stale text goes before the new one is taken, so that the two do not stand side by side;
@@ -248,9 +289,15 @@ bool DDocument::takeTextPiece(int budgetMs)
         return false;
     if (textIsCurrent())
         return true;
-    // After a few small changes the text is made on the pool of the text before and their
-    // characters: no walk over the document's lines.
+    // After a few small changes the text is the text before with their characters, changed where
+    // it stands or, while others hold it, made on the pool: no walk over the document's lines.
     if (following && !changes.isEmpty()) {
+        if (changeTextInPlace()) {
+            // A text made on the pool for earlier changes is of no use now.
+            changed = QFuture<QString>();
+            changedAfter = -1;
+            return true;
+        }
         if (changedAfter == changeCount && changed.isFinished()) {
             installText(changed.result());
             changed = QFuture<QString>();

@@ -37,6 +37,9 @@ public:
     // The cached text without a copy, when it is current and each of its lines is one line of
     // the document (no line separators); false otherwise.
     bool currentLines(QString *lines) const;
+    // The same when the text also holds each character as the document's lines do (no no-break
+    // spaces, which the text has as blanks).
+    bool currentStoredLines(QString *lines) const;
 
     // The text as the document's lines hold it, joined by line feeds: the plain text, except that
     // line separators and no-break spaces stay as they are. Its positions are the document's.
@@ -100,12 +103,16 @@ public:
     // Set by setReadOnly() and read by the editor.
     bool readOnly = false;
     // Set while a loading view puts the file's own text into the document piece by piece
-    // (DocumentFill): those insertions are no change of the file's text. Set as well between the
-    // steps of a DocumentRewrite, whose change the file learns of once, with its last step.
+    // (DocumentFill): those insertions are no change of the file's text. Set as well during the
+    // steps of a DocumentRewrite, whose change the file learns of once, by rewritten().
     bool filling = false;
     // Set once a line of the document was tagged (Editor): until then none is. Set through the
     // line, as the line's state is.
     mutable bool tagsSet = false;
+
+signals:
+    // A DocumentRewrite that changed the document in steps is over.
+    void rewritten();
 
 public slots:
     void setText(const QString &text);
@@ -142,6 +149,11 @@ private:
     // what its plain text has otherwise (line separators, no-break spaces).
     bool plainCharacters(int position, int length, QString *characters) const;
     static QString withChanges(const QString &text, const QVector<Change> &changes);
+    // Puts the changes into the cached text where it stands, when nothing else holds that text and
+    // they move no more than twice its characters: no second text of the document's size is made,
+    // whose fresh memory costs far more than moving the characters after each change. True when
+    // the text is current (and published) then.
+    bool changeTextInPlace() const;
     void installText(const QString &text) const;
 
     // Qt gives the lines of an edit it redoes back the revisions they had before the edit, as for

@@ -1,14 +1,19 @@
 #include "core/text/documentreplacements.h"
 
+#include "core/text/replacementrecord.h"
+
+#include <QScopeGuard>
 #include <QTextDocument>
 
-DocumentReplacements::DocumentReplacements(QTextDocument *document) : cursor(document)
+DocumentReplacements::DocumentReplacements(QTextDocument *document, Steps steps)
+    : cursor(document), open(steps == OneStep), steps(steps == OneStep ? 1 : 0)
 {
     // A plain text has one character format: taken once, it spares every insertion the look-up of
     // the format at its position.
     format = cursor.charFormat();
     format.clearProperty(QTextFormat::ObjectType);
-    cursor.beginEditBlock();
+    if (open)
+        cursor.beginEditBlock();
 }
 
 DocumentReplacements::~DocumentReplacements()
@@ -24,7 +29,9 @@ void DocumentReplacements::add(TextReplacement edit)
     cursor.setPosition(edit.start + delta);
     if (edit.end > edit.start)
         cursor.setPosition(edit.end + delta, QTextCursor::KeepAnchor);
-    if (edit.text.isEmpty())
+    if (record)
+        record->replace(cursor, edit.text);
+    else if (edit.text.isEmpty())
         cursor.removeSelectedText();
     else
         cursor.insertText(edit.text, format);
@@ -39,13 +46,23 @@ void DocumentReplacements::endPass()
     reached = 0;
 }
 
-void DocumentReplacements::endStep()
+void DocumentReplacements::step(const std::function<void()> &edits)
 {
-    if (!open || count == 0 || cursor.isNull())
+    if (cursor.isNull())
         return;
-    cursor.endEditBlock();
-    cursor.beginEditBlock();
-    ++steps;
+    const int before = count;
+    // A document without undo steps takes the edits in an edit block of their own.
+    if (!ReplacementRecord::run(cursor.document(), format, [this, &edits](ReplacementRecord &stepRecord) {
+            record = &stepRecord;
+            const auto done = qScopeGuard([this] { record = nullptr; });
+            edits();
+        })) {
+        cursor.beginEditBlock();
+        edits();
+        cursor.endEditBlock();
+    }
+    if (count > before)
+        ++steps;
 }
 
 void DocumentReplacements::finish()

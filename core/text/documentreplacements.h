@@ -6,27 +6,32 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-class QTextDocument;
+#include <functional>
 
-// Puts the edits of passes over a document's text into the document, as they come, in one edit
-// block, or one a step (endStep): the edits of all passes are one undo step, or one group of them
-// (UndoGroups). Positions are those of the text the pass found, the document as the passes before
-// left it.
+class QTextDocument;
+class ReplacementRecord;
+
+// Puts the edits of passes over a document's text into the document, as they come: in one edit
+// block (OneStep), or in steps (Steps), each an undo step of its own that a ReplacementRecord
+// keeps. Together the edits of all passes are one undo step, or one group of them (UndoGroups).
+// Positions are those of the text the pass found, the document as the passes before left it.
 class DocumentReplacements : public ReplacementSink
 {
 public:
-    explicit DocumentReplacements(QTextDocument *document);
+    enum Steps { OneStep, InSteps };
+
+    explicit DocumentReplacements(QTextDocument *document, Steps steps = OneStep);
     ~DocumentReplacements() override;
     DocumentReplacements(const DocumentReplacements &) = delete;
     DocumentReplacements &operator=(const DocumentReplacements &) = delete;
 
     void add(TextReplacement edit) override;
     void endPass() override;
-    // Ends the edit block so far, so that the document reports and lays out what changed, and
-    // begins the next: each step is an undo step of its own, which an undo takes back in as
-    // little time as the step took. Nothing before the first edit.
-    void endStep();
-    // Ends the edit block (done by the destructor otherwise).
+    // InSteps: the edits that edits() adds are one step, after which the document reports and lays
+    // out what changed; an undo takes it back in as little time as the step took. The document
+    // must not be inside an edit block.
+    void step(const std::function<void()> &edits);
+    // Ends the edit block of OneStep (done by the destructor otherwise).
     void finish();
 
     int applied() const { return count; }
@@ -38,11 +43,12 @@ public:
 private:
     QTextCursor cursor;
     QTextCharFormat format;
-    bool open = true;
+    ReplacementRecord *record = nullptr; // of the step under way
+    bool open;
     int delta = 0; // what the pass's edits so far added to the positions after them
     int reached = 0;
     int count = 0;
-    int steps = 1;
+    int steps;
 };
 
 #endif // DOCUMENTREPLACEMENTS_H

@@ -203,44 +203,50 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     const PassesGuard guard(queue, future);
     const QPointer<DDocument> alive(document);
     const int undoBase = document->availableUndoSteps();
-    DocumentReplacements edits(document);
+    DocumentReplacements edits(document, DocumentReplacements::InSteps);
     // Each step's edits are reported by the document when the step ends, so that its layout and
     // highlighting follow in step-sized pieces; the file learns of the change once, at the end.
     document->filling = true;
-    bool stepEnded = false;
     std::deque<Batch> batches;
     size_t next = 0; // the next item of the first batch
     bool more = true;
+    // The next item handed over, or null while none waits (more false once the passes are over).
+    const auto nextItem = [&]() -> const Item * {
+        if (batches.empty() && !(more = queue.take(batches)))
+            return nullptr;
+        return batches.empty() ? nullptr : &batches.front().items[next];
+    };
+    const auto applyItem = [&] {
+        const Batch &batch = batches.front();
+        const Item &item = batch.items[next++];
+        if (item.passEnd)
+            edits.endPass();
+        else
+            edits.add(
+                {item.start, item.end, QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
+        // The edit's text is in the document now.
+        if (next == batch.items.size()) {
+            batches.pop_front();
+            next = 0;
+        }
+    };
     while (more) {
-        QElapsedTimer step;
-        step.start();
-        while (step.elapsed() < stepMilliseconds) {
-            if (batches.empty() && !(more = queue.take(batches)))
-                break;
-            if (batches.empty())
-                break;
-            const Batch &batch = batches.front();
-            const Item &item = batch.items[next++];
-            if (item.passEnd) {
-                edits.endPass();
-            } else {
-                // Ended only before an edit: the last step holds one, so that the end reports it.
-                if (stepEnded)
-                    edits.endStep();
-                stepEnded = false;
-                edits.add({item.start, item.end,
-                           QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
-            }
-            // The edit's text is in the document now.
-            if (next == batch.items.size()) {
-                batches.pop_front();
-                next = 0;
-            }
+        // The ends of passes go in at once, so that every step holds an edit.
+        const Item *item = nextItem();
+        for (; item && item->passEnd; item = nextItem())
+            applyItem();
+        if (item) {
+            edits.step([&] {
+                QElapsedTimer step;
+                step.start();
+                do
+                    applyItem();
+                while (step.elapsed() < stepMilliseconds && nextItem());
+            });
         }
         if (!more)
             break;
         const int share = text.isEmpty() ? 100 : int(qint64(edits.passPosition()) * 100 / text.size());
-        stepEnded = true;
         pause(qBound(0, share, 100));
         if (!alive)
             return false;
@@ -255,7 +261,8 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
         }
     }
     document->filling = false;
-    edits.finish();
+    if (edits.applied() > 0)
+        emit document->rewritten();
     // The watcher's notice of the end wakes the event loop.
     QFutureWatcher<Outcome> ending;
     ending.setFuture(future);

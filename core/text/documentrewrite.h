@@ -11,8 +11,9 @@ class ReplacementSink;
 // Passes over a document's text run on the pool, and their edits go into the document on its own
 // thread as they come, in steps of about stepMilliseconds; between the steps the caller's pause
 // lets the event loop run, so that the window stays live while a large document changes. Each
-// step is an undo step of Qt's, and together they are one group (UndoGroups): one step for the
-// user, which an undo takes back in steps as well. The document is shown meanwhile but not edited
+// step is an undo step of Qt's that a ReplacementRecord holds, and together they are one group
+// (UndoGroups): one step for the user, which an undo takes back in steps as well. The file learns
+// of the change once, at the end (DDocument::rewritten()). The document is shown meanwhile but not edited
 // otherwise (a modal run). Without a pause everything runs at once on the calling thread, as one
 // undo step.
 class DocumentRewrite

@@ -11,7 +11,8 @@
 //   DocumentRewrite   runs the passes over an open document off its thread and queues their
 //                     replacements for it (its ReplacementQueue), in steps between which the event
 //                     loop runs;
-//   DocumentReplacements puts the replacements into the QTextDocument, all of them one undo step.
+//   DocumentReplacements puts the replacements into the QTextDocument, all of them one undo step,
+//                     or in steps, each kept by a ReplacementRecord on the document's undo stack.
 
 // The characters [start, end) of a text replaced by text.
 struct TextReplacement

@@ -168,6 +168,40 @@ private slots:
         QCOMPARE(document.text(), document.toPlainText());
     }
 
+    // A few small changes of a text that nothing else holds go into it where it stands, at the
+    // first call: no second text of the document's size is made on the pool for them.
+    void smallChangesInPlace_data()
+    {
+        QTest::addColumn<QString>("edits"); // position:removed:added, separated by bars
+        QTest::newRow("a line typed at the start") << "0:0:$ typed\n";
+        QTest::newRow("deleted across lines") << "40:50:";
+        QTest::newRow("replaced, the same length") << "8:1:2";
+        QTest::newRow("two apart") << "100:0:x|3:4:GRID*";
+    }
+
+    void smallChangesInPlace()
+    {
+        QFETCH(QString, edits);
+        const QString line = "GRID    1       0       1.0     2.0     3.0\n";
+        DDocument document;
+        document.setText(line.repeated((1 << 20) / line.size()));
+        document.text();
+        for (const QString &edit : edits.split('|')) {
+            const QStringList parts = edit.split(':');
+            QTextCursor cursor(&document);
+            cursor.setPosition(parts[0].toInt());
+            cursor.setPosition(cursor.position() + parts[1].toInt(), QTextCursor::KeepAnchor);
+            cursor.insertText(parts[2]);
+        }
+        QVERIFY(document.takeTextPiece(0));
+        QString published;
+        QScopedPointer<QThread> reader(QThread::create([&] { published = document.text(); }));
+        reader->start();
+        reader->wait();
+        QCOMPARE(published, document.toPlainText());
+        QCOMPARE(document.text(), document.toPlainText());
+    }
+
     // A line separator breaks the plain text but not the document's line: the card walk reads
     // the lines.
     void walkOverLineSeparator()

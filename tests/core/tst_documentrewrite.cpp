@@ -1,4 +1,5 @@
 #include "core/text/ddocument.h"
+#include "core/text/documentreplacements.h"
 #include "core/text/documentrewrite.h"
 #include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
@@ -12,6 +13,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib> // defines __GLIBC__ on glibc systems
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 class TestDocumentRewrite : public QObject
 {
@@ -19,9 +25,9 @@ class TestDocumentRewrite : public QObject
 
 private slots:
     // Edits that come slower than a step go in over several steps: the document reports each step
-    // as it ends (the file only the last one, when the run is over), each an undo step of its own,
-    // and the run's group takes them back together, step by step, leaving the undo step before it;
-    // a redo of the group does them again.
+    // as it ends (the file none of them, but the run once it is over), each one undo command of
+    // its own whatever its edits, and the run's group takes them back together, step by step,
+    // leaving the undo step before it; a redo of the group does them again.
     void slowPassesGoInInStepsAsOneUndoGroup()
     {
         // Three rounds of edits, each more than the queue hands over at once, a step's time apart.
@@ -35,6 +41,8 @@ private slots:
         QVector<bool> fileHeld; // whether each report was held back from the file
         connect(&document, &QTextDocument::contentsChange, this,
                 [&document, &fileHeld] { fileHeld << document.filling; });
+        QVector<int> rewrittenAfter; // the reports before each end of a run
+        connect(&document, &DDocument::rewritten, this, [&] { rewrittenAfter << fileHeld.size(); });
         int pauses = 0;
         const bool done = DocumentRewrite::run(
             &document,
@@ -56,11 +64,12 @@ private slots:
         QCOMPARE(document.text(), expected);
         QVERIFY(pauses >= rounds - 1);
         QVERIFY2(fileHeld.size() >= rounds, qPrintable(QString::number(fileHeld.size())));
-        QCOMPARE(fileHeld.last(), false);
-        QCOMPARE(fileHeld.count(true), fileHeld.size() - 1);
+        QCOMPARE(fileHeld.count(true), fileHeld.size());
+        QCOMPARE(rewrittenAfter, QVector<int> {fileHeld.size()});
         const UndoGroups::Group group = UndoGroups::undoable(&document);
         QVERIFY(group.isValid());
         QCOMPARE(group.to, document.availableUndoSteps());
+        QCOMPARE(group.to - group.from, fileHeld.size());
         int steps = 0;
         while (!UndoGroups::step(&document, true, 0))
             ++steps;
@@ -74,6 +83,86 @@ private slots:
         QCOMPARE(document.toPlainText(), before);
         document.undo();
         QCOMPARE(document.toPlainText(), original);
+    }
+
+    // A step's edits, whatever their shape and characters and though a later pass edits before an
+    // earlier one, go back exactly with one undo and come again with one redo, the undo steps
+    // before staying; a document that keeps no undo steps takes them all the same.
+    void aStepUndoesAndRedoesExactly_data()
+    {
+        QTest::addColumn<bool>("undoKept");
+        QTest::newRow("undo steps kept") << true;
+        QTest::newRow("no undo steps") << false;
+    }
+
+    void aStepUndoesAndRedoesExactly()
+    {
+        QFETCH(bool, undoKept);
+        DDocument document;
+        document.setPlainText(QString::fromUtf8("a\u00a0b\nc\u2028d\ne\nf\n"));
+        const QString originalRaw = document.toRawText();
+        document.setUndoRedoEnabled(undoKept);
+        QTextCursor(&document).insertText(QStringLiteral("x"));
+        const QString before = document.toRawText();
+        // Two passes over "xa\u00a0b\nc\u2028d\ne\nf\n": a character replaced, a line break taken out
+        // with the characters around it, lines inserted, a line end replaced; then one insertion
+        // before them.
+        const QVector<QVector<TextReplacement>> passes {{{1, 2, QStringLiteral("X")},
+                                                         {3, 6, QString()},
+                                                         {7, 7, QStringLiteral("new\nline\n")},
+                                                         {9, 11, QString::fromUtf8("\u00a0")}},
+                                                        {{0, 0, QStringLiteral("Q")}}};
+        QString expected = before;
+        DocumentReplacements edits(&document, DocumentReplacements::InSteps);
+        edits.step([&] {
+            for (const QVector<TextReplacement> &pass : passes) {
+                int delta = 0;
+                for (const TextReplacement &edit : pass) {
+                    edits.add(edit);
+                    expected.replace(edit.start + delta, edit.end - edit.start,
+                                     QString(edit.text).replace(QLatin1Char('\n'), QChar::ParagraphSeparator));
+                    delta += edit.text.size() - (edit.end - edit.start);
+                }
+                edits.endPass();
+            }
+        });
+        QCOMPARE(document.toRawText(), expected);
+        QCOMPARE(edits.undoSteps(), 1);
+        if (!undoKept) {
+            QVERIFY(!document.isUndoAvailable());
+            return;
+        }
+        QCOMPARE(document.availableUndoSteps(), 2);
+        document.undo();
+        QCOMPARE(document.toRawText(), before);
+        document.undo();
+        QCOMPARE(document.toRawText(), originalRaw);
+        document.redo();
+        document.redo();
+        QCOMPARE(document.toRawText(), expected);
+        document.undo();
+        QCOMPARE(document.toRawText(), before);
+    }
+
+    // The characters a step keeps stand in memory of their own, not in the heap: freed all at once
+    // with the undo stacks, gigabytes of them would wait there for a trim of the heap, which holds
+    // it locked as long as it takes.
+    void keptCharactersStayOutOfTheHeap()
+    {
+#ifdef __GLIBC__
+        // As the program sets it up: blocks below 32 MiB come from the heap.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        DDocument document;
+        document.setPlainText(QStringLiteral("GRID,1234567890\n").repeated(200000));
+        const size_t before = mallinfo2().uordblks;
+        DocumentReplacements edits(&document, DocumentReplacements::InSteps);
+        edits.step([&] { edits.add({0, document.characterCount() - 1, QStringLiteral("x")}); });
+        QCOMPARE(document.toPlainText(), QStringLiteral("x"));
+        const size_t after = mallinfo2().uordblks;
+        QVERIFY2(after < before + (1 << 20), qPrintable(QString::number((qint64(after) - qint64(before)) >> 10)));
+        document.undo();
+        QCOMPARE(document.blockCount(), 200001);
+#endif
     }
 
     // The document's side waits for the passes by events, whatever the pause does: passes that

@@ -7,10 +7,14 @@
 #include "editorfixture.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -93,6 +97,49 @@ private slots:
         QTextCursor cursor(editor->document());
         cursor.insertText(QStringLiteral("ab"));
         QCOMPARE(describe(editor->selections), QStringLiteral("2+4 12+7 21+10"));
+    }
+
+    // A long list of selections that another replaces or a clear ends is freed on the pool, not on
+    // the GUI thread: its memory stays until a pool thread is free.
+    void longSelectionListFreedOnThePool_data()
+    {
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("cleared") << true;
+    }
+
+    void longSelectionListFreedOnThePool()
+    {
+        QFETCH(bool, cleared);
+        std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("GRID")));
+        const size_t listBytes = size_t(1 << 23) * sizeof(Editor::Selection);
+        editor->setSelections(QVector<Editor::Selection>(1 << 23, {0, 1}), false);
+        // The scroll bar's markers, which may be found on the pool from a copy of the list.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->waitForDone();
+        QSemaphore started;
+        QSemaphore held;
+        for (int i = 0; i < pool->maxThreadCount(); ++i) {
+            pool->start([&] {
+                started.release();
+                held.acquire();
+            });
+        }
+        started.acquire(pool->maxThreadCount());
+        auto release = qScopeGuard([&] {
+            held.release(pool->maxThreadCount());
+            pool->waitForDone();
+        });
+        const size_t mapped = mallinfo2().hblkhd;
+        if (cleared)
+            editor->clearSelections();
+        else
+            editor->setSelections(parseSelections("0+4"), false);
+        QCOMPARE(mallinfo2().hblkhd, mapped);
+        release.dismiss();
+        held.release(pool->maxThreadCount());
+        pool->waitForDone();
+        QVERIFY(mallinfo2().hblkhd + listBytes <= mapped);
     }
 
     void zoom_data()

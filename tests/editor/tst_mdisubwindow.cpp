@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -478,6 +480,36 @@ private slots:
         tick.stop();
         QCOMPARE(DocumentRelease::pending(), 0);
         QVERIFY(ticks > 2);
+        QVERIFY(kept.isNull());
+    }
+
+    // What an emptied large document still holds is freed on a thread of its own, but where a
+    // cursor kept outside still points into it (the document's thread alone may touch it), and
+    // then the cursor is left without document.
+    void releasedDocumentGoesOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("cursorKept");
+        QTest::newRow("no cursor kept") << false;
+        QTest::newRow("a cursor kept") << true;
+    }
+
+    void releasedDocumentGoesOffTheGuiThread()
+    {
+        QFETCH(bool, cursorKept);
+        auto *document = new DDocument;
+        document->setPlainText(QStringLiteral("GRID,1\n").repeated(60000));
+        QVERIFY(DocumentRelease::isLarge(document));
+        QTextCursor kept;
+        if (cursorKept)
+            kept = QTextCursor(document->findBlockByNumber(50000));
+        std::atomic<QThread *> destroyedOn {nullptr};
+        connect(
+            document, &QObject::destroyed, this, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
+        DocumentRelease::release(document);
+        QTRY_COMPARE(DocumentRelease::pending(), 0);
+        QVERIFY(destroyedOn.load());
+        QCOMPARE(destroyedOn.load() == thread(), cursorKept);
         QVERIFY(kept.isNull());
     }
 

@@ -1,5 +1,6 @@
 #include "core/file/dfile.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/output.h"
 #include "editor/outputblockdata.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -49,6 +51,35 @@ QPoint pointOf(const Output &output, const QTextBlock &block)
 {
     const QRect rect = output.cursorRect(QTextCursor(block));
     return QPoint(rect.left() + 2, rect.center().y());
+}
+
+// Counts the lines that get laid out: a line without lines of layout gets them when its bounding
+// rectangle is first asked for.
+class CountingLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        if (block.layout() && block.layout()->lineCount() == 0)
+            ++laidOut;
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+    mutable int laidOut = 0;
+};
+
+// A line of the output: its text, its link and the characters of it in the marking background.
+QString described(const QTextBlock &block, const QColor &marker)
+{
+    QString marked;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().background().color() == marker)
+            marked += it.fragment().text();
+    }
+    const auto *link = dynamic_cast<const OutputBlockData *>(block.userData());
+    return QString("%1 | %2 | %3")
+        .arg(block.text(), marked,
+             link ? QString("%1 %2-%3").arg(link->line).arg(link->start).arg(link->end) : QString("no link"));
 }
 
 // The characters of the last line whose own format has the marking background.
@@ -338,6 +369,103 @@ private slots:
         QCOMPARE(lines, remaining);
         if (limit > 0)
             QVERIFY2(most <= limit + 1, qPrintable(QString::number(most)));
+    }
+
+    // The lines that new lines push out of a full buffer go without being laid out.
+    void linesPushedOutAreNotLaidOut()
+    {
+        const int buffer = 1000;
+        EditorFixture fixture;
+        QWidget parent;
+        Editor *editor = fixture.editor(nineLines(), &parent);
+        Output output;
+        QTextDocument lines;
+        auto *layout = new CountingLayout(&lines);
+        lines.setDocumentLayout(layout);
+        lines.setMaximumBlockCount(buffer);
+        output.setDocument(&lines);
+        while (lines.blockCount() < buffer)
+            output.appendText("earlier");
+        QVector<Editor::Selection> list(600, {0, 1});
+        for (QTextBlock block = lines.begin(); block.isValid(); block = block.next())
+            block.clearLayout();
+        layout->laidOut = 0;
+        output.appendBlockSelections(editor, list, "(%1) %2", QTextCharFormat());
+        QTRY_COMPARE(lastLine(output), QString("(1) line 1"));
+        QCOMPARE(lines.blockCount(), buffer);
+        QCOMPARE(lines.findBlockByNumber(buffer - 601).text(), QString("earlier"));
+        QCOMPARE(lastLine(output), QString("(1) line 1"));
+        QVERIFY2(layout->laidOut < 100, qPrintable(QString::number(layout->laidOut)));
+    }
+
+    // Many lines of selections are written after the call, in slices of the event loop's time,
+    // from the document's text as it was at the call; lines appended meanwhile follow them, and
+    // Clear All drops those still waiting.
+    void manySelectionsWrittenLater_data()
+    {
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("written") << false;
+        QTest::newRow("cleared while waiting") << true;
+    }
+
+    void manySelectionsWrittenLater()
+    {
+        QFETCH(bool, cleared);
+        EditorFixture fixture;
+        QWidget parent;
+        QStringList text;
+        for (int k = 1; k <= 300; ++k)
+            text << QString("line %1").arg(k, 3, 10, QChar('0'));
+        Editor *editor = fixture.editor(text.join('\n'), &parent);
+        Output output;
+        QVector<Editor::Selection> list;
+        for (int k = 0; k < 300; ++k)
+            list.append({9 * k + 5, 3});
+        QTextCharFormat found;
+        found.setBackground(QColor(Qt::yellow));
+        output.appendBlockSelections(editor, list, "(%1) %2", found);
+        output.appendText("total");
+        QCOMPARE(output.document()->blockCount(), 1);
+        QTextCursor(editor->document()).insertText("changed\n");
+        if (cleared) {
+            output.clearAll();
+            QTest::qWait(50);
+            QCOMPARE(output.document()->toPlainText(), QString());
+            return;
+        }
+        QTRY_COMPARE(lastLine(output), QString("total"));
+        QCOMPARE(output.document()->blockCount(), 302);
+        QCOMPARE(described(output.document()->findBlockByNumber(1), Qt::yellow), QString("(1) line 001 | 001 | 0 5-8"));
+        QCOMPARE(described(output.document()->findBlockByNumber(300), Qt::yellow),
+                 QString("(300) line 300 | 300 | 299 2696-2699"));
+        QCOMPARE(output.textCursor().position(), output.document()->characterCount() - 1);
+    }
+
+    // The lines of selections written later are those written at once: a selection over several
+    // lines, one ending where a line starts, an empty one, one at the text's end, one before the
+    // one before it.
+    void selectionsWrittenLaterAsAtOnce()
+    {
+        EditorFixture fixture;
+        QWidget parent;
+        Editor *editor = fixture.editor("GRID 1\n+ 2\n\nFORCE 3\nlast", &parent);
+        const QVector<Editor::Selection> cases {{2, 10}, {7, 4}, {11, 0}, {24, 0}, {13, 3}, {0, 1}, {20, 3}};
+        QTextCharFormat found;
+        found.setBackground(QColor(Qt::yellow));
+        Output atOnce;
+        atOnce.appendBlockSelections(editor, cases, "(%1) %2", found);
+        Output later;
+        later.appendBlockSelections(editor, QVector<Editor::Selection>(101, {0, 1}), "(%1) %2", found);
+        later.appendBlockSelections(editor, cases, "(%1) %2", found);
+        QTRY_COMPARE(later.document()->blockCount(), 102 + cases.size());
+        QStringList expected;
+        QStringList written;
+        for (int i = 0; i < cases.size(); ++i) {
+            expected << described(atOnce.document()->findBlockByNumber(1 + i), Qt::yellow);
+            written << described(later.document()->findBlockByNumber(102 + i), Qt::yellow);
+        }
+        QCOMPARE(written, expected);
+        QCOMPARE(expected.first(), QString("(1) GRID 1\u00b6+ 2\u00b6 | ID 1\u00b6+ 2\u00b6 | 0 2-12"));
     }
 
     void laterRuleWinsAndMarkingStays()

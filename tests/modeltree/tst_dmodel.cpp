@@ -338,7 +338,9 @@ private slots:
         QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), (QStringList {"GRID:1", "GRID:2"}));
         const QSharedPointer<DFile> file = DFileFactory::getFile(dir->filePath(edited));
         DDocument *document = file->document();
-        document->text();
+        // Held as a reader on the pool holds it: the edited text is then made on the pool, over
+        // turns of the event loop, rather than changed where it stands at once.
+        const QString taken = document->text();
         QTextCursor end(document);
         end.movePosition(QTextCursor::End);
         end.insertText("GRID,9\n");

@@ -924,8 +924,9 @@ private slots:
 
         f.dialog->searchAll(false, false);
         QCOMPARE(f.status(), QString("Found 500000 occurrence(s) in active file"));
+        // The lines are written in slices of the event loop's time once the run has ended.
+        QTRY_COMPARE(output.document()->lastBlock().text(), QString(" found 500000 occurrences"));
         QCOMPARE(output.document()->blockCount(), 1000);
-        QCOMPARE(output.document()->lastBlock().text(), QString(" found 500000 occurrences"));
         QCOMPARE(output.document()->lastBlock().previous().text(), QString("  (500000): GRID    500000"));
 
         // Cancel as soon as the progress dialog shows. Meanwhile the status says that the run goes
