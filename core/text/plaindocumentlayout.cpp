@@ -47,13 +47,18 @@ void PlainDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
             emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
         return;
     }
-    // The widest line keeps its place among the lines (before Qt's layout reports the new size).
-    if (count != blocks) {
+    // Every line changed (a new text, font or wrap mode): the widest is looked for anew as they
+    // are laid out. Otherwise it keeps its place among the lines (before Qt's layout reports the
+    // new size).
+    if (first == doc->firstBlock() && last == doc->lastBlock()) {
+        widest = textWidth;
+        widestBlock = -1;
+    } else if (count != blocks) {
         const int added = count - blocks;
         if (widestBlock > last.blockNumber() - added)
             widestBlock += added;
-        blocks = count;
     }
+    blocks = count;
     // Qt's layout clears the layouts of the lines changed and follows the number of lines.
     emptied = count == 1;
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);

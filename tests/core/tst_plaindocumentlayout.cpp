@@ -111,6 +111,23 @@ private slots:
         QVERIFY(found < widest);
         QCOMPARE(own.document.documentLayout()->documentSize().width(), foundAnew ? found : widest);
     }
+
+    // Lines of a large document wrapped to the view after a line wider than the view was laid out:
+    // the document is no wider than the view again (no horizontal scroll range).
+    void wrappedLinesAreNoWiderThanTheView()
+    {
+        View own(true);
+        own.edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        own.edit.show();
+        own.document.setPlainText(QStringLiteral("short\n").repeated(LargeDocument::lines)
+                                  + QString(60, QLatin1Char('w')));
+        QAbstractTextDocumentLayout *layout = own.document.documentLayout();
+        layout->blockBoundingRect(own.document.lastBlock());
+        QVERIFY(layout->documentSize().width() > own.edit.viewport()->width());
+        own.edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        layout->blockBoundingRect(own.document.lastBlock());
+        QVERIFY(layout->documentSize().width() <= own.edit.viewport()->width());
+    }
 };
 
 QTEST_MAIN(TestPlainDocumentLayout)
