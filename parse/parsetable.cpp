@@ -1,10 +1,11 @@
 #include "parse/parsetable.h"
 
 #include "core/file/dfile.h"
+#include "core/file/streampieces.h"
 #include "core/regex/dregularexpression.h"
 #include "core/regex/dscriptengine.h"
-#include "core/file/streampieces.h"
 #include "core/regex/utf16validity.h"
+#include "core/run/workpool.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -15,10 +16,8 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
-#include <QThreadPool>
 #include <QVariant>
 #include <QWaitCondition>
-#include <QtConcurrent>
 
 #include <atomic>
 
@@ -204,11 +203,14 @@ class PartQueue
 public:
     static const int batchRows = 64;
 
+    // The producer runs on the consumer's thread, before it: it must not wait for room.
+    void setUnbounded() { unbounded = true; }
+
     // Queues the part; false when the consumer has stopped.
     bool put(QueuedPart &entry)
     {
         QMutexLocker lock(&mutex);
-        if (!cancelled && entries.size() >= maxEntries) {
+        if (!cancelled && !unbounded && entries.size() >= maxEntries) {
             producerWaiting = true;
             while (!cancelled && entries.size() > maxEntries / 2)
                 changed.wait(&mutex);
@@ -267,13 +269,13 @@ public:
 
     bool isCancelled() const { return cancelled; }
 
-    // Waits for the parts still being made; call after the producer has ended.
-    void drain()
+    // Waits for the parts still being made on the pool; call after the producer has ended.
+    void drain(WorkPool &pool)
     {
         QMutexLocker lock(&mutex);
         for (QueuedPart &entry : entries) {
             if (entry.pending)
-                entry.making.waitForFinished();
+                pool.finish(entry.making);
         }
         entries.clear();
     }
@@ -285,6 +287,7 @@ private:
     QQueue<QueuedPart> entries;
     bool finished = false;
     bool producerWaiting = false;
+    bool unbounded = false;
     bool consumerWaiting = false;
     std::atomic<bool> cancelled {false};
 };
@@ -594,9 +597,12 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
     // holds for them.
     matcher.subjectOptions = Utf16Validity::matchOptions(text);
     PartQueue queue;
-    // A pool of the call's own, destroyed first: no other work can hold up its parts.
-    QThreadPool pool;
-    QScopedPointer<QThread> worker(QThread::create([&matcher, &queue, &pool, &text, &addRow] {
+    // A pool of the call's own, destroyed first: no other work can hold up its parts. Without
+    // threads, a part is made where it is asked for, and the producer runs here before the parts
+    // are taken.
+    WorkPool pool(WorkPool::global().width());
+    WorkPool producerThread(1);
+    const auto produce = [&matcher, &queue, &pool, &text, &addRow] {
         const QStringRef whole(&text);
         for (const Chain &chain : qAsConst(matcher.chains)) {
             if (chain.isEmpty())
@@ -616,7 +622,7 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
                     if (queue.isCancelled())
                         return false;
                     entry.pending = true;
-                    entry.making = QtConcurrent::run(&pool, [&matcher, &queue, &chain, &addRow, types, range, values] {
+                    entry.making = pool.run([&matcher, &queue, &chain, &addRow, types, range, values] {
                         ParseRowPart part;
                         matcher.matchRows(
                             range, chain, 1, values,
@@ -631,15 +637,19 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
                     });
                     if (queue.put(entry))
                         return true;
-                    entry.making.waitForFinished();
+                    pool.finish(entry.making);
                     return false;
                 });
             if (!queue.put(entry) || matched < 0)
                 break;
         }
         queue.finish();
-    }));
-    worker->start();
+    };
+    const std::optional<QFuture<void>> producing = producerThread.tryRun(produce);
+    if (!producing) {
+        queue.setUnbounded();
+        produce();
+    }
 
     int total = 0;
     bool failed = false;
@@ -673,10 +683,11 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
         }
     }
     queue.cancel();
-    worker->wait();
+    if (producing)
+        producerThread.finish(*producing);
     if (entry.pending)
-        entry.making.waitForFinished();
-    queue.drain();
+        pool.finish(entry.making);
+    queue.drain(pool);
     return failed ? -1 : total;
 }
 

@@ -1,15 +1,15 @@
 #include "core/card/cardlibrary.h"
 #include "core/card/conversionnotes.h"
 #include "core/card/dcard.h"
-#include "core/text/ddocument.h"
 #include "core/card/dfilecard.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "core/text/replacedtext.h"
 #include "shippedlibrary.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -443,12 +443,12 @@ private slots:
             }
         }
 
-        const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        const int poolThreads = WorkPool::global().width();
+        WorkPool::global().setWidth(threads);
         int counted = 0;
         ConversionNotes notes;
         const QString converted = convertedRange(deck, from, to, cardForm, counting, &counted, &notes);
-        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        WorkPool::global().setWidth(poolThreads);
         QVERIFY(expectedCount > 10000);
         QCOMPARE(counted, expectedCount);
         QVERIFY(!notes.keptCards(ConversionNotes::SmallFieldOnly).isEmpty());

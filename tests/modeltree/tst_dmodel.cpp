@@ -1,10 +1,11 @@
 #include "cardtablefixture.h"
+#include "core/run/workpool.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
@@ -14,7 +15,6 @@
 #include <QBrush>
 #include <QSignalSpy>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -392,7 +392,7 @@ private slots:
             QVERIFY(model->columnValues(DModel::NameColumn).isEmpty());
             QVERIFY(model->cardsById().isEmpty());
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::global().waitForDone();
         QVERIFY(index.isNull());
     }
 
