@@ -1,5 +1,4 @@
 #include "largeopenbench.h"
-#include "core/run/workpool.h"
 
 #include "benchsupport.h"
 
@@ -9,6 +8,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/run/hugepages.h"
+#include "core/run/workpool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,6 @@
 // The core benchmark: generates decks into a temporary folder and prints one line per measure.
 #include "benchsupport.h"
 #include "busyload.h"
-#include "core/run/workpool.h"
 #include "deckgenerator.h"
 #include "largeopenbench.h"
 
@@ -11,6 +10,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/regex/dregularexpression.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"

@@ -4,7 +4,6 @@
 #include "busyload.h"
 #include "cardviewbench.h"
 #include "contentsbench.h"
-#include "core/run/workpool.h"
 #include "deckgenerator.h"
 #include "stalltrace.h"
 
@@ -14,6 +13,7 @@
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/regex/idlist.h"
+#include "core/run/workpool.h"
 #include "core/save/filewriter.h"
 #include "core/settings/dsettings.h"
 #include "core/text/dutilities.h"
