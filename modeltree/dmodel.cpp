@@ -292,7 +292,8 @@ void DModel::filesChanged(const QVector<DFile *> &files)
 void DModel::fetchItem(DModelItem *item) const
 {
     const DCard &card = item->card->card;
-    const int part = bulkSections.hasParts() ? partOf(item) : -1;
+    const bool parts = bulkSections.hasParts();
+    const int part = parts ? partOf(item) : 0;
     QVarLengthArray<const DFileCard *, 32> references;
     for (const FieldValue &value : card.values) {
         if (!isReference(value))
@@ -307,7 +308,7 @@ void DModel::fetchItem(DModelItem *item) const
                 continue;
             if (!found)
                 found = it.value();
-            if (part < 0 || bulkSections.partOfRow(it.row()) == part) {
+            if (!parts || bulkSections.partOfRow(it.row()) == part) {
                 found = it.value();
                 break;
             }

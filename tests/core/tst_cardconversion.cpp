@@ -527,6 +527,40 @@ private slots:
         }
     }
 
+    void forcedCountsAlike_data()
+    {
+        QTest::addColumn<QString>("endData");
+        QTest::newRow("blanks after ENDDATA") << "ENDDATA   ";
+        QTest::newRow("enddata in lower case") << "enddata";
+    }
+
+    // A forced conversion to large, then free, then small field counts the same cards each time:
+    // a card without a value, the same text in every format, keeps its text and counts in none.
+    void forcedCountsAlike()
+    {
+        QFETCH(QString, endData);
+        QFile file(QString(CORVALE_SOURCE_DIR) + "/examples/plate_mesh.bdf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = "BEGIN BULK\n" + QString::fromLatin1(file.readAll()) + endData + "\n";
+        const int cards = cardsOf(text).size() - 1;
+        for (const bool document : {false, true}) {
+            QString converted = text;
+            for (int format : {int(CardFormat::LargeField), int(CardFormat::FreeField), int(CardFormat::SmallField)}) {
+                int count = 0;
+                if (document) {
+                    DDocument deck;
+                    deck.setText(converted);
+                    count = DUtilities::convertCards(&deck, format, true, ConversionOptions::CardsChanged);
+                    converted = deck.toPlainText();
+                } else {
+                    count = DUtilities::convertCards(converted, format, true, false, ConversionOptions::CardsChanged);
+                }
+                QCOMPARE(count, cards);
+                QVERIFY2(converted.endsWith("\n" + endData + "\n"), qPrintable(converted.right(40)));
+            }
+        }
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("path");

@@ -629,8 +629,8 @@ private slots:
         QVERIFY(model->warningCards().isEmpty());
         const QVector<ModelSections::FileReplications> &files = model->sections().replicationFiles();
         QCOMPARE(files.size(), 1);
-        QCOMPARE(files.first().count, 2);
-        QCOMPARE(files.first().first.position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
+        QCOMPARE(files.first().lines.size(), 2);
+        QCOMPARE(files.first().lines.first().position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
     }
 
     // Superelement parts: a reference takes the card of its own part, else (as in a model of one
