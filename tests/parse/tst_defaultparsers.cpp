@@ -217,21 +217,11 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, last);
 
-        ParseTable table;
-        table.name = name;
+        ParseTable table = parserTable(parser, name);
         table.includeHeader = true;
-        for (const QStringList &row : parserRows(parser)) {
-            if (row.value(1) != name)
-                continue;
-            QList<QRegularExpression> chain;
-            for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column) {
-                const QRegularExpression expression(row.at(column), QRegularExpression::MultilineOption);
-                QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
-                chain.append(expression);
-            }
-            table.readPatternFields(chain);
-        }
         QCOMPARE(table.chains.size(), 1);
+        for (const ParsePattern &pattern : qAsConst(table.chains.first()))
+            QVERIFY2(pattern.expression.isValid(), qPrintable(pattern.expression.errorString()));
 
         QString output;
         QCOMPARE(table.parseToDocument(exampleText(example), &output), rows);
@@ -344,14 +334,7 @@ private slots:
                         .arg(grid, 14);
         text += QStringLiteral("1    LONG PAGE                                   PAGE     2\n");
 
-        ParseTable table;
-        table.name = QStringLiteral("displacements");
-        for (const QStringList &row : parserRows("Displacements.csv")) {
-            QList<QRegularExpression> chain;
-            for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column)
-                chain.append(QRegularExpression(row.at(column), QRegularExpression::MultilineOption));
-            table.readPatternFields(chain);
-        }
+        ParseTable table = parserTable("Displacements.csv", "displacements");
         QString output;
         QCOMPARE(table.parseToDocument(text, &output), rows);
         QVERIFY2(table.errorString.isEmpty(), qPrintable(table.errorString));
