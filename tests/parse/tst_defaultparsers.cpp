@@ -263,6 +263,34 @@ private slots:
         QCOMPARE(check.findings().size(), 0);
     }
 
+    // A selection that ends at the end of a row's last line, without its line end, reads that row too.
+    void lastRowWithoutLineEnd_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("pages");
+        const QStringList files {"fixture_a.f06",      "second_statics.f06", "second_statics.f06",
+                                 "second_nosubcase.f06", "first_statics.f06",  "first_buckling.f06"};
+        for (int table = 0; table < shippedTables.size(); ++table)
+            QTest::addRow("%s", qPrintable(shippedTables.at(table).name)) << table << files.at(table);
+    }
+
+    void lastRowWithoutLineEnd()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, pages);
+        const ShippedTable &shipped = shippedTables.at(table);
+        const QString whole = pageText(pages);
+        // Up to the end of the line before the page after the table's first title.
+        const QString text = whole.left(whole.indexOf(QLatin1String("\n1"), whole.indexOf(shipped.title)));
+        QVERIFY(!text.section(QLatin1Char('\n'), -1).trimmed().isEmpty());
+        ParseTable parser = parserTable(shipped.file, shipped.name);
+        ParsePageCheck check(parser, text);
+        parser.rowSeen = [&check](int position) { check.rowRead(position); };
+        QString output;
+        QCOMPARE(parser.parseToDocument(text, &output), scannedRows(text, shipped.title));
+        QCOMPARE(check.findings().size(), 0);
+    }
+
     // The rows of the pages that the parsers passed over, field by field.
     void pageRows_data()
     {
