@@ -268,7 +268,7 @@ private slots:
     {
         QTest::addColumn<int>("table");
         QTest::addColumn<QString>("pages");
-        const QStringList files {"fixture_a.f06",      "second_statics.f06", "second_statics.f06",
+        const QStringList files {"fixture_a.f06",        "second_statics.f06", "second_statics.f06",
                                  "second_nosubcase.f06", "first_statics.f06",  "first_buckling.f06"};
         for (int table = 0; table < shippedTables.size(); ++table)
             QTest::addRow("%s", qPrintable(shippedTables.at(table).name)) << table << files.at(table);
