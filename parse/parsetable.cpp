@@ -165,6 +165,8 @@ struct ParseRowPart
     QString text;
     // The report of a pattern whose matching stopped at a limit: the rows end there.
     QString failure;
+    // Where each row's last match begins, when the table tells its rows' positions.
+    QVector<int> positions;
 
     void addTyped(const ParseTable::Values &row, const QList<ParseColumnType> &types)
     {
@@ -433,7 +435,7 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
             rows += innerRows;
             continue;
         }
-        if (!sink(values))
+        if (!sink(values, range.position() + match.capturedStart(0)))
             return -1;
         ++rows;
     }
@@ -481,13 +483,15 @@ int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, cons
 {
     return matchRows(
         range, chain, level, prefix,
-        [this, &stream](const Values &values) {
+        [this, &stream](const Values &values, int position) {
             for (int i = 0; i < values.size(); ++i) {
                 if (i > 0)
                     stream << delimiter;
                 stream << values.at(i);
             }
             stream << lineEnd;
+            if (rowSeen)
+                rowSeen(position);
             return true;
         },
         &errorString);
@@ -593,6 +597,8 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
     // stopping stay on this thread.
     ParseTable matcher = *this;
     matcher.progress = nullptr;
+    matcher.rowSeen = nullptr;
+    matcher.positionsWanted = bool(rowSeen);
     // Its ranges are cut at match boundaries, which never split a pair: the whole text's check
     // holds for them.
     matcher.subjectOptions = Utf16Validity::matchOptions(text);
@@ -613,8 +619,10 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
             // are matched on the pool, their part queued at once so that the order stays.
             const int matched = matcher.matchRows(
                 whole, chain, 0, Values(),
-                [&](const Values &values) {
+                [&](const Values &values, int position) {
                     addRow(entry.part, values, types);
+                    if (matcher.positionsWanted)
+                        entry.part.positions.append(position);
                     return entry.part.rows < PartQueue::batchRows || queue.put(entry);
                 },
                 &entry.part.failure,
@@ -626,10 +634,12 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
                         ParseRowPart part;
                         matcher.matchRows(
                             range, chain, 1, values,
-                            [&](const Values &row) {
+                            [&](const Values &row, int position) {
                                 if (queue.isCancelled())
                                     return false;
                                 addRow(part, row, types);
+                                if (matcher.positionsWanted)
+                                    part.positions.append(position);
                                 return true;
                             },
                             &part.failure);
@@ -677,6 +687,8 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
             break;
         }
         total += taken;
+        for (int i = 0; matcher.positionsWanted && i < taken; ++i)
+            rowSeen(entry.part.positions.at(i));
         if (!entry.part.failure.isEmpty()) {
             errorString = entry.part.failure;
             failed = true;
