@@ -2,13 +2,13 @@
 
 #include "core/file/filebytes.h"
 #include "core/save/previouscontents.h"
+#include "core/save/replacingfile.h"
 #include "core/settings/settingstable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <atomic>
@@ -202,9 +202,8 @@ FileWriter::Result writeSafely(const QString &path, const Contents &contents, Fi
     if (mayWriteDirectly && targetExists && target.st_nlink > 1)
         return writeDirectly(path, contents, errorString);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    ReplacingFile file(path);
+    if (!file.open()) {
         if (mayWriteDirectly)
             return writeDirectly(path, contents, errorString);
         setError(errorString, file.errorString());
@@ -212,14 +211,11 @@ FileWriter::Result writeSafely(const QString &path, const Contents &contents, Fi
     }
     // A file shared with its owner's group stays the owner's: else the owner can no longer save it.
     if (targetExists && !takeOwnership(file.handle(), target) && mayWriteDirectly) {
-        file.cancelWriting();
-        file.commit();
+        file.discard();
         return writeDirectly(path, contents, errorString);
     }
-    // Straight to the temporary file's descriptor: its buffer stays empty.
     if (const int error = contents.writeTo(file.handle(), true)) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file; the target stays untouched
+        file.discard(); // the target stays untouched
         setError(errorString, qt_error_string(error));
         return FileWriter::CommitFailed;
     }
@@ -295,13 +291,14 @@ void FileWriter::setStepHook(StepHook hook)
 struct FileWriter::Stream
 {
     FileSizeSignalIgnored ignored;
-    std::unique_ptr<QSaveFile> renamed;
+    std::unique_ptr<ReplacingFile> renamed;
+    std::unique_ptr<QFile> renamedDevice; // over the descriptor of renamed
     std::unique_ptr<QTemporaryFile> staged;
 
     QFileDevice *device() const
     {
         if (renamed)
-            return renamed.get();
+            return renamedDevice.get();
         return staged.get();
     }
 };
@@ -324,9 +321,9 @@ bool FileWriter::open()
     const bool exists = ::stat(name.constData(), &target) == 0;
     bool inPlace = exists && (mode == NeverSafe || (mode == PreferSafe && target.st_nlink > 1));
     if (!inPlace) {
-        auto file = std::make_unique<QSaveFile>(path);
-        file->setDirectWriteFallback(false);
-        if (!file->open(QIODevice::WriteOnly)) {
+        auto file = std::make_unique<ReplacingFile>(path);
+        auto device = std::make_unique<QFile>();
+        if (!file->open()) {
             if (mode != PreferSafe || !exists) {
                 error = file->errorString();
                 return false;
@@ -334,8 +331,12 @@ bool FileWriter::open()
             inPlace = true;
         } else if (exists && !takeOwnership(file->handle(), target) && mode == PreferSafe) {
             inPlace = true; // the unfinished temporary file goes with its object
+        } else if (!device->open(file->handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            error = device->errorString();
+            return false;
         } else {
             opened->renamed = std::move(file);
+            opened->renamedDevice = std::move(device);
         }
     }
     if (inPlace) {
@@ -374,6 +375,12 @@ FileWriter::Result FileWriter::commit()
         return OpenFailed;
     }
     if (done->renamed) {
+        QFile &device = *done->renamedDevice;
+        if (!device.flush() || device.error() != QFileDevice::NoError) {
+            error = device.errorString();
+            return CommitFailed;
+        }
+        device.close();
         if (done->renamed->commit())
             return Saved;
         error = done->renamed->errorString();
@@ -404,8 +411,6 @@ bool FileWriter::isWriting(const QString &candidatePath) const
     const QString candidate = diskPath(candidatePath);
     if (stream && stream->staged && candidate == diskPath(stream->staged->fileName()))
         return true;
-    // The temporary file of a rename, named at the latest when it is committed: the target's
-    // name, a dot and six characters.
-    const QString target = diskPath(path);
-    return candidate.size() == target.size() + 7 && candidate.startsWith(target + QLatin1Char('.'));
+    // The temporary file of a rename, named at the latest when it is committed.
+    return ReplacingFile::isTemporaryOf(candidate, path);
 }

@@ -520,12 +520,69 @@ private slots:
             QVERIFY(child.waitForFinished(5000));
             const QByteArray left = readBytes(target);
             QVERIFY2(left == first || left == second, qPrintable(QString::number(left.size())));
-            // A kill between naming the finished temporary file and its rename leaves that file.
+            // A kill between naming the finished temporary file and its rename leaves that file,
+            // which the next save removes.
             const QStringList files = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            QVERIFY(files.contains("model.dat") && files.size() <= 1 + round + 1);
+            QVERIFY(files.contains("model.dat") && files.size() <= 2);
             for (const QString &name : files)
-                QVERIFY2(name == "model.dat" || (name.startsWith("model.dat.") && name.size() == 16), qPrintable(name));
+                QVERIFY2(name == "model.dat" || name.startsWith(".model.dat.corvale-saving-"), qPrintable(name));
         }
+    }
+
+    void killedBeforeRename_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("unnamed"); // the file system makes unnamed files (O_TMPFILE)
+        for (int mode : {FileWriter::AlwaysSafe, FileWriter::PreferSafe}) {
+            QTest::addRow("mode %d, unnamed files", mode) << mode << true;
+            QTest::addRow("mode %d, no unnamed files (FUSE, NFS)", mode) << mode << false;
+        }
+    }
+
+    // A save by rename killed before its rename leaves the target as it was and at most its own
+    // temporary file, which the next save of that file removes: only that one, not another user's
+    // file under such a name, one that a running save holds, or a user's file of a like name.
+    void killedBeforeRename()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, unnamed);
+        const QByteArray oldBytes(3 << 20, 'a');
+        const QByteArray newBytes(2 << 20, 'b');
+        const QString target = folder->write("model.dat", oldBytes);
+        const auto files
+            = [this] { return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+        QVERIFY(killedSave(target, newBytes, FileWriter::ChangingTarget, !unnamed, mode));
+        QCOMPARE(readBytes(target), oldBytes);
+        const QString left = folder->filePath(".model.dat.corvale-saving-1");
+        const QStringList afterKill
+            = unnamed ? QStringList {"model.dat"} : QStringList {".model.dat.corvale-saving-1", "model.dat"};
+        QCOMPARE(files(), afterKill);
+        if (!unnamed)
+            QCOMPARE(readBytes(left), newBytes);
+
+        QStringList kept {"model.dat", "model.dat.a1b2c3"};
+        folder->write("model.dat.a1b2c3", "the user's own\n");
+        const QString held = folder->write(".model.dat.corvale-saving-3", "a running save's\n");
+        const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+        QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX) == 0);
+        kept << ".model.dat.corvale-saving-3";
+        if (isRoot()) {
+            const QString foreign = folder->write(".model.dat.corvale-saving-2", "another user's\n");
+            QCOMPARE(::chown(QFile::encodeName(foreign).constData(), Nobody, SharedGroup), 0);
+            kept << ".model.dat.corvale-saving-2";
+        }
+        kept.sort();
+        WorkingFile::setUnnamedFiles(unnamed);
+        const auto guard = qScopeGuard([] { WorkingFile::setUnnamedFiles(true); });
+        QString error;
+        QCOMPARE(FileWriter::write(target, newBytes, FileWriter::Mode(mode), &error), FileWriter::Saved);
+        QCOMPARE(readBytes(target), newBytes);
+        QCOMPARE(files(), kept);
+        // Once its save has ended, the held one is a dead save's as well.
+        ::close(holder);
+        QCOMPARE(FileWriter::write(target, oldBytes, FileWriter::Mode(mode), &error), FileWriter::Saved);
+        kept.removeOne(".model.dat.corvale-saving-3");
+        QCOMPARE(files(), kept);
     }
 
     void killedAtStep_data() { addKillRows(true); }
