@@ -288,7 +288,7 @@ void MdiSubWindow::offerInterruptedSaveCopies(const QVector<PreviousContents::Co
         connect(interruptedSaveBar, &InterruptedSaveBar::restoreRequested, this, &MdiSubWindow::restoreCopy);
         connect(interruptedSaveBar, &InterruptedSaveBar::deleteRequested, this, &MdiSubWindow::deleteCopy);
     }
-    interruptedSaveBar->showCopy(copies.first(), file()->path());
+    interruptedSaveBar->showCopy(copies.first(), file()->path(), copies.size() - 1);
 }
 
 void MdiSubWindow::openCopy(const QString &copy)
