@@ -499,7 +499,7 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
             if (failure == 0) {
                 failure = publish(folder, place.baseName);
                 if (failure == EEXIST)
-                    why = takenName.isEmpty() ? tr("every name for a copy holds a copy already")
+                    why = takenName.isEmpty() ? tr("every name for a copy is taken")
                                               : tr("every name for a copy is taken ('%1' is held by %2)")
                                                     .arg(QDir::toNativeSeparators(takenName), userText(takenOwner));
             }
