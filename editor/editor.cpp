@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "core/file/dfile.h"
+#include "core/run/workpool.h"
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTextBlock>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -463,7 +463,7 @@ void Editor::replaceSelections(const QVector<Selection> &v)
 {
     QVector<Selection> old = std::exchange(selections, v);
     if (old.size() >= largeSelectionList && old.isDetached())
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = QVector<Selection>(); });
+        WorkPool::global().start([old = std::move(old)]() mutable { old = QVector<Selection>(); });
 }
 
 void Editor::setSelections(const QVector<Selection> &v, bool sort)

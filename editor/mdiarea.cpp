@@ -13,18 +13,18 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTimer>
-#include <QtConcurrent>
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/file/regularfile.h"
 #include "core/regex/dregularexpression.h"
-#include "core/settings/dsettings.h"
 #include "core/run/freedmemory.h"
+#include "core/run/workpool.h"
 #include "core/save/previouscontents.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/mdisubwindow.h"
@@ -425,7 +425,7 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
         // The bar's own percentage: the text says what the fill shows.
         progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
-    watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
+    watcher.setFuture(WorkPool::global().run([file, &bytesRead] { return file->stream(&bytesRead); }));
     if (!watcher.isFinished()) {
         poll.start(100);
         loop.exec();

@@ -33,7 +33,7 @@ class CardTableLoad : public QObject
 
 public:
     // Why the table holds fewer files than the load was given.
-    enum Stop { NotStopped, AtBound, OutOfMemory, ReadFailed };
+    enum Stop { NotStopped, AtBound, OutOfMemory, ReadFailed, NoThread };
 
     // files: in load order, a null entry standing for the model file, which owns the table's model.
     CardTableLoad(QVector<QSharedPointer<DFile>> files, DFile *modelFile, qint64 recordBound, QObject *parent);
@@ -102,8 +102,8 @@ private:
     void stopAt(int slot, Stop why);
     // Makes the rows of the accepted files, those of own here, the others on the pool.
     void makeAccepted(const QVector<int> &accepted, int own);
-    // Under the mutex: runs the work for that file on the pool.
-    void startTask(int slot, void (CardTableLoad::*work)(int));
+    // Under the mutex: runs the work for that file on the pool; false when no thread can be had.
+    bool startTask(int slot, void (CardTableLoad::*work)(int));
     // Takes the next file over when its rows are made; false while they are not, or when the
     // load stops there.
     bool takeNextFile();

@@ -1,4 +1,5 @@
 #include "cardtablefixture.h"
+#include "core/run/workpool.h"
 
 #include "core/card/dcard.h"
 #include "core/file/dfile.h"
@@ -15,7 +16,6 @@
 #include <QBrush>
 #include <QSignalSpy>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -440,7 +440,7 @@ private slots:
             QVERIFY(model->columnValues(DModel::NameColumn).isEmpty());
             QVERIFY(model->cardsById().isEmpty());
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::global().waitForDone();
         QVERIFY(index.isNull());
     }
 
@@ -677,8 +677,8 @@ private slots:
         QVERIFY(model->warningCards().isEmpty());
         const QVector<ModelSections::FileReplications> &files = model->sections().replicationFiles();
         QCOMPARE(files.size(), 1);
-        QCOMPARE(files.first().count, 2);
-        QCOMPARE(files.first().first.position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
+        QCOMPARE(files.first().lines.size(), 2);
+        QCOMPARE(files.first().lines.first().position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
     }
 
     // Superelement parts: a reference takes the card of its own part, else (as in a model of one
