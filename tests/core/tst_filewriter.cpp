@@ -1133,9 +1133,9 @@ private slots:
                 QCOMPARE(::chown(QFile::encodeName(name).constData(), 2, SharedGroup), 0);
             }
             const struct passwd *user = getpwuid(2);
-            QVERIFY(user);
-            expected = QString("beside the file: every name for a copy is taken ('%1' is held by %2 (user 2))")
-                           .arg(QDir::toNativeSeparators(first), QString::fromLocal8Bit(user->pw_name));
+            const QString owner = user ? QString::fromLocal8Bit(user->pw_name) + " (user 2)" : QString("user 2");
+            expected = QString("beside the file: every name for a copy is taken ('%1' is held by %2)")
+                           .arg(QDir::toNativeSeparators(first), owner);
         }
         const QStringList filesBefore = QDir(where).entryList(QDir::Files | QDir::Hidden | QDir::System);
         const QString program = childProgram(Nobody);
