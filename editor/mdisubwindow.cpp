@@ -45,6 +45,12 @@ QString fileNameOf(const QSharedPointer<DFile> &file)
     return QFileInfo(file->path()).fileName();
 }
 
+// A reason as the end of a box's sentence: one full stop, whether or not the reason brings its own.
+QString asSentence(const QString &reason)
+{
+    return reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.');
+}
+
 } // namespace
 
 static void initEditorResources()
@@ -125,8 +131,8 @@ bool MdiSubWindow::save()
         return false;
     if (outcome == SaveRequest::Failed) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
-                        tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
-                        this);
+                        tr("Error saving file '%1':\n%2").arg(f->displayPath(), asSentence(f->errorString)),
+                        QMessageBox::Ok, this);
         box.exec();
         return false;
     }
@@ -173,9 +179,10 @@ bool MdiSubWindow::saveAs()
         current->setDocument(document);
         // The target may be a live object of an INCLUDE tree: it keeps what it was.
         target->restoreState(targetState);
-        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save As")),
-                        tr("Error saving file as '%1':\n%2.").arg(target->displayPath(), target->errorString),
-                        QMessageBox::Ok, this);
+        QMessageBox box(
+            QMessageBox::Warning, boxTitle(tr(" - Save As")),
+            tr("Error saving file as '%1':\n%2").arg(target->displayPath(), asSentence(target->errorString)),
+            QMessageBox::Ok, this);
         box.exec();
         return false;
     }
@@ -281,7 +288,7 @@ void MdiSubWindow::offerInterruptedSaveCopies(const QVector<PreviousContents::Co
         connect(interruptedSaveBar, &InterruptedSaveBar::restoreRequested, this, &MdiSubWindow::restoreCopy);
         connect(interruptedSaveBar, &InterruptedSaveBar::deleteRequested, this, &MdiSubWindow::deleteCopy);
     }
-    interruptedSaveBar->showCopy(copies.first(), file()->path());
+    interruptedSaveBar->showCopy(copies.first(), file()->path(), copies.size() - 1);
 }
 
 void MdiSubWindow::openCopy(const QString &copy)

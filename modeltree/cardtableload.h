@@ -52,6 +52,14 @@ public:
     // path stands for the table as a whole, emptied when memory ran out while it was finished.
     Stop stop() const { return stopKind; }
     QString stopFile() const { return stopPath; }
+    // The files whose text could not be read (not text, not readable), each with the reason: they
+    // gave no cards, the files after them did. Read once the future has finished.
+    struct Unread
+    {
+        QString path;
+        QString reason;
+    };
+    QVector<Unread> unreadFiles() const;
     // The most records that the load held at once in the indexes it read, taken or not.
     qint64 mostRecordsHeld() const;
     // The files whose cards the table holds, each with the digest of the text they were read
@@ -122,6 +130,7 @@ private:
     int unstarted = 0; // the first file neither read nor under way
     int stoppedAt = -1;
     Stop stopReason = NotStopped;
+    QVector<Unread> unread; // in the order the reads ended
 
     // The thread of this object.
     int taken = 0;

@@ -210,6 +210,20 @@ void DModel::onLoadFinished()
 
 QString DModel::stopReasonOf(const CardTableLoad &finished) const
 {
+    QStringList reasons;
+    for (const CardTableLoad::Unread &unread : finished.unreadFiles()) {
+        const QString reason = unread.reason.endsWith(QLatin1Char('.')) ? unread.reason.chopped(1) : unread.reason;
+        reasons << tr("The file '%1' could not be read (%2): the card table holds none of its cards.")
+                       .arg(unread.path, reason);
+    }
+    const QString stop = stopOf(finished);
+    if (!stop.isEmpty())
+        reasons << stop;
+    return reasons.join(QLatin1Char('\n'));
+}
+
+QString DModel::stopOf(const CardTableLoad &finished) const
+{
     const QString file = finished.stopFile();
     const QString held = table.rowCount() == 0 ? tr("the card table is empty.")
                                                : tr("the card table holds the cards of the files before it.");

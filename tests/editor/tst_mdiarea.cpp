@@ -318,6 +318,41 @@ private slots:
             QFile::remove(copy.path);
     }
 
+    // A copy made of a file that an earlier copy's write may have torn (that copy lost its record)
+    // comes second: the bar offers the older one and says that another is kept, which it offers
+    // once the first is restored.
+    void interruptedSavesOfferTheOlderFirst()
+    {
+        const QString path = tornFile(dir, "torn.txt", "old old\n", "new\n");
+        QVERIFY(!path.isEmpty());
+        QVERIFY(KeptCopy::tear(path, "tear"));
+        QCOMPARE(PreviousContents::leftFor(path).size(), 2);
+        MdiArea area;
+        {
+            ModalAnswerer none;
+            QVERIFY(area.addFile(path));
+            QVERIFY_ANSWERED(none);
+        }
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        InterruptedSaveBar *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && !bar->isHidden());
+        QVERIFY2(bar->text().endsWith(" One more copy is kept: it is offered once this one is restored or deleted."),
+                 qPrintable(bar->text()));
+        QCOMPARE(readAll(bar->copyPath()), QByteArray("old old\n"));
+        {
+            ModalAnswerer none;
+            bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+            QVERIFY_ANSWERED(none);
+        }
+        QCOMPARE(readAll(path), QByteArray("old old\n"));
+        QCOMPARE(window->editor->toPlainText(), QString("old old\n"));
+        QVERIFY(!bar->isHidden());
+        QVERIFY2(!bar->text().contains("more cop"), qPrintable(bar->text()));
+        QCOMPARE(readAll(bar->copyPath()), QByteArray("new\nold\n"));
+        for (const PreviousContents::Copy &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy.path);
+    }
+
     void restoreIsTheProgramsOwnWrite_data()
     {
         QTest::addColumn<int>("size");
