@@ -27,6 +27,7 @@
 #include "core/settings/settingstable.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
+#include "editor/linelengthlimit.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -362,8 +363,9 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     // The event loop runs while the file is read and its document built, unless many files open at once.
     const bool letEventsRun = ownsStrip && !manyFiles;
     QString text;
+    QString tooLong;
     bool loaded = false;
-    if (streamFile(file, letEventsRun)) {
+    if (streamFile(file, letEventsRun, &tooLong)) {
         if (letEventsRun) {
             stepProgress();
             QCoreApplication::processEvents();
@@ -374,6 +376,11 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
 
     if (watchAbort && progress->isAborted()) {
         emit postStatusMessage(tr("Open file aborted!"));
+        return false;
+    }
+    if (!tooLong.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("Cannot open file!\n'%1'\n\n%2").arg(file->displayPath(), tooLong));
         return false;
     }
     if (!loaded) {
@@ -408,10 +415,17 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     return true;
 }
 
-bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
+bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong)
 {
+    // A text with a line too long to show goes where it was read.
+    const auto read = [file, tooLong](std::atomic<qint64> *bytesRead) {
+        if (!file->stream(bytesRead))
+            return false;
+        *tooLong = LineLengthLimit::refuseLongLines(file);
+        return tooLong->isEmpty();
+    };
     if (!letEventsRun)
-        return file->stream();
+        return read(nullptr);
     // Read and decoded on the pool, so that the window repaints meanwhile.
     const QString name = QFileInfo(file->path()).fileName();
     const qint64 size = QFileInfo(file->path()).size();
@@ -425,7 +439,7 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
         // The bar's own percentage: the text says what the fill shows.
         progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
-    watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
+    watcher.setFuture(QtConcurrent::run([&read, &bytesRead] { return read(&bytesRead); }));
     if (!watcher.isFinished()) {
         poll.start(100);
         loop.exec();
