@@ -122,10 +122,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "warning: no card library loaded; no card name is coloured\n");
     if (QCoreApplication::arguments().contains(QString::fromLatin1(LongLineBench::childOption)))
         return LongLineBench::runChild(QCoreApplication::arguments());
-    if (QCoreApplication::arguments().contains(QStringLiteral("--sweep"))) {
-        LongLineBench::printSweep();
-        return 0;
-    }
     if (QCoreApplication::arguments().contains(QStringLiteral("--only-long-line"))) {
         LongLineBench::printLines();
         return 0;

@@ -6,6 +6,7 @@
 
 #include "core/settings/dsettings.h"
 #include "editor/editor.h"
+#include "editor/linelengthlimit.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 
@@ -115,7 +116,8 @@ void printOpen(const char *name, const Open &open)
         std::printf(", a letter typed at line 1 until painted %.1f ms", open.keystrokeMs);
     std::printf("\n");
     if (!open.message.isEmpty())
-        std::printf("    its message: %s\n", qPrintable(QString(open.message).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+        std::printf("    its message: %s\n",
+                    qPrintable(QString(open.message).replace(QLatin1Char('\n'), QLatin1Char('|'))));
     std::fflush(stdout);
 }
 
@@ -238,18 +240,16 @@ void printLines()
     const Open hundredLines = measure({"100 MB in ordinary lines", hundredMegabyteCards, 0});
     const Open hundredCr = measure({"100 MB with CR-only line ends", hundredMegabyteCards, '\r'});
     printVerdicts("100 MB with CR-only line ends", hundredCr, hundredLines);
-    Q_UNUSED(writeLine);
-}
 
-void printSweep()
-{
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("line.txt"));
-    for (int length : {10000, 100000, 300000, 1000000, 3000000, 10000000}) {
-        writeLine(path, length);
-        const Open open = runOpen(path);
-        printOpen(qPrintable(QStringLiteral("one line of %1 characters").arg(length)), open);
-    }
+    // What the limit lets through: one line of its length opens, and the window's cost of it.
+    const qint64 size = writeLine(path, int(LineLengthLimit::maximum));
+    const Open atLimit = size >= 0 ? runOpen(path) : Open();
+    QFile::remove(path);
+    printOpen(qPrintable(QStringLiteral("one line of %1 characters (the limit)").arg(LineLengthLimit::maximum)),
+              atLimit);
+    std::printf("%-44s %8.0f ms  a letter typed in it %.1f ms (info: the limit's cost)\n",
+                "a line at the limit: longest pause", atLimit.pauseMs, atLimit.keystrokeMs);
+    std::fflush(stdout);
 }
 
 } // namespace LongLineBench

@@ -15,7 +15,6 @@ extern const char childOption[];
 int runChild(const QStringList &arguments);
 // The lines, in the parent.
 void printLines();
-void printSweep();
 
 } // namespace LongLineBench
 

@@ -32,6 +32,14 @@ QString LineLengthLimit::refuseLongLines(const QSharedPointer<DFile> &file)
     return reason;
 }
 
+bool LineLengthLimit::stream(const QSharedPointer<DFile> &file, QString *tooLong, std::atomic<qint64> *bytesRead)
+{
+    if (!file->stream(bytesRead))
+        return false;
+    *tooLong = refuseLongLines(file);
+    return tooLong->isEmpty();
+}
+
 bool LineLengthLimit::endsLinesInCarriageReturns(const DFile &file)
 {
     QFile disk(file.fileInfo.absoluteFilePath());

@@ -5,6 +5,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
+
 class DFile;
 
 // The longest line the editor opens. Qt lays a line out whole, on the GUI thread, whenever a view
@@ -21,13 +23,15 @@ public:
     // In characters; tests lower it.
     static inline qsizetype maximum = 100000;
 
-    // The stream the file has just read, checked: when a line is longer than the limit the reason
-    // is returned, naming the longest line and what the file's first bytes say of its line ends,
-    // and the stream read from disk is dropped (its memory freed on the calling thread); empty when
-    // every line fits. Safe on a pool thread.
-    static QString refuseLongLines(const QSharedPointer<DFile> &file);
+    // DFile::stream(), then the text read checked: false when the read failed, or when a line is
+    // longer than the limit, with the reason in tooLong (the longest line, and what the file's
+    // first bytes say of its line ends) and the text read from disk dropped, its memory freed on
+    // the calling thread. Safe on a pool thread.
+    static bool stream(const QSharedPointer<DFile> &file, QString *tooLong, std::atomic<qint64> *bytesRead = nullptr);
 
 private:
+    // The reason for the file's stream, empty when every line fits.
+    static QString refuseLongLines(const QSharedPointer<DFile> &file);
     // The first bytes of the file hold a carriage return that no line feed follows.
     static bool endsLinesInCarriageReturns(const DFile &file);
 };

@@ -418,14 +418,8 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
 bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong)
 {
     // A text with a line too long to show goes where it was read.
-    const auto read = [file, tooLong](std::atomic<qint64> *bytesRead) {
-        if (!file->stream(bytesRead))
-            return false;
-        *tooLong = LineLengthLimit::refuseLongLines(file);
-        return tooLong->isEmpty();
-    };
     if (!letEventsRun)
-        return read(nullptr);
+        return LineLengthLimit::stream(file, tooLong);
     // Read and decoded on the pool, so that the window repaints meanwhile.
     const QString name = QFileInfo(file->path()).fileName();
     const qint64 size = QFileInfo(file->path()).size();
@@ -439,7 +433,8 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, Q
         // The bar's own percentage: the text says what the fill shows.
         progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
-    watcher.setFuture(QtConcurrent::run([&read, &bytesRead] { return read(&bytesRead); }));
+    watcher.setFuture(
+        QtConcurrent::run([file, tooLong, &bytesRead] { return LineLengthLimit::stream(file, tooLong, &bytesRead); }));
     if (!watcher.isFinished()) {
         poll.start(100);
         loop.exec();
