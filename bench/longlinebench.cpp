@@ -227,7 +227,10 @@ void printLines()
         if (size >= 0)
             open = runOpen(path);
         QFile::remove(path);
-        std::printf("  %s: %.0f MB on disk\n", deck.name, size / 1e6);
+        if (size < 0)
+            std::printf("  %s: cannot be written (is the temporary folder full?)\n", deck.name);
+        else
+            std::printf("  %s: %.0f MB on disk\n", deck.name, size / 1e6);
         printOpen(deck.name, open);
         return open;
     };

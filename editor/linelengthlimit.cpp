@@ -23,7 +23,7 @@ QString LineLengthLimit::refuseLongLines(const QSharedPointer<DFile> &file)
     if (!file->isNew && !file->isStreamModified)
         file->clearStream();
     text.clear();
-    QString reason = tr("Line %1 is %2 characters long: the editor opens lines of at most %3 characters.")
+    QString reason = tr("Line %L1 is %L2 characters long: the editor opens lines of at most %L3 characters.")
                          .arg(longest.number)
                          .arg(longest.length)
                          .arg(maximum);

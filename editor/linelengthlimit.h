@@ -10,18 +10,18 @@
 class DFile;
 
 // The longest line the editor opens. Qt lays a line out whole, on the GUI thread, whenever a view
-// first shows it and after every change of it: a line of 100,000 characters takes about a quarter
-// of a second to show and 50 ms a keystroke (a window's pause and typing targets), and the cost
-// grows with the line (a line of a gigabyte: 20 s and 10 GB). Bulk data is 80 columns wide and a
-// result file 132; a line a thousand times longer is a file whose line ends are not read as such
-// (carriage returns alone) or no text at all.
+// first shows it and after every change of it, so the cost grows with the line: one of 50,000
+// characters shows in about 0.13 s and takes 40 ms a keystroke (within a window's pause and typing
+// targets), one of 100,000 already misses both, one of a gigabyte took 20 s and 10 GB. Bulk data is
+// 80 columns wide and a result file 132: a line hundreds of times longer is a file whose line ends
+// are not read as such (carriage returns alone) or no text at all.
 class LineLengthLimit
 {
     Q_DECLARE_TR_FUNCTIONS(LineLengthLimit)
 
 public:
     // In characters; tests lower it.
-    static inline qsizetype maximum = 100000;
+    static inline qsizetype maximum = 50000;
 
     // DFile::stream(), then the text read checked: false when the read failed, or when a line is
     // longer than the limit, with the reason in tooLong (the longest line, and what the file's

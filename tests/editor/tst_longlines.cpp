@@ -25,9 +25,10 @@ class TestLongLines : public QObject
 
     static QString tooLong(int line, int length)
     {
+        // In the user's way of writing numbers.
+        const QLocale locale;
         return QString("Line %1 is %2 characters long: the editor opens lines of at most 20 characters.")
-            .arg(line)
-            .arg(length);
+            .arg(locale.toString(line), locale.toString(length));
     }
 
     static QString carriageReturnsAlone()
