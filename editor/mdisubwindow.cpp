@@ -27,6 +27,7 @@
 #include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
+#include "editor/linelengthlimit.h"
 #include "editor/mdiarea.h"
 #include "editor/savequestions.h"
 
@@ -228,7 +229,7 @@ bool MdiSubWindow::reload()
     const QSharedPointer<DFile> f = file();
     DDocument *shown = editor->document();
     if (f->isNew || !LargeDocument::hasCharacters(f->fileInfo.size())) {
-        if (!f->load(true))
+        if (!streamShowable(false) || !f->load(false))
             return false;
         editor->setFile(f);
     } else if (!reloadInSteps()) {
@@ -249,7 +250,7 @@ bool MdiSubWindow::reloadInSteps()
     const QPointer<MdiSubWindow> alive(this);
     const QSharedPointer<DFile> f = file();
     QString text;
-    if (!callOffThread([f] { return f->stream(); }) || !alive || !f->loadEmpty(&text))
+    if (!streamShowable(true) || !alive || !f->loadEmpty(&text))
         return false;
     const QPointer<DDocument> document(f->loadedDocument);
     DocumentFill fill(document, text);
@@ -270,6 +271,30 @@ bool MdiSubWindow::reloadInSteps()
     }
     editor->QPlainTextEdit::setReadOnly(readOnly);
     return true;
+}
+
+bool MdiSubWindow::streamShowable(bool offThread)
+{
+    const QPointer<MdiSubWindow> alive(this);
+    const QSharedPointer<DFile> f = file();
+    const DFile::CopiedState state = f->captureState();
+    const bool crlf = f->crlf;
+    const bool crlfOnDisk = f->crlfOnDisk;
+    QString tooLong;
+    const auto read = [f, &tooLong] { return LineLengthLimit::stream(f, &tooLong); };
+    if (offThread ? callOffThread(read) : read())
+        return true;
+    if (!tooLong.isEmpty()) {
+        f->restoreState(state);
+        f->crlf = crlf;
+        f->crlfOnDisk = crlfOnDisk;
+        f->errorString = tooLong;
+        // The refusal is the answer to this change: it is not asked about again.
+        if (alive)
+            externalChangeDeclined = true;
+        f->setExternallyChanged(true);
+    }
+    return false;
 }
 
 void MdiSubWindow::offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies)

@@ -366,7 +366,8 @@ private slots:
     {
         QFETCH(int, size);
         DSettings().setValue("file/saveMode", 1);
-        const QByteArray oldBytes(size, 'o');
+        // Lines of 80 columns: a longer line is not opened.
+        const QByteArray oldBytes = (QByteArray(79, 'o') + '\n').repeated(size / 80) + QByteArray(size % 80, 'o');
         const QString path = tornFile(dir, "linked.txt", oldBytes, "new\n");
         QVERIFY(!path.isEmpty());
         const QString otherName = dir->filePath("other name.txt");
