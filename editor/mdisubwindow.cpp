@@ -261,6 +261,7 @@ bool MdiSubWindow::reloadInSteps()
             return false;
         }
     }
+    editor->textLoaded();
     editor->QPlainTextEdit::setReadOnly(readOnly);
     return true;
 }

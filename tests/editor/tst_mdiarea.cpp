@@ -8,6 +8,7 @@
 #include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
+#include "editor/marginarea.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
@@ -534,6 +535,68 @@ private slots:
         QCOMPARE(status.count(), during == "type" ? 2 : 0);
         for (const QList<QVariant> &message : qAsConst(status))
             QVERIFY(message.at(0).toString().startsWith("The document is still opening"));
+    }
+
+    void noChangeBarsAfterAnOpen_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("reverted");
+        QTest::newRow("small file") << false << false;
+        QTest::newRow("large file, opened in steps") << true << false;
+        QTest::newRow("small file, reverted") << false << true;
+        QTest::newRow("larger file, reverted in steps") << true << true;
+    }
+
+    // No line of a file just opened (or reverted) is changed: the margin shows no change bar, at
+    // the start or, after Ctrl+End, at the end.
+    void noChangeBarsAfterAnOpen()
+    {
+        QFETCH(bool, large);
+        QFETCH(bool, reverted);
+        QString name = large ? largeDeck() : fixture("a");
+        if (large && reverted) {
+            // Large enough in characters for a revert in steps.
+            name = path("longer.dat");
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= 100000; ++i)
+                file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
+        }
+        MdiArea area;
+        area.resize(900, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(area.addFile(name));
+        settle();
+        MdiSubWindow *window = area.subWindowList().first();
+        Editor *editor = window->editor;
+        if (reverted) {
+            editor->textCursor().insertText("$");
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            QVERIFY(window->revert());
+            QVERIFY_ANSWERED(answerer);
+            settle();
+        }
+        QVERIFY(!editor->document()->isModified());
+        const auto barPixels = [editor] {
+            const QImage image = editor->marginArea->grab().toImage();
+            const int x = editor->marginWidth() - editor->charWidth - 4;
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                count += c == QColor(Qt::red) || c == QColor(Qt::darkGreen);
+            }
+            return count;
+        };
+        QCOMPARE(barPixels(), 0);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        QVERIFY(editor->textCursor().atEnd());
+        QCOMPARE(barPixels(), 0);
+        // A line typed is a change.
+        editor->textCursor().insertText("$");
+        QVERIFY(barPixels() > 0);
     }
 
     void readFailureShowsOnlyItsBox_data()
