@@ -473,6 +473,45 @@ private slots:
         QCOMPARE(notice->text(), QString("Model file changed detected (click refresh)."));
     }
 
+    void noNoticeAfterAnEditUndone_data()
+    {
+        QTest::addColumn<bool>("refreshedBefore");
+        QTest::newRow("tree refreshed before the card view") << true;
+        QTest::newRow("tree refreshed after it") << false;
+    }
+
+    // A key typed into the model file and undone leaves the text as the disk holds it: the card
+    // view, loaded after the edit, shows no notice, whether the tree heard of the edit before it
+    // opened or after.
+    void noNoticeAfterAnEditUndone()
+    {
+        QFETCH(bool, refreshedBefore);
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        DDocument *document = fixture.model()->document();
+        QTextCursor(document).insertText("x");
+        document->undo();
+        QVERIFY(!document->isModified());
+        DFileTree *files = fixture.model()->fileTree();
+        if (refreshedBefore)
+            files->refreshNow();
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QLabel *notice = nullptr;
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                notice = label;
+        }
+        QVERIFY(notice);
+        if (!refreshedBefore)
+            files->refreshNow();
+        QVERIFY(notice->isHidden());
+        QVERIFY(!files->cardModel->isDirty());
+        QTest::qWait(100);
+        QVERIFY(notice->isHidden());
+    }
+
     void visibleCount()
     {
         ModelTreeFixture fixture;
