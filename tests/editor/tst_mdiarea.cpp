@@ -358,6 +358,59 @@ private slots:
         QCOMPARE(readAll(otherName), oldBytes);
     }
 
+    // A large file is read again in steps after Restore Copy: meanwhile the bar no longer offers the
+    // copy, which the restore took away; a copy gone by other means leaves the bar at the next
+    // Open Copy, which says so.
+    void barGoesWithTheCopy()
+    {
+        QByteArray oldBytes;
+        for (int i = 1; i <= 100000; ++i)
+            oldBytes += QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1();
+        const QString path = tornFile(dir, "large.dat", oldBytes, "new\n");
+        QVERIFY(!path.isEmpty());
+        MdiArea area;
+        area.resize(900, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(area.addFile(path));
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && bar->isVisible());
+        int polls = 0;
+        int staleOffers = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ++polls;
+            if (bar->isVisible() && bar->isEnabled() && !QFileInfo::exists(bar->copyPath()))
+                ++staleOffers;
+        });
+        watch.start(0);
+        ModalAnswerer none;
+        bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+        watch.stop();
+        QVERIFY_ANSWERED(none);
+        QVERIFY(polls > 0);
+        QCOMPARE(staleOffers, 0);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(window->editor->document()->blockCount(), 100001);
+        QVERIFY(window->editor->document()->firstBlock().text().startsWith("GRID    1 "));
+
+        // Another copy, removed behind the bar's back.
+        const QString copy = KeptCopy::keep(path);
+        QVERIFY(!copy.isEmpty());
+        window->offerInterruptedSaveCopies(PreviousContents::leftFor(path));
+        QVERIFY(bar->isVisible());
+        QString error;
+        QVERIFY(PreviousContents::remove(copy, &error));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        bar->findChild<QPushButton *>("buttonOpenCopy")->click();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.startsWith("File does not exist!"));
+        QVERIFY(bar->isHidden());
+        QCOMPARE(area.subWindowList().size(), 1);
+    }
+
     void restoreOverAWholeFileAsks_data()
     {
         QTest::addColumn<QString>("afterwards");
