@@ -255,6 +255,16 @@ private slots:
         return KeptCopy::tear(path, firstChange) ? path : QString();
     }
 
+    // The area shown, with the file opened in it: the file's window (none where either fails).
+    static MdiSubWindow *openShown(MdiArea &area, const QString &path)
+    {
+        area.resize(900, 600);
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area) || !area.addFile(path))
+            return nullptr;
+        return area.subWindowForFile(DFileFactory::getFile(path, false));
+    }
+
     void interruptedSaveOffered_data()
     {
         QTest::addColumn<QString>("button");
@@ -338,11 +348,8 @@ private slots:
         const QString otherName = dir->filePath("other name.txt");
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
         MdiArea area;
-        area.resize(900, 600);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(area.addFile(path));
-        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        MdiSubWindow *window = openShown(area, path);
+        QVERIFY(window);
         area.setActiveSubWindow(window);
         area.setFocus();
         auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
@@ -369,11 +376,8 @@ private slots:
         const QString path = tornFile(dir, "large.dat", oldBytes, "new\n");
         QVERIFY(!path.isEmpty());
         MdiArea area;
-        area.resize(900, 600);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(area.addFile(path));
-        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        MdiSubWindow *window = openShown(area, path);
+        QVERIFY(window);
         auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
         QVERIFY(bar && bar->isVisible());
         int polls = 0;
@@ -616,12 +620,9 @@ private slots:
                 file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
         }
         MdiArea area;
-        area.resize(900, 600);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(area.addFile(name));
+        MdiSubWindow *window = openShown(area, name);
+        QVERIFY(window);
         settle();
-        MdiSubWindow *window = area.subWindowList().first();
         Editor *editor = window->editor;
         if (reverted) {
             editor->textCursor().insertText("$");

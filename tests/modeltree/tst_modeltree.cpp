@@ -48,6 +48,16 @@ class TestModelTree : public QObject
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
     }
 
+    // The notice that the texts of the card view have changed since it was loaded, shown or not.
+    static QLabel *changedNotice(ModelTree &tree)
+    {
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                return label;
+        }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -448,11 +458,7 @@ private slots:
         tree.show();
         tree.setModelFile(fixture.model());
         QVERIFY(ModelTreeFixture::showCards(tree));
-        QLabel *notice = nullptr;
-        for (QLabel *label : tree.findChildren<QLabel *>()) {
-            if (label->text() == "Model file changed detected (click refresh).")
-                notice = label;
-        }
+        QLabel *notice = changedNotice(tree);
         QVERIFY(notice);
         QVERIFY(notice->isHidden());
 
@@ -498,11 +504,7 @@ private slots:
         if (refreshedBefore)
             files->refreshNow();
         QVERIFY(ModelTreeFixture::showCards(tree));
-        QLabel *notice = nullptr;
-        for (QLabel *label : tree.findChildren<QLabel *>()) {
-            if (label->text() == "Model file changed detected (click refresh).")
-                notice = label;
-        }
+        QLabel *notice = changedNotice(tree);
         QVERIFY(notice);
         if (!refreshedBefore)
             files->refreshNow();
