@@ -478,6 +478,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
                 return nullptr;
             }
         }
+        editor->textLoaded();
         editor->setOpening(false);
     } catch (const std::bad_alloc &) {
         discard();

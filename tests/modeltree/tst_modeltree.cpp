@@ -48,6 +48,16 @@ class TestModelTree : public QObject
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
     }
 
+    // The notice that the texts of the card view have changed since it was loaded, shown or not.
+    static QLabel *changedNotice(ModelTree &tree)
+    {
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                return label;
+        }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -448,11 +458,7 @@ private slots:
         tree.show();
         tree.setModelFile(fixture.model());
         QVERIFY(ModelTreeFixture::showCards(tree));
-        QLabel *notice = nullptr;
-        for (QLabel *label : tree.findChildren<QLabel *>()) {
-            if (label->text() == "Model file changed detected (click refresh).")
-                notice = label;
-        }
+        QLabel *notice = changedNotice(tree);
         QVERIFY(notice);
         QVERIFY(notice->isHidden());
 
@@ -471,6 +477,41 @@ private slots:
         QTRY_VERIFY(notice->isHidden());
         QVERIFY(!fixture.model()->fileTree()->cardModel->isDirty());
         QCOMPARE(notice->text(), QString("Model file changed detected (click refresh)."));
+    }
+
+    void noNoticeAfterAnEditUndone_data()
+    {
+        QTest::addColumn<bool>("refreshedBefore");
+        QTest::newRow("tree refreshed before the card view") << true;
+        QTest::newRow("tree refreshed after it") << false;
+    }
+
+    // A key typed into the model file and undone leaves the text as the disk holds it: the card
+    // view, loaded after the edit, shows no notice, whether the tree heard of the edit before it
+    // opened or after.
+    void noNoticeAfterAnEditUndone()
+    {
+        QFETCH(bool, refreshedBefore);
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        DDocument *document = fixture.model()->document();
+        QTextCursor(document).insertText("x");
+        document->undo();
+        QVERIFY(!document->isModified());
+        DFileTree *files = fixture.model()->fileTree();
+        if (refreshedBefore)
+            files->refreshNow();
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QLabel *notice = changedNotice(tree);
+        QVERIFY(notice);
+        if (!refreshedBefore)
+            files->refreshNow();
+        QVERIFY(notice->isHidden());
+        QVERIFY(!files->cardModel->isDirty());
+        QTest::qWait(100);
+        QVERIFY(notice->isHidden());
     }
 
     void visibleCount()
