@@ -11,10 +11,10 @@
 
 #include "checks/crossreferencedialog.h"
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "editor/documentrelease.h"
 #include "editor/editor.h"

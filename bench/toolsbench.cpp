@@ -3,10 +3,10 @@
 #include "benchsupport.h"
 #include "bigdeckbench.h"
 #include "busyload.h"
-#include "stalltrace.h"
 #include "checksbench.h"
 #include "filetoolsbench.h"
 #include "searchbench.h"
+#include "stalltrace.h"
 
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 ReplacementRecord::ReplacementRecord(QTextDocument *document, const QTextCharFormat &format)
-    : document(document), table(document), format(format)
+    : table(document), format(format)
 {
 }
 
@@ -57,8 +57,7 @@ void ReplacementRecord::redo()
         } catch (const std::bad_alloc &) {
             outOfMemory = true;
         }
-        this->edits.shrink_to_fit();
-        pieces.shrink_to_fit();
+        fit();
         return;
     }
     if (!inDocument)
@@ -128,6 +127,16 @@ void ReplacementRecord::swap(bool undoing)
     }
     edits = std::move(swapped);
     pieces = std::move(taken);
-    pieces.shrink_to_fit();
     inDocument = !undoing;
+    fit();
+}
+
+void ReplacementRecord::fit()
+{
+    // Out of memory, the vectors stay as large as they are.
+    try {
+        edits.shrink_to_fit();
+        pieces.shrink_to_fit();
+    } catch (const std::bad_alloc &) {
+    }
 }

@@ -63,7 +63,9 @@ private:
     void exchange(Edit &edit, const std::vector<DocumentPieces::Piece> &from,
                   std::vector<DocumentPieces::Piece> &taken);
 
-    QTextDocument *const document;
+    // Gives back what the vectors hold beyond their elements.
+    void fit();
+
     DocumentPieces table;
     const QTextCharFormat format;
     std::vector<Edit> edits;
