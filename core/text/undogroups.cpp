@@ -119,8 +119,11 @@ bool UndoGroups::step(QTextDocument *document, bool undoing, int budgetMs)
     QElapsedTimer clock;
     clock.start();
     bool stuck = false;
+    qint64 last = 0; // what the last step took: the next one is taken while it fits the budget
     do {
+        const qint64 before = clock.elapsed();
         stuck = !move(undoing);
+        last = clock.elapsed() - before;
         if (ReplacementRecord::takeFailure()) {
             // The step that failed left the document as it was and Qt's stack a step further: the
             // way back starts with it.
@@ -135,7 +138,7 @@ bool UndoGroups::step(QTextDocument *document, bool undoing, int budgetMs)
             groups->stepping = Group();
             return true;
         }
-    } while (!stuck && document->availableUndoSteps() != target && clock.elapsed() < budgetMs);
+    } while (!stuck && document->availableUndoSteps() != target && clock.elapsed() + last < budgetMs);
     const bool done = stuck || document->availableUndoSteps() == target || !groups->stepping.isValid();
     if (done)
         groups->stepping = Group();
