@@ -75,7 +75,7 @@ MdiSubWindow::MdiSubWindow(QSharedPointer<DFile> file, QWidget *parent) : QMdiSu
 MdiSubWindow::~MdiSubWindow()
 {
     emit closed();
-    // A large document the window took over at its close is released in slices after the editor
+    // A large document the window took over at its close is freed off the GUI thread after the editor
     // (which goes with the window's children) has let it go.
     DDocument *document = editor ? editor->document() : nullptr;
     if (document && document->parent() == this && DocumentRelease::isLarge(document)) {

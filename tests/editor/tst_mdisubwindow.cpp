@@ -2,6 +2,8 @@
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
 #include "core/text/ddocument.h"
+#include "core/text/documentrewrite.h"
+#include "core/text/replacementsink.h"
 #include "editor/dhighlighter.h"
 #include "editor/documentrelease.h"
 #include "editor/editor.h"
@@ -445,10 +447,10 @@ private slots:
         QCOMPARE(read("a.txt"), onDisk);
     }
 
-    // A closed window's large document is emptied in slices after the window has gone, the event
-    // loop running between them; a cursor kept outside into it (as search results keep them)
-    // follows the slices and is left without document at the end.
-    void closeLargeDocumentInSlices()
+    // A closed window's large document, after a tool's edit and its undo, is freed whole off the
+    // GUI thread once the window has gone, the event loop running meanwhile; a cursor kept outside
+    // into it (as search results keep them) is left without document.
+    void closeLargeDocumentOffTheGuiThread()
     {
         QByteArray text = "$ comment\n";
         for (int i = 0; i < 120000; ++i)
@@ -459,10 +461,22 @@ private slots:
         QPointer<DDocument> document(window->editor->document());
         QTextCursor kept(document->findBlockByNumber(100001));
         kept.insertText("x");
+        QVERIFY(DocumentRewrite::run(
+            document,
+            [](const QString &lines, ReplacementSink &sink) {
+                sink.add({0, int(lines.indexOf('\n')), QStringLiteral("$ edited")});
+                sink.endPass();
+                return QString();
+            },
+            [](int) { QCoreApplication::processEvents(); }));
+        window->editor->undo();
         document->setModified(false);
         window->editor->setSyntaxHighlighted(true);
         window->editor->highlighter->rehighlightBlock(document->firstBlock());
-        QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
+        std::atomic<QThread *> destroyedOn {nullptr};
+        connect(
+            document, &QObject::destroyed, this, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
         int ticks = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -470,26 +484,17 @@ private slots:
         QVERIFY(window->close());
         settle();
         QVERIFY(guard.isNull());
-        QVERIFY(document);
-        QCOMPARE(DocumentRelease::pending(), 1);
-        // The slices lay out no line: a line laid out narrower than the widest one so far would send
-        // the layout over every line of the document.
-        QTRY_VERIFY(!document || document->blockCount() < 120002);
-        if (document) {
-            QCOMPARE(document->lastBlock().layout()->lineCount(), 0);
-            // The closing editor left the colours: taking them out would walk every line.
-            QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
-        }
-        QTRY_VERIFY(document.isNull());
+        QTRY_COMPARE(DocumentRelease::pending(), 0);
         tick.stop();
-        QCOMPARE(DocumentRelease::pending(), 0);
-        QVERIFY(ticks > 2);
+        QVERIFY(document.isNull());
+        QVERIFY(destroyedOn.load());
+        QVERIFY(destroyedOn.load() != thread());
+        QVERIFY(ticks > 0);
         QVERIFY(kept.isNull());
     }
 
-    // What an emptied large document still holds is freed on a thread of its own, but where a
-    // cursor kept outside still points into it (the document's thread alone may touch it), and
-    // then the cursor is left without document.
+    // A released large document is freed on a thread of its own, a cursor kept outside into it
+    // or not; the cursor is left without document.
     void releasedDocumentGoesOffTheGuiThread_data()
     {
         QTest::addColumn<bool>("cursorKept");
@@ -513,7 +518,7 @@ private slots:
         DocumentRelease::release(document);
         QTRY_COMPARE(DocumentRelease::pending(), 0);
         QVERIFY(destroyedOn.load());
-        QCOMPARE(destroyedOn.load() == thread(), cursorKept);
+        QVERIFY(destroyedOn.load() != thread());
         QVERIFY(kept.isNull());
     }
 
