@@ -5,9 +5,12 @@
 #include "core/text/largedocument.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QTextDocument>
 #include <QThread>
 #include <QTimerEvent>
+
+#include <memory>
 
 namespace {
 
@@ -64,12 +67,23 @@ void DocumentRelease::timerEvent(QTimerEvent *event)
     DocumentCursors::detachAll(released);
     // Freed there, and given back to the system: mapped blocks are unmapped page by page, a
     // second or more for the gigabytes of a large document.
-    destroying = QThread::create([released] {
+    // The thread waits until the document is its own, which it can only be once the thread runs.
+    const auto moved = std::make_shared<QSemaphore>();
+    destroying = QThread::create([released, moved] {
+        moved->acquire();
         delete released;
         FreedMemory::giveBack();
     });
+    destroying->start();
+    if (!destroying->isRunning()) {
+        // No thread could be made (a limit of the system): it goes here, the window waiting.
+        delete destroying;
+        destroying = nullptr;
+        delete this;
+        return;
+    }
     document.clear();
     released->moveToThread(destroying);
     connect(destroying, &QThread::finished, this, [this] { delete this; });
-    destroying->start();
+    moved->release();
 }

@@ -10,6 +10,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "tests/editor/typedpath.h"
+#include "tests/support/addressspace.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
@@ -498,13 +499,21 @@ private slots:
     void releasedDocumentGoesOffTheGuiThread_data()
     {
         QTest::addColumn<bool>("cursorKept");
-        QTest::newRow("no cursor kept") << false;
-        QTest::newRow("a cursor kept") << true;
+        QTest::addColumn<bool>("noThread");
+        QTest::newRow("no cursor kept") << false << false;
+        QTest::newRow("a cursor kept") << true << false;
+        // No room for a thread's stack: the document goes on this thread, and nothing waits for good.
+        QTest::newRow("no thread can be made") << true << true;
     }
 
     void releasedDocumentGoesOffTheGuiThread()
     {
         QFETCH(bool, cursorKept);
+        QFETCH(bool, noThread);
+#ifdef CORVALE_SANITIZED
+        if (noThread)
+            QSKIP("The sanitizers' shadow memory needs address space that the limit would deny.");
+#endif
         auto *document = new DDocument;
         document->setPlainText(QStringLiteral("GRID,1\n").repeated(60000));
         QVERIFY(DocumentRelease::isLarge(document));
@@ -515,10 +524,15 @@ private slots:
         connect(
             document, &QObject::destroyed, this, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
             Qt::DirectConnection);
+        rlimit unlimited {};
+        getrlimit(RLIMIT_AS, &unlimited);
+        if (noThread)
+            QVERIFY(limitAddressSpace(addressSpaceInUse() + (4 << 20)));
         DocumentRelease::release(document);
         QTRY_COMPARE(DocumentRelease::pending(), 0);
+        setrlimit(RLIMIT_AS, &unlimited);
         QVERIFY(destroyedOn.load());
-        QVERIFY(destroyedOn.load() != thread());
+        QCOMPARE(destroyedOn.load() == thread(), noThread);
         QVERIFY(kept.isNull());
     }
 
