@@ -138,6 +138,34 @@ private slots:
         QTRY_COMPARE(tabs(), (QStringList {"plate.dat *", "wing.dat"}));
     }
 
+    // New files of one name that have no folder (two parse runs into windows, two consolidations)
+    // are told apart by their numbers, as new untitled files are; a saved file of that name by its
+    // folder. Alone, a new file shows its bare name.
+    void tabsOfNewFilesWithOneName()
+    {
+        MdiArea area;
+        area.show();
+        const auto tabs = [&area] {
+            QStringList texts;
+            for (int i = 0; i < area.tabBar->count(); ++i)
+                texts << area.tabBar->tabText(i);
+            return texts;
+        };
+        const QSharedPointer<DFile> first = DFileFactory::getFile("quad4_stresses", true);
+        QVERIFY(area.addFile(first));
+        QCOMPARE(tabs(), QStringList {"quad4_stresses"});
+        const QSharedPointer<DFile> second = DFileFactory::getFile("quad4_stresses", true);
+        QVERIFY(area.addFile(second));
+        QCOMPARE(second->newNumber, first->newNumber + 1);
+        QVERIFY(area.addFile(dir->write("deck/quad4_stresses", "GRID\n")));
+        QCOMPARE(tabs(), (QStringList {QString("quad4_stresses %1").arg(first->newNumber),
+                                       QString("quad4_stresses %1").arg(second->newNumber), "quad4_stresses \u2014 deck"}));
+        const QList<MdiSubWindow *> windows = area.subWindowList();
+        windows.at(0)->close();
+        windows.at(2)->close();
+        QTRY_COMPARE(tabs(), QStringList {"quad4_stresses"});
+    }
+
     void viewDefaultApplies_data()
     {
         QTest::addColumn<int>("value");
