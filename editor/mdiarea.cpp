@@ -110,7 +110,8 @@ QList<MdiSubWindow *> MdiArea::subWindowList(DFileTree *tree) const
     const QList<QMdiSubWindow *> all = QMdiArea::subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : all) {
         auto *sub = qobject_cast<MdiSubWindow *>(window);
-        if (sub && (!tree || tree->indexOf(sub->file()).isValid()))
+        // A closed window waits for its deletion: it is gone already.
+        if (sub && !sub->isClosed() && (!tree || tree->indexOf(sub->file()).isValid()))
             windows.append(sub);
     }
     return windows;
@@ -397,7 +398,9 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     }
     if (single)
         stepProgress();
-    fileList.append(file);
+    // A list rebuilt while the document was built holds the file already.
+    if (!fileList.contains(file))
+        fileList.append(file);
     emit fileListUpdated(fileList);
     updateTitles();
     // The docks follow the active window, which a file opened while this one was built may have.
@@ -485,6 +488,9 @@ MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)
     auto *window = new MdiSubWindow(file);
     Editor *editor = window->editor;
     connect(window, &MdiSubWindow::closed, this, &MdiArea::updateFileList, Qt::QueuedConnection);
+    // Its file leaves the list as the close is accepted, so that an open of it at once makes a
+    // window of its own in place of finding the closed one.
+    connect(window, &MdiSubWindow::closing, this, &MdiArea::updateFileList);
     connect(window, &MdiSubWindow::fileSavedAs, this, &MdiArea::updateFileList);
     connect(window, &MdiSubWindow::fileModificationChanged, this, &MdiArea::subWindowFileModificationChanged);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MdiArea::onEditorCursorPositionChanged);
@@ -853,6 +859,8 @@ void MdiArea::keyPressEvent(QKeyEvent *event)
 void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
 {
     auto *sub = qobject_cast<MdiSubWindow *>(window);
+    if (sub && sub->isClosed())
+        sub = nullptr;
     // A window whose document is still being built is published when it is complete; an open of a
     // file that is open already only activates its window, which is published at once.
     if (sub && filesOpening.contains(sub->file().data()) && !fileList.contains(sub->file())) {
@@ -862,7 +870,7 @@ void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
     activatedWhileOpening = nullptr;
     if (!sub) {
         emit activeFileCursorChanged(QTextCursor());
-        if (QMdiArea::subWindowList().isEmpty())
+        if (subWindowList().isEmpty())
             emit subWindowFileActivated(QSharedPointer<DFile>());
         return;
     }

@@ -166,6 +166,50 @@ private slots:
         QTRY_COMPARE(tabs(), QStringList {"quad4_stresses"});
     }
 
+    // A tab closed with its changes dropped and its file opened again at once, after the event
+    // loop has run once or not at all: the file ends up in a window of its own with the text on
+    // disk, and stays there once the closed window is gone.
+    void reopenRightAfterClosingWithoutSaving_data()
+    {
+        QTest::addColumn<int>("passes");
+        QTest::newRow("no pass of the event loop") << 0;
+        QTest::newRow("one pass") << 1;
+        QTest::newRow("deferred deletes first") << 2;
+    }
+
+    void reopenRightAfterClosingWithoutSaving()
+    {
+        QFETCH(int, passes);
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(file));
+        QPointer<MdiSubWindow> closed = area.subWindowForFile(file);
+        closed->editor->insertPlainText("dropped edit ");
+        {
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::No);
+            QVERIFY(closed->close());
+            QVERIFY_ANSWERED(answerer);
+        }
+        if (passes == 1)
+            QCoreApplication::processEvents();
+        else if (passes == 2)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area.addFile(file));
+        MdiSubWindow *shown = area.subWindowForFile(file);
+        QVERIFY(shown);
+        QVERIFY(shown != closed.data());
+        QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
+        settle();
+        settle();
+        QVERIFY(!closed);
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(area.subWindowForFile(file), shown);
+        QCOMPARE(area.fileList, QList<QSharedPointer<DFile>> {file});
+        QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
+    }
+
     void viewDefaultApplies_data()
     {
         QTest::addColumn<int>("value");
