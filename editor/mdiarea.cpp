@@ -449,7 +449,10 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
             else
                 delete document.data();
         }
-        delete shown.data();
+        if (shown) {
+            delete shown.data();
+            updateFileList();
+        }
     };
     try {
         DocumentFill fill(document, text);
@@ -457,6 +460,11 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         // appended, after the cursors of the window.
         fill.step();
         shown = makeWindow(file);
+        // The docks list the file while its document is built, as its tab shows it.
+        QList<QSharedPointer<DFile>> listed = fileList;
+        if (!listed.contains(file))
+            listed.append(file);
+        emit fileListUpdated(listed);
         Editor *editor = shown->editor;
         // The document is shown while it is built, but not edited.
         editor->setOpening(true);

@@ -210,6 +210,40 @@ private slots:
         QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
     }
 
+    // The file list names a large file while its document is built, as its tab does, and no
+    // longer when the open is aborted.
+    void fileListedWhileItsDocumentIsBuilt()
+    {
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> file = DFileFactory::getFile(largeDeck());
+        int linesWhenListed = -1;
+        QList<QSharedPointer<DFile>> lastList;
+        connect(&area, &MdiArea::fileListUpdated, this, [&](const QList<QSharedPointer<DFile>> &files) {
+            lastList = files;
+            MdiSubWindow *window = area.subWindowForFile(file);
+            if (linesWhenListed < 0 && files.contains(file) && window)
+                linesWhenListed = window->editor->document()->blockCount();
+        });
+        QVERIFY(area.addFile(file));
+        QVERIFY2(linesWhenListed > 0 && linesWhenListed < 60000, qPrintable(QString::number(linesWhenListed)));
+        QCOMPARE(lastList, QList<QSharedPointer<DFile>> {file});
+
+        // Aborted while built: listed, then not.
+        QVERIFY(QFile::copy(largeDeck(), path("copy.dat")));
+        const QSharedPointer<DFile> other = DFileFactory::getFile(path("copy.dat"));
+        bool listed = false;
+        connect(&area, &MdiArea::fileListUpdated, this, [&](const QList<QSharedPointer<DFile>> &files) {
+            if (files.contains(other) && !listed) {
+                listed = true;
+                area.progress->abort();
+            }
+        });
+        QVERIFY(!area.addFile(other));
+        QVERIFY(listed);
+        QCOMPARE(lastList, QList<QSharedPointer<DFile>> {file});
+    }
+
     void viewDefaultApplies_data()
     {
         QTest::addColumn<int>("value");
