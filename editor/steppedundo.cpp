@@ -1,6 +1,7 @@
 #include "editor/steppedundo.h"
 
 #include "core/text/undogroups.h"
+#include "editor/progresswindowframe.h"
 
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -33,6 +34,7 @@ bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing, const QString &name)
     const QPointer<QProgressDialog> progress
         = new QProgressDialog(label.arg(name.isEmpty() ? editor->windowTitle() : name), QString(), 0,
                               group.to - group.from, editor->window());
+    ProgressWindowFrame::apply(progress, false);
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);

@@ -70,6 +70,7 @@ private slots:
     void inFilesBoxListsFilesOutsideTheModelFolder();
     void failedSaveKeepsTheOldBytes();
     void cancelDuringAllOpenFiles();
+    void progressWindowFrame();
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
     void examplesToLargeFieldAndBack();
@@ -507,6 +508,28 @@ void TestModifyDialog::cancelDuringAllOpenFiles()
                       "  *** CANCELED BY USER ***", "~~~~~~~~"}));
     QCOMPARE(DSettings().value("modify/optNewline").toBool(), true);
     QCOMPARE(area.subWindowList().at(1)->editor->document()->toPlainText(), QString("x"));
+}
+
+// The progress window has a title and a close button (its cancel), and no minimize or maximize
+// button: maximized, it covered the screen with one line of text.
+void TestModifyDialog::progressWindowFrame()
+{
+    MdiArea area;
+    QVERIFY(area.addFile(folder->write("a.txt", "x")));
+    ModifyDialog dialog(&area);
+    Qt::WindowFlags frame;
+    connect(&dialog, &ToolDialog::outputFile, &dialog,
+            [&dialog, &frame]() { frame = dialog.findChild<ToolProgressDialog *>()->windowFlags(); });
+    ModalAnswerer answerer;
+    Run settings;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY(frame.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(frame.testFlag(Qt::WindowTitleHint));
+    QVERIFY(frame.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!frame.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!frame.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 void TestModifyDialog::refusalsKeepTheDialogOpen_data()
