@@ -34,6 +34,7 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -42,7 +43,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
-#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVector>

@@ -20,10 +20,10 @@ class QMenu;
 
 // A read-only report view of lines, each of which may link to a file, a line or a character
 // range. Double-clicking a linked line, or "Go To" in its context menu, asks to open the file
-// there. The keyboard moves a current line (the view's cursor, its line shaded), and Return follows
-// its link; the context menu asked for by a key is the current line's. Every append starts a new last line, so the first line of the view stays empty. Many
-// lines of selections are written in slices of the event loop's time; what is appended meanwhile
-// follows them.
+// there. The keyboard moves a current line (the view's cursor, its line shaded), and Return
+// follows its link; the context menu asked for by a key is the current line's. Every append
+// starts a new last line, so the first line of the view stays empty. Many lines of selections are
+// written in slices of the event loop's time; what is appended meanwhile follows them.
 class Output : public QPlainTextEdit
 {
     Q_OBJECT

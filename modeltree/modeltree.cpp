@@ -11,8 +11,8 @@
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
-#include "modeltree/elidedlabel.h"
 #include "modeltree/dproxymodel.h"
+#include "modeltree/elidedlabel.h"
 #include "ui_ModelTree.h"
 
 #include <QCoreApplication>

@@ -158,8 +158,9 @@ private slots:
         QVERIFY(area.addFile(second));
         QCOMPARE(second->newNumber, first->newNumber + 1);
         QVERIFY(area.addFile(dir->write("deck/quad4_stresses", "GRID\n")));
-        QCOMPARE(tabs(), (QStringList {QString("quad4_stresses %1").arg(first->newNumber),
-                                       QString("quad4_stresses %1").arg(second->newNumber), "quad4_stresses \u2014 deck"}));
+        QCOMPARE(tabs(),
+                 (QStringList {QString("quad4_stresses %1").arg(first->newNumber),
+                               QString("quad4_stresses %1").arg(second->newNumber), "quad4_stresses \u2014 deck"}));
         const QList<MdiSubWindow *> windows = area.subWindowList();
         windows.at(0)->close();
         windows.at(2)->close();

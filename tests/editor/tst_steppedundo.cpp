@@ -136,8 +136,7 @@ private slots:
                  QStringLiteral("Undoing the last edit of %1...").arg(QFileInfo(editor->file->path()).fileName()));
         QVERIFY(!editor->isReadOnly());
         // A title only: it cannot be cancelled, minimized or maximized.
-        QCOMPARE(frame & ~Qt::WindowType_Mask,
-                 Qt::WindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint));
+        QCOMPARE(frame & ~Qt::WindowType_Mask, Qt::WindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint));
     }
     // Undone, a tool's edit that widened every line of a large document leaves the widest line laid
     // out narrower: the undo and the paint after it lay out the lines shown, and make no layout for
