@@ -64,6 +64,7 @@ private slots:
     void inFilesUpdatesOpenFiles_data();
     void inFilesUpdatesOpenFiles();
     void withoutInFilesOpensChangedFiles();
+    void withoutInFilesTakesAnOpenTabsUnsavedText();
     void modelWalkKeepsItsTabInFront();
     void folderWithSubfolder();
     void linkOutOfTheFolderIsNotWritten();
@@ -71,6 +72,7 @@ private slots:
     void failedSaveKeepsTheOldBytes();
     void cancelDuringAllOpenFiles();
     void progressWindowFrame();
+    void cancelInASaveQuestionEndsTheRun();
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
     void examplesToLargeFieldAndBack();
@@ -358,6 +360,35 @@ void TestModifyDialog::withoutInFilesOpensChangedFiles()
     QCOMPARE(readAll(b->path()), QByteArray("$ b \n"));
 }
 
+// Without "In files" a model file open in a tab is changed there from its unsaved text, not from
+// the text on disk: the tab's new trailing blank goes, the disk, which has none, stays as it is.
+void TestModifyDialog::withoutInFilesTakesAnOpenTabsUnsavedText()
+{
+    folder->write("a.dat", "$ a\n");
+    const QString path = folder->write("model.dat", "$ model\nINCLUDE 'a.dat'\n");
+    MdiArea area;
+    QVERIFY(area.addFile(folder->filePath("a.dat")));
+    MdiSubWindow *tab = area.currentSubWindow();
+    QTextCursor cursor(tab->editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("GRID    1 \n");
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(recorder.lines,
+             (QStringList {"Actions: 'Trim trailing spaces'", "Skipped: model.dat [file]",
+                           "Changed: 'a.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
+    QCOMPARE(tab->editor->document()->toPlainText(), QString("$ a\nGRID    1\n"));
+    QCOMPARE(readAll(folder->filePath("a.dat")), QByteArray("$ a\n"));
+}
+
 // The files a model walk opens come to the front one by one; the model's tab comes back after the
 // run, so that the model tree and the tools go on with the model the user asked about.
 void TestModifyDialog::modelWalkKeepsItsTabInFront()
@@ -530,6 +561,34 @@ void TestModifyDialog::progressWindowFrame()
     QVERIFY(frame.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!frame.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!frame.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Cancel in a save question ends the run as the progress window's Cancel does: the file asked
+// about is left as it is, no other file is asked about or changed.
+void TestModifyDialog::cancelInASaveQuestionEndsTheRun()
+{
+    const QByteArray undecodable = "a \xE9 \n";
+    folder->write("f/a.dat", undecodable);
+    folder->write("f/b.dat", undecodable);
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::FolderFiles;
+    settings.folder = folder->filePath("f");
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    answerer.press("Cancel");
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().size(), 3);
+    QCOMPARE(readAll(folder->filePath("f/a.dat")), undecodable);
+    QCOMPARE(readAll(folder->filePath("f/b.dat")), undecodable);
+    QCOMPARE(recorder.lines.filter("CANCELED BY USER").size(), 1);
+    QCOMPARE(recorder.lines.filter("Changed:").size(), 0);
+    QCOMPARE(recorder.lines.last(), QString("~~~~~~~~"));
 }
 
 void TestModifyDialog::refusalsKeepTheDialogOpen_data()
