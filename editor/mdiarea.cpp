@@ -89,14 +89,17 @@ void MdiArea::holdFileQuestions(bool hold)
     });
 }
 
+// A closed window waits for its deletion: it is gone already, and so is its being current.
 MdiSubWindow *MdiArea::activeSubWindow() const
 {
-    return qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
+    auto *window = qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
+    return window && !window->isClosed() ? window : nullptr;
 }
 
 MdiSubWindow *MdiArea::currentSubWindow() const
 {
-    return qobject_cast<MdiSubWindow *>(QMdiArea::currentSubWindow());
+    auto *window = qobject_cast<MdiSubWindow *>(QMdiArea::currentSubWindow());
+    return window && !window->isClosed() ? window : nullptr;
 }
 
 void MdiArea::setActiveSubWindow(MdiSubWindow *window)
@@ -110,7 +113,6 @@ QList<MdiSubWindow *> MdiArea::subWindowList(DFileTree *tree) const
     const QList<QMdiSubWindow *> all = QMdiArea::subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : all) {
         auto *sub = qobject_cast<MdiSubWindow *>(window);
-        // A closed window waits for its deletion: it is gone already.
         if (sub && !sub->isClosed() && (!tree || tree->indexOf(sub->file()).isValid()))
             windows.append(sub);
     }
@@ -404,7 +406,7 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     emit fileListUpdated(fileList);
     updateTitles();
     // The docks follow the active window, which a file opened while this one was built may have.
-    const auto *active = qobject_cast<const MdiSubWindow *>(QMdiArea::activeSubWindow());
+    const MdiSubWindow *active = activeSubWindow();
     emit subWindowFileActivated(active ? active->file() : file);
     if (copiesLeft)
         window->offerInterruptedSaveCopies(copies);
@@ -498,7 +500,12 @@ MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)
     connect(window, &MdiSubWindow::closed, this, &MdiArea::updateFileList, Qt::QueuedConnection);
     // Its file leaves the list as the close is accepted, so that an open of it at once makes a
     // window of its own in place of finding the closed one.
-    connect(window, &MdiSubWindow::closing, this, &MdiArea::updateFileList);
+    connect(window, &MdiSubWindow::closing, this, [this] {
+        updateFileList();
+        // The last window gone, no window is active from now on, for all that listen to activation.
+        if (subWindowList().isEmpty())
+            emit subWindowActivated(nullptr);
+    });
     connect(window, &MdiSubWindow::fileSavedAs, this, &MdiArea::updateFileList);
     connect(window, &MdiSubWindow::fileModificationChanged, this, &MdiArea::subWindowFileModificationChanged);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MdiArea::onEditorCursorPositionChanged);
