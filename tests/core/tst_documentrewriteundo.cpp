@@ -18,6 +18,23 @@ TextReplacement largeInsertion(int at)
     return {at, at, QString(70000, QLatin1Char('z'))};
 }
 
+// A document with a text and one edit on it, the undo step before a run; returns the undo steps.
+int withOneEdit(DDocument &document)
+{
+    document.setPlainText(QStringLiteral("a\nb\n"));
+    QTextCursor(&document).insertText(QStringLiteral("x"));
+    return document.availableUndoSteps();
+}
+
+// A pause that lets the passes on once a step is in: the first pause may come before it.
+auto releaseOnceAStepIsIn(const DDocument &document, int undoSteps, QSemaphore &firstStepIn)
+{
+    return [&document, undoSteps, &firstStepIn](int) {
+        if (document.availableUndoSteps() > undoSteps)
+            firstStepIn.release();
+    };
+}
+
 } // namespace
 
 // What a rewrite in steps leaves for undo: a run that fails takes its steps back, and a run of
@@ -33,10 +50,8 @@ private slots:
     void runOutOfMemoryIsTakenBack()
     {
         DDocument document;
-        document.setPlainText(QStringLiteral("a\nb\n"));
-        QTextCursor(&document).insertText(QStringLiteral("x"));
+        const int undoSteps = withOneEdit(document);
         const QString before = document.toPlainText();
-        const int undoSteps = document.availableUndoSteps();
         QSemaphore firstStepIn;
         int applied = -1;
         const bool done = DocumentRewrite::run(
@@ -46,12 +61,7 @@ private slots:
                 firstStepIn.acquire();
                 throw std::bad_alloc();
             },
-            // Once the step is in: the first pause may come before it.
-            [&](int) {
-                if (document.availableUndoSteps() > undoSteps)
-                    firstStepIn.release();
-            },
-            &applied);
+            releaseOnceAStepIsIn(document, undoSteps, firstStepIn), &applied);
         QVERIFY(!done);
         QCOMPARE(applied, 0);
         QCOMPARE(document.toPlainText(), before);
@@ -66,10 +76,8 @@ private slots:
     void twoStepsAreOneUndoStep()
     {
         DDocument document;
-        document.setPlainText(QStringLiteral("a\nb\n"));
-        QTextCursor(&document).insertText(QStringLiteral("x"));
+        const int undoSteps = withOneEdit(document);
         const QString before = document.toPlainText();
-        const int undoSteps = document.availableUndoSteps();
         QSemaphore firstStepIn;
         const bool done = DocumentRewrite::run(
             &document,
@@ -80,10 +88,7 @@ private slots:
                 sink.endPass();
                 return QString();
             },
-            [&](int) {
-                if (document.availableUndoSteps() > undoSteps)
-                    firstStepIn.release();
-            });
+            releaseOnceAStepIsIn(document, undoSteps, firstStepIn));
         QVERIFY(done);
         QCOMPARE(document.availableUndoSteps(), undoSteps + 2);
         const UndoGroups::Group group = UndoGroups::undoable(&document);

@@ -55,6 +55,14 @@ QPoint pointOf(const Output &output, const QTextBlock &block)
     return QPoint(rect.left() + 2, rect.center().y());
 }
 
+// Shows the view at a size that lays its lines out, for clicks and keys; false if it never shows.
+bool shownForInput(Output &output)
+{
+    output.resize(400, 200);
+    output.show();
+    return QTest::qWaitForWindowExposed(&output);
+}
+
 // Counts the lines that get laid out: a line without lines of layout gets them when its bounding
 // rectangle is first asked for.
 class CountingLayout : public QPlainTextDocumentLayout
@@ -274,9 +282,7 @@ private slots:
         QFETCH(QVariantList, lineRequest);
         QFETCH(bool, fileRequest);
         Output output;
-        output.resize(400, 200);
-        output.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        QVERIFY(shownForInput(output));
         QSignalSpy lineSpy(&output, &Output::goToLineRequested);
         QSignalSpy fileSpy(&output, &Output::goToFileRequested);
         if (slot == "file")
@@ -306,9 +312,7 @@ private slots:
     void keyboardGoTo()
     {
         Output output;
-        output.resize(400, 200);
-        output.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        QVERIFY(shownForInput(output));
         QSignalSpy lineSpy(&output, &Output::goToLineRequested);
         QSignalSpy fileSpy(&output, &Output::goToFileRequested);
         output.appendFilePosition("/m/a.nas", "first link", 10, 4);
@@ -545,9 +549,7 @@ private slots:
     void contextMenu()
     {
         Output output;
-        output.resize(400, 200);
-        output.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        QVERIFY(shownForInput(output));
         output.highlighter->addRule("^TOTAL.+", Qt::red, true);
         QSignalSpy lineSpy(&output, &Output::goToLineRequested);
         output.appendText("TOTAL 1");

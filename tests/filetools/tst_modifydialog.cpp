@@ -2,12 +2,12 @@
 #include "filetoolsfixture.h"
 
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -88,6 +88,8 @@ private slots:
 private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
     void run(ModifyDialog &dialog, const Run &run, ModalAnswerer &answerer);
+    // Trims the model of the file at path, without "In files", and returns the report's lines.
+    QStringList trimModel(MdiArea &area, const QString &path);
     QString model();
     // The library beside the program, for cards as the solver has them.
     static void loadShippedLibrary();
@@ -140,6 +142,22 @@ void TestModifyDialog::run(ModifyDialog &dialog, const Run &run, ModalAnswerer &
 }
 
 // model.dat includes a.dat, which includes sub/b.dat; each has a trailing blank.
+QStringList TestModifyDialog::trimModel(MdiArea &area, const QString &path)
+{
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    if (!answerer.finish())
+        return {answerer.failure()};
+    return recorder.lines;
+}
+
 QString TestModifyDialog::model()
 {
     folder->write("sub/b.dat", "$ b \n");
@@ -338,17 +356,7 @@ void TestModifyDialog::withoutInFilesOpensChangedFiles()
     const QString path = model();
     folder->write("a.dat", "$ a\nINCLUDE 'sub/b.dat'\n"); // nothing to trim
     MdiArea area;
-    ModifyDialog dialog(&area);
-    dialog.setModelFile(DFileFactory::getFile(path, false));
-    Recorder recorder(&dialog);
-    ModalAnswerer answerer;
-    Run settings;
-    settings.options = Trim;
-    settings.scope = ScopeBox::ModelFiles;
-    run(dialog, settings, answerer);
-    dialog.exec();
-    QVERIFY_ANSWERED(answerer);
-    QCOMPARE(recorder.lines,
+    QCOMPARE(trimModel(area, path),
              (QStringList {"Actions: 'Trim trailing spaces'",
                            "Changed: 'model.dat' (1 whitespace characters removed) [file]", "Skipped: a.dat [file]",
                            "Changed: 'b.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
@@ -372,17 +380,7 @@ void TestModifyDialog::withoutInFilesTakesAnOpenTabsUnsavedText()
     QTextCursor cursor(tab->editor->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText("GRID    1 \n");
-    ModifyDialog dialog(&area);
-    dialog.setModelFile(DFileFactory::getFile(path, false));
-    Recorder recorder(&dialog);
-    ModalAnswerer answerer;
-    Run settings;
-    settings.options = Trim;
-    settings.scope = ScopeBox::ModelFiles;
-    run(dialog, settings, answerer);
-    dialog.exec();
-    QVERIFY_ANSWERED(answerer);
-    QCOMPARE(recorder.lines,
+    QCOMPARE(trimModel(area, path),
              (QStringList {"Actions: 'Trim trailing spaces'", "Skipped: model.dat [file]",
                            "Changed: 'a.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
     QCOMPARE(tab->editor->document()->toPlainText(), QString("$ a\nGRID    1\n"));
