@@ -3,6 +3,8 @@
 // longest pause of the event loop against the 0.5 s that a user still takes for live; Modify also
 // against the card conversion of the same text and the memory of the document.
 #include "bigdeckbench.h"
+#include "core/run/offthread.h"
+#include "core/run/workpool.h"
 
 #include "benchsupport.h"
 #include "busyload.h"
@@ -11,10 +13,10 @@
 
 #include "checks/crossreferencedialog.h"
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "editor/documentrelease.h"
 #include "editor/editor.h"
@@ -32,7 +34,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -243,7 +244,7 @@ void runBigDeckBench()
     settle();
     // What the pool frees and the document emptied in slices count until they are done, the window
     // live meanwhile.
-    while ((QThreadPool::globalInstance()->activeThreadCount() > 0 || DocumentRelease::pending() > 0)
+    while ((!WorkPool::global().isDone() || !offThreadPool().isDone() || DocumentRelease::pending() > 0)
            && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     settle();

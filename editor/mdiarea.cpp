@@ -13,20 +13,21 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTimer>
-#include <QtConcurrent>
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/file/regularfile.h"
 #include "core/regex/dregularexpression.h"
-#include "core/settings/dsettings.h"
 #include "core/run/freedmemory.h"
+#include "core/run/workpool.h"
 #include "core/save/previouscontents.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
+#include "editor/linelengthlimit.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -365,8 +366,9 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     // The event loop runs while the file is read and its document built, unless many files open at once.
     const bool letEventsRun = ownsStrip && !manyFiles;
     QString text;
+    QString tooLong;
     bool loaded = false;
-    if (streamFile(file, letEventsRun)) {
+    if (streamFile(file, letEventsRun, &tooLong)) {
         if (letEventsRun) {
             stepProgress();
             QCoreApplication::processEvents();
@@ -377,6 +379,11 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
 
     if (watchAbort && progress->isAborted()) {
         emit postStatusMessage(tr("Open file aborted!"));
+        return false;
+    }
+    if (!tooLong.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("Cannot open file!\n'%1'\n\n%2").arg(file->displayPath(), tooLong));
         return false;
     }
     if (!loaded) {
@@ -413,10 +420,11 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     return true;
 }
 
-bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
+bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong)
 {
+    // A text with a line too long to show goes where it was read.
     if (!letEventsRun)
-        return file->stream();
+        return LineLengthLimit::stream(file, tooLong);
     // Read and decoded on the pool, so that the window repaints meanwhile.
     const QString name = QFileInfo(file->path()).fileName();
     const qint64 size = QFileInfo(file->path()).size();
@@ -430,7 +438,8 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
         // The bar's own percentage: the text says what the fill shows.
         progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
-    watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
+    watcher.setFuture(
+        WorkPool::global().run([file, tooLong, &bytesRead] { return LineLengthLimit::stream(file, tooLong, &bytesRead); }));
     if (!watcher.isFinished()) {
         poll.start(100);
         loop.exec();
@@ -482,6 +491,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
                 return nullptr;
             }
         }
+        editor->textLoaded();
         editor->setOpening(false);
     } catch (const std::bad_alloc &) {
         discard();

@@ -81,6 +81,10 @@ private:
     void onAboutToActivate();
     void connectFile(DFile *file);
     bool reloadInSteps();
+    // Reads the file's text for a reload, off the GUI thread when asked. A text with a line too
+    // long to show is refused: false, the reason in the file's errorString, and the file keeps
+    // its format and counts as changed on disk, as the window keeps its document.
+    bool streamShowable(bool offThread);
     void openCopy(const QString &copy);
     void restoreCopy(const QString &copy);
     void deleteCopy(const QString &copy);

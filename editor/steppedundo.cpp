@@ -2,6 +2,7 @@
 
 #include "core/text/undogroups.h"
 #include "editor/progresswindowframe.h"
+#include "editor/steppedundoprogress.h"
 
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -31,14 +32,9 @@ bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing, const QString &name)
         return true;
     const QString label = undoing ? tr("Undoing the last edit of %1...") : tr("Redoing the edit of %1...");
     // The window may go while the steps go, and the dialog with it.
-    const QPointer<QProgressDialog> progress
-        = new QProgressDialog(label.arg(name.isEmpty() ? editor->windowTitle() : name), QString(), 0,
-                              group.to - group.from, editor->window());
+    const QPointer<QProgressDialog> progress = new SteppedUndoProgress(
+        label.arg(name.isEmpty() ? editor->windowTitle() : name), group.to - group.from, editor->window());
     ProgressWindowFrame::apply(progress, false);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
     const int start = undoing ? group.to : group.from;
     progress->setValue(qAbs(document->availableUndoSteps() - start));
     progress->show();

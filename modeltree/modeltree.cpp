@@ -3,11 +3,12 @@
 
 #include "modeltree/modeltree.h"
 
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/run/freedmemory.h"
+#include "core/run/workpool.h"
+#include "core/text/ddocument.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -114,7 +115,7 @@ ModelTree::~ModelTree()
     if (exportWatcher) {
         exportWatcher->disconnect(this);
         exportFuture.cancel();
-        exportFuture.waitForFinished();
+        WorkPool::global().finish(exportFuture);
     }
     delete ui;
 }

@@ -81,8 +81,8 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
     properties.progressLabel = tr("Parsing...");
     properties.walkStatus = tr("Parsing...");
     properties.finishStatus = tr("Finished parsing");
-    properties.outputs
-        = ToolReport::TextLines | ToolReport::FileLines | ToolReport::CursorLines | ToolReport::StatusMessages;
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
+        | ToolReport::CursorLines | ToolReport::StatusMessages;
     setupFrame(ScopeBox::AllScopes, ui->scopeBox);
     // The scope box alone gives too small a size for the parser table and the output tab.
     resize(sizeHint().expandedTo(QSize(560, 600)));

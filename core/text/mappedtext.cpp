@@ -56,7 +56,7 @@ void MappedText::release()
     if (!chars)
         return;
     // Unmapping takes as long as the pages it gives back: not on the thread that frees.
-    QtConcurrent::run(offThreadPool(), [chars = chars, bytes = bytes] { munmap(chars, bytes); });
+    offThreadPool().start([chars = chars, bytes = bytes] { munmap(chars, bytes); });
     chars = nullptr;
     bytes = 0;
     length = 0;

@@ -1,13 +1,14 @@
+#include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/documentrewrite.h"
 #include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
+#include "tests/support/poolhold.h"
 
 #include <QSemaphore>
 #include <QTextCursor>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 #include <QtTest>
@@ -183,14 +184,10 @@ private slots:
         document.setPlainText(QStringLiteral("a\nb\n"));
         QSemaphore handled;
         std::atomic<int> timedOut {0};
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
+        std::unique_ptr<PoolHold> hold;
         if (wait == 2) {
-            for (int task = 0; task < threads; ++task)
-                QtConcurrent::run(pool, [&handled, &timedOut] {
-                    if (!handled.tryAcquire(1, 10000))
-                        ++timedOut;
-                });
+            hold = std::make_unique<PoolHold>(WorkPool::global());
+            QVERIFY(hold->holdsAll());
         }
         // An event that only the waiting GUI thread can handle.
         const auto eventLoopRan = [this, &handled, &timedOut] {
@@ -204,7 +201,7 @@ private slots:
                 if (wait == 0)
                     eventLoopRan();
                 if (wait == 2)
-                    handled.release(threads);
+                    hold->release();
                 sink.add({0, 1, QStringLiteral("c")});
                 sink.endPass();
                 if (wait == 1)
@@ -212,7 +209,7 @@ private slots:
                 return QStringLiteral("c") + text.mid(1);
             },
             [](int) {});
-        pool->waitForDone();
+        hold.reset();
         QVERIFY(done);
         QCOMPARE(timedOut.load(), 0);
         QCOMPARE(document.toPlainText(), QStringLiteral("c\nb\n"));

@@ -8,6 +8,7 @@
 #include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
+#include "editor/marginarea.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
@@ -361,6 +362,16 @@ private slots:
         return KeptCopy::tear(path, firstChange) ? path : QString();
     }
 
+    // The area shown, with the file opened in it: the file's window (none where either fails).
+    static MdiSubWindow *openShown(MdiArea &area, const QString &path)
+    {
+        area.resize(900, 600);
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area) || !area.addFile(path))
+            return nullptr;
+        return area.subWindowForFile(DFileFactory::getFile(path, false));
+    }
+
     void interruptedSaveOffered_data()
     {
         QTest::addColumn<QString>("button");
@@ -425,6 +436,41 @@ private slots:
             QFile::remove(copy.path);
     }
 
+    // A copy made of a file that an earlier copy's write may have torn (that copy lost its record)
+    // comes second: the bar offers the older one and says that another is kept, which it offers
+    // once the first is restored.
+    void interruptedSavesOfferTheOlderFirst()
+    {
+        const QString path = tornFile(dir, "torn.txt", "old old\n", "new\n");
+        QVERIFY(!path.isEmpty());
+        QVERIFY(KeptCopy::tear(path, "tear"));
+        QCOMPARE(PreviousContents::leftFor(path).size(), 2);
+        MdiArea area;
+        {
+            ModalAnswerer none;
+            QVERIFY(area.addFile(path));
+            QVERIFY_ANSWERED(none);
+        }
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        InterruptedSaveBar *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && !bar->isHidden());
+        QVERIFY2(bar->text().endsWith(" One more copy is kept: it is offered once this one is restored or deleted."),
+                 qPrintable(bar->text()));
+        QCOMPARE(readAll(bar->copyPath()), QByteArray("old old\n"));
+        {
+            ModalAnswerer none;
+            bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+            QVERIFY_ANSWERED(none);
+        }
+        QCOMPARE(readAll(path), QByteArray("old old\n"));
+        QCOMPARE(window->editor->toPlainText(), QString("old old\n"));
+        QVERIFY(!bar->isHidden());
+        QVERIFY2(!bar->text().contains("more cop"), qPrintable(bar->text()));
+        QCOMPARE(readAll(bar->copyPath()), QByteArray("new\nold\n"));
+        for (const PreviousContents::Copy &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy.path);
+    }
+
     void restoreIsTheProgramsOwnWrite_data()
     {
         QTest::addColumn<int>("size");
@@ -438,17 +484,15 @@ private slots:
     {
         QFETCH(int, size);
         DSettings().setValue("file/saveMode", 1);
-        const QByteArray oldBytes(size, 'o');
+        // Lines of 80 columns: a longer line is not opened.
+        const QByteArray oldBytes = (QByteArray(79, 'o') + '\n').repeated(size / 80) + QByteArray(size % 80, 'o');
         const QString path = tornFile(dir, "linked.txt", oldBytes, "new\n");
         QVERIFY(!path.isEmpty());
         const QString otherName = dir->filePath("other name.txt");
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
         MdiArea area;
-        area.resize(900, 600);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(area.addFile(path));
-        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        MdiSubWindow *window = openShown(area, path);
+        QVERIFY(window);
         area.setActiveSubWindow(window);
         area.setFocus();
         auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
@@ -462,6 +506,56 @@ private slots:
         QVERIFY(bar->isHidden());
         QVERIFY(PreviousContents::leftFor(path).isEmpty());
         QCOMPARE(readAll(otherName), oldBytes);
+    }
+
+    // A large file is read again in steps after Restore Copy: meanwhile the bar no longer offers the
+    // copy, which the restore took away; a copy gone by other means leaves the bar at the next
+    // Open Copy, which says so.
+    void barGoesWithTheCopy()
+    {
+        QByteArray oldBytes;
+        for (int i = 1; i <= 100000; ++i)
+            oldBytes += QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1();
+        const QString path = tornFile(dir, "large.dat", oldBytes, "new\n");
+        QVERIFY(!path.isEmpty());
+        MdiArea area;
+        MdiSubWindow *window = openShown(area, path);
+        QVERIFY(window);
+        auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && bar->isVisible());
+        int polls = 0;
+        int staleOffers = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ++polls;
+            if (bar->isVisible() && bar->isEnabled() && !QFileInfo::exists(bar->copyPath()))
+                ++staleOffers;
+        });
+        watch.start(0);
+        ModalAnswerer none;
+        bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+        watch.stop();
+        QVERIFY_ANSWERED(none);
+        QVERIFY(polls > 0);
+        QCOMPARE(staleOffers, 0);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(window->editor->document()->blockCount(), 100001);
+        QVERIFY(window->editor->document()->firstBlock().text().startsWith("GRID    1 "));
+
+        // Another copy, removed behind the bar's back.
+        const QString copy = KeptCopy::keep(path);
+        QVERIFY(!copy.isEmpty());
+        window->offerInterruptedSaveCopies(PreviousContents::leftFor(path));
+        QVERIFY(bar->isVisible());
+        QString error;
+        QVERIFY(PreviousContents::remove(copy, &error));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        bar->findChild<QPushButton *>("buttonOpenCopy")->click();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.startsWith("File does not exist!"));
+        QVERIFY(bar->isHidden());
+        QCOMPARE(area.subWindowList().size(), 1);
     }
 
     void restoreOverAWholeFileAsks_data()
@@ -641,6 +735,65 @@ private slots:
         QCOMPARE(status.count(), during == "type" ? 2 : 0);
         for (const QList<QVariant> &message : qAsConst(status))
             QVERIFY(message.at(0).toString().startsWith("The document is still opening"));
+    }
+
+    void noChangeBarsAfterAnOpen_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("reverted");
+        QTest::newRow("small file") << false << false;
+        QTest::newRow("large file, opened in steps") << true << false;
+        QTest::newRow("small file, reverted") << false << true;
+        QTest::newRow("larger file, reverted in steps") << true << true;
+    }
+
+    // No line of a file just opened (or reverted) is changed: the margin shows no change bar, at
+    // the start or, after Ctrl+End, at the end.
+    void noChangeBarsAfterAnOpen()
+    {
+        QFETCH(bool, large);
+        QFETCH(bool, reverted);
+        QString name = large ? largeDeck() : fixture("a");
+        if (large && reverted) {
+            // Large enough in characters for a revert in steps.
+            name = path("longer.dat");
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= 100000; ++i)
+                file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
+        }
+        MdiArea area;
+        MdiSubWindow *window = openShown(area, name);
+        QVERIFY(window);
+        settle();
+        Editor *editor = window->editor;
+        if (reverted) {
+            editor->textCursor().insertText("$");
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            QVERIFY(window->revert());
+            QVERIFY_ANSWERED(answerer);
+            settle();
+        }
+        QVERIFY(!editor->document()->isModified());
+        const auto barPixels = [editor] {
+            const QImage image = editor->marginArea->grab().toImage();
+            const int x = editor->marginWidth() - editor->charWidth - 4;
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                count += c == QColor(Qt::red) || c == QColor(Qt::darkGreen);
+            }
+            return count;
+        };
+        QCOMPARE(barPixels(), 0);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        QVERIFY(editor->textCursor().atEnd());
+        QCOMPARE(barPixels(), 0);
+        // A line typed is a change.
+        editor->textCursor().insertText("$");
+        QVERIFY(barPixels() > 0);
     }
 
     void readFailureShowsOnlyItsBox_data()

@@ -1,7 +1,7 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/dhighlighter.h"
 #include "editor/documentrelease.h"
 #include "editor/editor.h"
@@ -240,9 +240,12 @@ private slots:
         }
         const ModalAnswerer::Box box = answerer.boxes().at(0);
         QCOMPARE(box.title, QCoreApplication::applicationName() + " - Save");
+        // The reason brings its own full stop: the box ends in one.
+        QVERIFY2(window->file()->errorString.endsWith(" (check if disk is full)."),
+                 qPrintable(window->file()->errorString));
         QCOMPARE(
             box.text,
-            QString("Error saving file '%1':\n%2.").arg(window->file()->displayPath(), window->file()->errorString));
+            QString("Error saving file '%1':\n%2").arg(window->file()->displayPath(), window->file()->errorString));
         QCOMPARE(saved.count(), 0);
         QCOMPARE(window->editor->windowTitle(), QString("a.txt *"));
         QCOMPARE(window->editor->toPlainText(), longText);
@@ -331,7 +334,8 @@ private slots:
         }
         const ModalAnswerer::Box box = answerer.boxes().at(2);
         QCOMPARE(box.title, QCoreApplication::applicationName() + " - Save As");
-        QCOMPARE(box.text, QString("Error saving file as '%1':\n%2.").arg(target->displayPath(), target->errorString));
+        QCOMPARE(box.text, QString("Error saving file as '%1':\n%2").arg(target->displayPath(), target->errorString));
+        QVERIFY2(!box.text.endsWith(".."), qPrintable(box.text));
 
         QCOMPARE(window->file(), file);
         QCOMPARE(file->document(), document);

@@ -49,6 +49,16 @@ class TestModelTree : public QObject
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
     }
 
+    // The notice that the texts of the card view have changed since it was loaded, shown or not.
+    static QLabel *changedNotice(ModelTree &tree)
+    {
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                return label;
+        }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -449,11 +459,7 @@ private slots:
         tree.show();
         tree.setModelFile(fixture.model());
         QVERIFY(ModelTreeFixture::showCards(tree));
-        QLabel *notice = nullptr;
-        for (QLabel *label : tree.findChildren<QLabel *>()) {
-            if (label->text() == "Model file changed detected (click refresh).")
-                notice = label;
-        }
+        QLabel *notice = changedNotice(tree);
         QVERIFY(notice);
         QVERIFY(notice->isHidden());
 
@@ -486,11 +492,7 @@ private slots:
         tree.setModelFile(fixture.model());
         QVERIFY(ModelTreeFixture::showCards(tree));
         const QString whole("Model file changed detected (click refresh).");
-        ElidedLabel *notice = nullptr;
-        for (ElidedLabel *label : tree.findChildren<ElidedLabel *>()) {
-            if (label->text() == whole)
-                notice = label;
-        }
+        auto *notice = qobject_cast<ElidedLabel *>(changedNotice(tree));
         QVERIFY(notice);
         QTextCursor cursor(fixture.file("props.dat")->document());
         cursor.insertText("GRID,78\n");
@@ -503,6 +505,41 @@ private slots:
         tree.resize(notice->fontMetrics().horizontalAdvance(whole) * 3, 300);
         QTRY_COMPARE(notice->shownText(), whole);
         QCOMPARE(notice->toolTip(), QString());
+    }
+
+    void noNoticeAfterAnEditUndone_data()
+    {
+        QTest::addColumn<bool>("refreshedBefore");
+        QTest::newRow("tree refreshed before the card view") << true;
+        QTest::newRow("tree refreshed after it") << false;
+    }
+
+    // A key typed into the model file and undone leaves the text as the disk holds it: the card
+    // view, loaded after the edit, shows no notice, whether the tree heard of the edit before it
+    // opened or after.
+    void noNoticeAfterAnEditUndone()
+    {
+        QFETCH(bool, refreshedBefore);
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        DDocument *document = fixture.model()->document();
+        QTextCursor(document).insertText("x");
+        document->undo();
+        QVERIFY(!document->isModified());
+        DFileTree *files = fixture.model()->fileTree();
+        if (refreshedBefore)
+            files->refreshNow();
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QLabel *notice = changedNotice(tree);
+        QVERIFY(notice);
+        if (!refreshedBefore)
+            files->refreshNow();
+        QVERIFY(notice->isHidden());
+        QVERIFY(!files->cardModel->isDirty());
+        QTest::qWait(100);
+        QVERIFY(notice->isHidden());
     }
 
     void visibleCount()
