@@ -571,4 +571,6 @@ void MdiSubWindow::closeEvent(QCloseEvent *event)
     if (document)
         document->setParent(this);
     event->accept();
+    closeAccepted = true;
+    emit closing();
 }

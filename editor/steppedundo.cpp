@@ -1,6 +1,7 @@
 #include "editor/steppedundo.h"
 
 #include "core/text/undogroups.h"
+#include "editor/progresswindowframe.h"
 #include "editor/steppedundoprogress.h"
 
 #include <QEventLoop>
@@ -117,6 +118,7 @@ bool SteppedUndo::run(QPlainTextEdit *editor, bool undoing, const QString &name)
     // The window may go while the steps go, and the dialog with it.
     const QPointer<QProgressDialog> progress = new SteppedUndoProgress(
         label.arg(name.isEmpty() ? editor->windowTitle() : name), group.to - group.from, editor->window());
+    ProgressWindowFrame::apply(progress, false);
     const int start = undoing ? group.to : group.from;
     progress->setValue(qAbs(document->availableUndoSteps() - start));
     progress->show();

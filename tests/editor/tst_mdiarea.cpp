@@ -139,6 +139,113 @@ private slots:
         QTRY_COMPARE(tabs(), (QStringList {"plate.dat *", "wing.dat"}));
     }
 
+    // New files of one name that have no folder (two parse runs into windows, two consolidations)
+    // are told apart by their numbers, as new untitled files are; a saved file of that name by its
+    // folder. Alone, a new file shows its bare name.
+    void tabsOfNewFilesWithOneName()
+    {
+        MdiArea area;
+        area.show();
+        const auto tabs = [&area] {
+            QStringList texts;
+            for (int i = 0; i < area.tabBar->count(); ++i)
+                texts << area.tabBar->tabText(i);
+            return texts;
+        };
+        const QSharedPointer<DFile> first = DFileFactory::getFile("quad4_stresses", true);
+        QVERIFY(area.addFile(first));
+        QCOMPARE(tabs(), QStringList {"quad4_stresses"});
+        const QSharedPointer<DFile> second = DFileFactory::getFile("quad4_stresses", true);
+        QVERIFY(area.addFile(second));
+        QCOMPARE(second->newNumber, first->newNumber + 1);
+        QVERIFY(area.addFile(dir->write("deck/quad4_stresses", "GRID\n")));
+        QCOMPARE(tabs(),
+                 (QStringList {QString("quad4_stresses %1").arg(first->newNumber),
+                               QString("quad4_stresses %1").arg(second->newNumber), "quad4_stresses \u2014 deck"}));
+        const QList<MdiSubWindow *> windows = area.subWindowList();
+        windows.at(0)->close();
+        windows.at(2)->close();
+        QTRY_COMPARE(tabs(), QStringList {"quad4_stresses"});
+    }
+
+    // A tab closed with its changes dropped and its file opened again at once, after the event
+    // loop has run once or not at all: the file ends up in a window of its own with the text on
+    // disk, and stays there once the closed window is gone.
+    void reopenRightAfterClosingWithoutSaving_data()
+    {
+        QTest::addColumn<int>("passes");
+        QTest::newRow("no pass of the event loop") << 0;
+        QTest::newRow("one pass") << 1;
+        QTest::newRow("deferred deletes first") << 2;
+    }
+
+    void reopenRightAfterClosingWithoutSaving()
+    {
+        QFETCH(int, passes);
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(file));
+        QPointer<MdiSubWindow> closed = area.subWindowForFile(file);
+        closed->editor->insertPlainText("dropped edit ");
+        {
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::No);
+            QVERIFY(closed->close());
+            QVERIFY_ANSWERED(answerer);
+        }
+        if (passes == 1)
+            QCoreApplication::processEvents();
+        else if (passes == 2)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area.addFile(file));
+        MdiSubWindow *shown = area.subWindowForFile(file);
+        QVERIFY(shown);
+        QVERIFY(shown != closed.data());
+        QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
+        settle();
+        settle();
+        QVERIFY(!closed);
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(area.subWindowForFile(file), shown);
+        QCOMPARE(area.fileList, QList<QSharedPointer<DFile>> {file});
+        QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
+    }
+
+    // The file list names a large file while its document is built, as its tab does, and no
+    // longer when the open is aborted.
+    void fileListedWhileItsDocumentIsBuilt()
+    {
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> file = DFileFactory::getFile(largeDeck());
+        int linesWhenListed = -1;
+        QList<QSharedPointer<DFile>> lastList;
+        connect(&area, &MdiArea::fileListUpdated, this, [&](const QList<QSharedPointer<DFile>> &files) {
+            lastList = files;
+            MdiSubWindow *window = area.subWindowForFile(file);
+            if (linesWhenListed < 0 && files.contains(file) && window)
+                linesWhenListed = window->editor->document()->blockCount();
+        });
+        QVERIFY(area.addFile(file));
+        QVERIFY2(linesWhenListed > 0 && linesWhenListed < 60000, qPrintable(QString::number(linesWhenListed)));
+        QCOMPARE(lastList, QList<QSharedPointer<DFile>> {file});
+
+        // Aborted while built: listed, then not.
+        QVERIFY(QFile::copy(largeDeck(), path("copy.dat")));
+        const QSharedPointer<DFile> other = DFileFactory::getFile(path("copy.dat"));
+        bool listed = false;
+        connect(&area, &MdiArea::fileListUpdated, this, [&](const QList<QSharedPointer<DFile>> &files) {
+            if (files.contains(other) && !listed) {
+                listed = true;
+                area.progress->abort();
+            }
+        });
+        QVERIFY(!area.addFile(other));
+        QVERIFY(listed);
+        QCOMPARE(lastList, QList<QSharedPointer<DFile>> {file});
+    }
+
     void viewDefaultApplies_data()
     {
         QTest::addColumn<int>("value");

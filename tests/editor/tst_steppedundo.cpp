@@ -276,7 +276,8 @@ private slots:
         QCOMPARE(editor->document()->toPlainText(), QStringLiteral("a\n").repeated(lines));
     }
     // While the steps go, a progress dialog naming the file (not the tab's title with its modified
-    // mark) is shown and the editor takes no edit; after them it does again.
+    // mark), with a title and no other button in its frame, is shown and the editor takes no edit;
+    // after them it does again.
     void readOnlyWhileStepping()
     {
         const int lines = 3000;
@@ -289,12 +290,15 @@ private slots:
         bool readOnly = false;
         bool shown = false;
         QString label;
+        Qt::WindowFlags frame;
         QTimer::singleShot(0, editor.get(), [&] {
             readOnly = editor->isReadOnly();
             const auto dialogs = editor->findChildren<QProgressDialog *>();
             shown = !dialogs.isEmpty() && dialogs.first()->isVisible();
-            if (shown)
+            if (shown) {
                 label = dialogs.first()->labelText();
+                frame = dialogs.first()->windowFlags();
+            }
         });
         editor->undo();
         SteppedUndo::stepMilliseconds = before;
@@ -304,6 +308,8 @@ private slots:
         QCOMPARE(label,
                  QStringLiteral("Undoing the last edit of %1...").arg(QFileInfo(editor->file->path()).fileName()));
         QVERIFY(!editor->isReadOnly());
+        // A title only: it cannot be cancelled, minimized or maximized.
+        QCOMPARE(frame & ~Qt::WindowType_Mask, Qt::WindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint));
     }
     // Undone, a tool's edit that widened every line of a large document leaves the widest line laid
     // out narrower: the undo and the paint after it lay out the lines shown, and make no layout for

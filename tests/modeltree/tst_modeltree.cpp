@@ -9,6 +9,7 @@
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
+#include "modeltree/elidedlabel.h"
 #include "modeltree/modeltree.h"
 #include "tests/support/modalanswerer.h"
 
@@ -477,6 +478,33 @@ private slots:
         QTRY_VERIFY(notice->isHidden());
         QVERIFY(!fixture.model()->fileTree()->cardModel->isDirty());
         QCOMPARE(notice->text(), QString("Model file changed detected (click refresh)."));
+    }
+
+    // The notice reads whole in a dock too narrow for it: cut with an ellipsis, its whole text is
+    // its tool tip; where it fits, it shows it all and needs none.
+    void noticeReadsWholeWhenNarrow()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.resize(240, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.setModelFile(fixture.model());
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        const QString whole("Model file changed detected (click refresh).");
+        auto *notice = qobject_cast<ElidedLabel *>(changedNotice(tree));
+        QVERIFY(notice);
+        QTextCursor cursor(fixture.file("props.dat")->document());
+        cursor.insertText("GRID,78\n");
+        fixture.model()->fileTree()->refreshNow();
+        QTRY_VERIFY(notice->isVisible());
+        QTRY_VERIFY(notice->width() < notice->fontMetrics().horizontalAdvance(whole));
+        QVERIFY(notice->shownText().endsWith(QChar(0x2026)));
+        QCOMPARE(notice->toolTip(), whole);
+
+        tree.resize(notice->fontMetrics().horizontalAdvance(whole) * 3, 300);
+        QTRY_COMPARE(notice->shownText(), whole);
+        QCOMPARE(notice->toolTip(), QString());
     }
 
     void noNoticeAfterAnEditUndone_data()
