@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +24,7 @@
 #include <atomic>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/resource.h>
 
@@ -524,15 +526,20 @@ private slots:
         connect(
             document, &QObject::destroyed, this, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
             Qt::DirectConnection);
-        rlimit unlimited {};
-        getrlimit(RLIMIT_AS, &unlimited);
-        if (noThread)
-            QVERIFY(limitAddressSpace(addressSpaceInUse() + (4 << 20)));
+        if (noThread) {
+            // In a process of its own: this one keeps the stacks of ended threads for new ones.
+            delete document;
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {"release-child"});
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()), QStringLiteral("freed on the GUI thread\n"));
+            return;
+        }
         DocumentRelease::release(document);
         QTRY_COMPARE(DocumentRelease::pending(), 0);
-        setrlimit(RLIMIT_AS, &unlimited);
         QVERIFY(destroyedOn.load());
-        QCOMPARE(destroyedOn.load() == thread(), noThread);
+        QVERIFY(destroyedOn.load() != thread());
         QVERIFY(kept.isNull());
     }
 
@@ -696,5 +703,39 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMdiSubWindow)
+namespace {
+
+// The child of the release without a thread: a large document released where no thread's stack
+// fits, the release waited for by the event loop.
+int releaseWithoutThreads(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    auto *document = new DDocument;
+    document->setPlainText(QStringLiteral("GRID,1\n").repeated(60000));
+    QTextCursor kept(document->findBlockByNumber(50000));
+    std::atomic<QThread *> destroyedOn {nullptr};
+    QObject::connect(
+        document, &QObject::destroyed, document, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
+    if (!limitAddressSpace(addressSpaceInUse() + (4 << 20)))
+        return 3;
+    DocumentRelease::release(document);
+    if (!QTest::qWaitFor([] { return DocumentRelease::pending() == 0; }, 30000))
+        return 4;
+    std::printf("%s\n",
+                destroyedOn.load() == application.thread() && kept.isNull() ? "freed on the GUI thread"
+                                                                            : "freed elsewhere");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "release-child") == 0)
+        return releaseWithoutThreads(argc, argv);
+    QApplication application(argc, argv);
+    TestMdiSubWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mdisubwindow.moc"
