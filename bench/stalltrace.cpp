@@ -7,6 +7,7 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,7 @@ std::atomic<int> sampled {0};
 void *frames[64];
 std::atomic<int> frameCount {0};
 pthread_t guiThread;
+pid_t guiTask = 0;
 std::thread watcher;
 int threshold = 200;
 
@@ -40,6 +42,28 @@ struct Stall
     std::vector<std::vector<void *>> samples;
 };
 std::vector<Stall> stalls;
+
+// The GUI thread's time on a core and waiting for one, in ms, as the scheduler counts them.
+struct SchedTimes
+{
+    double running = 0;
+    double waiting = 0;
+};
+
+SchedTimes schedTimes()
+{
+    SchedTimes times;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(guiTask));
+    if (FILE *file = std::fopen(path, "r")) {
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2)
+            times = {running / 1e6, waiting / 1e6};
+        std::fclose(file);
+    }
+    return times;
+}
 
 void onSample(int)
 {
@@ -92,13 +116,16 @@ void watch()
 {
     std::vector<std::vector<void *>> samples;
     qint64 stallStart = -1;
+    SchedTimes atStart;
     while (!stopping) {
         usleep(20000);
         const qint64 now = traceClock().elapsed();
         const qint64 late = now - lastBeat.load();
         if (late > threshold) {
-            if (stallStart < 0)
+            if (stallStart < 0) {
                 stallStart = lastBeat.load();
+                atStart = schedTimes();
+            }
             // Samples further apart as the stall goes on, so that a long one is seen all along.
             if (samples.size() < 10 && late > (qint64(threshold) << samples.size()) / 2 + threshold / 2) {
                 sampled = 0;
@@ -110,9 +137,14 @@ void watch()
             }
         } else if (stallStart >= 0) {
             // Named at the end: addr2line is slow, and the watch goes on meanwhile.
-            char head[128];
-            std::snprintf(head, sizeof head, "=== stall of %lld ms at %.2f s, %d samples",
-                          static_cast<long long>(now - stallStart - late), stallStart / 1000.0, int(samples.size()));
+            // Whether the GUI thread worked through the stall or waited for a core.
+            const SchedTimes atEnd = schedTimes();
+            char head[192];
+            std::snprintf(head, sizeof head,
+                          "=== stall of %lld ms at %.2f s, %d samples (the GUI thread after its first %d ms: %.0f ms "
+                          "on a core, %.0f ms waiting for one)",
+                          static_cast<long long>(now - stallStart - late), stallStart / 1000.0, int(samples.size()),
+                          threshold, atEnd.running - atStart.running, atEnd.waiting - atStart.waiting);
             std::fprintf(stderr, "%s\n", head);
             stalls.push_back({head, samples});
             samples.clear();
@@ -129,6 +161,7 @@ StallTrace::StallTrace(int thresholdMs)
     traceClock().start();
     lastBeat = 0;
     guiThread = pthread_self();
+    guiTask = pid_t(syscall(SYS_gettid));
     struct sigaction action = {};
     action.sa_handler = onSample;
     action.sa_flags = SA_RESTART;

@@ -219,9 +219,11 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
             return nullptr;
         return batches.empty() ? nullptr : &batches.front().items[next];
     };
+    // Puts the next item in; the characters it took out and put in.
     const auto applyItem = [&] {
         const Batch &batch = batches.front();
         const Item &item = batch.items[next++];
+        const int characters = item.end - item.start + item.textLength;
         if (item.passEnd)
             edits.endPass();
         else
@@ -232,20 +234,28 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
             batches.pop_front();
             next = 0;
         }
+        return characters;
     };
     while (more) {
-        // The ends of passes go in at once, so that every step holds an edit.
+        // Steps until the pause, about stepMilliseconds apart.
+        QElapsedTimer sincePause;
+        sincePause.start();
         const Item *item = nextItem();
-        for (; item && item->passEnd; item = nextItem())
-            applyItem();
-        if (item) {
+        while (item) {
+            // The ends of passes go in at once, so that every step holds an edit.
+            for (; item && item->passEnd; item = nextItem())
+                applyItem();
+            if (!item)
+                break;
             edits.step([&] {
-                QElapsedTimer step;
-                step.start();
+                qint64 characters = 0;
                 do
-                    applyItem();
-                while (step.elapsed() < stepMilliseconds && nextItem());
+                    characters += applyItem();
+                while (characters < stepCharacters && sincePause.elapsed() < stepMilliseconds && nextItem());
             });
+            if (sincePause.elapsed() >= stepMilliseconds)
+                break;
+            item = nextItem();
         }
         if (!more)
             break;
