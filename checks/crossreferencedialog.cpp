@@ -381,12 +381,13 @@ void CrossReferenceDialog::saveOwnSettings(DSettings &settings)
         saveCardList(cardList.list, cardList.prefix);
 }
 
-int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled)
+int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled,
+                                           QProgressDialog *progress)
 {
     if (!model)
         return 0;
     if (needsReferences())
-        model->fileTree()->cardModel->concurrentFetchMore(QModelIndex());
+        CrossReferenceJob::fetchReferences(model->fileTree()->cardModel, progress);
     CrossReferenceChecks checks(*report, model, outputBuffer());
     const QString indent = QStringLiteral("   ");
     int total = 0;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class DModel;
+class QProgressDialog;
 class QTreeWidget;
 class ToolProgressDialog;
 
@@ -33,8 +34,10 @@ public:
     ~CrossReferenceDialog() override;
 
     // The enabled checks on a loaded model, without header, status or settings; the number of
-    // all findings. A check is left out once the caller's run is cancelled (none: every check runs).
-    int runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled);
+    // all findings. A check is left out once the caller's run is cancelled (none: every check runs);
+    // the Cancel of the run's progress dialog (when given) also stops the fetch of the references.
+    int runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled,
+                         QProgressDialog *progress = nullptr);
     // Most findings reported per check.
     int outputBuffer() const;
     // The options as four lines, each beginning with the indent.

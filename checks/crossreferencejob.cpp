@@ -7,9 +7,11 @@
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
+
+#include <atomic>
+#include <memory>
 
 CrossReferenceJob::CrossReferenceJob(ToolReport &report, const Plan &plan, const Setup &setup)
     : ToolJob(report, plan), setup(setup)
@@ -59,7 +61,7 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
     const bool references = setup.missing.chosen || setup.orphans.chosen || setup.secondaryDuplicates.chosen;
     if (step(tr("Cross-referencing model..."), 1) && references) {
         report.status(tr("Cross-referencing..."), 0);
-        fetchReferences(model);
+        fetchReferences(model, bar);
     }
     checks.nameModelFiles();
     const QString indent = QStringLiteral("  ");
@@ -108,21 +110,18 @@ QStringList CrossReferenceJob::finish()
                 .arg(warnings)};
 }
 
-void CrossReferenceJob::fetchReferences(DModel *model)
+bool CrossReferenceJob::fetchReferences(DModel *model, QProgressDialog *progress)
 {
-    // Row by row on the GUI thread, as the card view fetches them; the event loop runs between
-    // slices (nothing else changes the table meanwhile: the run is modal).
-    const int rows = model->rowCount();
-    QElapsedTimer slice;
-    slice.start();
-    for (int row = 0; row < rows; ++row) {
-        model->fetchToDepth(model->index(row, 0), 0);
-        if ((row & 1023) == 1023 && slice.elapsed() >= sliceMilliseconds) {
-            if (pollCancel() || model->rowCount() != rows)
-                return;
-            slice.restart();
-        }
-    }
+    // The run is modal: nothing but the progress dialog takes input, and nothing changes the
+    // table meanwhile.
+    const auto canceled = std::make_shared<std::atomic<bool>>(progress && progress->wasCanceled());
+    QMetaObject::Connection cancel;
+    if (progress)
+        cancel = QObject::connect(progress, &QProgressDialog::canceled, [canceled] { *canceled = true; });
+    const bool fetched = model->concurrentFetchMore(
+        QModelIndex(), [canceled] { return canceled->load(); }, EventWait::InputHandled);
+    QObject::disconnect(cancel);
+    return fetched;
 }
 
 int CrossReferenceJob::runCheck(const std::function<int()> &check)

@@ -12,6 +12,7 @@
 
 class DFile;
 class DModel;
+class QProgressDialog;
 class ToolProgressDialog;
 
 // A run of "Cross-Reference Model" on its one entry, the model: the card table loaded, the
@@ -47,15 +48,16 @@ public:
     // progress dialog's Cancel cancels the load. True unless the load was cancelled.
     static bool loadModel(DModel *model, int levels, ToolProgressDialog *progress);
 
+    // The references of every top-level card, fetched on the pool while the event loop runs; the
+    // progress dialog's Cancel (when there is one) stops the fetch. False when it was stopped.
+    static bool fetchReferences(DModel *model, QProgressDialog *progress);
+
     void processEntry(const ScopeFiles::Entry &entry) override;
     QStringList finish() override;
 
 private:
-    // The references of every top-level card, fetched in slices with the event loop between them.
-    void fetchReferences(DModel *model);
     // A check run on the pool while the event loop runs; its number of findings.
     static int runCheck(const std::function<int()> &check);
-    static const int sliceMilliseconds = 50;
 
     const Setup setup;
     bool canceled = false;

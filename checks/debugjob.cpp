@@ -8,6 +8,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "modeltree/dmodel.h"
+#include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
 #include <QSet>
@@ -258,7 +259,8 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
     // Step 3: the cross reference with its dialog's options.
     report.text(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
-    const int findings = setup.crossReference->runChecksOnModel(modelFile, [this]() { return pollCancel(); });
+    const int findings = setup.crossReference->runChecksOnModel(
+        modelFile, [this]() { return pollCancel(); }, progress());
     if (findings != 0 || pollCancel())
         return false;
     report.text(tr("   No issues found."));

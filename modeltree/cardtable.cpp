@@ -47,6 +47,7 @@ void CardTable::swap(CardTable &other)
     idIndex.swap(other.idIndex);
     std::swap(findings, other.findings);
     files.swap(other.files);
+    bulkLines.swap(other.bulkLines);
     blocks.swap(other.blocks);
     numbering.swap(other.numbering);
 }

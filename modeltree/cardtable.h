@@ -1,6 +1,7 @@
 #ifndef CARDTABLE_H
 #define CARDTABLE_H
 
+#include "modeltree/bulklines.h"
 #include "modeltree/cardidindex.h"
 #include "modeltree/dmodelitem.h"
 #include "modeltree/rowfindings.h"
@@ -19,7 +20,8 @@ using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
 
 // The rows of a card table load and everything they point to: the cards of each file, one item
 // per top-level row, the rows' IDs and type indexes, the ID index, the cards with errors and
-// warnings, and the first row of each distinct name, type and file. A load takes its files' rows
+// warnings, the first row of each distinct name, type and file, and the lines of the files' bulk
+// data that are no cards (BulkLines). A load takes its files' rows
 // over in file order as they come, then builds the ID index at once.
 class CardTable
 {
@@ -46,6 +48,8 @@ public:
     CardIdIndex idIndex;
     RowFindings findings;
     QHash<const DFile *, int> files;
+    // The bulk lines of the files read from a known text: of the text their cards were read from.
+    QHash<const DFile *, BulkLines> bulkLines;
 
 private:
     // The top-level items of one file, not owned by the root item, and its run of the ID index

@@ -201,6 +201,7 @@ void CardTableLoad::read(int slot)
     }
     QSharedPointer<QVector<DFileCard>> cards;
     TextDigest text;
+    QSharedPointer<BulkLines> lines;
     Stop failure = NotStopped;
     if (promise.isCanceled()) {
         failure = ReadFailed;
@@ -227,10 +228,15 @@ void CardTableLoad::read(int slot)
             cards = file->cards(false);
             // The cards are those of this text when the file gives it again after the read.
             const QString after = file->text(true);
-            if (before.isSharedWith(after))
+            if (before.isSharedWith(after)) {
                 text = TextDigest::of(before);
+                // The lines that are no cards, read here in parts: no later reader scans the text
+                // on the GUI thread.
+                lines = QSharedPointer<BulkLines>::create(BulkLines::ofText(before));
+            }
         } catch (...) {
             cards.reset();
+            lines.reset();
             failure = failureOf(std::current_exception());
         }
     }
@@ -249,6 +255,7 @@ void CardTableLoad::read(int slot)
             read.records = cards ? cards->size() : 0;
             read.cards = std::move(cards);
             read.text = text;
+            read.lines = std::move(lines);
             waiting += read.records;
             mostHeld = std::max(mostHeld, accepted + waiting);
         }
@@ -298,6 +305,7 @@ void CardTableLoad::stopAt(int slot, Stop why)
         if (dropped.state == Slot::Read) {
             waiting -= dropped.records;
             dropped.cards.reset();
+            dropped.lines.reset();
             dropped.state = Slot::Dropped;
         }
     }
@@ -357,6 +365,7 @@ bool CardTableLoad::takeNextFile()
 {
     QSharedPointer<CardFileRows> rows;
     TextDigest text;
+    QSharedPointer<BulkLines> lines;
     {
         QMutexLocker locker(&mutex);
         if (taken == stoppedAt) {
@@ -370,6 +379,7 @@ bool CardTableLoad::takeNextFile()
             return false;
         rows = std::move(next.rows);
         text = next.text;
+        lines = std::move(next.lines);
         next.state = Slot::Dropped;
     }
     // As many rows again in each file to come as in this one.
@@ -381,6 +391,8 @@ bool CardTableLoad::takeNextFile()
         readTexts.insert(file, text);
     else
         readTexts.insert(file, TextDigest());
+    if (lines && !table->bulkLines.contains(file))
+        table->bulkLines.insert(file, *lines);
     promise.setProgressValue(++taken);
     return true;
 }

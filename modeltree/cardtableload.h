@@ -1,6 +1,7 @@
 #ifndef CARDTABLELOAD_H
 #define CARDTABLELOAD_H
 
+#include "modeltree/bulklines.h"
 #include "modeltree/textdigest.h"
 
 #include <QFuture>
@@ -74,6 +75,8 @@ private:
         QSharedPointer<QVector<DFileCard>> cards; // from its read until its rows are made
         QSharedPointer<CardFileRows> rows;
         TextDigest text;
+        // Read from the text of the cards when that text is known.
+        QSharedPointer<BulkLines> lines;
         qint64 records = 0;
         Stop failure = NotStopped;
     };
