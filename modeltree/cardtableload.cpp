@@ -382,9 +382,7 @@ bool CardTableLoad::takeNextFile()
         lines = std::move(next.lines);
         next.state = Slot::Dropped;
     }
-    // As many rows again in each file to come as in this one.
-    const qint64 expected = table->rowCount() + qint64(rows->count) * (files.size() - taken);
-    table->takeFile(*rows, int(std::min<qint64>(expected, bound)));
+    table->takeFile(*rows);
     const DFile *file = fileAt(taken);
     // A file read twice counts as read from a known text only when both reads were.
     if (!readTexts.contains(file) || readTexts.value(file) == text)
@@ -410,14 +408,44 @@ void CardTableLoad::takeFiles()
     if (!finished && !promise.isCanceled() && (stopping || taken == files.size())) {
         stopping = true;
         finished = true;
-        try {
-            table->finish();
-        } catch (...) {
-            failOnThisThread(-1);
-        }
+        finishTable();
     }
     if (stopping || promise.isCanceled())
         endWhenTasksEnded();
+}
+
+void CardTableLoad::finishTable()
+{
+    // Joining the lists and building the ID index of millions of rows takes a while: on the pool,
+    // as a task of the load, which ends when it ends.
+    bool started = false;
+    {
+        QMutexLocker locker(&mutex);
+        ++running;
+        try {
+            started = WorkPool::global().tryStart(
+                [this] {
+                    try {
+                        table->finish();
+                    } catch (...) {
+                        QMutexLocker failed(&mutex);
+                        finishFailed = true;
+                    }
+                    endTask();
+                },
+                this);
+        } catch (...) {
+        }
+        if (!started)
+            --running;
+    }
+    if (started)
+        return;
+    try {
+        table->finish();
+    } catch (...) {
+        failOnThisThread(-1);
+    }
 }
 
 void CardTableLoad::failOnThisThread(int slot)
@@ -439,13 +467,18 @@ void CardTableLoad::failOnThisThread(int slot)
 void CardTableLoad::endWhenTasksEnded()
 {
     stopping = true;
+    bool failed = false;
     {
         QMutexLocker locker(&mutex);
         if (running > 0)
             return; // the last task's end comes back here
         // What the tasks left untaken goes before the load is seen finished.
         perFile.clear();
+        failed = finishFailed;
+        finishFailed = false;
     }
+    if (failed)
+        failOnThisThread(-1);
     promise.reportFinished();
     emit ended();
 }
