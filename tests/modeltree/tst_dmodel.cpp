@@ -364,6 +364,23 @@ private slots:
         QVERIFY(!model->isDirty());
     }
 
+    // A refresh after an edit of the model file returns before it takes the edited text, which
+    // the event loop takes next: the request's handler ends and the progress shows first.
+    void refreshAfterAnEditReturnsFirst()
+    {
+        dir->write("model.bdf", CardTableFixture::deck({"GRID,1"}));
+        DModel *model = modelOf("model.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        DDocument *document = root->document();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText("GRID,9\n");
+        root->fileTree()->refreshCards();
+        QVERIFY(model->loadWatcher()->isRunning());
+        QVERIFY(!document->snapshotIsCurrent());
+        QTRY_VERIFY(CardTableFixture::rowTexts(model, QModelIndex()).contains("GRID:9"));
+    }
+
     // A large table goes with what it points to, cleared or with its file, on the pool: afterwards
     // nothing holds its cards, and columns and lists are empty.
     void largeTableReleased_data()
