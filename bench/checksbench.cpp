@@ -197,7 +197,7 @@ void benchCrossReference(const QTemporaryDir &folder)
             settings.setValue(QStringLiteral("crossref/%1Flag").arg(QLatin1String(list)), 255);
         settings.setValue(QStringLiteral("crossref/buffer"), 100);
     }
-    // The dialog's run on the loaded table: the GUI-thread fetch and the four checks.
+    // The dialog's run on the loaded table: the fetch on the pool and the four checks.
     CrossReferenceDialog dialog;
     dialog.setModelFile(model);
     int lines = 0;
@@ -225,7 +225,7 @@ void benchCrossReference(const QTemporaryDir &folder)
     const double steps[] = {stepTime("Cross-referencing..."), stepTime("Checking for missing cards..."),
                             stepTime("Checking for orphaned cards..."), stepTime("Checking for duplicate cards..."),
                             stepTime("Checking for secondary duplicate cards...")};
-    std::printf("  (of which the GUI-thread fetch %.3f s; the checks: missing %.3f s, orphans %.3f s, duplicates "
+    std::printf("  (of which the fetch %.3f s; the checks: missing %.3f s, orphans %.3f s, duplicates "
                 "%.3f s, secondary duplicates %.3f s; the rest %.3f s; of %.3f s)\n",
                 steps[0], steps[1], steps[2], steps[3], steps[4],
                 checkTime - std::accumulate(std::begin(steps), std::end(steps), 0.0), checkTime);
