@@ -2,8 +2,8 @@
 
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
+#include "core/file/saverequest.h"
 #include "core/save/filewriter.h"
-#include "core/save/saverequest.h"
 #include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/opendocuments.h"

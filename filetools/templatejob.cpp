@@ -2,7 +2,7 @@
 
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "core/text/replacementsink.h"
 #include "editor/opendocuments.h"
 #include "filetools/templatetable.h"

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTextCursor>
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "core/settings/settingbindings.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"

@@ -1,7 +1,7 @@
 #ifndef TOOLJOB_H
 #define TOOLJOB_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "search/scopefiles.h"
 
 #include <QString>

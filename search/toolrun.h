@@ -1,7 +1,7 @@
 #ifndef TOOLRUN_H
 #define TOOLRUN_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolreport.h"
 #include "search/toolruncontext.h"

@@ -1,7 +1,7 @@
 #ifndef TOOLRUNCONTEXT_H
 #define TOOLRUNCONTEXT_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 
 class OpenDocuments;
 class QString;
