@@ -1,9 +1,9 @@
 #include "filetools/templatejob.h"
 
+#include "core/card/replacementsink.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/saverequest.h"
-#include "core/text/replacementsink.h"
 #include "editor/opendocuments.h"
 #include "filetools/templatetable.h"
 #include "search/search.h"
