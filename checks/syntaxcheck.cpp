@@ -1,12 +1,12 @@
 #include "checks/syntaxcheck.h"
 
+#include "core/card/bulklines.h"
 #include "core/card/cardlibrary.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/card/dcard.h"
 #include "core/card/dfilecard.h"
 #include "core/text/ddocument.h"
-#include "modeltree/bulklines.h"
 
 #include <QCoreApplication>
 
