@@ -35,12 +35,12 @@ bool CrossReferenceJob::loadModel(DModel *model, int levels, ToolProgressDialog 
 void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
 {
     DModel *model = entry.file->fileTree()->cardModel;
-    ToolProgressDialog *bar = progress();
+    ToolProgressDialog *bar = run().progress();
     bool going = true;
     if (!model->isCurrent(0)) {
         report.status(tr("Loading model..."), 0);
         loadModel(model, 0, bar);
-        going = !pollCancel();
+        going = !run().pollCancel();
     }
     if (going && !model->stopReason().isEmpty())
         report.text(tr(" ERROR: %1").arg(model->stopReason()));
@@ -53,7 +53,7 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
         if (!label.isEmpty())
             bar->setLabelText(label);
         bar->setValue(value);
-        going = !pollCancel();
+        going = !run().pollCancel();
         return going;
     };
     const bool references = setup.missing.chosen || setup.orphans.chosen || setup.secondaryDuplicates.chosen;
@@ -96,7 +96,7 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
 
 QStringList CrossReferenceJob::finish()
 {
-    canceled = pollCancel();
+    canceled = run().pollCancel();
     const DModel *model = setup.model->fileTree()->cardModel;
     const int errors = model->errorCards().size();
     const int warnings = model->warningCards().size();
@@ -118,7 +118,7 @@ void CrossReferenceJob::fetchReferences(DModel *model)
     for (int row = 0; row < rows; ++row) {
         model->fetchToDepth(model->index(row, 0), 0);
         if ((row & 1023) == 1023 && slice.elapsed() >= sliceMilliseconds) {
-            if (pollCancel() || model->rowCount() != rows)
+            if (run().pollCancel() || model->rowCount() != rows)
                 return;
             slice.restart();
         }

@@ -46,7 +46,7 @@ SyntaxCheck::Counts SyntaxJob::checkFile(const QSharedPointer<DFile> &file)
         [this, &path](const QString &line, int position, int length) {
             report.filePosition(path, line, position, length);
         },
-        [this]() { return pollCancel(); });
+        [this]() { return run().pollCancel(); });
     report.text(SyntaxCheck::summaryLine(found));
     return found;
 }
@@ -77,7 +77,7 @@ SyntaxCheck::Counts SyntaxJob::walkDocument(const QSharedPointer<DFile> &file, i
     const SyntaxCheck::Counts found = SyntaxCheck::checkDocument(
         file->document(), first, end, ignoreWarnings,
         [this, &path](const QString &line, const QTextCursor &card) { report.cursor(path, card, line); },
-        [this]() { return pollCancel(); });
+        [this]() { return run().pollCancel(); });
     report.text(SyntaxCheck::summaryLine(found));
     return found;
 }

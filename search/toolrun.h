@@ -20,8 +20,7 @@ class QWidget;
 // "Actions:" header, the walk of the entries with the one cancel question between them, the line
 // of a cut INCLUDE tree, the cancellation line, the totals, the closing "~" row and the final
 // status message) and owns the window-modal progress dialog and its range. While it runs it is
-// what the job asks for the cancel, the progress, the end of the walk, a stage, the open documents
-// and the save questions.
+// what the job's run() answers (ToolRunContext).
 class ToolRun : public ToolRunContext
 {
 public:
@@ -72,7 +71,7 @@ public:
     void showEntryShare(int percent) override;
     bool walkCanceled() const override { return canceledBeforeEnd; }
     void startStage(const QString &label, int steps) override;
-    const OpenDocuments &documents() const override;
+    const OpenDocuments *documents() const override;
     SaveRequest::Ask saveQuestions() const override;
     int entryCount() const override;
 
