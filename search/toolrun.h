@@ -48,10 +48,12 @@ public:
         // The tool refuses a folder scope's missing folder in its own words; the frame refuses an
         // empty folder field for every tool, and a missing folder for the others.
         bool refusesMissingFolder = false;
-        // The kinds of its report that the main window takes from the dialog's output signals to
-        // "Tool Output" (none: the tool's report goes elsewhere), the kinds whose lines bring that
-        // dock forward, and whether the dialog follows the model tree's model file.
+        // The kinds of line (and status message) that the tool's report writes, which the main
+        // window takes from it to "Tool Output" and the status bar, or, for a report that goes to
+        // "Search Results" (batch search), the tool sends there itself; the kinds whose lines
+        // bring that dock forward; and whether the dialog follows the model tree's model file.
         ToolReport::Kinds outputs;
+        bool reportsToSearchResults = false;
         ToolReport::Kinds shownOutputs = ToolReport::TextLines;
         bool followsModelFile = true;
     };

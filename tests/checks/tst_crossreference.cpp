@@ -564,12 +564,11 @@ private slots:
         CrossReferenceDialog dialog;
         Recorder recorder(&dialog);
         DSettings().setValue("crossref/buffer", 7);
-        connect(&dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), &dialog,
-                [&dialog](const QString &text) {
-                    // The user's click: the button must be usable while the dialog is disabled.
-                    if (text == "Loading model...")
-                        dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
-                });
+        connect(dialog.toolReport(), &ToolReport::statusPosted, &dialog, [&dialog](const QString &text) {
+            // The user's click: the button must be usable while the dialog is disabled.
+            if (text == "Loading model...")
+                dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
+        });
         run(dialog, file, [](CrossReferenceDialog &d) {
             only({"duplicate"})(d);
             setBuffer(d, 20);

@@ -178,9 +178,9 @@ private slots:
         DebugDialog dialog(nullptr, &crossReference);
         Recorder recorder(&dialog, &crossReference);
         QVector<const void *> indexes;
-        connect(&dialog, &ToolDialog::outputFilePosition, &dialog,
+        connect(dialog.toolReport(), &ToolReport::filePositionWritten, &dialog,
                 [&](const QString &, const QString &) { indexes << shared->cardIndex.toStrongRef().data(); });
-        connect(&dialog, &ToolDialog::outputFile, &dialog, [&](const QString &, const QString &text) {
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&](const QString &, const QString &text) {
             if (text.contains("(reported previously)"))
                 indexes << shared->cardIndex.toStrongRef().data();
         });
@@ -334,7 +334,7 @@ private slots:
         const int at = cancelAt.section(':', 0, 0).toInt();
         const QString line = cancelAt.section(':', 1);
         int seen = 0;
-        connect(&dialog, &ToolDialog::outputText, &dialog, [&](const QString &text) {
+        connect(dialog.toolReport(), &ToolReport::textWritten, &dialog, [&](const QString &text) {
             if (text == line && ++seen == at)
                 dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
         });

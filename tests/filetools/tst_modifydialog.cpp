@@ -2,12 +2,12 @@
 #include "filetoolsfixture.h"
 
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -493,7 +493,7 @@ void TestModifyDialog::cancelDuringAllOpenFiles()
         QVERIFY(area.addFile(folder->write(name, "x")));
     ModifyDialog dialog(&area);
     Recorder recorder(&dialog);
-    connect(&dialog, &ToolDialog::outputFile, &dialog,
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
             [&dialog]() { dialog.findChild<ToolProgressDialog *>()->cancel(); });
     ModalAnswerer answerer;
     Run settings;

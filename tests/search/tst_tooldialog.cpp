@@ -33,10 +33,11 @@ class TestToolDialogFrame : public QObject
     void record(TestToolDialog &dialog)
     {
         connect(&dialog, &ToolDialog::displayOutputRequested, this, [this]() { log << "display"; });
-        connect(&dialog, &ToolDialog::outputText, this, [this](const QString &text) { log << "text:" + text; });
-        connect(&dialog, &ToolDialog::outputFile, this,
+        connect(dialog.toolReport(), &ToolReport::textWritten, this,
+                [this](const QString &text) { log << "text:" + text; });
+        connect(dialog.toolReport(), &ToolReport::fileWritten, this,
                 [this](const QString &path, const QString &text) { log << "file:" + path + ":" + text; });
-        connect(&dialog, &ToolDialog::outputCursor, this,
+        connect(dialog.toolReport(), &ToolReport::cursorWritten, this,
                 [this](const QString &, const QTextCursor &cursor, const QString &text) {
                     log << "cursor:" + QString(text).replace("%2", cursor.selectedText());
                 });
