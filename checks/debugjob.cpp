@@ -1,6 +1,5 @@
 #include "checks/debugjob.h"
 
-#include "checks/crossreferencedialog.h"
 #include "checks/crossreferencejob.h"
 #include "checks/syntaxcheck.h"
 #include "core/card/cardlibrary.h"
@@ -19,7 +18,7 @@ DebugJob::DebugJob(ToolReport &report, const Plan &plan, const Setup &setup)
     : ToolJob(report, plan),
       setup(setup),
       libraryLoaded(CardLibrary::isLoaded()),
-      outputBuffer(setup.crossReference->outputBuffer())
+      outputBuffer(setup.crossReference.buffer)
 {
 }
 
@@ -258,7 +257,8 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
     // Step 3: the cross reference with its dialog's options.
     report.text(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
-    const int findings = setup.crossReference->runChecksOnModel(modelFile, [this]() { return run().pollCancel(); });
+    const int findings = CrossReferenceJob::checkLoadedModel(report, modelFile, setup.crossReference,
+                                                             [this]() { return run().pollCancel(); });
     if (findings != 0 || run().pollCancel())
         return false;
     report.text(tr("   No issues found."));

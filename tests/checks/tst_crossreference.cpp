@@ -503,10 +503,12 @@ private slots:
         QVERIFY(ChecksFixture::loadModel(file));
         CrossReferenceDialog dialog;
         Recorder recorder(&dialog);
-        QCOMPARE(dialog.runChecksOnModel(file, nullptr), total);
+        ToolReport &report = *dialog.toolReport();
+        QCOMPARE(CrossReferenceJob::checkLoadedModel(report, file, dialog.chosenChecks(), nullptr), total);
         QCOMPARE(recorder.lines, expected);
         QVERIFY(recorder.statuses.isEmpty());
-        QCOMPARE(dialog.runChecksOnModel(QSharedPointer<DFile>(), nullptr), 0);
+        QCOMPARE(CrossReferenceJob::checkLoadedModel(report, QSharedPointer<DFile>(), dialog.chosenChecks(), nullptr),
+                 0);
     }
 
     // An unchanged, current table is used as it is; an edit, another depth or another library
@@ -638,7 +640,7 @@ private slots:
         QFETCH(QString, expected);
         CrossReferenceDialog dialog;
         only(checks)(dialog);
-        QCOMPARE(dialog.optionsSummary("  "), expected);
+        QCOMPARE(dialog.chosenChecks().optionsSummary("  "), expected);
     }
 
     // Only Close is shown; the options are saved however the dialog is left.
