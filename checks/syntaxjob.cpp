@@ -17,11 +17,16 @@ SyntaxCheck::Counts SyntaxJob::checkSelection(const QSharedPointer<DFile> &file,
     return walkDocument(file, selection.selectionStart(), selection.selectionEnd());
 }
 
+void SyntaxJob::announce(const QString &path)
+{
+    report.status(QStringLiteral("Checking card syntax in file: ") + path, 0);
+    QCoreApplication::processEvents();
+}
+
 SyntaxCheck::Counts SyntaxJob::checkDocument(const QSharedPointer<DFile> &file)
 {
     const QString path = file->path();
-    report.status(QStringLiteral("Checking card syntax in file: ") + path, 0);
-    QCoreApplication::processEvents();
+    announce(path);
     file->document();
     report.file(path, tr(" Checking file: ") + path);
     return walkDocument(file, -1, -1);
@@ -30,8 +35,7 @@ SyntaxCheck::Counts SyntaxJob::checkDocument(const QSharedPointer<DFile> &file)
 SyntaxCheck::Counts SyntaxJob::checkFile(const QSharedPointer<DFile> &file)
 {
     const QString path = file->path();
-    report.status(QStringLiteral("Checking card syntax in file: ") + path, 0);
-    QCoreApplication::processEvents();
+    announce(path);
     const QString text = file->text(true);
     report.file(path, tr(" Checking file: ") + path);
     if (text.isEmpty() && !file->errorString.isEmpty()) {

@@ -132,6 +132,11 @@ bool BatchSearchJob::fileMatches(const QSharedPointer<DFile> &file)
 void BatchSearchJob::passOver(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)
 {
     fileLine(file, name, tail);
+    stepPast();
+}
+
+void BatchSearchJob::stepPast()
+{
     run().progress()->setValue(run().progress()->value() + setup.rows.size());
     QCoreApplication::processEvents();
 }
@@ -150,8 +155,7 @@ bool BatchSearchJob::skippedLine(InFilesReplace &step, const QSharedPointer<DFil
     case InFilesReplace::ReadFailed:
         fileLine(file, name);
         report.text(tr("   ERROR: can't read file - ") + step.result().error);
-        run().progress()->setValue(run().progress()->value() + setup.rows.size());
-        QCoreApplication::processEvents();
+        stepPast();
         break;
     }
     return true;
