@@ -147,7 +147,7 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
     disconnectDocument();
     newDocument->setDefaultFont(font());
     QPlainTextEdit::setDocument(newDocument);
-    loadRevision = saveRevision = newDocument->revision();
+    bindRevisions();
     emit undoAvailable(false);
     emit redoAvailable(false);
     if (syntaxHighlighted)
@@ -276,8 +276,25 @@ void Editor::onModificationChanged(bool changed)
 {
     if (!changed) {
         saveRevision = QPlainTextEdit::document()->revision();
+        undoneRevisions.settle(saveRevision);
         updateMarginArea();
     }
+}
+
+void Editor::textLoaded()
+{
+    bindRevisions();
+    updateMarginArea();
+}
+
+void Editor::bindRevisions()
+{
+    QTextDocument *shown = QPlainTextEdit::document();
+    loadRevision = saveRevision = shown->revision();
+    undoneRevisions.reset(shown);
+    disconnect(undoneRevisionsFollow);
+    undoneRevisionsFollow
+        = connect(shown, &QTextDocument::contentsChange, this, [this, shown] { undoneRevisions.observe(shown); });
 }
 
 void Editor::attachHighlighter()

@@ -91,14 +91,17 @@ void MdiArea::holdFileQuestions(bool hold)
     });
 }
 
+// A closed window waits for its deletion: it is gone already, and so is its being current.
 MdiSubWindow *MdiArea::activeSubWindow() const
 {
-    return qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
+    auto *window = qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
+    return window && !window->isClosed() ? window : nullptr;
 }
 
 MdiSubWindow *MdiArea::currentSubWindow() const
 {
-    return qobject_cast<MdiSubWindow *>(QMdiArea::currentSubWindow());
+    auto *window = qobject_cast<MdiSubWindow *>(QMdiArea::currentSubWindow());
+    return window && !window->isClosed() ? window : nullptr;
 }
 
 void MdiArea::setActiveSubWindow(MdiSubWindow *window)
@@ -112,7 +115,7 @@ QList<MdiSubWindow *> MdiArea::subWindowList(DFileTree *tree) const
     const QList<QMdiSubWindow *> all = QMdiArea::subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : all) {
         auto *sub = qobject_cast<MdiSubWindow *>(window);
-        if (sub && (!tree || tree->indexOf(sub->file()).isValid()))
+        if (sub && !sub->isClosed() && (!tree || tree->indexOf(sub->file()).isValid()))
             windows.append(sub);
     }
     return windows;
@@ -405,11 +408,13 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     }
     if (single)
         stepProgress();
-    fileList.append(file);
+    // A list rebuilt while the document was built holds the file already.
+    if (!fileList.contains(file))
+        fileList.append(file);
     emit fileListUpdated(fileList);
     updateTitles();
     // The docks follow the active window, which a file opened while this one was built may have.
-    const auto *active = qobject_cast<const MdiSubWindow *>(QMdiArea::activeSubWindow());
+    const MdiSubWindow *active = activeSubWindow();
     emit subWindowFileActivated(active ? active->file() : file);
     if (copiesLeft)
         window->offerInterruptedSaveCopies(copies);
@@ -456,7 +461,10 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
             else
                 delete document.data();
         }
-        delete shown.data();
+        if (shown) {
+            delete shown.data();
+            updateFileList();
+        }
     };
     try {
         DocumentFill fill(document, text);
@@ -464,6 +472,11 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         // appended, after the cursors of the window.
         fill.step();
         shown = makeWindow(file);
+        // The docks list the file while its document is built, as its tab shows it.
+        QList<QSharedPointer<DFile>> listed = fileList;
+        if (!listed.contains(file))
+            listed.append(file);
+        emit fileListUpdated(listed);
         Editor *editor = shown->editor;
         // The document is shown while it is built, but not edited.
         editor->setOpening(true);
@@ -479,6 +492,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
                 return nullptr;
             }
         }
+        editor->textLoaded();
         editor->setOpening(false);
     } catch (const std::bad_alloc &) {
         discard();
@@ -495,6 +509,14 @@ MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)
     auto *window = new MdiSubWindow(file);
     Editor *editor = window->editor;
     connect(window, &MdiSubWindow::closed, this, &MdiArea::updateFileList, Qt::QueuedConnection);
+    // Its file leaves the list as the close is accepted, so that an open of it at once makes a
+    // window of its own in place of finding the closed one.
+    connect(window, &MdiSubWindow::closing, this, [this] {
+        updateFileList();
+        // The last window gone, no window is active from now on, for all that listen to activation.
+        if (subWindowList().isEmpty())
+            emit subWindowActivated(nullptr);
+    });
     connect(window, &MdiSubWindow::fileSavedAs, this, &MdiArea::updateFileList);
     connect(window, &MdiSubWindow::fileModificationChanged, this, &MdiArea::subWindowFileModificationChanged);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MdiArea::onEditorCursorPositionChanged);
@@ -863,6 +885,8 @@ void MdiArea::keyPressEvent(QKeyEvent *event)
 void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
 {
     auto *sub = qobject_cast<MdiSubWindow *>(window);
+    if (sub && sub->isClosed())
+        sub = nullptr;
     // A window whose document is still being built is published when it is complete; an open of a
     // file that is open already only activates its window, which is published at once.
     if (sub && filesOpening.contains(sub->file().data()) && !fileList.contains(sub->file())) {
@@ -872,7 +896,7 @@ void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
     activatedWhileOpening = nullptr;
     if (!sub) {
         emit activeFileCursorChanged(QTextCursor());
-        if (QMdiArea::subWindowList().isEmpty())
+        if (subWindowList().isEmpty())
             emit subWindowFileActivated(QSharedPointer<DFile>());
         return;
     }

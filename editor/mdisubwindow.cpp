@@ -75,7 +75,7 @@ MdiSubWindow::MdiSubWindow(QSharedPointer<DFile> file, QWidget *parent) : QMdiSu
 MdiSubWindow::~MdiSubWindow()
 {
     emit closed();
-    // A large document the window took over at its close is released in slices after the editor
+    // A large document the window took over at its close is freed off the GUI thread after the editor
     // (which goes with the window's children) has let it go.
     DDocument *document = editor ? editor->document() : nullptr;
     if (document && document->parent() == this && DocumentRelease::isLarge(document)) {
@@ -269,6 +269,7 @@ bool MdiSubWindow::reloadInSteps()
             return false;
         }
     }
+    editor->textLoaded();
     editor->QPlainTextEdit::setReadOnly(readOnly);
     return true;
 }
@@ -320,6 +321,8 @@ void MdiSubWindow::openCopy(const QString &copy)
 {
     if (auto *area = qobject_cast<MdiArea *>(mdiArea()))
         area->addFile(copy);
+    // A copy gone meanwhile (restored or removed elsewhere) leaves the bar.
+    refreshInterruptedSaveBar();
 }
 
 void MdiSubWindow::restoreCopy(const QString &copy)
@@ -368,9 +371,19 @@ void MdiSubWindow::restoreCopy(const QString &copy)
         return;
     }
     f->checkMimeType();
+    // The copy is in the file now and gone: the bar says so at once, not once a large file has
+    // been read again, and offers nothing while it is.
+    offerInterruptedSaveCopies(PreviousContents::leftFor(f->path()));
+    const QPointer<InterruptedSaveBar> bar(interruptedSaveBar);
+    bar->setEnabled(false);
+    const QPointer<MdiSubWindow> alive(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool reloaded = reload();
     QGuiApplication::restoreOverrideCursor();
+    if (!alive)
+        return;
+    if (bar)
+        bar->setEnabled(true);
     if (!reloaded) {
         QMessageBox box(QMessageBox::Warning, title,
                         tr("The file was restored, but reading it again failed:\n%1").arg(f->errorString),
@@ -558,4 +571,6 @@ void MdiSubWindow::closeEvent(QCloseEvent *event)
     if (document)
         document->setParent(this);
     event->accept();
+    closeAccepted = true;
+    emit closing();
 }

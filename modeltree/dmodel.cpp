@@ -144,6 +144,8 @@ void DModel::loadModel(int levels)
     load = nullptr;
 
     QVector<QSharedPointer<DFile>> files = collectFiles(levels);
+    // The texts are taken: the changes so far are in this load.
+    tree->cardLoadStarted();
     DFile *modelFile = tree->modelFile;
     // The model file owns this model: the load reads it through a plain pointer, and the
     // destructor ends the load.

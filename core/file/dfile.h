@@ -49,6 +49,9 @@ public:
     static constexpr qint64 maximumTextLength = (qint64(std::numeric_limits<int>::max()) - 32) / 2 - 1;
 
     bool isNew;
+    // A new file's number among the new files made with its name, from 1 (0 for a file on disk):
+    // what tells apart the windows of new files of one name.
+    int newNumber = 0;
     bool isText;
     Type type = PlainText;
     bool typeSetManually = false;

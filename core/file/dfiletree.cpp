@@ -398,6 +398,7 @@ void DFileTree::fileDirtied()
 {
     if (auto *file = qobject_cast<DFile *>(sender())) {
         dirtyFiles.insert(file);
+        changedSinceCardLoad.insert(file);
         // Text set to the stream or changed on disk; a document's edits say themselves what they did.
         if (!file->loadedDocument)
             readFiles.insert(file);

@@ -280,7 +280,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
             document->undo();
         return false;
     }
-    if (edits.undoSteps() > 1)
+    if (edits.undoSteps() > 0)
         UndoGroups::of(document)->add(undoBase, document->availableUndoSteps());
     if (outcome.plain)
         document->cacheText(outcome.text, true);
