@@ -258,6 +258,8 @@ private:
     // Wires a new tool dialog as it states: the model file, the kinds of its report that reach
     // "Tool Output" and the status bar, the request to show the output; and help for every one.
     void connectToolDialog(ToolDialog *dialog);
+    // The dialog of a tool built on the document area, made and wired at its first use.
+    template<class Dialog> Dialog *madeOnce(Dialog *&dialog);
     // Runs a dialog that offers the model scope, with that scope when the model tree asked for it.
     void execWithModelScope(ToolDialog *dialog);
 

@@ -15,13 +15,18 @@
 
 #include <QStatusBar>
 
+template<class Dialog> Dialog *MainWindow::madeOnce(Dialog *&dialog)
+{
+    if (!dialog) {
+        dialog = new Dialog(mdiArea, this);
+        connectToolDialog(dialog);
+    }
+    return dialog;
+}
+
 void MainWindow::on_actionToolsCheckSyntax_triggered()
 {
-    if (!syntaxDialog) {
-        syntaxDialog = new SyntaxDialog(mdiArea, this);
-        connectToolDialog(syntaxDialog);
-    }
-    execWithModelScope(syntaxDialog);
+    execWithModelScope(madeOnce(syntaxDialog));
 }
 
 void MainWindow::initCrossRefDlg()
@@ -52,6 +57,7 @@ void MainWindow::on_actionToolsDebug_triggered()
         connect(debugDialog, &DebugDialog::crossRefDlgRequested, crossReferenceDialog,
                 &CrossReferenceDialog::showOptionsOnly);
     }
+    // The debug dialog's own activateModelScope also takes the model tree's root folder.
     if (modelScopeRequested) {
         debugDialog->activateModelScope();
         modelScopeRequested = false;
@@ -61,39 +67,23 @@ void MainWindow::on_actionToolsDebug_triggered()
 
 void MainWindow::on_actionToolsModifyFiles_triggered()
 {
-    if (!modifyDialog) {
-        modifyDialog = new ModifyDialog(mdiArea, this);
-        connectToolDialog(modifyDialog);
-    }
-    modifyDialog->exec();
+    madeOnce(modifyDialog)->exec();
 }
 
 void MainWindow::on_actionToolsConsolidateFiles_triggered()
 {
-    if (!consolidateDialog) {
-        consolidateDialog = new ConsolidateDialog(mdiArea, this);
-        connectToolDialog(consolidateDialog);
-    }
-    execWithModelScope(consolidateDialog);
+    execWithModelScope(madeOnce(consolidateDialog));
 }
 
 void MainWindow::on_actionToolsProcess_triggered()
 {
-    if (!processDialog) {
-        processDialog = new ProcessDialog(mdiArea, this);
-        connectToolDialog(processDialog);
-    }
-    execWithModelScope(processDialog);
+    execWithModelScope(madeOnce(processDialog));
 }
 
 // The template tool works on the active file and its table only: it is not told of the model.
 void MainWindow::on_actionToolsTemplate_triggered()
 {
-    if (!templateDialog) {
-        templateDialog = new TemplateDialog(mdiArea, this);
-        connectToolDialog(templateDialog);
-    }
-    templateDialog->exec();
+    madeOnce(templateDialog)->exec();
 }
 
 void MainWindow::runToolOnModel(void (MainWindow::*command)())

@@ -343,10 +343,10 @@ CrossReferenceChoice CrossReferenceDialog::chosenChecks() const
 std::unique_ptr<ToolJob> CrossReferenceDialog::makeJob()
 {
     if (!CardLibrary::isLoaded()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
-                                "%1Go to 'Tools->Options->General' to specify a library.")
-                                 .arg(SyntaxCheck::libraryErrorSentence()));
+        QMessageBox::warning(
+            this, windowTitle(),
+            SyntaxCheck::libraryMissingText(
+                tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.")));
         return nullptr;
     }
     if (!modelFile)

@@ -135,10 +135,10 @@ bool DebugDialog::acceptRun()
         return false;
     }
     if (!CardLibrary::isLoaded()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("A Nastran library is not loaded and therefore this tool can only complete the first "
-                                "step.\n%1Go to 'Tools->Options->General' to specify a library.")
-                                 .arg(SyntaxCheck::libraryErrorSentence()));
+        QMessageBox::warning(
+            this, windowTitle(),
+            SyntaxCheck::libraryMissingText(tr("A Nastran library is not loaded and therefore this tool "
+                                               "can only complete the first step.")));
     }
     return true;
 }
