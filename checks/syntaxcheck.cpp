@@ -148,10 +148,11 @@ QString SyntaxCheck::libraryErrorLine()
     return error.isEmpty() ? QString() : tr("   ERROR: %1").arg(error);
 }
 
-QString SyntaxCheck::libraryErrorSentence()
+QString SyntaxCheck::libraryMissingText(const QString &consequence)
 {
     const QString error = CardLibrary::errorString();
-    return error.isEmpty() ? QString() : error + QLatin1Char('\n');
+    return consequence + QLatin1Char('\n') + (error.isEmpty() ? QString() : error + QLatin1Char('\n'))
+        + tr("Go to 'Tools->Options->General' to specify a library.");
 }
 
 QString SyntaxCheck::totalLine(const Counts &counts)

@@ -194,7 +194,6 @@ private:
     void showStatus(const QString &text, int timeout);
     // Writes the favourites lists at once.
     void saveFavorites() const;
-    void saveFindAndReplaceHistory() const;
     // The editor of the current sub-window; null without one.
     Editor *currentEditor() const;
     // Forces a check box on or off and remembers the user's state, or gives the state back.

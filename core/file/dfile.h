@@ -156,8 +156,7 @@ public:
     // The card index of the text, cached weakly until the text changes.
     QSharedPointer<QVector<DFileCard>> cards(bool force = false);
 
-    // Stream set-up for this file, or from the settings when file is null.
-    static void setupReadStream(QTextStream &stream, const DFile *file);
+    // Write-stream set-up for this file, or from the settings when file is null.
     static void setupWriteStream(QTextStream &stream, const DFile *file);
 
 signals:
@@ -165,7 +164,6 @@ signals:
     void streamModified(bool on);
     void documentModified(bool on);
     void documentSaved(bool on);
-    void fileSaved(bool on);
     void fileRenamed();
     void isNastranChanged(DFile::Type type);
     void contentsChanged();
@@ -186,6 +184,7 @@ public slots:
 private:
     friend class DFileFactory;
     class Lock;
+    class WatchHold;
 
     // Runs a signal emission (or another call out of the object) once the lock is released.
     void post(std::function<void()> call);

@@ -496,7 +496,7 @@ void DFileTree::readOnPool(DFileTreeItem *item, const QVector<IncludeScan::State
         }));
     } else {
         refreshFutures.append(
-            WorkPool::global().run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+            WorkPool::global().run([this, item, ancestorFiles] { getNewItems(item, ancestorFiles); }));
     }
 }
 
@@ -580,12 +580,7 @@ void DFileTree::refreshNow()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void DFileTree::getNewItems(DFileTreeItem *item)
-{
-    collectGetNewItems(item, filesUpTo(item));
-}
-
-void DFileTree::collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
+void DFileTree::getNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
 {
     publishItems(item, readStatements(item, ancestorFiles));
 }
