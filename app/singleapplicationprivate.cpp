@@ -256,7 +256,12 @@ void SingleApplicationPrivate::joinGroup(bool allowSecondary, int timeout)
 {
     // The members of a group meet only in a folder that nobody else can reach.
     QString problem;
-    if (RuntimeFolder::path(&problem).isEmpty()) {
+    QString passedOver;
+    const QString folder = RuntimeFolder::path(&problem, &passedOver);
+    if (!passedOver.isEmpty())
+        std::fprintf(stderr, "SingleApplication: the runtime folder %s; the instances meet in %s instead.\n",
+                     qPrintable(passedOver), qPrintable(folder));
+    if (folder.isEmpty()) {
         std::fprintf(stderr,
                      "SingleApplication: the runtime folder %s; running as an independent instance, without "
                      "hand-over of files. XDG_RUNTIME_DIR should name a folder of this user with mode 0700.\n",

@@ -201,13 +201,13 @@ void benchCrossReference(const QTemporaryDir &folder)
     CrossReferenceDialog dialog;
     dialog.setModelFile(model);
     int lines = 0;
-    QObject::connect(&dialog, &ToolDialog::outputText, [&lines](const QString &) { ++lines; });
-    QObject::connect(&dialog, &ToolDialog::outputFilePosition,
+    QObject::connect(dialog.toolReport(), &ToolReport::textWritten, [&lines](const QString &) { ++lines; });
+    QObject::connect(dialog.toolReport(), &ToolReport::filePositionWritten,
                      [&lines](const QString &, const QString &, int, int) { ++lines; });
     // The run's steps, timed by the status messages that begin them.
     QElapsedTimer runClock;
     QVector<QPair<QString, double>> statuses;
-    QObject::connect(&dialog, qOverload<const QString &, int>(&ToolDialog::postStatus), [&](const QString &text, int) {
+    QObject::connect(dialog.toolReport(), &ToolReport::statusPosted, [&](const QString &text, int) {
         statuses.append({text, runClock.nsecsElapsed() / 1e9});
     });
     const qint64 heapBefore = heapInUse();

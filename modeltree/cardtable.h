@@ -1,7 +1,7 @@
 #ifndef CARDTABLE_H
 #define CARDTABLE_H
 
-#include "modeltree/bulklines.h"
+#include "core/card/bulklines.h"
 #include "modeltree/cardidindex.h"
 #include "modeltree/dmodelitem.h"
 #include "modeltree/rowfindings.h"

@@ -78,6 +78,12 @@ void CardTableLoad::endNow()
         promise.reportFinished();
 }
 
+QVector<CardTableLoad::Unread> CardTableLoad::unreadFiles() const
+{
+    QMutexLocker locker(&mutex);
+    return unread;
+}
+
 qint64 CardTableLoad::mostRecordsHeld() const
 {
     QMutexLocker locker(&mutex);
@@ -209,6 +215,12 @@ void CardTableLoad::read(int slot)
         try {
             DFile *file = fileAt(slot);
             const QString before = file->text(true);
+            // A file that gives no text gives no cards: the table says why.
+            const QString failure = before.isEmpty() ? file->readFailure() : QString();
+            if (!failure.isEmpty()) {
+                QMutexLocker locker(&mutex);
+                unread.append({file->displayPath(), failure});
+            }
             // The ranges are reserved before the index is made, or the read waits for room.
             const qint64 rangeRecords = rangeRecordsAtMost(before);
             {

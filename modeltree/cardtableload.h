@@ -1,7 +1,7 @@
 #ifndef CARDTABLELOAD_H
 #define CARDTABLELOAD_H
 
-#include "modeltree/bulklines.h"
+#include "core/card/bulklines.h"
 #include "modeltree/textdigest.h"
 
 #include <QFuture>
@@ -53,6 +53,14 @@ public:
     // path stands for the table as a whole, emptied when memory ran out while it was finished.
     Stop stop() const { return stopKind; }
     QString stopFile() const { return stopPath; }
+    // The files whose text could not be read (not text, not readable), each with the reason: they
+    // gave no cards, the files after them did. Read once the future has finished.
+    struct Unread
+    {
+        QString path;
+        QString reason;
+    };
+    QVector<Unread> unreadFiles() const;
     // The most records that the load held at once in the indexes it read, taken or not.
     qint64 mostRecordsHeld() const;
     // The files whose cards the table holds, each with the digest of the text they were read
@@ -128,6 +136,7 @@ private:
     int stoppedAt = -1;
     Stop stopReason = NotStopped;
     bool finishFailed = false; // memory ran out while the table was finished on the pool
+    QVector<Unread> unread; // in the order the reads ended
 
     // The thread of this object.
     int taken = 0;

@@ -146,6 +146,8 @@ void DModel::loadModel(int levels)
     load = nullptr;
 
     QVector<QSharedPointer<DFile>> files = collectFiles(levels);
+    // The texts are taken: the changes so far are in this load.
+    tree->cardLoadStarted();
     DFile *modelFile = tree->modelFile;
     // The model file owns this model: the load reads it through a plain pointer, and the
     // destructor ends the load.
@@ -211,6 +213,20 @@ void DModel::onLoadFinished()
 }
 
 QString DModel::stopReasonOf(const CardTableLoad &finished) const
+{
+    QStringList reasons;
+    for (const CardTableLoad::Unread &unread : finished.unreadFiles()) {
+        const QString reason = unread.reason.endsWith(QLatin1Char('.')) ? unread.reason.chopped(1) : unread.reason;
+        reasons << tr("The file '%1' could not be read (%2): the card table holds none of its cards.")
+                       .arg(unread.path, reason);
+    }
+    const QString stop = stopOf(finished);
+    if (!stop.isEmpty())
+        reasons << stop;
+    return reasons.join(QLatin1Char('\n'));
+}
+
+QString DModel::stopOf(const CardTableLoad &finished) const
 {
     const QString file = finished.stopFile();
     const QString held = table.rowCount() == 0 ? tr("the card table is empty.")

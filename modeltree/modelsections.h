@@ -1,7 +1,7 @@
 #ifndef MODELSECTIONS_H
 #define MODELSECTIONS_H
 
-#include "modeltree/bulklines.h"
+#include "core/card/bulklines.h"
 
 #include <QHash>
 #include <QVector>

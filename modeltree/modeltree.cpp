@@ -13,6 +13,7 @@
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
+#include "modeltree/elidedlabel.h"
 #include "ui_ModelTree.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ ModelTree::ModelTree(QWidget *parent) : QMainWindow(parent), ui(new Ui::ModelTre
     scanProgress = addProgress(QStringLiteral("scanning files... [%v of %m]"));
     readProgress = addProgress(QStringLiteral("reading files... [%v of %m]"));
     exportProgress = addProgress(QStringLiteral("exporting data..."));
-    labelNotice = new QLabel(tr("Model file changed detected (click refresh)."));
+    labelNotice = new ElidedLabel(tr("Model file changed detected (click refresh)."));
     labelNotice->setForegroundRole(QPalette::Link);
     ui->statusBar->addWidget(labelNotice, 1);
     labelNotice->hide();

@@ -7,6 +7,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/opendocuments.h"
+#include "search/mnemonicletters.h"
 #include "search/runquestions.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
@@ -55,17 +56,28 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget)
     connect(whatsThis, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
 }
 
+void ToolDialog::showEvent(QShowEvent *event)
+{
+    QList<QWidget *> shared;
+    if (buttonBox) {
+        if (QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok))
+            shared << ok;
+        // Escape presses Cancel: a letter a style gave it would take one from the form.
+        if (QPushButton *cancel = buttonBox->button(QDialogButtonBox::Cancel))
+            MnemonicLetters::dropLetter(cancel);
+    }
+    if (scopeBox)
+        shared << scopeBox->optionControls();
+    MnemonicLetters::giveFreeLetters(this, shared);
+    QDialog::showEvent(event);
+}
+
 void ToolDialog::connectReport()
 {
-    connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
-    connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
-    connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
-    connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
-    connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
     if (properties.shownOutputs & ToolReport::TextLines)
-        connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
+        connect(report, &ToolReport::textWritten, this, &ToolDialog::displayOutputRequested);
     if (properties.shownOutputs & ToolReport::FileLines)
-        connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
+        connect(report, &ToolReport::fileWritten, this, &ToolDialog::displayOutputRequested);
 }
 
 int ToolDialog::exec()

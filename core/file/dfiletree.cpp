@@ -398,6 +398,7 @@ void DFileTree::fileDirtied()
 {
     if (auto *file = qobject_cast<DFile *>(sender())) {
         dirtyFiles.insert(file);
+        changedSinceCardLoad.insert(file);
         // Text set to the stream or changed on disk; a document's edits say themselves what they did.
         if (!file->loadedDocument)
             readFiles.insert(file);
@@ -495,7 +496,7 @@ void DFileTree::readOnPool(DFileTreeItem *item, const QVector<IncludeScan::State
         }));
     } else {
         refreshFutures.append(
-            WorkPool::global().run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+            WorkPool::global().run([this, item, ancestorFiles] { getNewItems(item, ancestorFiles); }));
     }
 }
 
@@ -579,12 +580,7 @@ void DFileTree::refreshNow()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void DFileTree::getNewItems(DFileTreeItem *item)
-{
-    collectGetNewItems(item, filesUpTo(item));
-}
-
-void DFileTree::collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
+void DFileTree::getNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
 {
     publishItems(item, readStatements(item, ancestorFiles));
 }

@@ -98,6 +98,9 @@ public:
     // The open documents among the files are taken a slice at a time first: the load reads their
     // texts on the pool.
     void refreshCards();
+    // A load of the card table takes the files' texts as they stand now: the changes so far are in
+    // it, and do not make it dirty when the next refresh reports them.
+    void cardLoadStarted();
 
 signals:
     void itemFetched(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
@@ -108,7 +111,6 @@ public slots:
     // other edit has the file read again at the next refresh.
     void fileEdited(int position, int charsRemoved, int charsAdded);
     void refreshDirtyFiles();
-    void getNewItems(DFileTreeItem *item);
     void refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
 
 private:
@@ -143,7 +145,8 @@ private:
     // texts it was read from again.
     void markCardsDirty(const QVector<DFile *> &files);
     static QVector<DFile *> filesUpTo(const DFileTreeItem *item);
-    void collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
+    // On the pool: the items of a refreshed item's statements, handed to refreshItem on the GUI thread.
+    void getNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
     void follow(DFileTreeItem *item);
     static void unfollowSubtree(DFileTreeItem *item);
     bool isLive(const DFileTreeItem *item) const;
@@ -175,6 +178,8 @@ private:
     // The files of the card load asked for, listed once the model file's text is current.
     QVector<QSharedPointer<DFile>> cardFiles;
     bool cardFilesListed = false;
+    // Files whose text changed since the card table's last load began.
+    QSet<DFile *> changedSinceCardLoad;
     QTimer *cardTextTimer = nullptr;
 };
 

@@ -1,10 +1,10 @@
 #include "core/text/documentrewrite.h"
 
+#include "core/card/replacementsink.h"
 #include "core/run/eventwait.h"
 #include "core/run/offthread.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
-#include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
 
 #include <QElapsedTimer>
@@ -280,7 +280,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
             document->undo();
         return false;
     }
-    if (edits.undoSteps() > 1)
+    if (edits.undoSteps() > 0)
         UndoGroups::of(document)->add(undoBase, document->availableUndoSteps());
     if (outcome.plain)
         document->cacheText(outcome.text, true);

@@ -1,8 +1,8 @@
+#include "core/card/replacementsink.h"
 #include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/documentrewrite.h"
-#include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
 #include "tests/support/poolhold.h"
 
@@ -145,9 +145,9 @@ private slots:
         QCOMPARE(document.toRawText(), before);
     }
 
-    // The characters a step keeps stand in memory of their own, not in the heap: freed all at once
-    // with the undo stacks, gigabytes of them would wait there for a trim of the heap, which holds
-    // it locked as long as it takes.
+    // A step keeps no copy of the characters it took out, only where the document's buffer holds
+    // them: a copy in the heap, gigabytes after a tool's edit of millions of lines, would wait
+    // there for a trim of the heap, which holds it locked as long as it takes.
     void keptCharactersStayOutOfTheHeap()
     {
 #ifdef __GLIBC__

@@ -3,10 +3,10 @@
 #include "filetoolsfixture.h"
 #include "processfixture.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/processdialog.h"
@@ -180,10 +180,11 @@ void TestProcessDialog::runWithoutTerminalLogsItsOutput()
     QVERIFY(area.addFile(path));
     ProcessDialog dialog(&area);
     QString linked;
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&linked](const QString &file, const QString &text) {
-        if (text.contains("log file"))
-            linked = file;
-    });
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
+            [&linked](const QString &file, const QString &text) {
+                if (text.contains("log file"))
+                    linked = file;
+            });
     Run r;
     r.executable = fixture.talker;
     r.batch = false;
@@ -418,7 +419,7 @@ void TestProcessDialog::form()
     QCOMPARE(dialog.windowTitle(), QString("Process Files"));
     // Where '/' separates, backslash paths are not offered; the texts speak of a terminal.
     QVERIFY(child<QCheckBox>(dialog, "cbSeparator")->isHidden());
-    QCOMPARE(child<QCheckBox>(dialog, "cbAutoClose")->text(), QString("Auto close terminal window"));
+    QCOMPARE(child<QCheckBox>(dialog, "cbAutoClose")->text(), QString("Auto &close terminal window"));
     QVERIFY(!child<QLabel>(dialog, "label")->text().contains("command prompt"));
     // Only the model file is passed: no INCLUDE depth to choose.
     child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(ScopeBox::ModelFiles);

@@ -2,9 +2,9 @@
 // the report, the table window, the preview and the histories.
 #include "filetoolsfixture.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -378,7 +378,7 @@ void TestTemplateDialog::reportLines()
     TemplateDialog dialog(&area);
     Recorder recorder(&dialog);
     QStringList links;
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&links](const QString &path) { links << path; });
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&links](const QString &path) { links << path; });
     ModalAnswerer answerer;
     Form form;
     form.csv = folder->write("table.csv", "file,<A>,<B>\na.dat,1,2\nb.dat,3<B>,4\n");
@@ -488,10 +488,12 @@ void TestTemplateDialog::undecodableTemplateAsks_data()
     QTest::addColumn<int>("created");
     QTest::newRow("Yes to All") << "Yes to All" << 2;
     QTest::newRow("No") << "No" << 0;
+    QTest::newRow("Cancel") << "Cancel" << 0;
 }
 
 // The template's read replaced a byte that is not UTF-8: the files made from it would hold the
-// replacement, so the first save asks, as the editor's save of the template would.
+// replacement, so the first save asks, as the editor's save of the template would. Cancel ends the
+// run there, as the progress window's Cancel does: no later row is asked about or made.
 void TestTemplateDialog::undecodableTemplateAsks()
 {
     QFETCH(QString, answer);
@@ -518,7 +520,9 @@ void TestTemplateDialog::undecodableTemplateAsks()
     if (created)
         QCOMPARE(readAll(out() + "/b.dat"), QByteArray("V=2 \xEF\xBF\xBD\n"));
     else
-        QCOMPARE(recorder.lines.filter("holds bytes that are not valid UTF-8").size(), 2);
+        QCOMPARE(recorder.lines.filter("holds bytes that are not valid UTF-8").size(), answer == "No" ? 2 : 1);
+    QCOMPARE(recorder.lines.filter("CANCELED BY USER").size(), answer == "Cancel" ? 1 : 0);
+    QVERIFY(!QFile::exists(out() + "/b.dat") || created);
 }
 
 void TestTemplateDialog::cancelAfterTheFirstRow()
@@ -527,7 +531,7 @@ void TestTemplateDialog::cancelAfterTheFirstRow()
     openTemplate(area, "V=<V>\n");
     TemplateDialog dialog(&area);
     Recorder recorder(&dialog);
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog](const QString &, const QString &text) {
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog](const QString &, const QString &text) {
         if (text.startsWith("  Created"))
             dialog.findChild<ToolProgressDialog *>()->cancel();
     });

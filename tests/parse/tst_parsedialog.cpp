@@ -1,8 +1,8 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -43,12 +43,12 @@ class Recorder : public QObject
 public:
     explicit Recorder(ParseDialog *dialog)
     {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-        connect(dialog, &ToolDialog::outputFile, this,
+        connect(dialog->toolReport(), &ToolReport::textWritten, this, [this](const QString &text) { lines << text; });
+        connect(dialog->toolReport(), &ToolReport::fileWritten, this,
                 [this](const QString &, const QString &text) { lines << text + " [file]"; });
-        connect(dialog, &ToolDialog::outputCursor, this,
+        connect(dialog->toolReport(), &ToolReport::cursorWritten, this,
                 [this](const QString &, const QTextCursor &, const QString &text) { lines << text + " [cursor]"; });
-        connect(dialog, &ToolDialog::outputFilePosition, this,
+        connect(dialog->toolReport(), &ToolReport::filePositionWritten, this,
                 [this](const QString &path, const QString &text, int position, int length) {
                     const QString at = QStringLiteral(" [%1 at %2+%3]").arg(QFileInfo(path).fileName());
                     lines << text + at.arg(position).arg(length);
@@ -146,7 +146,7 @@ class TestParseDialog : public QObject
 
     static void cancelOn(ParseDialog &dialog, const QString &start)
     {
-        connect(&dialog, &ToolDialog::outputText, &dialog, [&dialog, start](const QString &text) {
+        connect(dialog.toolReport(), &ToolReport::textWritten, &dialog, [&dialog, start](const QString &text) {
             if (text.startsWith(start))
                 dialog.findChild<ToolProgressDialog *>()->cancel();
         });
@@ -411,7 +411,7 @@ private slots:
         ParseDialog dialog(&area);
         dialog.setModelFile(DFileFactory::getFile(dir->write("long/long.f06", text)));
         Recorder recorder(&dialog);
-        connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog]() {
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog]() {
             QTimer::singleShot(20, &dialog, [&dialog]() { dialog.findChild<ToolProgressDialog *>()->cancel(); });
         });
         setParsers(dialog, {{"n", nodePattern}});

@@ -1,4 +1,4 @@
-#include "modeltree/bulklines.h"
+#include "core/card/bulklines.h"
 
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"

@@ -1,4 +1,4 @@
-#include "modeltree/bulklines.h"
+#include "core/card/bulklines.h"
 
 #include <QtTest>
 
