@@ -480,6 +480,9 @@ private slots:
     // The memory that held the frames of connections that went away goes back to the system.
     void heldFramesGiveMemoryBack()
     {
+#ifdef CORVALE_SANITIZED
+        QSKIP("The sanitizers' allocator keeps freed memory in quarantine, so the resident size does not fall.");
+#endif
         const QByteArray path = QFile::encodeName(SingleApplicationPrivate::serverPath(application.blockName()));
         // Each announces a frame of the largest size and sends all of it but its last byte.
         const QByteArray bytes = frame(QByteArray(int(SingleApplication::MaximumFrameLength) - 1, 'x'),

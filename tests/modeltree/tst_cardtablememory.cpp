@@ -103,6 +103,9 @@ private slots:
 
     void includedSixtyTimes()
     {
+#ifdef CORVALE_SANITIZED
+        QSKIP("An address-space limit leaves the address sanitizer no room for its shadow memory.");
+#endif
         QFETCH(int, mebibytes);
         QFETCH(QString, reason);
         ScratchFolder folder;
