@@ -1,8 +1,8 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -730,19 +730,14 @@ private slots:
         f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(inFiles);
         f.dialog->ui->cbOutputResults->setChecked(true);
         f.find("NOTHERE");
-        QElapsedTimer timer;
-        timer.start();
         if (next)
             f.dialog->searchNext(false, false);
         else
             f.dialog->searchAll(false, false);
-#ifdef CORVALE_SANITIZED
-        const qint64 limit = 300000; // a sanitized build runs several times slower
-#else
-        const qint64 limit = 60000;
-#endif
         // The walk stops at the cut instead of running on over the whole chain.
-        QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
+        const DFileTree *tree = cutChain()->fileTree();
+        QVERIFY(tree->isCut());
+        QVERIFY2(tree->itemCount() <= DFileTree::MaximumItems, qPrintable(QString::number(tree->itemCount())));
 
         const QString report = DFileTree::cutReport();
         QVERIFY(report.startsWith("The INCLUDE tree holds more than 100000 items"));
