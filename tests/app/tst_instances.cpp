@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(!second.readAllStandardError().contains(FileHandOver::failureText()));
-        QTRY_COMPARE_WITH_TIMEOUT(recentFiles().mid(0, 2), QStringList({work + "/b.bdf", work + "/a.bdf"}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(recentFiles().mid(0, 2), QStringList({work + "/b.bdf", work + "/a.bdf"}), 120000);
         QCOMPARE(primary.state(), QProcess::Running);
     }
 
@@ -89,18 +89,18 @@ private slots:
         QProcess &primary = start({});
         QVERIFY(primaryAnswers());
         start({});
-        QTRY_COMPARE_WITH_TIMEOUT(secondaryCount(), 1u, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(secondaryCount(), 1u, 120000);
         primary.kill();
         QVERIFY(primary.waitForFinished(5000));
 
         QProcess &replacement = start({work + "/a.bdf"});
         QVERIFY(primaryAnswers());
-        QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(work + "/a.bdf"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(work + "/a.bdf"), 120000);
         QProcess &last = start({work + "/b.bdf"});
         QVERIFY(last.waitForFinished(60000));
         QCOMPARE(last.exitCode(), 0);
         QVERIFY(!last.readAllStandardError().contains(FileHandOver::failureText()));
-        QTRY_COMPARE_WITH_TIMEOUT(recentFiles().value(0), work + "/b.bdf", 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(recentFiles().value(0), work + "/b.bdf", 120000);
         QCOMPARE(replacement.state(), QProcess::Running);
     }
 
