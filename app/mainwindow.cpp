@@ -34,6 +34,7 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -410,14 +411,21 @@ void MainWindow::placeDocks()
 }
 
 // The form's 800 x 600 leaves a deck a few fields wide beside the docks: the first start takes
-// most of the screen, centred on it.
+// most of the screen, centred on it, and at least the width of its tool bars in their row, so
+// that none hides commands behind its extension button (on a laptop's 1366 pixels four fifths
+// hid two), as far as the screen allows.
 void MainWindow::fitFirstStartGeometry()
 {
     const QScreen *shownOn = screen();
     if (!shownOn)
         return;
     const QRect free = shownOn->availableGeometry();
-    const QSize size(free.width() * 4 / 5, free.height() * 4 / 5);
+    int toolBarsWidth = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    for (QToolBar *bar : findChildren<QToolBar *>()) {
+        if (bar->parentWidget() == this && toolBarArea(bar) == Qt::TopToolBarArea && !bar->isHidden())
+            toolBarsWidth += bar->sizeHint().width();
+    }
+    const QSize size(qMin(free.width(), qMax(free.width() * 4 / 5, toolBarsWidth)), free.height() * 4 / 5);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
 }
 

@@ -4,33 +4,75 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString RuntimeFolder::path(QString *problem)
+namespace {
+
+// Folders tried in the temporary folder after "runtime-<user>".
+const int fallbacks = 9;
+
+// Why the folder cannot be used; empty when it can.
+QString folderFault(const QString &folder)
 {
-    QString folder = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    struct stat status;
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        return QStringLiteral("cannot be read: ") + qt_error_string(errno);
+    return RuntimeFolder::fault(status, S_IFDIR, S_IRWXU);
+}
+
+} // namespace
+
+QString RuntimeFolder::path(QString *problem, QString *passedOver)
+{
+    const QString named = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     // A relative one is ignored, as the base-directory rules ask: it would name another folder
     // from every working folder.
-    if (!QDir::isAbsolutePath(folder)) {
-        QString temporary = QDir::tempPath();
-        if (!QDir::isAbsolutePath(temporary))
-            temporary = QStringLiteral("/tmp");
-        folder = temporary + QStringLiteral("/runtime-") + SingleApplicationPrivate::currentUserName();
-        ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    if (QDir::isAbsolutePath(named)) {
+        const QString folder = QDir::cleanPath(named);
+        const QString fault = folderFault(folder);
+        if (fault.isEmpty())
+            return folder;
+        if (problem)
+            *problem = folder + QLatin1Char(' ') + fault;
+        return QString();
     }
-    folder = QDir::cleanPath(folder);
 
-    struct stat status;
-    const QString fault = ::lstat(QFile::encodeName(folder).constData(), &status) != 0
-        ? QStringLiteral("cannot be read: ") + qt_error_string(errno)
-        : RuntimeFolder::fault(status, S_IFDIR, S_IRWXU);
-    if (fault.isEmpty())
+    QString temporary = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temporary))
+        temporary = QStringLiteral("/tmp");
+    const QString first
+        = QDir::cleanPath(temporary + QStringLiteral("/runtime-") + SingleApplicationPrivate::currentUserName());
+    QStringList folders {first};
+    for (int number = 1; number <= fallbacks; ++number)
+        folders << first + QLatin1Char('.') + QString::number(number);
+    const auto found = [&](const QString &folder) {
+        if (passedOver && folder != first)
+            *passedOver = first + QLatin1Char(' ') + folderFault(first);
         return folder;
+    };
+    // A folder of this user's made before, by this start or another: every start meets there.
+    for (const QString &folder : qAsConst(folders)) {
+        if (folderFault(folder).isEmpty())
+            return found(folder);
+    }
+    // Else the first free name, made now; a start that makes it at the same moment meets there too.
+    for (const QString &folder : qAsConst(folders)) {
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat status;
+        if (::lstat(name.constData(), &status) == 0 && !(S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()))
+            continue;
+        if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+            continue;
+        if (folderFault(folder).isEmpty())
+            return found(folder);
+    }
     if (problem)
-        *problem = folder + QLatin1Char(' ') + fault;
+        *problem = first + QLatin1Char(' ') + folderFault(first)
+            + QStringLiteral(", and so are %1.1 to .%2").arg(first).arg(fallbacks);
     return QString();
 }
 

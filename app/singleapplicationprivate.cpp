@@ -196,14 +196,23 @@ void SingleApplicationPrivate::startServer()
     server = new InstanceServer(blockName, options);
     serverThread = new QThread;
     serverThread->setObjectName(QStringLiteral("SingleApplication server"));
-    server->moveToThread(serverThread);
-    connect(serverThread, &QThread::finished, server, &QObject::deleteLater);
+    serverThread->start();
+    if (serverThread->isRunning()) {
+        server->moveToThread(serverThread);
+        connect(serverThread, &QThread::finished, server, &QObject::deleteLater);
+    } else {
+        // No thread could be made (a limit of the system): the server answers on this one.
+        delete serverThread;
+        serverThread = nullptr;
+    }
     connect(server, &InstanceServer::receivedMessage, q, &SingleApplication::receivedMessage);
     connect(server, &InstanceServer::instanceStarted, q, &SingleApplication::instanceStarted);
-    serverThread->start();
     bool listening = false;
-    QMetaObject::invokeMethod(
-        server, [this, path] { return server->listen(path); }, Qt::BlockingQueuedConnection, &listening);
+    if (serverThread)
+        QMetaObject::invokeMethod(
+            server, [this, path] { return server->listen(path); }, Qt::BlockingQueuedConnection, &listening);
+    else
+        listening = server->listen(path);
     if (!listening) {
         std::fprintf(stderr, "SingleApplication: could not listen on %s: %s\n", qPrintable(path),
                      qPrintable(server->errorString()));
@@ -216,10 +225,14 @@ void SingleApplicationPrivate::startServer()
 void SingleApplicationPrivate::stopServer()
 {
     // The server goes with its thread, and with it the listener and its connections.
-    serverThread->quit();
-    serverThread->wait();
-    delete serverThread;
-    serverThread = nullptr;
+    if (serverThread) {
+        serverThread->quit();
+        serverThread->wait();
+        delete serverThread;
+        serverThread = nullptr;
+    } else {
+        delete server;
+    }
     server = nullptr;
 }
 
@@ -243,7 +256,12 @@ void SingleApplicationPrivate::joinGroup(bool allowSecondary, int timeout)
 {
     // The members of a group meet only in a folder that nobody else can reach.
     QString problem;
-    if (RuntimeFolder::path(&problem).isEmpty()) {
+    QString passedOver;
+    const QString folder = RuntimeFolder::path(&problem, &passedOver);
+    if (!passedOver.isEmpty())
+        std::fprintf(stderr, "SingleApplication: the runtime folder %s; the instances meet in %s instead.\n",
+                     qPrintable(passedOver), qPrintable(folder));
+    if (folder.isEmpty()) {
         std::fprintf(stderr,
                      "SingleApplication: the runtime folder %s; running as an independent instance, without "
                      "hand-over of files. XDG_RUNTIME_DIR should name a folder of this user with mode 0700.\n",

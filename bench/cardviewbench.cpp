@@ -1,14 +1,15 @@
 #include "cardviewbench.h"
+#include "core/run/workpool.h"
 
 #include "benchsupport.h"
 #include "busyload.h"
 #include "deckgenerator.h"
 
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/text/ddocument.h"
 #include "editor/documentrelease.h"
 #include "editor/mdiarea.h"
 #include "modeltree/dmodel.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCursor>
-#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -39,7 +39,7 @@ void settle()
         QCoreApplication::processEvents();
     }
     // Large tables are freed on the pool, which then gives the memory back.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::global().waitForDone();
 }
 
 void printRatio(const char *name, double value, double baseline, const char *unit, double target)

@@ -1,5 +1,6 @@
 // The checking tools against the card index build of the same text, taken in the same run.
 #include "checksbench.h"
+#include "core/run/workpool.h"
 
 #include "benchsupport.h"
 #include "deckgenerator.h"
@@ -7,12 +8,12 @@
 #include "checks/crossreferencedialog.h"
 #include "checks/syntaxcheck.h"
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/output.h"
 #include "modeltree/dmodel.h"
@@ -23,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -235,20 +235,20 @@ void benchCrossReference(const QTemporaryDir &folder)
 
     // The blocking map over the pool: 8 threads against 1, each on a freshly loaded table; the best
     // of three runs of each, taken in turn.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
+    WorkPool &pool = WorkPool::global();
+    const int threads = pool.width();
     const auto fetchTime = [&](int poolThreads) {
         loadTable(table);
-        pool->setMaxThreadCount(poolThreads);
+        pool.setWidth(poolThreads);
         const double time = seconds([&] { table->concurrentFetchMore(QModelIndex()); });
-        pool->setMaxThreadCount(threads);
+        pool.setWidth(threads);
         return time;
     };
     const RunsInTurn fetches = runsInTurn([&] { return fetchTime(8); }, [&] { return fetchTime(1); }, 3);
     const double fetchTimes[2] = {*std::min_element(fetches.baselines.cbegin(), fetches.baselines.cend()),
                                   *std::min_element(fetches.values.cbegin(), fetches.values.cend())};
     const double scaling = fetchTimes[0] / fetchTimes[1];
-    const int cores = QThread::idealThreadCount();
+    const int cores = WorkPool::usableCores();
     if (cores >= 8) {
         print("concurrentFetchMore, 8 threads vs 1", cards / fetchTimes[1], "cards/s", scaling, "rate >= 4x",
               scaling >= 4.0);

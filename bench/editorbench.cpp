@@ -3,6 +3,7 @@
 #include "benchsupport.h"
 #include "busyload.h"
 #include "deckgenerator.h"
+#include "longlinebench.h"
 #include "openbench.h"
 #include "stalltrace.h"
 
@@ -119,6 +120,12 @@ int main(int argc, char *argv[])
     }
     if (!loadCardLibrary())
         std::fprintf(stderr, "warning: no card library loaded; no card name is coloured\n");
+    if (QCoreApplication::arguments().contains(QString::fromLatin1(LongLineBench::childOption)))
+        return LongLineBench::runChild(QCoreApplication::arguments());
+    if (QCoreApplication::arguments().contains(QStringLiteral("--only-long-line"))) {
+        LongLineBench::printLines();
+        return 0;
+    }
     if (QCoreApplication::arguments().contains(QStringLiteral("--only-4m"))) {
         runOpenBench();
         return 0;
@@ -176,5 +183,7 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     if (!QCoreApplication::arguments().contains(QStringLiteral("--no-4m")))
         runOpenBench();
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--no-long-line")))
+        LongLineBench::printLines();
     return 0;
 }

@@ -8,13 +8,13 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/run/hugepages.h"
+#include "core/run/workpool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -176,7 +176,7 @@ int runChild(const QStringList &arguments)
     HeapSettings::keepFreedMemoryLittle();
     const QString path = arguments.value(0);
     if (arguments.contains(QString::fromLatin1(oneThread)))
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        WorkPool::global().setWidth(1);
     const qint64 rssBefore = statusValue("VmRSS:");
     const bool peakKnown = resetPeakRss();
     const double cpuBefore = cpuSeconds();
@@ -198,7 +198,7 @@ int runChild(const QStringList &arguments)
 
 void printLines(const QVector<Deck> &decks, double fieldScanSeconds)
 {
-    const int cores = QThread::idealThreadCount();
+    const int cores = WorkPool::usableCores();
     const FirstTouch cost = firstTouch();
     QString touch = QStringLiteral("first touch %1 us a 4 KiB page (first run %2)")
                         .arg(cost.smallPage * 1e6, 0, 'f', 2)

@@ -6,16 +6,17 @@
 
 #include "core/card/cardlibrary.h"
 #include "core/card/dcard.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
-#include "core/text/documentreplacements.h"
 #include "core/regex/dregularexpression.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/text/documentreplacements.h"
 #include "core/text/dutilities.h"
-#include "core/text/replacementsink.h"
 #include "core/text/replacedtext.h"
+#include "core/text/replacementsink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,7 +67,7 @@ void printTarget(const Measure &m, const char *bound, double limit, bool atMost,
 
 double coreBoundTarget()
 {
-    return qMin(4.0, QThread::idealThreadCount() / 2.0);
+    return qMin(4.0, WorkPool::usableCores() / 2.0);
 }
 
 void writeFile(const QString &path, const QString &text)
@@ -167,7 +168,7 @@ int main(int argc, char *argv[])
     }
     const QDir dir(folder.path());
     if (parser.isSet(onlyLargest)) {
-        std::printf("Corvale core benchmark, the 4M-card decks: %d cores, library %s\n", QThread::idealThreadCount(),
+        std::printf("Corvale core benchmark, the 4M-card decks: %d cores, library %s\n", WorkPool::usableCores(),
                     qPrintable(CardLibrary::isLoaded() ? CardLibrary::description() : QStringLiteral("none")));
         measureLargest(dir, plateCards);
         return 0;
@@ -178,7 +179,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(larger))
         sizes << 2 * large;
 
-    std::printf("Corvale core benchmark: %d cores (core-bound targets %.3g), library %s\n", QThread::idealThreadCount(),
+    std::printf("Corvale core benchmark: %d cores (core-bound targets %.3g), library %s\n", WorkPool::usableCores(),
                 coreBoundTarget(),
                 qPrintable(CardLibrary::isLoaded() ? CardLibrary::description() : QStringLiteral("none")));
     std::printf("%-46s %14s %-8s %9s  %s\n", "measure", "value", "unit", "ratio", "baseline");

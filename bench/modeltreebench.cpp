@@ -7,15 +7,16 @@
 #include "deckgenerator.h"
 #include "stalltrace.h"
 
+#include "app/heapsettings.h"
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/regex/idlist.h"
+#include "core/run/workpool.h"
+#include "core/save/filewriter.h"
 #include "core/settings/dsettings.h"
 #include "core/text/dutilities.h"
-#include "core/save/filewriter.h"
-#include "app/heapsettings.h"
-#include "core/regex/idlist.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
@@ -32,7 +33,6 @@
 #include <QRegExp>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 #include <QtConcurrent>
@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("Corvale card table benchmark: %d cards in 8 INCLUDE files, %d threads, library %s\n", cardCount,
-                QThread::idealThreadCount(),
+                WorkPool::usableCores(),
                 qPrintable(CardLibrary::isLoaded() ? CardLibrary::description() : QStringLiteral("none")));
     std::printf("%-44s %13s %13s %9s  %-7s\n", "measure", "card table", "baseline", "ratio", "target");
 
@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
         const auto load = [&] {
             model->clearModel();
             // A large table is freed on the pool: its card indexes are gone before the next load.
-            QThreadPool::globalInstance()->waitForDone();
+            WorkPool::global().waitForDone();
             return milliseconds([&] {
                 model->loadModel(0);
                 waitForLoad(model);
@@ -238,7 +238,7 @@ int main(int argc, char *argv[])
                          [&] { completion = timer.nsecsElapsed() / 1e6; });
         const auto complete = [&] {
             model->clearModel();
-            QThreadPool::globalInstance()->waitForDone();
+            WorkPool::global().waitForDone();
             QCoreApplication::processEvents();
             model->loadModel(0);
             waitForLoad(model);
@@ -354,7 +354,7 @@ int main(int argc, char *argv[])
     {
         view.setModel(nullptr);
         model->clearModel();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::global().waitForDone();
         QVector<CardVector> indexes;
         for (const QSharedPointer<DFile> &file : files)
             indexes.append(file->cards(false));

@@ -3,10 +3,10 @@
 #include "benchsupport.h"
 #include "bigdeckbench.h"
 #include "busyload.h"
-#include "stalltrace.h"
 #include "checksbench.h"
 #include "filetoolsbench.h"
 #include "searchbench.h"
+#include "stalltrace.h"
 
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
@@ -79,6 +79,11 @@ int main(int argc, char *argv[])
 
     if (app.arguments().contains(QStringLiteral("--4m-only"))) {
         runBigDeckBench();
+        runWindowSequenceBench();
+        return 0;
+    }
+    if (app.arguments().contains(QStringLiteral("--window-sequence"))) {
+        runWindowSequenceBench();
         return 0;
     }
 
@@ -184,7 +189,9 @@ int main(int argc, char *argv[])
     runSearchRunsBench();
     runChecksBench();
     runFileToolsBench();
-    if (!app.arguments().contains(QStringLiteral("--no-4m")))
+    if (!app.arguments().contains(QStringLiteral("--no-4m"))) {
         runBigDeckBench();
+        runWindowSequenceBench();
+    }
     return 0;
 }

@@ -178,9 +178,9 @@ void CrossReferenceChecks::reportReplications(const QString &indent)
                             indent
                                 + tr("Warning: %Ln replication line(s) in model file '%1' not expanded: the cards "
                                      "they stand for are not cross-referenced.",
-                                     nullptr, file.count)
+                                     nullptr, file.lines.size())
                                       .arg(item ? item->includePath : QStringLiteral("[unknown]")),
-                            file.first.position, file.first.length);
+                            file.lines.first().position, file.lines.first().length);
     }
 }
 

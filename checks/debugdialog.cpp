@@ -172,9 +172,9 @@ std::unique_ptr<ToolJob> DebugDialog::makeJob()
     const QString libraryError = SyntaxCheck::libraryErrorLine();
     if (!libraryError.isEmpty())
         plan.header.append(libraryError);
-    // Every file of the scope is a model; the model scope is the model file.
+    // Every text file of the scope is a model (a file of another kind gets the frame's skip line);
+    // the model scope is the model file.
     plan.request.model = ScopeFiles::WholeModel;
-    plan.request.textOnly = false;
 
     DebugJob::Setup setup;
     setup.crossReference = crossReference;

@@ -2,6 +2,7 @@
 
 #include "checks/crossreferencedialog.h"
 #include "checks/crossreferencejob.h"
+#include "checks/syntaxcheck.h"
 #include "core/card/cardlibrary.h"
 #include "core/card/dcard.h"
 #include "core/file/dfile.h"
@@ -10,6 +11,9 @@
 #include "search/toolreport.h"
 
 #include <QSet>
+
+#include <algorithm>
+#include <limits>
 
 DebugJob::DebugJob(ToolReport &report, const Plan &plan, const Setup &setup)
     : ToolJob(report, plan),
@@ -21,13 +25,13 @@ DebugJob::DebugJob(ToolReport &report, const Plan &plan, const Setup &setup)
 
 void DebugJob::processEntry(const ScopeFiles::Entry &entry)
 {
-    // A model left by a cancel counts neither as checked nor as having issues.
+    // The issues found count before the cancel is asked: a model left by a cancel after its
+    // findings counts among those with issues, though not among those checked.
     const QSharedPointer<DFile> &file = entry.file;
-    const bool ok = debugModelFile(file);
+    if (!debugModelFile(file))
+        ++issuesCount;
     if (pollCancel())
         return;
-    if (!ok)
-        ++issuesCount;
     ++checkedCount;
     // Several models share the card indexes of their INCLUDE files; each card table goes after its turn.
     if (entryCount() > 1) {
@@ -117,8 +121,44 @@ void DebugJob::reportTreeItem(const DFileTreeItem *item, const QString &text)
     report.filePosition(including, text.arg(item->includePath, including), item->matchStart, item->matchLength);
 }
 
-void DebugJob::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards,
-                            bool errors)
+QVector<DebugJob::SyntaxLine> DebugJob::warningLines(const QSharedPointer<DFile> &modelFile, const DModel *table) const
+{
+    QVector<SyntaxLine> lines;
+    if (!setup.ignoreSyntaxWarnings) {
+        for (const DFileCard *card : table->warningCards())
+            lines.append({card, card->file, card->position});
+    }
+    // A replication line says what was not read, which no card's warning does: it stays when the
+    // warnings are ignored.
+    const QVector<ModelSections::FileReplications> &replicated = table->sections().replicationFiles();
+    if (replicated.isEmpty())
+        return lines;
+    for (const ModelSections::FileReplications &file : replicated) {
+        for (const BulkLines::Line &line : file.lines)
+            lines.append({nullptr, file.file, line.position, line.length});
+    }
+    // In the order of the model's files, each file's lines in text order, as Check Syntax lists them.
+    QHash<const DFile *, int> rank;
+    for (const QSharedPointer<DFile> &file : modelFile->fileTree()->allFiles(setup.levels))
+        rank.insert(file.data(), rank.size());
+    const auto rankOf = [&rank](const DFile *file) { return rank.value(file, std::numeric_limits<int>::max()); };
+    std::stable_sort(lines.begin(), lines.end(), [&rankOf](const SyntaxLine &a, const SyntaxLine &b) {
+        const int first = rankOf(a.file);
+        const int second = rankOf(b.file);
+        return first != second ? first < second : a.position < b.position;
+    });
+    return lines;
+}
+
+QVector<DebugJob::SyntaxLine> DebugJob::errorLines(const DModel *table)
+{
+    QVector<SyntaxLine> lines;
+    for (const DFileCard *card : table->errorCards())
+        lines.append({card, card->file, card->position});
+    return lines;
+}
+
+void DebugJob::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<SyntaxLine> &lines, bool errors)
 {
     DFileTree *tree = modelFile->fileTree();
     const int limit = outputBuffer;
@@ -127,21 +167,29 @@ void DebugJob::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVecto
     const DFileTreeItem *currentItem = nullptr;
     bool currentCached = false;
     QHash<const DFile *, QString> texts;
-    for (const DFileCard *card : cards) {
-        auto found = texts.find(card->file);
+    for (const SyntaxLine &entry : lines) {
+        auto found = texts.find(entry.file);
         if (found == texts.end())
-            found = texts.insert(card->file, card->file ? card->file->text(true) : QString());
-        const QString text = found->mid(card->position, card->length);
-        DCard parsed;
-        CardProblem problem;
-        parsed.parse(&text, &problem);
-        const bool isError = problem.kind & 0x3c;
-        if (errors ? !isError : (problem.kind == 0 || isError))
-            continue;
-        if (card->file != current) {
-            current = card->file;
-            currentItem = current ? tree->itemOf(card->file) : nullptr;
-            currentCached = current && cache.contains(card->file);
+            found = texts.insert(entry.file, entry.file ? entry.file->text(true) : QString());
+        const DFileCard *card = entry.card;
+        const int length = card ? card->length : entry.length;
+        QString problemLine;
+        if (card) {
+            const QString text = found->mid(card->position, card->length);
+            DCard parsed;
+            CardProblem problem;
+            parsed.parse(&text, &problem);
+            const bool isError = problem.kind & 0x3c;
+            if (errors ? !isError : (problem.kind == 0 || isError))
+                continue;
+            problemLine = errors ? tr("   ERROR: ") + problem.errorText() : tr("   Warning: ") + problem.warningText();
+        } else {
+            problemLine = SyntaxCheck::replicationLine(QStringRef(&*found, entry.position, entry.length));
+        }
+        if (entry.file != current) {
+            current = entry.file;
+            currentItem = current ? tree->itemOf(entry.file) : nullptr;
+            currentCached = current && cache.contains(entry.file);
             if (currentCached) {
                 const QString name = currentItem ? currentItem->includePath : current->fileInfo.fileName();
                 report.file(current->path(),
@@ -159,10 +207,8 @@ void DebugJob::reportSyntax(const QSharedPointer<DFile> &modelFile, const QVecto
                        : tr("   *** OVERFLOW - only the first %L1 syntax warnings have been reported. ***").arg(limit));
             return;
         }
-        const QString line
-            = (errors ? tr("   ERROR: ") + problem.errorText() : tr("   Warning: ") + problem.warningText())
-            + tr(" [in model file: %1]").arg(currentItem->includePath);
-        report.filePosition(current->path(), line, card->position, card->length);
+        report.filePosition(current->path(), problemLine + tr(" [in model file: %1]").arg(currentItem->includePath),
+                            entry.position, length);
         ++counter;
     }
 }
@@ -198,13 +244,13 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
     if (!table->stopReason().isEmpty())
         report.text(tr("   ERROR: %1").arg(table->stopReason()));
     bool clean = true;
-    if (table->warningCards().isEmpty() && table->errorCards().isEmpty()) {
+    if (table->warningCards().isEmpty() && table->errorCards().isEmpty()
+        && table->sections().replicationFiles().isEmpty()) {
         report.text(tr("   No issues found."));
     } else {
         clean = false;
-        if (!setup.ignoreSyntaxWarnings)
-            reportSyntax(modelFile, table->warningCards(), false);
-        reportSyntax(modelFile, table->errorCards(), true);
+        reportSyntax(modelFile, warningLines(modelFile, table), false);
+        reportSyntax(modelFile, errorLines(table), true);
     }
     if (pollCancel() || steps != 0)
         return clean;

@@ -12,6 +12,7 @@
 class CrossReferenceDialog;
 class DFile;
 class DFileTreeItem;
+class DModel;
 
 // A run of "Debug Model Files": every entry is a model file whose INCLUDE tree is checked for
 // missing and duplicate files, whose cards with syntax problems are listed, and which is
@@ -47,8 +48,21 @@ private:
     bool debugModelFile(const QSharedPointer<DFile> &modelFile);
     // Step 1: false after INCLUDE tree errors; cancelled is set when the user stopped the walk.
     bool checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *cancelled);
-    // The cards of one problem list whose kind fits the list, up to the output buffer.
-    void reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<const DFileCard *> &cards, bool errors);
+    // A line of a problem list: a card, whose problem is found when it is reported, or (card null)
+    // a replication line of the file at that position.
+    struct SyntaxLine
+    {
+        const DFileCard *card;
+        DFile *file;
+        int position;
+        int length = 0;
+    };
+    // The warnings: the cards with one (none when they are ignored) and the replication lines.
+    QVector<SyntaxLine> warningLines(const QSharedPointer<DFile> &modelFile, const DModel *table) const;
+    static QVector<SyntaxLine> errorLines(const DModel *table);
+    // The lines of one problem list, the cards among them whose kind fits the list, up to the
+    // output buffer.
+    void reportSyntax(const QSharedPointer<DFile> &modelFile, const QVector<SyntaxLine> &lines, bool errors);
     void reportTreeItem(const DFileTreeItem *item, const QString &text);
     QString issuesText(bool finished) const;
 

@@ -60,14 +60,15 @@ SyntaxCheck::Counts SyntaxCheck::checkCards(const QString &text, int from, int f
     CardProblem problem;
     const int to = end < 0 ? text.size() : end;
     // The replication lines stand for cards that nothing here reads: a warning at each, in text
-    // order among the cards.
+    // order among the cards. It says what was not read, which no card's warning does: ignoring
+    // the warnings keeps it.
     const QVector<BulkLines::Line> replications = BulkLines::scan(text, from, to).replications;
     int nextReplication = 0;
     const auto reportReplications = [&](int before) {
         for (; nextReplication < replications.size() && replications.at(nextReplication).position < before;
              ++nextReplication) {
             const BulkLines::Line &line = replications.at(nextReplication);
-            if (line.position < first || ignoreWarnings)
+            if (line.position < first)
                 continue;
             ++counts.warnings;
             finding(replicationLine(QStringRef(&text, line.position, line.length)), line.position, line.length);

@@ -38,7 +38,7 @@ public:
     // The walk over the cards of a text that the card index finds (CardRule): from a line start
     // up to the card that ends beyond end (-1: to the text's end) or up to the first ENDDATA card,
     // section lines, resolved INCLUDE statements and ENDDATA left out; a replication line among
-    // them is a warning. Cards that begin
+    // them is a warning, also when the warnings are ignored. Cards that begin
     // before the position first are not checked (the walk finds them so that a card or an INCLUDE
     // path that began above stays whole). Positions are those of the text.
     static Counts checkCards(const QString &text, int from, int first, int end, bool ignoreWarnings,

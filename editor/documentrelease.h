@@ -8,21 +8,19 @@
 class QTextDocument;
 class QThread;
 
-// Destroys a document that no window shows any more. A large one is emptied from its end a slice
-// of lines at a time on the event loop first, each slice as many lines as take a short while, so
-// that freeing its millions of lines does not freeze the window; the cursors others keep into it
-// follow each slice as they follow any edit. What the emptied document still holds (its piece
-// table, undo stack and line tables, sized for all it ever held: gigabytes after a tool's edit of
-// millions of lines) is then freed on a thread of its own, which the document moves to; unless
-// a cursor kept elsewhere still points into it, which the document's thread alone may touch.
+// Destroys a large document that no window shows any more: its millions of lines, its piece
+// table and its undo records (gigabytes after a tool's edit) are freed whole on a thread of its
+// own, which the document moves to from the next event on, once the window that showed it has
+// gone. Its cost is one pass over what the document holds, off the GUI thread. Cursors kept into
+// it elsewhere are left without a document first, as its destruction would leave them.
 class DocumentRelease : public QObject
 {
 public:
-    // Whether a document is large enough to be emptied in slices.
+    // Whether a document is large enough to be freed off the GUI thread.
     static bool isLarge(const QTextDocument *document);
     // Takes the document over (it must have no parent) and destroys it from the next event on.
     static void release(QTextDocument *document);
-    // Documents still being emptied.
+    // Documents not yet destroyed.
     static int pending();
 
 protected:
@@ -31,14 +29,10 @@ protected:
 private:
     explicit DocumentRelease(QTextDocument *document);
     ~DocumentRelease() override;
-    // Destroys the emptied document, off this thread where nothing else points into it.
-    void destroyDocument();
 
     QPointer<QTextDocument> document;
     QThread *destroying = nullptr;
     QBasicTimer timer;
-    bool started = false;
-    int sliceLines;
 };
 
 #endif // DOCUMENTRELEASE_H

@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "core/file/dfile.h"
+#include "core/run/workpool.h"
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTextBlock>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -147,7 +147,7 @@ void Editor::setFile(QSharedPointer<DFile> newFile)
     disconnectDocument();
     newDocument->setDefaultFont(font());
     QPlainTextEdit::setDocument(newDocument);
-    loadRevision = saveRevision = newDocument->revision();
+    bindRevisions();
     emit undoAvailable(false);
     emit redoAvailable(false);
     if (syntaxHighlighted)
@@ -276,8 +276,25 @@ void Editor::onModificationChanged(bool changed)
 {
     if (!changed) {
         saveRevision = QPlainTextEdit::document()->revision();
+        undoneRevisions.settle(saveRevision);
         updateMarginArea();
     }
+}
+
+void Editor::textLoaded()
+{
+    bindRevisions();
+    updateMarginArea();
+}
+
+void Editor::bindRevisions()
+{
+    QTextDocument *shown = QPlainTextEdit::document();
+    loadRevision = saveRevision = shown->revision();
+    undoneRevisions.reset(shown);
+    disconnect(undoneRevisionsFollow);
+    undoneRevisionsFollow
+        = connect(shown, &QTextDocument::contentsChange, this, [this, shown] { undoneRevisions.observe(shown); });
 }
 
 void Editor::attachHighlighter()
@@ -463,7 +480,7 @@ void Editor::replaceSelections(const QVector<Selection> &v)
 {
     QVector<Selection> old = std::exchange(selections, v);
     if (old.size() >= largeSelectionList && old.isDetached())
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = QVector<Selection>(); });
+        WorkPool::global().start([old = std::move(old)]() mutable { old = QVector<Selection>(); });
 }
 
 void Editor::setSelections(const QVector<Selection> &v, bool sort)

@@ -2,6 +2,7 @@
 #define EDITOR_H
 
 #include "editor/editorblockstate.h"
+#include "editor/undonerevisions.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -60,6 +61,9 @@ public:
     // for the end, and keys that would edit or move the cursor are dropped with a status message.
     void setOpening(bool on);
     bool isOpening() const { return opening; }
+    // The document, filled in steps since it was bound, holds the file's whole text: the change
+    // bars count from here.
+    void textLoaded();
     // Visual column of the text cursor, tabs expanded to the tab stop.
     int currentColumn() const;
 
@@ -262,6 +266,13 @@ private:
     void editSelectedLines(const std::function<int(QTextCursor &, const QTextBlock &)> &edit);
     void onCursorPositionChanged();
     void onModificationChanged(bool changed);
+    // The change bars start from the document as it stands.
+    void bindRevisions();
+    // The bar of a line in the margin: red (changed since the last save), dark green (changed
+    // since the file was bound, and saved), or none (invalid).
+    QColor changeBarColor(const QTextBlock &line) const;
+    UndoneRevisions undoneRevisions;
+    QMetaObject::Connection undoneRevisionsFollow;
     void connectDocument();
     void disconnectDocument();
     void sortSelections();

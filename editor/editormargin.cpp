@@ -19,6 +19,14 @@ void Editor::marginAreaPaintEvent(QPaintEvent *e)
         .paintMargin(painter, area, marginArea->width());
 }
 
+QColor Editor::changeBarColor(const QTextBlock &line) const
+{
+    const int revision = line.revision();
+    if (revision <= loadRevision || undoneRevisions.holdsTextBefore(revision))
+        return QColor();
+    return revision > saveRevision ? QColor(Qt::red) : QColor(Qt::darkGreen);
+}
+
 void Editor::marginAreaMousePressEvent(QMouseEvent *e)
 {
     if (e->buttons() != Qt::LeftButton)

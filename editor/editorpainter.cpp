@@ -236,10 +236,9 @@ void EditorPainter::paintMargin(QPainter &painter, const QRect &area, int width)
         if (editor.isTagged(line.block))
             painter.drawText(QRect(QPoint(width - 1 - cw - 5, top), QPoint(width - 2, top + h - 1)), Qt::AlignRight,
                              QStringLiteral("\u25ba"));
-        const int revision = line.block.revision();
-        if (revision > editor.loadRevision)
-            painter.fillRect(QRect(width - cw - 5, top, 3, h),
-                             revision > editor.saveRevision ? Qt::red : Qt::darkGreen);
+        const QColor bar = editor.changeBarColor(line.block);
+        if (bar.isValid())
+            painter.fillRect(QRect(width - cw - 5, top, 3, h), bar);
     }
 }
 

@@ -1,12 +1,12 @@
 #include "editor/editorscrollbar.h"
 
+#include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -37,7 +37,8 @@ void EditorScrollBar::updateSelections()
             if (request == requests)
                 showMarkers(pending.result());
         });
-        pending.setFuture(QtConcurrent::run([selections, text, lines] { return markersIn(selections, text, lines); }));
+        pending.setFuture(
+            WorkPool::global().run([selections, text, lines] { return markersIn(selections, text, lines); }));
         return;
     }
     Markers found;

@@ -57,11 +57,17 @@ InterruptedSaveBar::InterruptedSaveBar(QWidget *parent) : QFrame(parent)
     connect(deleteButton, &QPushButton::clicked, this, [this] { emit deleteRequested(shown.path); });
 }
 
-void InterruptedSaveBar::showCopy(const PreviousContents::Copy &copy, const QString &filePath)
+void InterruptedSaveBar::showCopy(const PreviousContents::Copy &copy, const QString &filePath, int moreCopies)
 {
     shown = copy;
     const QFileInfo file(filePath);
-    message->setText(describe(copy, file.size(), file.lastModified()));
+    QString text = describe(copy, file.size(), file.lastModified());
+    if (moreCopies == 1)
+        text += QLatin1Char(' ') + tr("One more copy is kept: it is offered once this one is restored or deleted.");
+    else if (moreCopies > 1)
+        text += QLatin1Char(' ')
+            + tr("%1 more copies are kept: they are offered once this one is restored or deleted.").arg(moreCopies);
+    message->setText(text);
     message->setToolTip(QDir::toNativeSeparators(copy.path));
     QFrame::show();
 }

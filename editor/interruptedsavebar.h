@@ -18,8 +18,8 @@ class InterruptedSaveBar : public QFrame
 public:
     explicit InterruptedSaveBar(QWidget *parent = nullptr);
 
-    // Shows the copy, against the file as it is on disk now.
-    void showCopy(const PreviousContents::Copy &copy, const QString &filePath);
+    // Shows the copy, against the file as it is on disk now, and how many more copies are kept.
+    void showCopy(const PreviousContents::Copy &copy, const QString &filePath, int moreCopies = 0);
     QString copyPath() const { return shown.path; }
     QString text() const;
 

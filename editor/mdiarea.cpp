@@ -13,20 +13,21 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTimer>
-#include <QtConcurrent>
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/file/regularfile.h"
 #include "core/regex/dregularexpression.h"
-#include "core/settings/dsettings.h"
 #include "core/run/freedmemory.h"
+#include "core/run/workpool.h"
 #include "core/save/previouscontents.h"
+#include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
 #include "editor/documentfill.h"
 #include "editor/editor.h"
+#include "editor/linelengthlimit.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -89,14 +90,17 @@ void MdiArea::holdFileQuestions(bool hold)
     });
 }
 
+// A closed window waits for its deletion: it is gone already, and so is its being current.
 MdiSubWindow *MdiArea::activeSubWindow() const
 {
-    return qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
+    auto *window = qobject_cast<MdiSubWindow *>(QMdiArea::activeSubWindow());
+    return window && !window->isClosed() ? window : nullptr;
 }
 
 MdiSubWindow *MdiArea::currentSubWindow() const
 {
-    return qobject_cast<MdiSubWindow *>(QMdiArea::currentSubWindow());
+    auto *window = qobject_cast<MdiSubWindow *>(QMdiArea::currentSubWindow());
+    return window && !window->isClosed() ? window : nullptr;
 }
 
 void MdiArea::setActiveSubWindow(MdiSubWindow *window)
@@ -110,7 +114,7 @@ QList<MdiSubWindow *> MdiArea::subWindowList(DFileTree *tree) const
     const QList<QMdiSubWindow *> all = QMdiArea::subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : all) {
         auto *sub = qobject_cast<MdiSubWindow *>(window);
-        if (sub && (!tree || tree->indexOf(sub->file()).isValid()))
+        if (sub && !sub->isClosed() && (!tree || tree->indexOf(sub->file()).isValid()))
             windows.append(sub);
     }
     return windows;
@@ -362,8 +366,9 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     // The event loop runs while the file is read and its document built, unless many files open at once.
     const bool letEventsRun = ownsStrip && !manyFiles;
     QString text;
+    QString tooLong;
     bool loaded = false;
-    if (streamFile(file, letEventsRun)) {
+    if (streamFile(file, letEventsRun, &tooLong)) {
         if (letEventsRun) {
             stepProgress();
             QCoreApplication::processEvents();
@@ -374,6 +379,11 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
 
     if (watchAbort && progress->isAborted()) {
         emit postStatusMessage(tr("Open file aborted!"));
+        return false;
+    }
+    if (!tooLong.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("Cannot open file!\n'%1'\n\n%2").arg(file->displayPath(), tooLong));
         return false;
     }
     if (!loaded) {
@@ -397,21 +407,24 @@ bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
     }
     if (single)
         stepProgress();
-    fileList.append(file);
+    // A list rebuilt while the document was built holds the file already.
+    if (!fileList.contains(file))
+        fileList.append(file);
     emit fileListUpdated(fileList);
     updateTitles();
     // The docks follow the active window, which a file opened while this one was built may have.
-    const auto *active = qobject_cast<const MdiSubWindow *>(QMdiArea::activeSubWindow());
+    const MdiSubWindow *active = activeSubWindow();
     emit subWindowFileActivated(active ? active->file() : file);
     if (copiesLeft)
         window->offerInterruptedSaveCopies(copies);
     return true;
 }
 
-bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
+bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong)
 {
+    // A text with a line too long to show goes where it was read.
     if (!letEventsRun)
-        return file->stream();
+        return LineLengthLimit::stream(file, tooLong);
     // Read and decoded on the pool, so that the window repaints meanwhile.
     const QString name = QFileInfo(file->path()).fileName();
     const qint64 size = QFileInfo(file->path()).size();
@@ -425,7 +438,8 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun)
         // The bar's own percentage: the text says what the fill shows.
         progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
-    watcher.setFuture(QtConcurrent::run([file, &bytesRead] { return file->stream(&bytesRead); }));
+    watcher.setFuture(
+        WorkPool::global().run([file, tooLong, &bytesRead] { return LineLengthLimit::stream(file, tooLong, &bytesRead); }));
     if (!watcher.isFinished()) {
         poll.start(100);
         loop.exec();
@@ -446,7 +460,10 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
             else
                 delete document.data();
         }
-        delete shown.data();
+        if (shown) {
+            delete shown.data();
+            updateFileList();
+        }
     };
     try {
         DocumentFill fill(document, text);
@@ -454,6 +471,11 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
         // appended, after the cursors of the window.
         fill.step();
         shown = makeWindow(file);
+        // The docks list the file while its document is built, as its tab shows it.
+        QList<QSharedPointer<DFile>> listed = fileList;
+        if (!listed.contains(file))
+            listed.append(file);
+        emit fileListUpdated(listed);
         Editor *editor = shown->editor;
         // The document is shown while it is built, but not edited.
         editor->setOpening(true);
@@ -469,6 +491,7 @@ MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const Q
                 return nullptr;
             }
         }
+        editor->textLoaded();
         editor->setOpening(false);
     } catch (const std::bad_alloc &) {
         discard();
@@ -485,6 +508,14 @@ MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)
     auto *window = new MdiSubWindow(file);
     Editor *editor = window->editor;
     connect(window, &MdiSubWindow::closed, this, &MdiArea::updateFileList, Qt::QueuedConnection);
+    // Its file leaves the list as the close is accepted, so that an open of it at once makes a
+    // window of its own in place of finding the closed one.
+    connect(window, &MdiSubWindow::closing, this, [this] {
+        updateFileList();
+        // The last window gone, no window is active from now on, for all that listen to activation.
+        if (subWindowList().isEmpty())
+            emit subWindowActivated(nullptr);
+    });
     connect(window, &MdiSubWindow::fileSavedAs, this, &MdiArea::updateFileList);
     connect(window, &MdiSubWindow::fileModificationChanged, this, &MdiArea::subWindowFileModificationChanged);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MdiArea::onEditorCursorPositionChanged);
@@ -853,6 +884,8 @@ void MdiArea::keyPressEvent(QKeyEvent *event)
 void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
 {
     auto *sub = qobject_cast<MdiSubWindow *>(window);
+    if (sub && sub->isClosed())
+        sub = nullptr;
     // A window whose document is still being built is published when it is complete; an open of a
     // file that is open already only activates its window, which is published at once.
     if (sub && filesOpening.contains(sub->file().data()) && !fileList.contains(sub->file())) {
@@ -862,7 +895,7 @@ void MdiArea::onSubWindowActivated(QMdiSubWindow *window)
     activatedWhileOpening = nullptr;
     if (!sub) {
         emit activeFileCursorChanged(QTextCursor());
-        if (QMdiArea::subWindowList().isEmpty())
+        if (subWindowList().isEmpty())
             emit subWindowFileActivated(QSharedPointer<DFile>());
         return;
     }

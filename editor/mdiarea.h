@@ -134,7 +134,8 @@ private:
     bool openFile(QSharedPointer<DFile> file, bool ownsStrip);
     bool askNonText(const QSharedPointer<DFile> &file);
     // Reads the file's text; on the pool, with the event loop running, when letEventsRun is set.
-    bool streamFile(const QSharedPointer<DFile> &file, bool letEventsRun);
+    // False as well for a text with a line too long to show, whose reason goes to tooLong.
+    bool streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong);
     MdiSubWindow *makeWindow(const QSharedPointer<DFile> &file);
     // Builds the file's (empty) document from its text in steps and shows it in a new window
     // meanwhile; null when the window was closed, the open aborted or memory ran out.

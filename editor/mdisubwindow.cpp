@@ -27,6 +27,7 @@
 #include "editor/documentfill.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
+#include "editor/linelengthlimit.h"
 #include "editor/mdiarea.h"
 #include "editor/savequestions.h"
 
@@ -43,6 +44,12 @@ QString boxTitle(const QString &suffix)
 QString fileNameOf(const QSharedPointer<DFile> &file)
 {
     return QFileInfo(file->path()).fileName();
+}
+
+// A reason as the end of a box's sentence: one full stop, whether or not the reason brings its own.
+QString asSentence(const QString &reason)
+{
+    return reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.');
 }
 
 } // namespace
@@ -68,7 +75,7 @@ MdiSubWindow::MdiSubWindow(QSharedPointer<DFile> file, QWidget *parent) : QMdiSu
 MdiSubWindow::~MdiSubWindow()
 {
     emit closed();
-    // A large document the window took over at its close is released in slices after the editor
+    // A large document the window took over at its close is freed off the GUI thread after the editor
     // (which goes with the window's children) has let it go.
     DDocument *document = editor ? editor->document() : nullptr;
     if (document && document->parent() == this && DocumentRelease::isLarge(document)) {
@@ -125,8 +132,8 @@ bool MdiSubWindow::save()
         return false;
     if (outcome == SaveRequest::Failed) {
         QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save")),
-                        tr("Error saving file '%1':\n%2.").arg(f->displayPath(), f->errorString), QMessageBox::Ok,
-                        this);
+                        tr("Error saving file '%1':\n%2").arg(f->displayPath(), asSentence(f->errorString)),
+                        QMessageBox::Ok, this);
         box.exec();
         return false;
     }
@@ -173,9 +180,10 @@ bool MdiSubWindow::saveAs()
         current->setDocument(document);
         // The target may be a live object of an INCLUDE tree: it keeps what it was.
         target->restoreState(targetState);
-        QMessageBox box(QMessageBox::Warning, boxTitle(tr(" - Save As")),
-                        tr("Error saving file as '%1':\n%2.").arg(target->displayPath(), target->errorString),
-                        QMessageBox::Ok, this);
+        QMessageBox box(
+            QMessageBox::Warning, boxTitle(tr(" - Save As")),
+            tr("Error saving file as '%1':\n%2").arg(target->displayPath(), asSentence(target->errorString)),
+            QMessageBox::Ok, this);
         box.exec();
         return false;
     }
@@ -221,7 +229,7 @@ bool MdiSubWindow::reload()
     const QSharedPointer<DFile> f = file();
     DDocument *shown = editor->document();
     if (f->isNew || !LargeDocument::hasCharacters(f->fileInfo.size())) {
-        if (!f->load(true))
+        if (!streamShowable(false) || !f->load(false))
             return false;
         editor->setFile(f);
     } else if (!reloadInSteps()) {
@@ -242,7 +250,7 @@ bool MdiSubWindow::reloadInSteps()
     const QPointer<MdiSubWindow> alive(this);
     const QSharedPointer<DFile> f = file();
     QString text;
-    if (!callOffThread([f] { return f->stream(); }) || !alive || !f->loadEmpty(&text))
+    if (!streamShowable(true) || !alive || !f->loadEmpty(&text))
         return false;
     const QPointer<DDocument> document(f->loadedDocument);
     DocumentFill fill(document, text);
@@ -261,8 +269,33 @@ bool MdiSubWindow::reloadInSteps()
             return false;
         }
     }
+    editor->textLoaded();
     editor->QPlainTextEdit::setReadOnly(readOnly);
     return true;
+}
+
+bool MdiSubWindow::streamShowable(bool offThread)
+{
+    const QPointer<MdiSubWindow> alive(this);
+    const QSharedPointer<DFile> f = file();
+    const DFile::CopiedState state = f->captureState();
+    const bool crlf = f->crlf;
+    const bool crlfOnDisk = f->crlfOnDisk;
+    QString tooLong;
+    const auto read = [f, &tooLong] { return LineLengthLimit::stream(f, &tooLong); };
+    if (offThread ? callOffThread(read) : read())
+        return true;
+    if (!tooLong.isEmpty()) {
+        f->restoreState(state);
+        f->crlf = crlf;
+        f->crlfOnDisk = crlfOnDisk;
+        f->errorString = tooLong;
+        // The refusal is the answer to this change: it is not asked about again.
+        if (alive)
+            externalChangeDeclined = true;
+        f->setExternallyChanged(true);
+    }
+    return false;
 }
 
 void MdiSubWindow::offerInterruptedSaveCopies(const QVector<PreviousContents::Copy> &copies)
@@ -281,13 +314,15 @@ void MdiSubWindow::offerInterruptedSaveCopies(const QVector<PreviousContents::Co
         connect(interruptedSaveBar, &InterruptedSaveBar::restoreRequested, this, &MdiSubWindow::restoreCopy);
         connect(interruptedSaveBar, &InterruptedSaveBar::deleteRequested, this, &MdiSubWindow::deleteCopy);
     }
-    interruptedSaveBar->showCopy(copies.first(), file()->path());
+    interruptedSaveBar->showCopy(copies.first(), file()->path(), copies.size() - 1);
 }
 
 void MdiSubWindow::openCopy(const QString &copy)
 {
     if (auto *area = qobject_cast<MdiArea *>(mdiArea()))
         area->addFile(copy);
+    // A copy gone meanwhile (restored or removed elsewhere) leaves the bar.
+    refreshInterruptedSaveBar();
 }
 
 void MdiSubWindow::restoreCopy(const QString &copy)
@@ -336,9 +371,19 @@ void MdiSubWindow::restoreCopy(const QString &copy)
         return;
     }
     f->checkMimeType();
+    // The copy is in the file now and gone: the bar says so at once, not once a large file has
+    // been read again, and offers nothing while it is.
+    offerInterruptedSaveCopies(PreviousContents::leftFor(f->path()));
+    const QPointer<InterruptedSaveBar> bar(interruptedSaveBar);
+    bar->setEnabled(false);
+    const QPointer<MdiSubWindow> alive(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool reloaded = reload();
     QGuiApplication::restoreOverrideCursor();
+    if (!alive)
+        return;
+    if (bar)
+        bar->setEnabled(true);
     if (!reloaded) {
         QMessageBox box(QMessageBox::Warning, title,
                         tr("The file was restored, but reading it again failed:\n%1").arg(f->errorString),
@@ -526,4 +571,6 @@ void MdiSubWindow::closeEvent(QCloseEvent *event)
     if (document)
         document->setParent(this);
     event->accept();
+    closeAccepted = true;
+    emit closing();
 }

@@ -50,6 +50,9 @@ public:
     // and " *" while the document is modified. The area calls it when its files change.
     void updateTitle();
 
+    // Its close was accepted: the window is gone for the document area, though it is deleted later.
+    bool isClosed() const { return closeAccepted; }
+
     Editor *editor;
     QString saveFilter;
     bool externalChangeDeclined = false;
@@ -62,6 +65,8 @@ public slots:
     void updateIcon();
 
 signals:
+    // The close was accepted (closeAccepted()); closed() follows from the destructor.
+    void closing();
     void closed();
     void fileSaved();
     void fileSavedAs();
@@ -76,6 +81,10 @@ private:
     void onAboutToActivate();
     void connectFile(DFile *file);
     bool reloadInSteps();
+    // Reads the file's text for a reload, off the GUI thread when asked. A text with a line too
+    // long to show is refused: false, the reason in the file's errorString, and the file keeps
+    // its format and counts as changed on disk, as the window keeps its document.
+    bool streamShowable(bool offThread);
     void openCopy(const QString &copy);
     void restoreCopy(const QString &copy);
     void deleteCopy(const QString &copy);
@@ -85,6 +94,7 @@ private:
     void cleanUpDocument();
     // A save is running: the change it finds on disk is asked about by the save itself.
     bool saving = false;
+    bool closeAccepted = false;
     // A change on disk came while the document area held its questions.
     bool questionHeld = false;
     // The tool whose run wrote the file on disk, until the question about it is asked.

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
 
@@ -57,6 +58,9 @@ Output::Output(QWidget *parent) : QPlainTextEdit(parent)
     highlighter = new OutputHighlighter(document());
     defaultFormat = currentCharFormat();
     OwnCopyKey::install(this);
+    // The arrow keys move the cursor, whose line is the current one, in place of scrolling the view.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &Output::shadeCurrentLine);
     pendingTimer.setSingleShot(true);
     pendingTimer.setInterval(0);
     connect(&pendingTimer, &QTimer::timeout, this, &Output::writePending);
@@ -329,7 +333,11 @@ void Output::gotoOutput(const QPoint &point)
         if (target.isNull())
             return;
     }
-    const OutputBlockData *link = linkAt(target);
+    goToLink(linkAt(target));
+}
+
+void Output::goToLink(const OutputBlockData *link)
+{
     if (!link)
         return;
     // A range at position 0 still counts as a position; only {path, 0, 0, 0} opens the file alone.
@@ -369,9 +377,40 @@ void Output::mouseDoubleClickEvent(QMouseEvent *event)
 
 void Output::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createOutputContextMenu(event->pos());
+    // A key asks for the menu of the current line; the mouse for the line under it.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    QMenu *menu = createOutputContextMenu(byKey ? currentLinePoint() : event->pos());
     menu->exec(event->globalPos());
     delete menu;
+}
+
+void Output::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        goToLink(dynamic_cast<const OutputBlockData *>(textCursor().block().userData()));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QPoint Output::currentLinePoint() const
+{
+    const QRect line = cursorRect();
+    return QPoint(qMax(line.left(), 0), line.center().y());
+}
+
+void Output::shadeCurrentLine()
+{
+    QTextEdit::ExtraSelection current;
+    QColor shade = palette().color(QPalette::Highlight);
+    shade.setAlpha(40);
+    current.format.setBackground(shade);
+    current.format.setProperty(QTextFormat::FullWidthSelection, true);
+    current.cursor = textCursor();
+    current.cursor.clearSelection();
+    setExtraSelections({current});
 }
 
 void Output::appendLinked(const QString &text, const QString &path, int line, int start, int end)

@@ -20,9 +20,10 @@ class QMenu;
 
 // A read-only report view of lines, each of which may link to a file, a line or a character
 // range. Double-clicking a linked line, or "Go To" in its context menu, asks to open the file
-// there. Every append starts a new last line, so the first line of the view stays empty. Many
-// lines of selections are written in slices of the event loop's time; what is appended meanwhile
-// follows them.
+// there. The keyboard moves a current line (the view's cursor, its line shaded), and Return
+// follows its link; the context menu asked for by a key is the current line's. Every append
+// starts a new last line, so the first line of the view stays empty. Many lines of selections are
+// written in slices of the event loop's time; what is appended meanwhile follows them.
 class Output : public QPlainTextEdit
 {
     Q_OBJECT
@@ -71,6 +72,7 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A line to write: its text, its link when linked, and the range of its shown text (which ends
@@ -112,6 +114,10 @@ private:
     void dropFirstLines(int count);
     void markWrittenRange(int textLength, int offset, int length, const QTextCharFormat &charFormat);
     const OutputBlockData *linkAt(const QPoint &point) const;
+    void goToLink(const OutputBlockData *link);
+    // A viewport point on the current line.
+    QPoint currentLinePoint() const;
+    void shadeCurrentLine();
 
     // The lines of selections written at once; more wait for the event loop.
     static const int writtenAtOnce = 100;

@@ -8,7 +8,8 @@ class QPlainTextEdit;
 // Undo and redo of a tool's edit of a large document, which the document holds as a group of undo
 // steps (UndoGroups): taken back, or done again, a step at a time behind a window-modal progress
 // dialog, the event loop running between the steps; the window stays live, and the editor is
-// read-only meanwhile.
+// read-only meanwhile. The editor's cursor and view keep their lines and columns. Out of memory,
+// the document stays as it was and a message says so.
 class SteppedUndo
 {
     Q_DECLARE_TR_FUNCTIONS(SteppedUndo)

@@ -104,14 +104,18 @@ void ConsolidateJob::processEntry(const ScopeFiles::Entry &entry)
 QStringList ConsolidateJob::finish()
 {
     stream->flush();
-    if (walkCanceled()) {
+    const bool modelCanceled = consolidation.isModelCanceled();
+    if (walkCanceled() || modelCanceled) {
         // A walk of files cut short is a part of them, no consolidated text: the output file keeps
-        // what it held and no window opens. (The model is one entry, its own walk cut as it allows.)
+        // what it held and no window opens. (A model is one entry, whose own walk is cut between
+        // its INCLUDE files.)
         encoder.reset();
         if (writer)
             writer->discard();
         writer.reset();
-        report.text(tr("  *** CANCELED BY USER ***"));
+        report.text(modelCanceled ? tr("  *** CANCELED BY USER *** (%Ln INCLUDE file(s) expanded; nothing written)",
+                                       nullptr, consolidation.expandedFiles())
+                                  : tr("  *** CANCELED BY USER ***"));
     } else if (encoder) {
         drainText();
         // A failed write leaves the file as it was: its error is known before anything is committed.

@@ -19,7 +19,8 @@ class SaveRequest;
 
 // A run of "Consolidate Files": the consolidated text of the entries goes to a new window or, once
 // complete, to the chosen file, written as the walk goes and committed at its end. A cancel
-// between the files of a folder or of the open files leaves the output as it was.
+// between the files of a folder, of the open files or of a model's INCLUDE tree leaves the output
+// as it was.
 class ConsolidateJob : public ToolJob
 {
     Q_DECLARE_TR_FUNCTIONS(ConsolidateDialog)

@@ -141,8 +141,10 @@ void Consolidation::addModel(const QSharedPointer<DFile> &model, QTextStream &ou
             continue;
         }
 
-        if (hooks.nextFile && hooks.nextFile())
+        if (hooks.nextFile && hooks.nextFile()) {
+            modelCanceled = true;
             break;
+        }
 
         while (stack.size() >= depth)
             close();
@@ -156,6 +158,7 @@ void Consolidation::addModel(const QSharedPointer<DFile> &model, QTextStream &ou
         }
         put(out, current.text.midRef(current.position, item->matchStart - current.position));
         fileLine(path);
+        ++expanded;
         if (tags)
             out << tag << "_start: INCLUDE '" << item->includePath << '\'' << lineFeed;
         current.position = item->matchStart + item->matchLength + 1;

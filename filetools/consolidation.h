@@ -50,6 +50,9 @@ public:
 
     // The files whose read replaced undecodable bytes: the output's save asks about them.
     const QVector<ReplacedSource> &replacedSources() const { return replaced; }
+    // A model walk stopped by a cancel (nextFile), and the INCLUDE files it expanded.
+    bool isModelCanceled() const { return modelCanceled; }
+    int expandedFiles() const { return expanded; }
 
 private:
     enum Naming { ByPath, ByFolder, ByModelFolder };
@@ -72,6 +75,8 @@ private:
     Naming naming = ByPath;
     QString modelFolder;
     QVector<ReplacedSource> replaced;
+    bool modelCanceled = false;
+    int expanded = 0;
 };
 
 #endif // CONSOLIDATION_H

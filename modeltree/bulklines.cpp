@@ -3,7 +3,10 @@
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <limits>
 
 BulkLines BulkLines::scan(const QString &text, int from, int to)
 {
@@ -27,7 +30,7 @@ BulkLines BulkLines::scan(const QString &text, int from, int to)
                     break;
             } else if (CardRule::isSectionLine(line)) {
                 const int part = partOf(line);
-                if (part >= 0)
+                if (part != noPart)
                     lines.partStarts.append({position, part});
             }
         }
@@ -50,18 +53,34 @@ int BulkLines::partOf(const QStringRef &line)
     words.replace(QLatin1Char('='), QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char(' '));
     const QStringList tokens = words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.size() < 2 || tokens.at(0) != QLatin1String("BEGIN"))
-        return -1;
+        return noPart;
     int at = 1;
     if (tokens.at(1) == QLatin1String("BULK")) {
         if (tokens.size() == 2)
             return 0;
         at = 2;
     }
-    if (tokens.size() != at + 2 || tokens.at(at) != QLatin1String("SUPER"))
-        return -1;
-    bool ok = false;
-    const int part = tokens.at(at + 1).toInt(&ok);
-    return ok && part >= 0 ? part : -1;
+    // The rest is keywords, each with its number.
+    if ((tokens.size() - at) % 2 != 0)
+        return noPart;
+    QHash<QString, int> numbers;
+    for (; at < tokens.size(); at += 2) {
+        bool ok = false;
+        const int number = tokens.at(at + 1).toInt(&ok);
+        if (!ok || number < 0 || numbers.contains(tokens.at(at)))
+            return noPart;
+        numbers.insert(tokens.at(at), number);
+    }
+    const QString super = QStringLiteral("SUPER");
+    // An alternate mass of a superelement goes with the superelement's own cards and points.
+    if (numbers.contains(super)
+        && (numbers.size() == 1 || (numbers.size() == 2 && numbers.contains(QStringLiteral("MASSID")))))
+        return numbers.value(super);
+    const QString auxiliary = QStringLiteral("AUXMODEL");
+    if (numbers.size() == 1 && numbers.contains(auxiliary)
+        && numbers.value(auxiliary) < std::numeric_limits<int>::max())
+        return auxiliaryModelPart(numbers.value(auxiliary));
+    return noPart;
 }
 
 bool BulkLines::hasParts() const

@@ -6,9 +6,11 @@
 #include <QVector>
 
 // The lines of a text's bulk data that are no cards but bear on its cards: the lines that begin a
-// part of a superelement model ("BEGIN SUPER=n", "BEGIN BULK SUPER=n", "BEGIN SUPER n"; "BEGIN
-// BULK" alone begins the residual's, part 0), and the replication lines ("=", "=2",
-// "=,*1,,*1.,==" ...), which stand for copies of the card above them and which nothing expands.
+// part of the model with IDs of its own (a superelement's: "BEGIN SUPER=n", "BEGIN BULK SUPER=n",
+// "BEGIN SUPER n", and its alternate mass "BEGIN SUPER=n MASSID=m", all part n; an auxiliary
+// model's: "BEGIN BULK AUXMODEL=n"; "BEGIN BULK" alone begins the residual's, part 0), and the
+// replication lines ("=", "=2", "=,*1,,*1.,==" ...), which stand for copies of the card above them
+// and which nothing expands.
 class BulkLines
 {
 public:
@@ -31,8 +33,12 @@ public:
     static BulkLines scan(const QString &text, int from, int to = -1);
     // The lines of a file's bulk data: from its "BEGIN BULK" line, or its start without one.
     static BulkLines ofText(const QString &text);
-    // The part that a "BEGIN" line begins; -1 for one that begins none.
+    // The part that a "BEGIN" line begins; noPart for one that begins none (its cards go on in
+    // the part before it).
     static int partOf(const QStringRef &line);
+    static constexpr int noPart = -1;
+    // The part of auxiliary model n: below noPart, apart from every superelement's.
+    static constexpr int auxiliaryModelPart(int model) { return noPart - 1 - model; }
     // A part other than the residual's begins.
     bool hasParts() const;
 };

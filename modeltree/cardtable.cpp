@@ -1,9 +1,8 @@
 #include "modeltree/cardtable.h"
 
 #include "core/run/pooljobs.h"
+#include "core/run/workpool.h"
 #include "modeltree/cardfilerows.h"
-
-#include <QtConcurrent>
 
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +79,7 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
     appendAll(expandable, rows.expandable);
     DModelItem *items = rows.items;
     // The items are numbered on the pool, away from this thread's cache.
-    numbering.append(QtConcurrent::run([items, count, first] {
+    numbering.append(WorkPool::global().run([items, count, first] {
         for (int row = 0; row < count; ++row)
             items[row].row = first + row;
     }));
@@ -100,7 +99,7 @@ void CardTable::finish()
 
 void CardTable::waitForNumbering()
 {
-    for (QFuture<void> &future : numbering)
-        future.waitForFinished();
+    for (const QFuture<void> &future : qAsConst(numbering))
+        WorkPool::global().finish(future);
     numbering.clear();
 }

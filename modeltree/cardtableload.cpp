@@ -4,10 +4,9 @@
 #include "core/card/dfilecard.h"
 #include "core/file/dfile.h"
 #include "core/run/pooljobs.h"
+#include "core/run/workpool.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/cardtable.h"
-
-#include <QThreadPool>
 
 #include <new>
 
@@ -70,11 +69,19 @@ void CardTableLoad::endNow()
     promise.cancel();
     {
         QMutexLocker locker(&mutex);
+        // Tasks that no thread has started are not waited for: they might never be.
+        running -= WorkPool::global().withdraw(this);
         while (running > 0)
             tasksEnded.wait(&mutex);
     }
     if (!promise.isFinished())
         promise.reportFinished();
+}
+
+QVector<CardTableLoad::Unread> CardTableLoad::unreadFiles() const
+{
+    QMutexLocker locker(&mutex);
+    return unread;
 }
 
 qint64 CardTableLoad::mostRecordsHeld() const
@@ -113,7 +120,14 @@ void CardTableLoad::readMore()
             slot.reservedRecords = slot.rangeRecords;
         }
         slot.state = Slot::Reading;
-        startTask(next, &CardTableLoad::read);
+        if (!startTask(next, &CardTableLoad::read)) {
+            // No thread can be had: the table holds the files before this one.
+            reserved -= slot.reservedRecords;
+            slot.reservedRecords = 0;
+            slot.state = Slot::Failed;
+            slot.failure = NoThread;
+            stopAt(next, NoThread);
+        }
     }
 }
 
@@ -134,12 +148,14 @@ bool CardTableLoad::rangesFit(int slot, qint64 rangeRecords) const
     return true;
 }
 
-void CardTableLoad::startTask(int slot, void (CardTableLoad::*work)(int))
+bool CardTableLoad::startTask(int slot, void (CardTableLoad::*work)(int))
 {
-    // Under the mutex. The tasks point into this object, which waits for them before it goes.
+    // Under the mutex. The tasks point into this object, which waits for them (or withdraws
+    // them) before it goes.
     ++running;
+    bool started = false;
     try {
-        QThreadPool::globalInstance()->start(
+        started = WorkPool::global().tryStart(
             [this, slot, work] {
                 try {
                     (this->*work)(slot);
@@ -153,11 +169,14 @@ void CardTableLoad::startTask(int slot, void (CardTableLoad::*work)(int))
                 }
                 endTask();
             },
-            1);
+            this);
     } catch (...) {
         --running;
         throw;
     }
+    if (!started)
+        --running;
+    return started;
 }
 
 void CardTableLoad::endTask()
@@ -195,6 +214,12 @@ void CardTableLoad::read(int slot)
         try {
             DFile *file = fileAt(slot);
             const QString before = file->text(true);
+            // A file that gives no text gives no cards: the table says why.
+            const QString failure = before.isEmpty() ? file->readFailure() : QString();
+            if (!failure.isEmpty()) {
+                QMutexLocker locker(&mutex);
+                unread.append({file->displayPath(), failure});
+            }
             // The ranges are reserved before the index is made, or the read waits for room.
             const qint64 rangeRecords = rangeRecordsAtMost(before);
             {
@@ -298,12 +323,14 @@ void CardTableLoad::makeAccepted(const QVector<int> &acceptedNow, int own)
             ownAccepted = true;
             continue;
         }
+        bool started = false;
         try {
             QMutexLocker locker(&mutex);
-            startTask(slot, &CardTableLoad::makeRows);
+            started = startTask(slot, &CardTableLoad::makeRows);
         } catch (...) {
-            makeRows(slot);
         }
+        if (!started)
+            makeRows(slot);
     }
     if (ownAccepted)
         makeRows(own);

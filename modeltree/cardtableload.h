@@ -33,7 +33,7 @@ class CardTableLoad : public QObject
 
 public:
     // Why the table holds fewer files than the load was given.
-    enum Stop { NotStopped, AtBound, OutOfMemory, ReadFailed };
+    enum Stop { NotStopped, AtBound, OutOfMemory, ReadFailed, NoThread };
 
     // files: in load order, a null entry standing for the model file, which owns the table's model.
     CardTableLoad(QVector<QSharedPointer<DFile>> files, DFile *modelFile, qint64 recordBound, QObject *parent);
@@ -52,6 +52,14 @@ public:
     // path stands for the table as a whole, emptied when memory ran out while it was finished.
     Stop stop() const { return stopKind; }
     QString stopFile() const { return stopPath; }
+    // The files whose text could not be read (not text, not readable), each with the reason: they
+    // gave no cards, the files after them did. Read once the future has finished.
+    struct Unread
+    {
+        QString path;
+        QString reason;
+    };
+    QVector<Unread> unreadFiles() const;
     // The most records that the load held at once in the indexes it read, taken or not.
     qint64 mostRecordsHeld() const;
     // The files whose cards the table holds, each with the digest of the text they were read
@@ -94,8 +102,8 @@ private:
     void stopAt(int slot, Stop why);
     // Makes the rows of the accepted files, those of own here, the others on the pool.
     void makeAccepted(const QVector<int> &accepted, int own);
-    // Under the mutex: runs the work for that file on the pool.
-    void startTask(int slot, void (CardTableLoad::*work)(int));
+    // Under the mutex: runs the work for that file on the pool; false when no thread can be had.
+    bool startTask(int slot, void (CardTableLoad::*work)(int));
     // Takes the next file over when its rows are made; false while they are not, or when the
     // load stops there.
     bool takeNextFile();
@@ -122,6 +130,7 @@ private:
     int unstarted = 0; // the first file neither read nor under way
     int stoppedAt = -1;
     Stop stopReason = NotStopped;
+    QVector<Unread> unread; // in the order the reads ended
 
     // The thread of this object.
     int taken = 0;

@@ -1,13 +1,13 @@
 #include "modeltree/dcontents.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/regex/dregularexpressionreplacer.h"
+#include "core/run/workpool.h"
+#include "core/text/ddocument.h"
 #include "modeltree/contentsitem.h"
 #include "modeltree/findall.h"
 
 #include <QTextDocument>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ void DContents::refresh()
     editConnection = connect(document, &QTextDocument::contentsChange, this, &DContents::recordEdit);
     stop = QSharedPointer<QAtomicInt>::create(0);
     complete = false;
-    future = QtConcurrent::mapped(expressions, FindAll(document->text(), stop));
+    future = WorkPool::global().mapped(expressions, FindAll(document->text(), stop));
     watcher->setFuture(future);
 }
 

@@ -5,6 +5,7 @@
 #include "core/file/dfiletree.h"
 #include "core/run/freedmemory.h"
 #include "core/run/pooljobs.h"
+#include "core/run/workpool.h"
 #include "core/settings/settingstable.h"
 #include "modeltree/cardtableload.h"
 #include "modeltree/loadedtexts.h"
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QThread>
 #include <QVarLengthArray>
-#include <QtConcurrent>
 
 #include <cstring>
 #include <new>
@@ -61,7 +61,7 @@ void DModel::release(QSharedPointer<CardTable> rows)
     // Freeing millions of rows and cards takes a while: not on the GUI thread.
     if (rows->rowCount() < largeTable)
         return;
-    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
+    WorkPool::global().start([rows = std::move(rows)]() mutable {
         rows.reset();
         FreedMemory::giveBack();
     });
@@ -144,6 +144,8 @@ void DModel::loadModel(int levels)
     load = nullptr;
 
     QVector<QSharedPointer<DFile>> files = collectFiles(levels);
+    // The texts are taken: the changes so far are in this load.
+    tree->cardLoadStarted();
     DFile *modelFile = tree->modelFile;
     // The model file owns this model: the load reads it through a plain pointer, and the
     // destructor ends the load.
@@ -210,6 +212,20 @@ void DModel::onLoadFinished()
 
 QString DModel::stopReasonOf(const CardTableLoad &finished) const
 {
+    QStringList reasons;
+    for (const CardTableLoad::Unread &unread : finished.unreadFiles()) {
+        const QString reason = unread.reason.endsWith(QLatin1Char('.')) ? unread.reason.chopped(1) : unread.reason;
+        reasons << tr("The file '%1' could not be read (%2): the card table holds none of its cards.")
+                       .arg(unread.path, reason);
+    }
+    const QString stop = stopOf(finished);
+    if (!stop.isEmpty())
+        reasons << stop;
+    return reasons.join(QLatin1Char('\n'));
+}
+
+QString DModel::stopOf(const CardTableLoad &finished) const
+{
     const QString file = finished.stopFile();
     const QString held = table.rowCount() == 0 ? tr("the card table is empty.")
                                                : tr("the card table holds the cards of the files before it.");
@@ -225,6 +241,10 @@ QString DModel::stopReasonOf(const CardTableLoad &finished) const
         return tr("There is not enough memory for the cards of the file '%1': %2").arg(file, held);
     case CardTableLoad::ReadFailed:
         return tr("The cards of the file '%1' could not be read: %2").arg(file, held);
+    case CardTableLoad::NoThread:
+        return tr("There is no thread to read the cards of the file '%1' (the system allows the program no more "
+                  "threads or memory): %2")
+            .arg(file, held);
     }
     return QString();
 }
@@ -288,7 +308,8 @@ void DModel::filesChanged(const QVector<DFile *> &files)
 void DModel::fetchItem(DModelItem *item) const
 {
     const DCard &card = item->card->card;
-    const int part = bulkSections.hasParts() ? partOf(item) : -1;
+    const bool parts = bulkSections.hasParts();
+    const int part = parts ? partOf(item) : 0;
     QVarLengthArray<const DFileCard *, 32> references;
     for (const FieldValue &value : card.values) {
         if (!isReference(value))
@@ -303,7 +324,7 @@ void DModel::fetchItem(DModelItem *item) const
                 continue;
             if (!found)
                 found = it.value();
-            if (part < 0 || bulkSections.partOfRow(it.row()) == part) {
+            if (!parts || bulkSections.partOfRow(it.row()) == part) {
                 found = it.value();
                 break;
             }
@@ -357,13 +378,16 @@ void DModel::concurrentFetchMore(const QModelIndex &parent)
     if (canFetchMore(parent))
         fetchMore(parent);
     const DModelItem *item = parent.isValid() ? itemFromIndex(parent) : table.root;
-    QVector<QModelIndex> indexes;
-    indexes.reserve(item->children.size());
-    for (int row = 0; row < item->children.size(); ++row)
-        indexes.append(index(row, 0, parent));
-    QtConcurrent::blockingMap(indexes, [this](const QModelIndex &index) {
-        if (canFetchMore(index))
-            fetchMore(index);
+    const int rows = item->children.size();
+    // Slices of rows, many more than threads: the rows' references differ much in cost.
+    const int jobs = std::min(rows, 64 * PoolJobs::width());
+    PoolJobs::run(jobs, [this, &parent, rows, jobs](int job) {
+        const int last = int(qint64(rows) * (job + 1) / jobs);
+        for (int row = int(qint64(rows) * job / jobs); row < last; ++row) {
+            const QModelIndex child = index(row, 0, parent);
+            if (canFetchMore(child))
+                fetchMore(child);
+        }
     });
 }
 

@@ -48,8 +48,8 @@ public:
 
     // The bound of the next loads (maximumRecords unless set).
     void setRecordBound(int records) { recordBound = records; }
-    // Why the last completed load stopped before the end of the model, leaving the table cut or
-    // empty; empty when it did not.
+    // Why the last completed load left cards out: files whose text could not be read, or a stop
+    // before the end of the model, leaving the table cut or empty; empty when it left none out.
     QString stopReason() const { return stopText; }
 
     // Starts reading the cards of the model's files and returns at once; levels limits the INCLUDE
@@ -145,8 +145,9 @@ signals:
     void modelDirtied();
     // The files changed since the last load give the texts that it read again: no longer dirty.
     void modelCleaned();
-    // A completed load stopped before the end of the model (the record bound, or memory ran out):
-    // the table holds the files before reason's file.
+    // A completed load left cards out (stopReason): files it could not read, or it stopped before
+    // the end of the model (the record bound, or memory ran out) and the table holds the files
+    // before reason's file.
     void loadStopped(const QString &reason);
 
 private slots:
@@ -159,6 +160,8 @@ private:
     QVector<QSharedPointer<DFile>> collectFiles(int levels) const;
     // Why a completed load stopped, for the table it made (shown now); empty when it did not.
     QString stopReasonOf(const CardTableLoad &finished) const;
+    // Why it stopped before the end of the model; empty when it did not.
+    QString stopOf(const CardTableLoad &finished) const;
     Q_NEVER_INLINE QModelIndex childIndex(int row, int column, const QModelIndex &parent) const;
     // Takes over a table as the rows shown; the rows shown before are released.
     void showTable(QSharedPointer<CardTable> rows);

@@ -1,10 +1,10 @@
 #include "modeltree/loadedtexts.h"
 
 #include "core/file/dfile.h"
+#include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 
 #include <QTimer>
-#include <QtConcurrent>
 
 LoadedTexts::LoadedTexts(QObject *parent)
     : QObject(parent), checkTimer(new QTimer(this)), checkWatcher(new QFutureWatcher<QVector<const DFile *>>(this))
@@ -90,7 +90,7 @@ void LoadedTexts::checkStep()
     if (candidates.isEmpty())
         return;
     checkedChanges = changes;
-    checkWatcher->setFuture(QtConcurrent::run([candidates] {
+    checkWatcher->setFuture(WorkPool::global().run([candidates] {
         QVector<const DFile *> same;
         for (const QPair<DFile *, TextDigest> &candidate : candidates) {
             if (TextDigest::of(candidate.first->text(true)) == candidate.second)
@@ -116,5 +116,5 @@ void LoadedTexts::checkEnded()
 
 void LoadedTexts::waitForCheck()
 {
-    checkWatcher->waitForFinished();
+    WorkPool::global().finish(checkWatcher->future());
 }

@@ -39,7 +39,7 @@ void ModelSections::build(DFileTree *tree, int walkLevels, const CardTable &tabl
     bulkStart = CardSplitter::bulkDataStart(modelText);
 
     // The files in load order, each scanned once, on the pool.
-    flow(topItem, 0, -1);
+    flow(topItem, 0, true, 0);
     occurrences.clear();
     QVector<QString> texts;
     texts.reserve(distinctFiles.size());
@@ -51,7 +51,7 @@ void ModelSections::build(DFileTree *tree, int walkLevels, const CardTable &tabl
 
     const bool parts = std::any_of(lines.cbegin(), lines.cend(), [](const BulkLines &l) { return l.hasParts(); });
     if (parts) {
-        flow(topItem, 0, 0);
+        flow(topItem, 0, false, 0);
         buildRuns(table);
     }
     noteReplications(table);
@@ -59,23 +59,22 @@ void ModelSections::build(DFileTree *tree, int walkLevels, const CardTable &tabl
     lines.clear();
 }
 
-// With entry -1 the walk only lists the files; otherwise it notes the part starts of each
-// occurrence: the part of its statement, its own part lines, and the part in force after each
-// file it includes.
-int ModelSections::flow(const DFileTreeItem *item, int depth, int entry)
+// A listing walk only lists the files; the other notes the part starts of each occurrence: the
+// part of its statement (entry), its own part lines, and the part in force after each file it
+// includes.
+int ModelSections::flow(const DFileTreeItem *item, int depth, bool listing, int entry)
 {
     DFile *file = item->dfile;
-    const bool listing = entry < 0;
     if (listing && !fileIndex.contains(file)) {
         fileIndex.insert(file, distinctFiles.size());
         distinctFiles.append(file);
     }
     const int at = occurrences.size();
     occurrences.append(Occurrence {file, {}});
-    QVector<BulkLines::PartStart> starts {{0, qMax(0, entry)}};
+    QVector<BulkLines::PartStart> starts {{0, entry}};
     const QVector<BulkLines::PartStart> noLines;
     const QVector<BulkLines::PartStart> &own = listing ? noLines : lines.at(fileIndex.value(file)).partStarts;
-    int current = qMax(0, entry);
+    int current = entry;
     int next = 0;
     const bool descends = levels == 0 || depth < levels;
     for (const DFileTreeItem *child : item->children) {
@@ -91,7 +90,7 @@ int ModelSections::flow(const DFileTreeItem *item, int depth, int entry)
             current = own.at(next).part;
             starts.append(own.at(next));
         }
-        const int after = flow(child, depth + 1, listing ? -1 : current);
+        const int after = flow(child, depth + 1, listing, current);
         if (!listing && after != current) {
             current = after;
             starts.append({child->matchStart + child->matchLength, current});
@@ -149,7 +148,7 @@ void ModelSections::noteReplications(const CardTable &table)
         const QVector<BulkLines::Line> &found = lines.at(i).replications;
         if (found.isEmpty())
             continue;
-        files.append({distinctFiles.at(i), found.size(), found.first()});
+        files.append({distinctFiles.at(i), found});
         const QVector<DFileCard> *cards = records.value(distinctFiles.at(i));
         if (!cards)
             continue;

@@ -12,19 +12,18 @@ struct DFileCard;
 class DFileTree;
 class DFileTreeItem;
 
-// What the lines of a loaded model's bulk data that are no cards say about its rows: the
-// superelement part of each top-level row (0: the residual), as the part lines and the INCLUDE
-// statements of the model's files put it (an INCLUDE file goes on in the part of its statement
-// and may begin another, which goes on after the statement), and the replication lines after its
-// cards, which the table does not read.
+// What the lines of a loaded model's bulk data that are no cards say about its rows: the part of
+// each top-level row with IDs of its own (0: the residual; a superelement's or an auxiliary
+// model's, BulkLines), as the part lines and the INCLUDE statements of the model's files put it
+// (an INCLUDE file goes on in the part of its statement and may begin another, which goes on after
+// the statement), and the replication lines after its cards, which the table does not read.
 class ModelSections
 {
 public:
     struct FileReplications
     {
         DFile *file;
-        int count;
-        BulkLines::Line first;
+        QVector<BulkLines::Line> lines; // in text order
     };
 
     // Gathers them for the table's rows from the files of the tree to those levels (0: all), in
@@ -54,7 +53,7 @@ private:
 
     // Walks an item's file and the files it includes, noting where parts start in each occurrence;
     // the part in force at the end of the item's text.
-    int flow(const DFileTreeItem *item, int depth, int entry);
+    int flow(const DFileTreeItem *item, int depth, bool listing, int entry);
     void buildRuns(const CardTable &table);
     void noteReplications(const CardTable &table);
 

@@ -3,15 +3,17 @@
 
 #include "modeltree/modeltree.h"
 
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/run/freedmemory.h"
+#include "core/run/workpool.h"
+#include "core/text/ddocument.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
+#include "modeltree/elidedlabel.h"
 #include "ui_ModelTree.h"
 
 #include <QCoreApplication>
@@ -90,7 +92,7 @@ ModelTree::ModelTree(QWidget *parent) : QMainWindow(parent), ui(new Ui::ModelTre
     scanProgress = addProgress(QStringLiteral("scanning files... [%v of %m]"));
     readProgress = addProgress(QStringLiteral("reading files... [%v of %m]"));
     exportProgress = addProgress(QStringLiteral("exporting data..."));
-    labelNotice = new QLabel(tr("Model file changed detected (click refresh)."));
+    labelNotice = new ElidedLabel(tr("Model file changed detected (click refresh)."));
     labelNotice->setForegroundRole(QPalette::Link);
     ui->statusBar->addWidget(labelNotice, 1);
     labelNotice->hide();
@@ -113,7 +115,7 @@ ModelTree::~ModelTree()
     if (exportWatcher) {
         exportWatcher->disconnect(this);
         exportFuture.cancel();
-        exportFuture.waitForFinished();
+        WorkPool::global().finish(exportFuture);
     }
     delete ui;
 }

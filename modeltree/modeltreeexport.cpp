@@ -7,6 +7,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/run/workpool.h"
 #include "core/save/saverequest.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
@@ -251,7 +252,7 @@ void ModelTree::on_actionExportNow_triggered()
     if (exportWatcher) {
         exportWatcher->disconnect(this);
         exportFuture.cancel();
-        exportFuture.waitForFinished();
+        WorkPool::global().finish(exportFuture);
         exportWatcher->deleteLater();
         exportWatcher = nullptr;
     }

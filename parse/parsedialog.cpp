@@ -81,8 +81,8 @@ ParseDialog::ParseDialog(MdiArea *area, QWidget *parent) : ToolDialog(area, grou
     properties.progressLabel = tr("Parsing...");
     properties.walkStatus = tr("Parsing...");
     properties.finishStatus = tr("Finished parsing");
-    properties.outputs
-        = ToolReport::TextLines | ToolReport::FileLines | ToolReport::CursorLines | ToolReport::StatusMessages;
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines | ToolReport::FilePositionLines
+        | ToolReport::CursorLines | ToolReport::StatusMessages;
     setupFrame(ScopeBox::AllScopes, ui->scopeBox);
     // The scope box alone gives too small a size for the parser table and the output tab.
     resize(sizeHint().expandedTo(QSize(560, 600)));
@@ -139,11 +139,15 @@ void ParseDialog::updateUi()
         return;
     }
     const bool sqlite = ui->comboDbDrivers->currentText() == QLatin1String("SQLite");
+    // The labels go with their fields, so that a disabled one claims no letter: "&Path:" takes the
+    // letter of "&Pwd:".
     for (QWidget *field : {static_cast<QWidget *>(ui->leUser), static_cast<QWidget *>(ui->lePwd),
-                           static_cast<QWidget *>(ui->leHost), static_cast<QWidget *>(ui->sbPort)})
+                           static_cast<QWidget *>(ui->leHost), static_cast<QWidget *>(ui->sbPort),
+                           static_cast<QWidget *>(ui->labelUser), static_cast<QWidget *>(ui->labelPwd),
+                           static_cast<QWidget *>(ui->labelHost), static_cast<QWidget *>(ui->labelPort)})
         field->setEnabled(!sqlite);
     ui->pbBrowseDb->setVisible(sqlite);
-    ui->labelDbName->setText(sqlite ? tr("Path:") : tr("Name:"));
+    ui->labelDbName->setText(sqlite ? tr("&Path:") : tr("&Name:"));
     ui->cbUniqueIndex->setEnabled(ui->cbCreateIndexes->isChecked());
 }
 

@@ -2,12 +2,23 @@
 
 #include "core/file/dfile.h"
 #include "parse/filesoutput.h"
+#include "parse/parsepagecheck.h"
 #include "parse/windowsoutput.h"
 #include "search/progresshold.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
+#include <QLocale>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// The pages of one table and text named in the report; the rest are counted.
+const int namedPages = 100;
+
+} // namespace
 
 ParseJob::ParseJob(ToolReport &report, const Plan &plan, const QList<ParseTable> &outputTables, const Setup &setup)
     : ToolJob(report, plan), setup(setup), tables(outputTables)
@@ -65,7 +76,10 @@ void ParseJob::processEntry(const ScopeFiles::Entry &entry)
     case ScopeFiles::Selection: {
         const QTextCursor selection = ScopeFiles::editCursor(entry);
         report.cursor(file->path(), selection, tr(" Parsing selection in file: ") + file->displayPath());
-        parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')),
+        Origin origin {file->path(), file->fileInfo.fileName(), 0, selection.selectionStart()};
+        if (const QTextDocument *document = selection.document())
+            origin.line = document->findBlock(origin.position).blockNumber();
+        parseText(selection.selectedText().replace(QChar(0x2029), QLatin1Char('\n')), origin,
                   tr("selection in %1").arg(file->fileInfo.fileName()));
         break;
     }
@@ -88,23 +102,23 @@ void ParseJob::parseFile(const QSharedPointer<DFile> &file, bool preferDocument,
         return;
     }
     report.file(path, tr(" Parsing file: ") + shownPath);
-    parseText(text, file->fileInfo.fileName());
+    parseText(text, Origin {path, file->fileInfo.fileName()}, file->fileInfo.fileName());
     // A failed output ends the run.
     if (!errorString.isEmpty())
         stopWalk();
 }
 
-void ParseJob::parseText(const QString &text, const QString &name)
+void ParseJob::parseText(const QString &text, const Origin &origin, const QString &errorName)
 {
     for (ParseTable &table : tables)
-        table.textName = name;
-    totalRows += writeTables(text);
+        table.textName = errorName;
+    totalRows += writeTables(text, origin);
     // Each output carries its header row at most once.
     for (ParseTable &table : tables)
         table.includeHeader = false;
 }
 
-int ParseJob::writeTables(const QString &text)
+int ParseJob::writeTables(const QString &text, const Origin &origin)
 {
     int rows = 0;
     for (int i = 0; i < tables.size(); ++i) {
@@ -113,7 +127,11 @@ int ParseJob::writeTables(const QString &text)
         if (pollCancel())
             return rows;
         ParseTable &table = tables[i];
+        ParsePageCheck pages(table, text, [this]() { return pollCancel(); });
+        if (!pages.isEmpty())
+            table.rowSeen = [&pages](int position) { pages.rowRead(position); };
         const int tableRows = output->write(text, i);
+        table.rowSeen = nullptr;
         if (tableRows < 0) {
             errorString = output->failure(table);
             outputWriteFailed = table.writeFailed;
@@ -132,8 +150,42 @@ int ParseJob::writeTables(const QString &text)
                         .arg(unmatched - 1);
         report.text(line);
         rows += tableRows;
+        if (!table.wasStopped() && !pollCancel())
+            reportPages(pages, table, origin);
     }
     return rows;
+}
+
+void ParseJob::reportPages(const ParsePageCheck &pages, const ParseTable &table, const Origin &origin)
+{
+    const QVector<ParsePageCheck::Finding> findings = pages.findings();
+    const QLocale locale;
+    for (int i = 0; i < findings.size() && i < namedPages; ++i) {
+        const ParsePageCheck::Finding &finding = findings.at(i);
+        const QString line = locale.toString(origin.line + finding.line + 1);
+        QString text;
+        switch (finding.shortfall) {
+        case ParsePageCheck::HeaderNotRead:
+            text = tr("   Warning: page at line %1 of '%2' has the title of table '%3' but its header was not read")
+                       .arg(line, origin.name, table.name);
+            break;
+        case ParsePageCheck::NoRowRead:
+            text = tr("   Warning: page at line %1 of '%2' has the title of table '%3' but no row of it was read")
+                       .arg(line, origin.name, table.name);
+            break;
+        case ParsePageCheck::RowsMissing:
+            text = tr("   Warning: page at line %1 of '%2' has the title of table '%3' but only %4 of its %5 rows "
+                      "were read")
+                       .arg(line, origin.name, table.name, locale.toString(finding.rows),
+                            locale.toString(finding.rowLines));
+            break;
+        }
+        report.filePosition(origin.path, text, origin.position + finding.position, finding.length);
+    }
+    if (findings.size() > namedPages)
+        report.text(tr("   Warning: %Ln more page(s) of '%1' with the title of table '%2' were not read whole", nullptr,
+                       findings.size() - namedPages)
+                        .arg(origin.name, table.name));
 }
 
 QStringList ParseJob::finish()

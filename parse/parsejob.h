@@ -16,6 +16,7 @@
 
 class FilesOutput;
 class MdiArea;
+class ParsePageCheck;
 
 // A run of "Parse Files": the output tables matched over the text of each entry, their rows going
 // to the output of the chosen mode, which the job prepares when it is made (the run starts only
@@ -59,14 +60,26 @@ public:
     QStringList finish() override;
 
 private:
+    // Where a parsed text lies: the file its report lines link to, its name in them, and the line
+    // and position of that file's text at which it begins.
+    struct Origin
+    {
+        QString path;
+        QString name;
+        int line = 0;
+        int position = 0;
+    };
+
     // The question asked with the run's progress dialog held back.
     ParseQuestion::Answer ask(const ParseQuestion &question);
     // Runs the output over every table for one text, a progress step each; returns the rows written.
-    int writeTables(const QString &text);
+    int writeTables(const QString &text, const Origin &origin);
+    // The pages of the text that carry a table's title but were not read whole.
+    void reportPages(const ParsePageCheck &pages, const ParseTable &table, const Origin &origin);
     // Parses one file's text (or reports it skipped); the walk stops after a failed output.
     void parseFile(const QSharedPointer<DFile> &file, bool preferDocument, const QString &shownPath);
-    // name: the text's name in error reports.
-    void parseText(const QString &text, const QString &name);
+    // The origin's name is the text's name in error reports.
+    void parseText(const QString &text, const Origin &origin, const QString &errorName);
 
     const Setup setup;
     QList<ParseTable> tables;

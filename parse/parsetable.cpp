@@ -1,10 +1,11 @@
 #include "parse/parsetable.h"
 
 #include "core/file/dfile.h"
+#include "core/file/streampieces.h"
 #include "core/regex/dregularexpression.h"
 #include "core/regex/dscriptengine.h"
-#include "core/file/streampieces.h"
 #include "core/regex/utf16validity.h"
+#include "core/run/workpool.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -15,10 +16,8 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
-#include <QThreadPool>
 #include <QVariant>
 #include <QWaitCondition>
-#include <QtConcurrent>
 
 #include <atomic>
 
@@ -166,6 +165,8 @@ struct ParseRowPart
     QString text;
     // The report of a pattern whose matching stopped at a limit: the rows end there.
     QString failure;
+    // Where each row's last match begins, when the table tells its rows' positions.
+    QVector<int> positions;
 
     void addTyped(const ParseTable::Values &row, const QList<ParseColumnType> &types)
     {
@@ -204,11 +205,14 @@ class PartQueue
 public:
     static const int batchRows = 64;
 
+    // The producer runs on the consumer's thread, before it: it must not wait for room.
+    void setUnbounded() { unbounded = true; }
+
     // Queues the part; false when the consumer has stopped.
     bool put(QueuedPart &entry)
     {
         QMutexLocker lock(&mutex);
-        if (!cancelled && entries.size() >= maxEntries) {
+        if (!cancelled && !unbounded && entries.size() >= maxEntries) {
             producerWaiting = true;
             while (!cancelled && entries.size() > maxEntries / 2)
                 changed.wait(&mutex);
@@ -267,13 +271,13 @@ public:
 
     bool isCancelled() const { return cancelled; }
 
-    // Waits for the parts still being made; call after the producer has ended.
-    void drain()
+    // Waits for the parts still being made on the pool; call after the producer has ended.
+    void drain(WorkPool &pool)
     {
         QMutexLocker lock(&mutex);
         for (QueuedPart &entry : entries) {
             if (entry.pending)
-                entry.making.waitForFinished();
+                pool.finish(entry.making);
         }
         entries.clear();
     }
@@ -285,6 +289,7 @@ private:
     QQueue<QueuedPart> entries;
     bool finished = false;
     bool producerWaiting = false;
+    bool unbounded = false;
     bool consumerWaiting = false;
     std::atomic<bool> cancelled {false};
 };
@@ -430,7 +435,7 @@ int ParseTable::matchRows(const QStringRef &range, const Chain &chain, int level
             rows += innerRows;
             continue;
         }
-        if (!sink(values))
+        if (!sink(values, range.position() + match.capturedStart(0)))
             return -1;
         ++rows;
     }
@@ -478,13 +483,15 @@ int ParseTable::matchToStream(QTextStream &stream, const QStringRef &range, cons
 {
     return matchRows(
         range, chain, level, prefix,
-        [this, &stream](const Values &values) {
+        [this, &stream](const Values &values, int position) {
             for (int i = 0; i < values.size(); ++i) {
                 if (i > 0)
                     stream << delimiter;
                 stream << values.at(i);
             }
             stream << lineEnd;
+            if (rowSeen)
+                rowSeen(position);
             return true;
         },
         &errorString);
@@ -590,13 +597,18 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
     // stopping stay on this thread.
     ParseTable matcher = *this;
     matcher.progress = nullptr;
+    matcher.rowSeen = nullptr;
+    matcher.positionsWanted = bool(rowSeen);
     // Its ranges are cut at match boundaries, which never split a pair: the whole text's check
     // holds for them.
     matcher.subjectOptions = Utf16Validity::matchOptions(text);
     PartQueue queue;
-    // A pool of the call's own, destroyed first: no other work can hold up its parts.
-    QThreadPool pool;
-    QScopedPointer<QThread> worker(QThread::create([&matcher, &queue, &pool, &text, &addRow] {
+    // A pool of the call's own, destroyed first: no other work can hold up its parts. Without
+    // threads, a part is made where it is asked for, and the producer runs here before the parts
+    // are taken.
+    WorkPool pool(WorkPool::global().width());
+    WorkPool producerThread(1);
+    const auto produce = [&matcher, &queue, &pool, &text, &addRow] {
         const QStringRef whole(&text);
         for (const Chain &chain : qAsConst(matcher.chains)) {
             if (chain.isEmpty())
@@ -607,8 +619,10 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
             // are matched on the pool, their part queued at once so that the order stays.
             const int matched = matcher.matchRows(
                 whole, chain, 0, Values(),
-                [&](const Values &values) {
+                [&](const Values &values, int position) {
                     addRow(entry.part, values, types);
+                    if (matcher.positionsWanted)
+                        entry.part.positions.append(position);
                     return entry.part.rows < PartQueue::batchRows || queue.put(entry);
                 },
                 &entry.part.failure,
@@ -616,14 +630,16 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
                     if (queue.isCancelled())
                         return false;
                     entry.pending = true;
-                    entry.making = QtConcurrent::run(&pool, [&matcher, &queue, &chain, &addRow, types, range, values] {
+                    entry.making = pool.run([&matcher, &queue, &chain, &addRow, types, range, values] {
                         ParseRowPart part;
                         matcher.matchRows(
                             range, chain, 1, values,
-                            [&](const Values &row) {
+                            [&](const Values &row, int position) {
                                 if (queue.isCancelled())
                                     return false;
                                 addRow(part, row, types);
+                                if (matcher.positionsWanted)
+                                    part.positions.append(position);
                                 return true;
                             },
                             &part.failure);
@@ -631,15 +647,19 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
                     });
                     if (queue.put(entry))
                         return true;
-                    entry.making.waitForFinished();
+                    pool.finish(entry.making);
                     return false;
                 });
             if (!queue.put(entry) || matched < 0)
                 break;
         }
         queue.finish();
-    }));
-    worker->start();
+    };
+    const std::optional<QFuture<void>> producing = producerThread.tryRun(produce);
+    if (!producing) {
+        queue.setUnbounded();
+        produce();
+    }
 
     int total = 0;
     bool failed = false;
@@ -667,16 +687,19 @@ int ParseTable::matchInOrder(const QString &text, const AddRow &addRow, const Ta
             break;
         }
         total += taken;
+        for (int i = 0; matcher.positionsWanted && i < taken; ++i)
+            rowSeen(entry.part.positions.at(i));
         if (!entry.part.failure.isEmpty()) {
             errorString = entry.part.failure;
             failed = true;
         }
     }
     queue.cancel();
-    worker->wait();
+    if (producing)
+        producerThread.finish(*producing);
     if (entry.pending)
-        entry.making.waitForFinished();
-    queue.drain();
+        pool.finish(entry.making);
+    queue.drain(pool);
     return failed ? -1 : total;
 }
 

@@ -39,6 +39,9 @@ public:
     using Values = QVector<QStringRef>;
     // Called about every 100 ms while matching; true stops the table with the rows so far.
     using Progress = std::function<bool()>;
+    // Called on the calling thread for each row output, in the output's order, with the position in
+    // the text where the row's last match begins.
+    using RowSeen = std::function<void(int position)>;
 
     QString name;
     QList<Chain> chains;
@@ -52,6 +55,7 @@ public:
     // The last failed parse call could not write its output (a full disk, a lost device).
     bool writeFailed = false;
     Progress progress;
+    RowSeen rowSeen;
     // The name of the text being parsed (a file's name), for the report of a pattern whose matching
     // stopped at a limit of the regular-expression library.
     QString textName;
@@ -86,8 +90,8 @@ public:
     int firstUnmatchedPattern(const QString &text, int *parts = nullptr) const;
 
 private:
-    // Takes one row; false stops the matching with -1.
-    using RowSink = std::function<bool(const Values &)>;
+    // Takes one row with the position of its match in the text; false stops the matching with -1.
+    using RowSink = std::function<bool(const Values &, int position)>;
     // Takes the range the next level searches inside one match, with the values so far; false
     // stops the matching with -1.
     using RangeSink = std::function<bool(const QStringRef &, const Values &)>;
@@ -118,6 +122,8 @@ private:
     QRegularExpression::MatchOptions subjectOptions = QRegularExpression::NoMatchOption;
     bool stopped = false;
     qint64 lastProgress = 0;
+    // matchInOrder's workers keep the rows' positions for the calling thread's rowSeen.
+    bool positionsWanted = false;
 };
 
 // The identifier quoted in the form of the table's escapeMode, or by the table's driver.

@@ -174,9 +174,9 @@ std::unique_ptr<ToolJob> BatchSearch::makeJob()
     if (!line.isEmpty())
         plan.header = {line};
     plan.request = scopeRequest();
-    // Every open file still gets its line, and after a cancel a cancel line and a total of 0. A
-    // folder's files are not counted: a busy indicator.
-    plan.stopsOnCancel = scope != ScopeBox::AllFiles;
+    // Every open file and every file of the model still gets its line, and after a cancel a cancel
+    // line and a total of 0. A folder's files are not counted: a busy indicator.
+    plan.stopsOnCancel = scope != ScopeBox::AllFiles && scope != ScopeBox::ModelFiles;
     plan.progressSteps = scope == ScopeBox::FolderFiles ? ToolRun::Busy : expressions->rowCount();
 
     BatchSearchJob::Setup setup;

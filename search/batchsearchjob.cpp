@@ -51,6 +51,9 @@ void BatchSearchJob::processEntry(const ScopeFiles::Entry &entry)
 
 QStringList BatchSearchJob::finish()
 {
+    // A cancel after the last row of a file, or while a file without matches was tested.
+    if (!cancelReported && pollCancel())
+        cancelLine();
     // The selection and active-file runs, and a model run without a model, end without one.
     const ScopeBox::Scope scope = setup.scope;
     const bool withTotal = scope == ScopeBox::AllFiles || scope == ScopeBox::FolderFiles
@@ -58,6 +61,12 @@ QStringList BatchSearchJob::finish()
     if (!withTotal)
         return {};
     return {tr("TOTAL %1 = %L2").arg(verb).arg(total)};
+}
+
+void BatchSearchJob::cancelLine()
+{
+    report.text(tr("  *** CANCELED BY USER ***"));
+    cancelReported = true;
 }
 
 bool BatchSearchJob::nextRow()
@@ -93,7 +102,7 @@ int BatchSearchJob::runRows(const std::function<int()> &runRow)
     int fileTotal = 0;
     for (int row = 0; row < setup.rows.size(); ++row) {
         if (nextRow()) {
-            report.text(tr("  *** CANCELED BY USER ***"));
+            cancelLine();
             break;
         }
         setRow(row);
@@ -170,6 +179,14 @@ void BatchSearchJob::runModelFile(const ScopeFiles::Entry &entry)
     MdiArea *area = setup.area;
     const bool inFiles = setup.inFiles;
     const QSharedPointer<DFile> &file = entry.file;
+    // A file left by a cancel is named with the cancel line, as an open file is, and not read.
+    if (pollCancel()) {
+        fileLine(file, entry.name);
+        cancelLine();
+        report.text(tr("  file %1 %L2 total").arg(word).arg(0));
+        progress()->setValue(progress()->value() + setup.rows.size());
+        return;
+    }
     // Without 'In files' an open file is searched in its editor or document as it is.
     const bool tested = inFiles || !file->loadedDocument;
     InFilesReplace step(search, file, area, !inFiles);

@@ -52,6 +52,7 @@ public:
 private:
     // Lets the event loop run after advancing the progress by one; whether the run was cancelled.
     bool nextRow();
+    void cancelLine();
     // The row's texts set into the engine.
     void setRow(int row);
     void rowLine(int row, int count);
@@ -79,6 +80,7 @@ private:
     const QString word; // "found" or "replaced"
     const QString verb; // "Found" or "Replaced"
     int total = 0;
+    bool cancelReported = false;
 };
 
 #endif // BATCHSEARCHJOB_H

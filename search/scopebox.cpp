@@ -66,6 +66,11 @@ ScopeBox::~ScopeBox()
     delete ui;
 }
 
+QList<QWidget *> ScopeBox::optionControls() const
+{
+    return {ui->labelIncludeLevels, ui->cbInFiles, ui->cbIncludeSubfolders, ui->labelFolder, ui->labelFileFilter};
+}
+
 ScopeBox::Scope ScopeBox::currentScope() const
 {
     const int id = buttons->checkedId();

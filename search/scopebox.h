@@ -51,6 +51,9 @@ public:
     // 0 for all levels.
     int maxIncludeLevel() const;
     bool inFiles() const;
+    // The controls of the model and folder rows, which take the mnemonic letters that their dialog
+    // leaves free.
+    QList<QWidget *> optionControls() const;
     QString folder() const;
     QString fileFilter() const;
     bool includeSubfolders() const;

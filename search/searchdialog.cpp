@@ -325,6 +325,9 @@ void SearchDialog::updateUi()
     ui->pbTagAll->setEnabled((scope & 0xF) && !inFiles);
     ui->cbReverseDirection->setEnabled(scope & 0x6);
     ui->cbExtendSelection->setEnabled(scope == ScopeBox::ActiveFile);
+    // Every letter of Replace All is another control's: it takes the "e" while Extend selection,
+    // whose letter it is, cannot be used.
+    ui->pbReplaceAll->setText(ui->cbExtendSelection->isEnabled() ? tr("Replace All") : tr("R&eplace All"));
 
     if (ui->tabSearch->currentWidget() == ui->tabCards)
         forceBox(ui->cbRegularExpression, true, &rememberedRegularExpression);

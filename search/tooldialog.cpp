@@ -7,6 +7,7 @@
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/opendocuments.h"
+#include "search/mnemonicletters.h"
 #include "search/runquestions.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
@@ -53,6 +54,22 @@ void ToolDialog::setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget)
     auto *whatsThis = new QShortcut(QKeySequence(Qt::SHIFT + Qt::Key_F1), this);
     whatsThis->setContext(Qt::WindowShortcut);
     connect(whatsThis, &QShortcut::activated, this, [this]() { emit helpRequested(objectName()); });
+}
+
+void ToolDialog::showEvent(QShowEvent *event)
+{
+    QList<QWidget *> shared;
+    if (buttonBox) {
+        if (QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok))
+            shared << ok;
+        // Escape presses Cancel: a letter a style gave it would take one from the form.
+        if (QPushButton *cancel = buttonBox->button(QDialogButtonBox::Cancel))
+            MnemonicLetters::dropLetter(cancel);
+    }
+    if (scopeBox)
+        shared << scopeBox->optionControls();
+    MnemonicLetters::giveFreeLetters(this, shared);
+    QDialog::showEvent(event);
 }
 
 void ToolDialog::connectReport()

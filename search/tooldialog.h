@@ -70,6 +70,9 @@ protected:
     // asks for help on the object name.
     void setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget);
 
+    // Gives the Ok button and the scope box's rows the mnemonic letters the form leaves free.
+    void showEvent(QShowEvent *event) override;
+
     // The job of an accepted run, made from the form. Checks that can refuse the run come first:
     // they show their box and return null, which keeps the dialog open.
     virtual std::unique_ptr<ToolJob> makeJob() = 0;

@@ -1,7 +1,10 @@
 #include "search/toolprogressdialog.h"
 
+#include "editor/progresswindowframe.h"
+
 ToolProgressDialog::ToolProgressDialog(const QString &label, QWidget *parent) : QProgressDialog(parent)
 {
+    ProgressWindowFrame::apply(this, true);
     setWindowModality(Qt::WindowModal);
     setAutoReset(false);
     setAutoClose(false);

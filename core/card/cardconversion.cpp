@@ -83,11 +83,19 @@ int shortenedValues(const DCard &card, int format)
     return shortened;
 }
 
+// A card without a value (ENDDATA alone) is its name in every format: writing it again would only
+// change the case of its name and drop the blanks after it, so it keeps its text and a forced
+// conversion counts it in no target.
+bool holdsNoValue(const DCard &card)
+{
+    return card.values.isEmpty();
+}
+
 // The text that replaces a card of a document in a format, empty when the card stays: one in
-// the target layout (unless forceAll), one kept as written (keptAsWritten), and one that did not
+// the target layout (unless forceAll), one kept as written (keptAsWritten), one that did not
 // parse without a problem (it would lose the failed field and every field after it) or cannot be
-// written. Counts the cards met (all with forceAll, else those of another layout), or with
-// CardsChanged the cards replaced by a different text.
+// written, and one without a value (holdsNoValue). Counts the cards met (all with forceAll, else
+// those of another layout), or with CardsChanged the cards replaced by a different text.
 QString documentCardText(const QStringRef &cardText, int format, bool forceAll, ConversionOptions::Count count,
                          int *counted, ConversionNotes *notes)
 {
@@ -100,7 +108,7 @@ QString documentCardText(const QStringRef &cardText, int format, bool forceAll, 
         return QString();
     if (count == ConversionOptions::CardsMet)
         ++*counted;
-    if (!card.parse(cardText))
+    if (!card.parse(cardText) || holdsNoValue(card))
         return QString();
     QString written = rewrittenCard(card, cardText, format);
     if (written.isEmpty()) {
@@ -292,7 +300,9 @@ void CardConversion::convertFileCard(const QStringRef &cardText, Chunk &chunk) c
         } else if (keptAsWritten(name, card.fieldFormat(), format, notes ? &chunk.notes : nullptr)) {
             --chunk.met;
             keep = true;
-        } else if (card.validate(cardText, slices, &problem)) {
+        } else if (const bool valid = card.validate(cardText, slices, &problem); valid && holdsNoValue(card)) {
+            keep = true;
+        } else if (valid) {
             QString written = rewrittenCard(card, cardText, format);
             if (!written.isEmpty()) {
                 if (written != cardText) {

@@ -303,6 +303,12 @@ QString DFile::text(bool preferDocument)
     return streamLoaded ? streamText : QString();
 }
 
+QString DFile::readFailure() const
+{
+    Lock lock(this);
+    return streamFailed ? errorString : QString();
+}
+
 bool DFile::load(bool force)
 {
     Lock lock(this);

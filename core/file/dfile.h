@@ -49,6 +49,9 @@ public:
     static constexpr qint64 maximumTextLength = (qint64(std::numeric_limits<int>::max()) - 32) / 2 - 1;
 
     bool isNew;
+    // A new file's number among the new files made with its name, from 1 (0 for a file on disk):
+    // what tells apart the windows of new files of one name.
+    int newNumber = 0;
     bool isText;
     Type type = PlainText;
     bool typeSetManually = false;
@@ -89,6 +92,8 @@ public:
     // Reads the file's text; the bytes read so far go to bytesRead when it is given.
     bool stream(std::atomic<qint64> *bytesRead = nullptr);
     QString text(bool preferDocument);
+    // Why the last read of the file failed (its text is then empty); empty when it did not.
+    QString readFailure() const;
     bool load(bool force = false);
     // A load for a view that shows the document while it is built: the text is read (from disk
     // when needed) and an empty document attached, which the caller fills with the text given

@@ -74,6 +74,8 @@ QSharedPointer<DFile> DFileFactory::getFile(const QString &path, bool isNew)
 
     QSharedPointer<DFile> file(new DFile(path, isNew), deleteFile);
     DFile *object = file.data();
+    if (isNew)
+        object->newNumber = ++factory.newFilesMade[info.fileName()];
     QObject::connect(
         object, &DFile::fileRenamed, object, [object] { instance().rekey(object); }, Qt::DirectConnection);
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())

@@ -49,6 +49,8 @@ private:
 
     // Weak references only, keyed by canonical path (by clean absolute path while the file is missing or new).
     QHash<QString, QVector<Entry>> registry;
+    // The new files made so far with each name.
+    QHash<QString, int> newFilesMade;
     QMutex registryMutex;
     int addedSincePrune = 0;
 

@@ -6,6 +6,7 @@
 #include "core/card/cardsplitter.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
+#include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 #include "core/text/largedocument.h"
 
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QThread>
-#include <QtConcurrent>
 
 namespace {
 
@@ -172,7 +172,7 @@ void DFileTree::fetchMore(const QModelIndex &parent)
     if (unknown.isEmpty())
         return;
     newItems = unknown;
-    checkFuture = QtConcurrent::map(newItems, [](DFileTreeItem *&child) { child->updateOk(); });
+    checkFuture = WorkPool::global().map(newItems, [](DFileTreeItem *&child) { child->updateOk(); });
     checkWatcher->setFuture(checkFuture);
 }
 
@@ -409,6 +409,7 @@ void DFileTree::fileDirtied()
 {
     if (auto *file = qobject_cast<DFile *>(sender())) {
         dirtyFiles.insert(file);
+        changedSinceCardLoad.insert(file);
         // Text set to the stream or changed on disk; a document's edits say themselves what they did.
         if (!file->loadedDocument)
             readFiles.insert(file);
@@ -501,12 +502,12 @@ void DFileTree::readOnPool(DFileTreeItem *item, const QVector<IncludeScan::State
     const QVector<DFile *> ancestorFiles = filesUpTo(item);
     ++refreshTargets[item];
     if (statements) {
-        refreshFutures.append(QtConcurrent::run([this, item, found = *statements, ancestorFiles] {
+        refreshFutures.append(WorkPool::global().run([this, item, found = *statements, ancestorFiles] {
             publishItems(item, itemsFor(item, found, ancestorFiles));
         }));
     } else {
         refreshFutures.append(
-            QtConcurrent::run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+            WorkPool::global().run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
     }
 }
 
@@ -942,13 +943,14 @@ void DFileTree::deleteOldItems()
 
 void DFileTree::waitForCheck() const
 {
-    const_cast<QFuture<void> &>(checkFuture).waitForFinished();
+    // What no pool thread has taken of the check is done here.
+    WorkPool::global().finish(checkFuture);
 }
 
 void DFileTree::waitForBackground()
 {
-    checkFuture.waitForFinished();
-    for (QFuture<void> &future : refreshFutures)
-        future.waitForFinished();
+    WorkPool::global().finish(checkFuture);
+    for (const QFuture<void> &future : qAsConst(refreshFutures))
+        WorkPool::global().finish(future);
     refreshFutures.clear();
 }

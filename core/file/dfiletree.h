@@ -98,6 +98,9 @@ public:
     // The open documents among the files are taken a slice at a time first: the load reads their
     // texts on the pool.
     void refreshCards();
+    // A load of the card table takes the files' texts as they stand now: the changes so far are in
+    // it, and do not make it dirty when the next refresh reports them.
+    void cardLoadStarted();
 
 signals:
     void itemFetched(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
@@ -175,6 +178,8 @@ private:
     // The files of the card load asked for, listed once the model file's text is current.
     QVector<QSharedPointer<DFile>> cardFiles;
     bool cardFilesListed = false;
+    // Files whose text changed since the card table's last load began.
+    QSet<DFile *> changedSinceCardLoad;
     QTimer *cardTextTimer = nullptr;
 };
 

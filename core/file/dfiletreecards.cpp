@@ -56,7 +56,19 @@ void DFileTree::takeCardTexts()
     cardModel->loadModel(0);
 }
 
+void DFileTree::cardLoadStarted()
+{
+    changedSinceCardLoad.clear();
+}
+
 void DFileTree::markCardsDirty(const QVector<DFile *> &files)
 {
-    cardModel->filesChanged(files);
+    // A change made before the table's last load began is in the texts that load read.
+    QVector<DFile *> changed;
+    for (DFile *file : files) {
+        if (changedSinceCardLoad.remove(file))
+            changed.append(file);
+    }
+    if (!changed.isEmpty())
+        cardModel->filesChanged(changed);
 }

@@ -1,17 +1,8 @@
 #include "core/run/offthread.h"
 
-namespace {
-
-// Threads start as waits need them: a wait inside a wait's work gets a thread of its own.
-struct OffThreadPool : QThreadPool
+WorkPool &offThreadPool()
 {
-    OffThreadPool() { setMaxThreadCount(64); }
-};
-
-} // namespace
-
-QThreadPool *offThreadPool()
-{
-    static OffThreadPool pool;
-    return &pool;
+    // Threads start as waits need them: a wait inside a wait's work gets a thread of its own.
+    static WorkPool pool(64);
+    return pool;
 }

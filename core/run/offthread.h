@@ -2,14 +2,13 @@
 #define OFFTHREAD_H
 
 #include "core/run/eventwait.h"
+#include "core/run/workpool.h"
 
 #include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 // The threads that work while the GUI thread waits by events: apart from the global pool, so
 // that a wait never queues behind the pool's own tasks. Their work may use the global pool.
-QThreadPool *offThreadPool();
+WorkPool &offThreadPool();
 
 // Runs work on another thread and returns its result; meanwhile the GUI thread runs the event loop
 // (EventWait), with user input handled or waiting as the caller says. The work must not touch
@@ -22,7 +21,7 @@ auto callOffThread(Work work, EventWait::Input input = EventWait::InputHandled) 
     if (!EventWait::onGuiThread())
         return work();
     QFutureWatcher<Result> watcher;
-    watcher.setFuture(QtConcurrent::run(offThreadPool(), [work = std::move(work)]() mutable {
+    watcher.setFuture(offThreadPool().run([work = std::move(work)]() mutable {
         struct Wake
         {
             ~Wake() { EventWait::wake(); }

@@ -1,8 +1,9 @@
 #include "core/run/pooljobs.h"
 
+#include "core/run/workpool.h"
+
 #include <QMutex>
 #include <QSharedPointer>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -65,14 +66,14 @@ void PoolJobs::run(int count, const std::function<void(int)> &job)
         return;
     }
     const QSharedPointer<Run> run = QSharedPointer<Run>::create(count, job);
-    QThreadPool *pool = QThreadPool::globalInstance();
-    // The calling thread counts as one of the pool's threads.
-    const int helpers = qMin(count - 1, pool->maxThreadCount() - 1);
+    WorkPool &pool = WorkPool::global();
+    // The calling thread counts as one of the pool's threads. It takes what the helpers leave:
+    // those that no thread could be had for, or that start after every job was taken.
+    const int helpers = qMin(count - 1, pool.width() - 1);
     try {
-        for (int i = 0; i < helpers; ++i)
-            pool->start([run] { run->work(); });
+        for (int i = 0; i < helpers && pool.tryStart([run] { run->work(); }); ++i) { }
     } catch (...) {
-        // Fewer helpers: the calling thread takes what they leave.
+        // No memory for more helpers.
     }
     run->work();
     run->waitAndRethrow();
@@ -80,5 +81,5 @@ void PoolJobs::run(int count, const std::function<void(int)> &job)
 
 int PoolJobs::width()
 {
-    return qMax(1, QThreadPool::globalInstance()->maxThreadCount());
+    return qMax(1, WorkPool::global().width());
 }

@@ -2,13 +2,13 @@
 
 #include "core/file/filebytes.h"
 #include "core/save/previouscontents.h"
+#include "core/save/replacingfile.h"
 #include "core/settings/settingstable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <atomic>
@@ -202,9 +202,8 @@ FileWriter::Result writeSafely(const QString &path, const Contents &contents, Fi
     if (mayWriteDirectly && targetExists && target.st_nlink > 1)
         return writeDirectly(path, contents, errorString);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    ReplacingFile file(path);
+    if (!file.open()) {
         if (mayWriteDirectly)
             return writeDirectly(path, contents, errorString);
         setError(errorString, file.errorString());
@@ -212,14 +211,11 @@ FileWriter::Result writeSafely(const QString &path, const Contents &contents, Fi
     }
     // A file shared with its owner's group stays the owner's: else the owner can no longer save it.
     if (targetExists && !takeOwnership(file.handle(), target) && mayWriteDirectly) {
-        file.cancelWriting();
-        file.commit();
+        file.discard();
         return writeDirectly(path, contents, errorString);
     }
-    // Straight to the temporary file's descriptor: its buffer stays empty.
     if (const int error = contents.writeTo(file.handle(), true)) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file; the target stays untouched
+        file.discard(); // the target stays untouched
         setError(errorString, qt_error_string(error));
         return FileWriter::CommitFailed;
     }
@@ -290,19 +286,39 @@ void FileWriter::setStepHook(StepHook hook)
 }
 
 // The device of a streaming write: the temporary file that a rename puts in place of the target,
-// or, in place, the one whose bytes commit() writes over it. The file-size signal stays ignored
-// while it is open: the limit fails a write of the device instead of ending the program.
+// or, in place, the one whose bytes commit() writes over it (beside the target, or in the temporary
+// folder when the target's folder takes none). The file-size signal stays ignored while it is
+// open: the limit fails a write of the device instead of ending the program.
 struct FileWriter::Stream
 {
     FileSizeSignalIgnored ignored;
-    std::unique_ptr<QSaveFile> renamed;
-    std::unique_ptr<QTemporaryFile> staged;
+    std::unique_ptr<ReplacingFile> working; // beside the target
+    std::unique_ptr<QFile> workingDevice; // over the descriptor of working
+    bool renames = false; // working takes the target's place, else its bytes are written over it
+    std::unique_ptr<QTemporaryFile> staged; // in the temporary folder
 
     QFileDevice *device() const
     {
-        if (renamed)
-            return renamed.get();
+        if (working)
+            return workingDevice.get();
         return staged.get();
+    }
+    // The file beside the target, with a device over it; false with error when none was made.
+    bool openWorking(const QString &path, QString *error)
+    {
+        auto file = std::make_unique<ReplacingFile>(path);
+        auto over = std::make_unique<QFile>();
+        if (!file->open()) {
+            *error = file->errorString();
+            return false;
+        }
+        if (!over->open(file->handle(), QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
+            *error = over->errorString();
+            return false;
+        }
+        working = std::move(file);
+        workingDevice = std::move(over);
+        return true;
     }
 };
 
@@ -324,18 +340,15 @@ bool FileWriter::open()
     const bool exists = ::stat(name.constData(), &target) == 0;
     bool inPlace = exists && (mode == NeverSafe || (mode == PreferSafe && target.st_nlink > 1));
     if (!inPlace) {
-        auto file = std::make_unique<QSaveFile>(path);
-        file->setDirectWriteFallback(false);
-        if (!file->open(QIODevice::WriteOnly)) {
-            if (mode != PreferSafe || !exists) {
-                error = file->errorString();
+        if (!opened->openWorking(path, &error)) {
+            if (mode != PreferSafe || !exists)
                 return false;
-            }
             inPlace = true;
-        } else if (exists && !takeOwnership(file->handle(), target) && mode == PreferSafe) {
+        } else if (exists && !takeOwnership(opened->working->handle(), target) && mode == PreferSafe) {
             inPlace = true; // the unfinished temporary file goes with its object
+            opened = std::make_unique<Stream>();
         } else {
-            opened->renamed = std::move(file);
+            opened->renames = true;
         }
     }
     if (inPlace) {
@@ -345,16 +358,17 @@ bool FileWriter::open()
             return false;
         }
         ::close(descriptor);
-        const QString pattern = QFileInfo(path).fileName() + QStringLiteral(".XXXXXX");
-        for (const QString &folder : {QFileInfo(path).absolutePath(), QDir::tempPath()}) {
-            opened->staged = std::make_unique<QTemporaryFile>(QDir(folder).filePath(pattern));
-            if (opened->staged->open())
-                break;
-            error = opened->staged->errorString();
-            opened->staged.reset();
+        // The new bytes are nobody else's to read before they are in the file.
+        if (opened->openWorking(path, &error)) {
+            (void)::fchmod(opened->working->handle(), S_IRUSR | S_IWUSR);
+        } else {
+            opened->staged = std::make_unique<QTemporaryFile>(
+                QDir(QDir::tempPath()).filePath(QFileInfo(path).fileName() + QStringLiteral(".XXXXXX")));
+            if (!opened->staged->open()) {
+                error = opened->staged->errorString();
+                return false;
+            }
         }
-        if (!opened->staged)
-            return false;
         error.clear();
     }
     stream = std::move(opened);
@@ -373,18 +387,19 @@ FileWriter::Result FileWriter::commit()
         error = tr("The file was not opened for writing.");
         return OpenFailed;
     }
-    if (done->renamed) {
-        if (done->renamed->commit())
+    QFileDevice &device = *done->device();
+    if (!device.flush() || device.error() != QFileDevice::NoError) {
+        error = device.errorString();
+        return done->renames ? CommitFailed : WriteFailed;
+    }
+    if (done->renames) {
+        device.close();
+        if (done->working->commit())
             return Saved;
-        error = done->renamed->errorString();
+        error = done->working->errorString();
         return CommitFailed;
     }
-    QTemporaryFile &staged = *done->staged;
-    if (!staged.flush() || staged.error() != QFileDevice::NoError) {
-        error = staged.errorString();
-        return WriteFailed;
-    }
-    return writeFrom(path, staged.handle(), NeverSafe, &error);
+    return writeFrom(path, device.handle(), NeverSafe, &error);
 }
 
 void FileWriter::discard()
@@ -404,8 +419,6 @@ bool FileWriter::isWriting(const QString &candidatePath) const
     const QString candidate = diskPath(candidatePath);
     if (stream && stream->staged && candidate == diskPath(stream->staged->fileName()))
         return true;
-    // The temporary file of a rename, named at the latest when it is committed: the target's
-    // name, a dot and six characters.
-    const QString target = diskPath(path);
-    return candidate.size() == target.size() + 7 && candidate.startsWith(target + QLatin1Char('.'));
+    // The temporary file of a rename, named at the latest when it is committed.
+    return ReplacingFile::isTemporaryOf(candidate, path);
 }

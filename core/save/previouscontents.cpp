@@ -1,7 +1,8 @@
 #include "core/save/previouscontents.h"
 
-#include "core/settings/dsettings.h"
 #include "core/file/filebytes.h"
+#include "core/save/workingfile.h"
+#include "core/settings/dsettings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,7 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -32,7 +33,8 @@ const int maxNameLength = 100;
 const char originAttribute[] = "user.corvale.origin";
 const char pathAttribute[] = "user.corvale.path";
 const char savedAttribute[] = "user.corvale.saved";
-std::atomic<bool> unnamedFiles {true};
+// The earlier copies that a copy follows (WriteRecord::follows).
+const char followsAttribute[] = "user.corvale.follows";
 std::atomic<bool> attributes {true};
 
 QString hashOf(const QString &canonicalPath)
@@ -110,6 +112,17 @@ bool nameLeadsTo(const QString &path, const struct stat &opened)
 {
     struct stat named;
     return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && sameFile(named, opened);
+}
+
+// "ann (user 1001)", or "user 1001" for a user the password database does not know.
+QString userText(uid_t user)
+{
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return PreviousContents::tr("%1 (user %2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(user);
+    return PreviousContents::tr("user %1").arg(user);
 }
 
 // Opens a regular file of this user, not through a link and not blocking on a FIFO. With oneName
@@ -197,23 +210,29 @@ QByteArray identityOf(const struct stat &copy)
     return QByteArray::number(quint64(copy.st_dev)) + ':' + QByteArray::number(quint64(copy.st_ino));
 }
 
-// Writes the record of a copy, whole, into a regular file of this user with one name; false when
-// none could be written (the copy then counts as one without a record).
-bool storeRecord(const QString &copyPath, const struct stat &copy, const WriteRecord &record)
+// Writes the record of a copy, whole and synced, into a regular file of this user with one name;
+// 0, or the errno of the failure (EEXIST when something else holds the record's name).
+int storeRecord(const QString &copyPath, const struct stat &copy, const WriteRecord &record)
 {
     const QByteArray name = QFile::encodeName(recordPathOf(copyPath));
     const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        return false;
+        return errno == ELOOP ? EEXIST : errno;
     struct stat status;
-    bool stored = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
-        && status.st_nlink == 1 && ::ftruncate(descriptor, 0) == 0;
-    if (stored) {
+    int failure = ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (failure == 0 && (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1))
+        failure = EEXIST;
+    if (failure == 0 && ::ftruncate(descriptor, 0) != 0)
+        failure = errno;
+    if (failure == 0) {
         const QByteArray bytes = record.toBytes(identityOf(copy));
-        stored = FileBytes::write(descriptor, bytes.constData(), bytes.size()) == 0 && ::fsync(descriptor) == 0;
+        failure = FileBytes::write(descriptor, bytes.constData(), bytes.size());
+        if (failure == 0 && ::fsync(descriptor) != 0)
+            failure = errno;
     }
-    ::close(descriptor);
-    return stored;
+    if (::close(descriptor) != 0 && failure == 0)
+        failure = errno;
+    return failure;
 }
 
 WriteRecord loadRecord(const QString &copyPath, const struct stat &copy)
@@ -230,6 +249,22 @@ WriteRecord loadRecord(const QString &copyPath, const struct stat &copy)
     }
     ::close(descriptor);
     return WriteRecord::fromBytes(stored, identityOf(copy));
+}
+
+// A copy: a regular file of this user, not followed through a link. One of further names is a copy
+// only when what it holds says so (the origin its save gave it, or a record bound to it): a file
+// system may still show a copy just published with the link it had a moment before (FUSE caches
+// the count), and a hard link to another of the user's files is no copy.
+int openCopyFile(const QString &path, struct stat *status)
+{
+    const int descriptor = openOwn(path, false, status);
+    if (descriptor < 0 || status->st_nlink == 1)
+        return descriptor;
+    if (!attribute(descriptor, originAttribute).isEmpty() || loadRecord(path, *status).isStored())
+        return descriptor;
+    ::close(descriptor);
+    errno = EPERM;
+    return -1;
 }
 
 void removeRecord(const QString &copyPath)
@@ -300,15 +335,20 @@ bool isNoRoom(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// Writes the record on an earlier copy of the file.
-void recordOn(const QString &copyPath, const WriteRecord &record)
+// Writes the record on an earlier copy of the file, which keeps the copies it follows; 0 or an errno.
+int recordOn(const QString &copyPath, const WriteRecord &record)
 {
     struct stat status;
-    const int copy = openOwn(copyPath, true, &status);
+    const int copy = openCopyFile(copyPath, &status);
     if (copy < 0)
-        return;
-    storeRecord(copyPath, status, record);
+        return errno;
+    WriteRecord kept = record;
+    kept.follows = loadRecord(copyPath, status).follows;
+    if (kept.follows.isEmpty())
+        kept.follows = attribute(copy, followsAttribute);
+    const int failure = storeRecord(copyPath, status, kept);
     ::close(copy);
+    return failure;
 }
 
 } // namespace
@@ -317,6 +357,9 @@ struct PreviousContents::Found
 {
     Copy copy;
     bool partOfWrite = false; // Changed: the copy's bytes, changed in part by the write it recorded
+    bool recordsWrite = false; // its record tells a write (else what changed the file is not known)
+    QByteArray identity; // of the copy file ("device:inode:birth time")
+    QList<QByteArray> follows; // the copies it is offered after
 };
 
 PreviousContents::~PreviousContents()
@@ -336,47 +379,35 @@ void PreviousContents::closeWorkingCopy()
 
 int PreviousContents::create(const QString &folder, const QString &baseName)
 {
-    partialPath.clear();
-    // Unnamed until it is whole: a copy that a kill cut short is never found.
-    if (unnamedFiles.load()) {
-        const int unnamed = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (unnamed >= 0)
-            return unnamed;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return -1;
-    }
-    // File systems without unnamed files: a name that no lookup of copies finds, locked while this
-    // write runs, so that the next open or save of the file can tell a dead write's partial copy.
-    for (const QString &candidate : partialNames(folder, baseName)) {
-        const QByteArray name = QFile::encodeName(candidate);
-        const int named = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (named < 0 && errno == EEXIST)
-            continue;
-        if (named < 0)
-            return -1;
-        struct stat opened;
-        if (::flock(named, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(named);
-            continue;
-        }
-        // A clean-up may have taken the name away between its making and the lock.
-        if (::fstat(named, &opened) != 0 || !nameLeadsTo(candidate, opened)) {
-            ::close(named);
-            continue;
-        }
-        partialPath = candidate;
-        return named;
-    }
-    errno = EEXIST;
-    return -1;
+    // Unnamed until it is whole: a copy that a kill cut short is never found. Where the file system
+    // has no unnamed files, a name that no lookup of copies finds, locked while this write runs, so
+    // that the next open or save of the file can tell a dead write's partial copy.
+    return WorkingFile::create(folder, partialNames(folder, baseName), 0600, &partialPath);
 }
 
 int PreviousContents::publish(const QString &folder, const QString &baseName)
 {
     const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(descriptor);
     const QByteArray partial = QFile::encodeName(partialPath);
+    takenName.clear();
+    // A name is taken by another user's file, or by one of this user's copies.
+    const auto noteTaken = [this](const QString &candidate) {
+        struct stat held;
+        if (takenName.isEmpty() && ::lstat(QFile::encodeName(candidate).constData(), &held) == 0
+            && held.st_uid != ::geteuid()) {
+            takenName = candidate;
+            takenOwner = held.st_uid;
+        }
+    };
     for (const QString &candidate : copyNames(folder, baseName)) {
         const QByteArray name = QFile::encodeName(candidate);
+        // A name whose record's name someone else holds could not take this copy's record.
+        struct stat record;
+        if (::lstat(QFile::encodeName(recordPathOf(candidate)).constData(), &record) == 0
+            && (!S_ISREG(record.st_mode) || record.st_uid != ::geteuid())) {
+            noteTaken(recordPathOf(candidate));
+            continue;
+        }
         int linked = partialPath.isEmpty()
             ? ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
             : ::link(partial.constData(), name.constData());
@@ -401,6 +432,7 @@ int PreviousContents::publish(const QString &folder, const QString &baseName)
         }
         if (errno != EEXIST)
             return errno;
+        noteTaken(candidate);
     }
     return EEXIST;
 }
@@ -437,6 +469,14 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
     WriteRecord record = write;
     record.origin = originOf(target);
     record.originPath = QFile::encodeName(QFileInfo(targetPath).canonicalFilePath());
+    // An earlier copy without the record of its write may have been kept for a write that left the
+    // file torn: a copy of the file now never stands before it.
+    QList<QByteArray> follows;
+    for (const Found &found : earlier) {
+        if (found.copy.relation == Changed && !found.recordsWrite && !found.identity.isEmpty())
+            follows << found.identity;
+    }
+    record.follows = follows.join(' ');
 
     lastError = 0;
     QStringList reasons;
@@ -444,6 +484,7 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
         const QString &folder = place.folders.at(index);
         descriptor = create(folder, place.baseName);
         int failure = descriptor < 0 ? errno : 0;
+        QString why; // the reason, where the system's text for the failure is not enough
         if (failure == 0)
             failure = FileBytes::copy(target, descriptor, status.st_size, true);
         if (failure == 0 && reused.isEmpty()) {
@@ -451,29 +492,49 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
             (void)::fchmod(descriptor, copyMode(status, groupKept));
             setAttribute(descriptor, originAttribute, record.origin);
             setAttribute(descriptor, pathAttribute, record.originPath);
+            if (!record.follows.isEmpty())
+                setAttribute(descriptor, followsAttribute, record.follows);
             if (::fsync(descriptor) != 0)
                 failure = errno;
-            if (failure == 0)
+            if (failure == 0) {
                 failure = publish(folder, place.baseName);
+                if (failure == EEXIST)
+                    why = takenName.isEmpty() ? tr("every name for a copy is taken")
+                                              : tr("every name for a copy is taken ('%1' is held by %2)")
+                                                    .arg(QDir::toNativeSeparators(takenName), userText(takenOwner));
+            }
+            // Without its record the copy could not tell a file that this write tore: no write.
             struct stat copyStatus;
-            if (failure == 0 && ::fstat(descriptor, &copyStatus) == 0)
-                storeRecord(copyPath, copyStatus, record);
+            if (failure == 0)
+                failure = ::fstat(descriptor, &copyStatus) == 0 ? storeRecord(copyPath, copyStatus, record) : errno;
+            if (failure != 0 && why.isEmpty() && !copyPath.isEmpty())
+                why = tr("the record of the copy could not be written: %1").arg(qt_error_string(failure));
             if (failure == 0)
                 syncFolder(folder);
         }
+        // The copy that this write reuses records it before the file changes, or nothing is written.
+        if (failure == 0 && !reused.isEmpty()) {
+            failure = recordOn(reused, record);
+            if (failure != 0)
+                why = tr("the record of the copy '%1' could not be written: %2")
+                          .arg(QDir::toNativeSeparators(reused), qt_error_string(failure));
+        }
         if (failure == 0) {
-            if (!reused.isEmpty())
-                recorded.prepend(reused);
             if (reused.isEmpty() || bytesKept) {
                 for (const QString &path : qAsConst(outdated))
                     remove(path, nullptr);
             }
+            // The others only lose the mark of being saved over when theirs cannot be written.
             QStringList folders;
+            if (!reused.isEmpty())
+                folders << QFileInfo(reused).absolutePath();
             for (const QString &path : qAsConst(recorded)) {
                 recordOn(path, record);
                 if (!folders.contains(QFileInfo(path).absolutePath()))
                     folders << QFileInfo(path).absolutePath();
             }
+            if (!reused.isEmpty())
+                recorded.prepend(reused);
             for (const QString &recordFolder : qAsConst(folders))
                 syncFolder(recordFolder);
             recordedPaths = recorded;
@@ -485,7 +546,7 @@ bool PreviousContents::keep(int target, const QString &targetPath, const struct 
         if (lastError == 0 || (isNoRoom(failure) && !isNoRoom(lastError)))
             lastError = failure;
         reasons << (index == 0 ? tr("beside the file: %1") : tr("beside the settings file: %1"))
-                       .arg(qt_error_string(failure));
+                       .arg(why.isEmpty() ? qt_error_string(failure) : why);
     }
     if (errorString)
         *errorString
@@ -517,7 +578,7 @@ void PreviousContents::settled(const struct stat &written)
 {
     for (const QString &path : qAsConst(recordedPaths)) {
         struct stat status;
-        const int earlier = openOwn(path, true, &status);
+        const int earlier = openCopyFile(path, &status);
         if (earlier >= 0) {
             setAttribute(earlier, savedAttribute, savedStateOf(written));
             ::close(earlier);
@@ -554,7 +615,7 @@ QVector<PreviousContents::Found> PreviousContents::survey(const QString &targetP
     for (const QString &folder : place.folders) {
         for (const QString &candidate : copyNames(folder, place.baseName)) {
             struct stat status;
-            const int copy = openOwn(candidate, true, &status);
+            const int copy = openCopyFile(candidate, &status);
             if (copy < 0) {
                 // The record of a copy that was removed, left by a kill between the two.
                 if (errno == ENOENT)
@@ -566,33 +627,51 @@ QVector<PreviousContents::Found> PreviousContents::survey(const QString &targetP
             entry.copy.size = status.st_size;
             entry.copy.made = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000
                                                              + status.st_mtim.tv_nsec / 1000000);
-            entry.copy.relation = relationOf(copy, status, file, fileStatus, fileOrigin, filePath,
-                                             loadRecord(candidate, status), exact, &entry.partOfWrite);
+            const WriteRecord record = loadRecord(candidate, status);
+            entry.copy.relation
+                = relationOf(copy, status, file, fileStatus, fileOrigin, filePath, record, exact, &entry.partOfWrite);
+            entry.recordsWrite = record.hasWrite();
+            entry.identity = originOf(copy);
+            QByteArray follows = attribute(copy, followsAttribute);
+            if (follows.isEmpty())
+                follows = record.follows;
+            for (const QByteArray &leader : follows.split(' ')) {
+                if (!leader.isEmpty())
+                    entry.follows << leader;
+            }
             ::close(copy);
             found << entry;
         }
     }
     ::close(file);
-    // The copy of the latest write first: it holds what the file held before that write.
+    // The copy of the latest write first: it holds what the file held before that write; but a
+    // copy made of a file that an earlier copy's write may have torn comes after that copy.
     std::stable_sort(found.begin(), found.end(),
                      [](const Found &a, const Found &b) { return a.copy.made > b.copy.made; });
-    return found;
+    QVector<Found> ordered;
+    while (!found.isEmpty()) {
+        int next = 0;
+        const auto leads = [&found](const Found &follower) {
+            return std::any_of(found.cbegin(), found.cend(), [&follower](const Found &other) {
+                return &other != &follower && follower.follows.contains(other.identity);
+            });
+        };
+        while (next + 1 < found.size() && leads(found.at(next)))
+            ++next;
+        ordered << found.takeAt(next);
+    }
+    return ordered;
 }
 
 int PreviousContents::openCopy(const QString &copyPath, struct stat *status, QString *errorString)
 {
-    const int copy = openOwn(copyPath, true, status);
+    const int copy = openCopyFile(copyPath, status);
     if (copy < 0 && errorString) {
         *errorString = errno == EPERM || errno == ELOOP
             ? tr("'%1' is not a copy that this user made.").arg(QDir::toNativeSeparators(copyPath))
             : qt_error_string(errno);
     }
     return copy;
-}
-
-void PreviousContents::setUnnamedFiles(bool allowed)
-{
-    unnamedFiles.store(allowed);
 }
 
 void PreviousContents::setAttributes(bool allowed)
@@ -621,17 +700,6 @@ bool PreviousContents::remove(const QString &copyPath, QString *errorString)
 void PreviousContents::removePartials(const QString &targetPath)
 {
     const Place place = placeOf(targetPath, true);
-    for (const QString &folder : place.folders) {
-        for (const QString &candidate : partialNames(folder, place.baseName)) {
-            struct stat status;
-            // A partial copy that was already published has a second name: it may have two.
-            const int partial = openOwn(candidate, false, &status);
-            if (partial < 0)
-                continue;
-            // A running write holds its lock; the lock of a killed one is gone.
-            if (::flock(partial, LOCK_EX | LOCK_NB) == 0 && nameLeadsTo(candidate, status))
-                ::unlink(QFile::encodeName(candidate).constData());
-            ::close(partial);
-        }
-    }
+    for (const QString &folder : place.folders)
+        WorkingFile::removeDead(partialNames(folder, place.baseName));
 }

@@ -25,6 +25,10 @@
 // keeps extended attributes, the copy also carries that origin and path and, once a later write
 // saved the file whole over it, that file's size and time ("user.corvale.saved").
 //
+// A copy that the write cannot give its record is none: the write then keeps it elsewhere, or does
+// not change the file. A copy of several names counts only when its attributes or its record say
+// it is one (a file system may show a copy just published with its former link count a while).
+//
 // A write keeps a copy of its own unless an earlier copy already holds what the file holds before
 // it: the file still holds that copy's bytes, or those bytes changed in part by a write that
 // stopped (nothing of the file that was ever whole is then lost). An earlier copy of a file that
@@ -77,14 +81,13 @@ public:
     int error() const { return lastError; }
 
     // Copies that interrupted writes of the file at targetPath left behind and that this user
-    // made, newest first. Partial copies that killed writes left on file systems without unnamed
-    // files are removed first, unless a running write still holds them.
+    // made, newest first, except that a copy made of a file that an earlier copy's write may have
+    // torn (that copy had lost the record of its write) comes after that copy. Partial copies that killed writes left
+    // on file systems without unnamed files are removed first, unless a running write still holds them.
     static QVector<Copy> leftFor(const QString &targetPath);
     // Opens a copy for reading when it is one (a regular file of one name that this user owns,
     // not followed through a link); -1 with errorString set otherwise.
     static int openCopy(const QString &copyPath, struct stat *status, QString *errorString);
-    // Tests: copies are made as on file systems without unnamed files (NFS, CIFS, most FUSE).
-    static void setUnnamedFiles(bool allowed);
     // Tests: copies are made and read as on file systems without user attributes (NFSv3, FAT).
     static void setAttributes(bool allowed);
     // Removes a copy, and its record, when it is one; false with errorString set otherwise.
@@ -106,6 +109,8 @@ private:
     QString copyPath; // the copy this write published
     QStringList recordedPaths; // earlier copies of the file that recorded this write
     QString partialPath; // the name of the working copy where the file system has no unnamed files
+    QString takenName; // of the names for the copy, the first that another user's file holds
+    uid_t takenOwner = 0;
     int descriptor = -1; // the working copy, open until the write has settled
     int lastError = 0;
 };

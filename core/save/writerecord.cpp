@@ -9,7 +9,9 @@
 
 namespace {
 
-const QByteArray magic = QByteArrayLiteral("corvale-write 1");
+// The first form had no line of the copies a copy follows; it is read as before.
+const QByteArray firstMagic = QByteArrayLiteral("corvale-write 1");
+const QByteArray magic = QByteArrayLiteral("corvale-write 2");
 // Blocks of 4 KiB (the page of a write that a kill stops), fewer and larger ones past 4 GiB so
 // that a record stays below 8 MiB.
 const qint64 smallestBlock = 4096;
@@ -83,8 +85,8 @@ WriteRecord WriteRecord::ofFile(int descriptor, qint64 size)
 QByteArray WriteRecord::toBytes(const QByteArray &copyIdentity) const
 {
     QByteArray stored = magic + "\ncopy " + copyIdentity + "\norigin " + origin + "\npath " + originPath.toHex()
-        + "\nsize " + QByteArray::number(bytes) + "\nblock " + QByteArray::number(blockSize) + "\ncount "
-        + QByteArray::number(digests.size()) + '\n';
+        + "\nfollows " + follows.toHex() + "\nsize " + QByteArray::number(bytes) + "\nblock "
+        + QByteArray::number(blockSize) + "\ncount " + QByteArray::number(digests.size()) + '\n';
     const int header = stored.size();
     stored.resize(header + digests.size() * 8);
     for (int index = 0; index < digests.size(); ++index)
@@ -94,10 +96,12 @@ QByteArray WriteRecord::toBytes(const QByteArray &copyIdentity) const
 
 WriteRecord WriteRecord::fromBytes(const QByteArray &stored, const QByteArray &copyIdentity)
 {
-    // Seven lines of header, the digests, and the end mark.
+    // Eight lines of header (seven in the first form), the digests, and the end mark.
+    const bool first = stored.startsWith(firstMagic + '\n');
+    const int headerLines = first ? 7 : 8;
     int header = 0;
     QList<QByteArray> lines;
-    for (int line = 0; line < 7; ++line) {
+    for (int line = 0; line < headerLines; ++line) {
         const int end = stored.indexOf('\n', header);
         if (end < 0)
             return WriteRecord();
@@ -112,14 +116,18 @@ WriteRecord WriteRecord::fromBytes(const QByteArray &stored, const QByteArray &c
     bool sizeRead = false;
     bool blockRead = false;
     bool countRead = false;
-    const qint64 size = value(4, "size").toLongLong(&sizeRead);
-    const qint64 block = value(5, "block").toLongLong(&blockRead);
-    const qint64 count = value(6, "count").toLongLong(&countRead);
-    if (lines.at(0) != magic || value(1, "copy") != copyIdentity || !sizeRead || !blockRead || !countRead || count < 0
-        || count > mostBlocks || stored.size() != header + count * 8 + 4 || !stored.endsWith("end\n"))
+    const int sizeLine = headerLines - 3;
+    const qint64 size = value(sizeLine, "size").toLongLong(&sizeRead);
+    const qint64 block = value(sizeLine + 1, "block").toLongLong(&blockRead);
+    const qint64 count = value(sizeLine + 2, "count").toLongLong(&countRead);
+    if ((!first && lines.at(0) != magic) || value(1, "copy") != copyIdentity || !sizeRead || !blockRead || !countRead
+        || count < 0 || count > mostBlocks || stored.size() != header + count * 8 + 4 || !stored.endsWith("end\n"))
         return WriteRecord();
+    record.stored = true;
     record.origin = value(2, "origin");
     record.originPath = QByteArray::fromHex(value(3, "path"));
+    if (!first)
+        record.follows = QByteArray::fromHex(value(4, "follows"));
     if (size < 0)
         return record;
     if (block < smallestBlock || count != (size + block - 1) / block)
@@ -134,7 +142,7 @@ WriteRecord WriteRecord::fromBytes(const QByteArray &stored, const QByteArray &c
 
 qint64 WriteRecord::maxStoredSize()
 {
-    return 1024 + mostBlocks * 8;
+    return 1024 + 4 * 1024 + mostBlocks * 8;
 }
 
 WriteRecord::Match WriteRecord::match(int file, qint64 fileSize, int copy, qint64 copySize, bool allKinds) const

@@ -35,6 +35,11 @@ public:
     // systems that keep no attributes and for a copy whose attributes were lost.
     QByteArray origin;
     QByteArray originPath;
+    // The earlier copies ("device:inode:birth time", blank-separated) whose writes may have left
+    // the file torn when this copy was made of it: this copy is offered after them.
+    QByteArray follows;
+    // Read back from a stored form that was made for the copy asked about.
+    bool isStored() const { return stored; }
 
     // The stored form, bound to the copy of the identity given (its device and inode), and read
     // back: a record that is cut short, or that was made for another copy, reads as none.
@@ -49,6 +54,7 @@ public:
     Match match(int file, qint64 fileSize, int copy, qint64 copySize, bool allKinds = true) const;
 
 private:
+    bool stored = false;
     qint64 bytes = -1; // size of the write; -1 for none
     qint64 blockSize = 0;
     QVector<quint64> digests;

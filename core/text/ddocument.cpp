@@ -3,6 +3,7 @@
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/run/freedmemory.h"
+#include "core/run/workpool.h"
 #include "core/text/largedocument.h"
 #include "core/text/plaindocumentlayout.h"
 
@@ -10,7 +11,6 @@
 #include <QMutexLocker>
 #include <QTextBlock>
 #include <QThread>
-#include <QtConcurrent>
 
 DDocument::DDocument(QObject *parent) : QTextDocument(parent)
 {
@@ -306,7 +306,7 @@ bool DDocument::takeTextPiece(int budgetMs)
         }
         if (changedAfter != changeCount) {
             changedAfter = changeCount;
-            changed = QtConcurrent::run([text = cachedText, edits = changes] { return withChanges(text, edits); });
+            changed = WorkPool::global().run([text = cachedText, edits = changes] { return withChanges(text, edits); });
         }
         return false;
     }

@@ -12,7 +12,6 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QWaitCondition>
-#include <QtConcurrent>
 
 #include <deque>
 #include <new>
@@ -158,7 +157,7 @@ public:
     ~PassesGuard()
     {
         queue.abandon();
-        future.waitForFinished();
+        offThreadPool().finish(future);
     }
 
 private:
@@ -173,7 +172,26 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     if (applied)
         *applied = 0;
     const QString text = document->linesText();
-    if (!pause) {
+    ReplacementQueue queue;
+    // The passes' own threads: they never queue behind the pool's tasks (which they may use).
+    std::optional<QFuture<Outcome>> started;
+    if (pause)
+        started = offThreadPool().tryRun([&queue, &passes, text]() {
+            Outcome outcome;
+            try {
+                outcome.text = passes(text, queue);
+                outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
+                queue.close(false);
+            } catch (const ReplacementQueue::Abandoned &) {
+                queue.close(true);
+            } catch (const std::bad_alloc &) {
+                outcome = Outcome();
+                queue.close(true);
+            }
+            return outcome;
+        });
+    // Without a thread for the passes they run here, the document taking their edits as they come.
+    if (!started) {
         DocumentReplacements edits(document);
         const QString result = passes(text, edits);
         edits.finish();
@@ -184,22 +202,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
         return true;
     }
 
-    ReplacementQueue queue;
-    // The passes' own threads: they never queue behind the pool's tasks (which they may use).
-    QFuture<Outcome> future = QtConcurrent::run(offThreadPool(), [&queue, &passes, text]() {
-        Outcome outcome;
-        try {
-            outcome.text = passes(text, queue);
-            outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
-            queue.close(false);
-        } catch (const ReplacementQueue::Abandoned &) {
-            queue.close(true);
-        } catch (const std::bad_alloc &) {
-            outcome = Outcome();
-            queue.close(true);
-        }
-        return outcome;
-    });
+    QFuture<Outcome> future = *started;
     const PassesGuard guard(queue, future);
     const QPointer<DDocument> alive(document);
     const int undoBase = document->availableUndoSteps();
@@ -277,7 +280,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
             document->undo();
         return false;
     }
-    if (edits.undoSteps() > 1)
+    if (edits.undoSteps() > 0)
         UndoGroups::of(document)->add(undoBase, document->availableUndoSteps());
     if (outcome.plain)
         document->cacheText(outcome.text, true);

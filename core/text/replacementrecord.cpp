@@ -5,7 +5,7 @@
 #include <new>
 
 ReplacementRecord::ReplacementRecord(QTextDocument *document, const QTextCharFormat &format)
-    : document(document), format(format)
+    : table(document), format(format)
 {
 }
 
@@ -30,14 +30,13 @@ bool ReplacementRecord::run(QTextDocument *document, const QTextCharFormat &form
 void ReplacementRecord::replace(QTextCursor &cursor, const QString &text)
 {
     const int position = cursor.selectionStart();
-    const int keptStart = taking.size();
-    if (cursor.hasSelection())
-        taking += cursor.selectedText();
+    const size_t first = pieces.size();
+    table.collect(position, cursor.selectionEnd(), pieces);
     if (text.isEmpty())
         cursor.removeSelectedText();
     else
         cursor.insertText(text, format);
-    edits.push_back({position, cursor.position() - position, keptStart, int(taking.size()) - keptStart});
+    edits.push_back({position, cursor.position() - position, first, pieces.size() - first});
 }
 
 void ReplacementRecord::undo()
@@ -58,59 +57,86 @@ void ReplacementRecord::redo()
         } catch (const std::bad_alloc &) {
             outOfMemory = true;
         }
-        keep(taking);
-        this->edits.shrink_to_fit();
+        fit();
         return;
     }
     if (!inDocument)
         swap(false);
 }
 
+bool ReplacementRecord::takeFailure()
+{
+    const bool was = failed;
+    failed = false;
+    return was;
+}
+
+void ReplacementRecord::exchange(Edit &edit, const std::vector<DocumentPieces::Piece> &from,
+                                 std::vector<DocumentPieces::Piece> &taken)
+{
+    const size_t first = taken.size();
+    try {
+        table.collect(edit.position, edit.position + edit.length, taken);
+    } catch (const std::bad_alloc &) {
+        taken.resize(first);
+        throw;
+    }
+    table.remove(edit.position, edit.length);
+    int inserted = 0;
+    try {
+        table.insert(edit.position, from.data() + edit.first, from.data() + edit.first + edit.count, inserted);
+    } catch (const std::bad_alloc &) {
+        // What went in goes out, and what came out goes back: the document's pieces freed by the
+        // removal serve again.
+        table.remove(edit.position, inserted);
+        table.insert(edit.position, taken.data() + first, taken.data() + taken.size(), inserted);
+        taken.resize(first);
+        throw;
+    }
+    edit = {edit.position, inserted, first, taken.size() - first};
+}
+
 void ReplacementRecord::swap(bool undoing)
 {
     // Each replacement's characters stand where they stood once the replacements before it were
     // made; a replacement is undone after those after it, and done again before them.
-    QTextCursor cursor(document);
-    QString taken;
-    const auto swapOne = [&](Edit &edit) {
-        cursor.setPosition(edit.position);
-        cursor.setPosition(edit.position + edit.length, QTextCursor::KeepAnchor);
-        const int takenStart = taken.size();
-        if (edit.length > 0)
-            taken += cursor.selectedText();
-        const QString back = keptChars(edit);
-        if (back.isEmpty())
-            cursor.removeSelectedText();
-        else
-            cursor.insertText(back, format);
-        edit = {edit.position, cursor.position() - edit.position, takenStart, int(taken.size()) - takenStart};
-    };
-    if (undoing) {
-        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
-            swapOne(*edit);
-    } else {
-        for (Edit &edit : edits)
-            swapOne(edit);
-    }
-    keep(taken);
-    inDocument = !undoing;
-}
-
-void ReplacementRecord::keep(const QString &chars)
-{
-    // Where no memory can be mapped for them, they stay in the heap.
+    std::vector<Edit> swapped;
+    std::vector<DocumentPieces::Piece> taken;
+    size_t done = 0;
     try {
-        kept = MappedText(chars);
-        taking = QString();
+        swapped = edits;
+        taken.reserve(pieces.size());
+        for (; done < edits.size(); ++done)
+            exchange(swapped[undoing ? edits.size() - 1 - done : done], pieces, taken);
     } catch (const std::bad_alloc &) {
-        kept = MappedText();
-        taking = chars;
+        // The replacements exchanged go back, in the other order: the document is as it was. They
+        // take the document's pieces that the exchange freed, so that nothing more is asked for.
+        failed = true;
+        try {
+            while (done > 0) {
+                --done;
+                const Edit &edit = swapped[undoing ? edits.size() - 1 - done : done];
+                int inserted = 0;
+                table.remove(edit.position, edit.length);
+                table.insert(edit.position, taken.data() + edit.first, taken.data() + edit.first + edit.count,
+                             inserted);
+            }
+        } catch (const std::bad_alloc &) {
+        }
+        return;
     }
+    edits = std::move(swapped);
+    pieces = std::move(taken);
+    inDocument = !undoing;
+    fit();
 }
 
-QString ReplacementRecord::keptChars(const Edit &edit) const
+void ReplacementRecord::fit()
 {
-    if (kept.size() > 0)
-        return kept.mid(edit.keptStart, edit.keptLength);
-    return QString::fromRawData(taking.constData() + edit.keptStart, edit.keptLength);
+    // Out of memory, the vectors stay as large as they are.
+    try {
+        edits.shrink_to_fit();
+        pieces.shrink_to_fit();
+    } catch (const std::bad_alloc &) {
+    }
 }

@@ -1,5 +1,7 @@
 #include "core/text/undogroups.h"
 
+#include "core/text/replacementrecord.h"
+
 #include <QElapsedTimer>
 #include <QTextDocument>
 
@@ -99,24 +101,52 @@ bool UndoGroups::step(QTextDocument *document, bool undoing, int budgetMs)
         groups->stepping = undoing ? groups->undoable() : groups->redoable();
         groups->steppingBack = undoing;
     }
+    groups->failed = NoFailure;
     const Group group = groups->stepping;
     if (!group.isValid())
         return true;
     const int target = undoing ? group.from : group.to;
-    QElapsedTimer clock;
-    clock.start();
-    bool stuck = false;
-    do {
+    const auto move = [document](bool back) {
         const int before = document->availableUndoSteps();
-        if (undoing)
+        if (back)
             document->undo();
         else
             document->redo();
         // A stack that does not move has nothing more to give.
-        stuck = document->availableUndoSteps() == before;
-    } while (!stuck && document->availableUndoSteps() != target && clock.elapsed() < budgetMs);
+        return document->availableUndoSteps() != before;
+    };
+    ReplacementRecord::takeFailure();
+    QElapsedTimer clock;
+    clock.start();
+    bool stuck = false;
+    qint64 last = 0; // what the last step took: the next one is taken while it fits the budget
+    do {
+        const qint64 before = clock.elapsed();
+        stuck = !move(undoing);
+        last = clock.elapsed() - before;
+        if (ReplacementRecord::takeFailure()) {
+            // The step that failed left the document as it was and Qt's stack a step further: the
+            // way back starts with it.
+            const int start = undoing ? group.to : group.from;
+            groups->failed = Restored;
+            while (document->availableUndoSteps() != start && move(!undoing)) {
+                if (ReplacementRecord::takeFailure()) {
+                    groups->failed = PartlyDone;
+                    break;
+                }
+            }
+            groups->stepping = Group();
+            return true;
+        }
+    } while (!stuck && document->availableUndoSteps() != target && clock.elapsed() + last < budgetMs);
     const bool done = stuck || document->availableUndoSteps() == target || !groups->stepping.isValid();
     if (done)
         groups->stepping = Group();
     return done;
+}
+
+UndoGroups::Failure UndoGroups::failure(const QTextDocument *document)
+{
+    const UndoGroups *groups = find(document);
+    return groups ? groups->failed : NoFailure;
 }

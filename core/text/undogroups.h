@@ -34,10 +34,17 @@ public:
     // The undo steps from from to to (availableUndoSteps() before and after) undo together.
     void add(int from, int to);
 
-    // Takes back (undoing) or does again one undo step of the document after another, for about
-    // budgetMs, at least one; true once the group of the document's next undo (redo) is done,
-    // and at once when the next undo (redo) is no group's: then nothing was done.
+    // Takes back (undoing) or does again one undo step of the document after another, within
+    // budgetMs (the next step taken while the last one's time fits in what is left), at least
+    // one; true once the group of the document's next undo (redo) is done, and at once when the
+    // next undo (redo) is no group's: then nothing was done. A step that runs out of memory ends
+    // the group's undo (redo) with the steps of it done before done again (taken back), so that
+    // the document is as it was before the group's undo (redo) began.
     static bool step(QTextDocument *document, bool undoing, int budgetMs);
+
+    enum Failure { NoFailure, Restored, PartlyDone };
+    // How the last group's undo (redo) that step() ended went.
+    static Failure failure(const QTextDocument *document);
 
 private:
     explicit UndoGroups(QTextDocument *document);
@@ -52,6 +59,7 @@ private:
     // The group that step() goes through, and where it ends.
     Group stepping;
     bool steppingBack = false;
+    Failure failed = NoFailure;
 };
 
 #endif // UNDOGROUPS_H

@@ -141,9 +141,11 @@ private slots:
     void firstStart()
     {
         auto window = makeWindow();
-        // Not the form's 800 x 600: four fifths of the screen, centred on it.
+        // Not the form's 800 x 600: four fifths of the screen's height, centred on it, and as wide
+        // as its tool bars in their row, which on the offscreen platform's small screen is all of
+        // its width.
         const QRect free = window->screen()->availableGeometry();
-        QCOMPARE(window->size(), QSize(free.width() * 4 / 5, free.height() * 4 / 5));
+        QCOMPARE(window->size(), QSize(free.width(), free.height() * 4 / 5));
         QCOMPARE(window->geometry().center(), free.center());
         QVERIFY(CardLibrary::isLoaded());
         QCOMPARE(stored("rezave/nastranVersion").toString(), QString("NX Nastran 10"));

@@ -1,16 +1,22 @@
 #include "app/clicklabel.h"
 #include "core/card/dcard.h"
 #include "core/file/dfile.h"
+#include "core/text/documentrewrite.h"
+#include "core/text/replacementsink.h"
 #include "editor/cardhelper.h"
 #include "editor/output.h"
+#include "editor/steppedundo.h"
 #include "mainwindowfixture.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QClipboard>
 #include <QDockWidget>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -43,6 +49,23 @@ void editTwice(Editor *editor)
     cursor.insertText(QStringLiteral("A"));
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("B"));
+}
+
+// A tool's edit in three steps of the document: each "a" line becomes "b".
+bool editInSteps(DDocument *document, int lines)
+{
+    return DocumentRewrite::run(
+        document,
+        [lines](const QString &text, ReplacementSink &sink) {
+            for (int line = 0; line < lines; ++line) {
+                sink.add({2 * line, 2 * line + 1, QStringLiteral("b")});
+                if (line % (lines / 3) == lines / 3 - 1)
+                    QThread::msleep(DocumentRewrite::stepMilliseconds + 50);
+            }
+            sink.endPass();
+            return QString(text).replace(QLatin1Char('a'), QLatin1Char('b'));
+        },
+        [](int) { QCoreApplication::processEvents(); });
 }
 
 } // namespace
@@ -456,6 +479,63 @@ private slots:
         QVERIFY(!fixture.editor()->insertMode);
         fixture.window->updateStatusBar();
         QVERIFY(!label->isActive());
+    }
+
+    void closeAskedWhileUndoing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("tabClosed");
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << "Close follows once this has ended."
+                                << true;
+        const QString stays = "This cannot be stopped part way: the file stays read-only until it has ended.";
+        QTest::newRow("Alt+F4 on the progress") << 0 << 0 << stays << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << stays << false;
+    }
+
+    // While an undo goes in steps the window takes no keys: a close asked meanwhile follows once the
+    // undo has ended, and the progress says so; its own close says why it stays.
+    void closeAskedWhileUndoing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, note);
+        QFETCH(bool, tabClosed);
+        const int lines = 3000;
+        fixture.open("deck.dat", QByteArray("a\n").repeated(lines));
+        Editor *editor = fixture.editor();
+        QVERIFY(editInSteps(editor->document(), lines));
+        const int before = SteppedUndo::stepMilliseconds;
+        SteppedUndo::stepMilliseconds = 0;
+        QString label;
+        bool stayed = false;
+        QTimer::singleShot(0, fixture.window.get(), [&] {
+            auto *progress = fixture.window->findChild<QProgressDialog *>();
+            if (!progress)
+                return;
+            // The dialog is the active window, as the window system makes it: the main window's
+            // shortcuts do not see the keys.
+            QApplication::setActiveWindow(progress);
+            // The keys may go to the blocked main window, where the focus was.
+            if (key)
+                QTest::keyClick(key == Qt::Key_Escape ? static_cast<QWidget *>(progress) : fixture.window.get(),
+                                Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            else
+                progress->close();
+            stayed = progress->isVisible();
+            label = progress->labelText();
+        });
+        fixture.action("actionEditUndo")->trigger();
+        SteppedUndo::stepMilliseconds = before;
+        QVERIFY(stayed);
+        QVERIFY2(label.startsWith("Undoing the last edit of deck.dat...\n\n" + note), qPrintable(label));
+        QCOMPARE(fixture.editor()->document()->toPlainText(), QString("a\n").repeated(lines));
+        QVERIFY(fixture.window->findChild<QProgressDialog *>() == nullptr);
+        ModalAnswerer none;
+        QCoreApplication::processEvents();
+        QVERIFY_ANSWERED(none);
+        QCOMPARE(fixture.window->mdiArea->subWindowList().isEmpty(), tabClosed);
     }
 
     // The card helper follows the card the user lands on: a jump from a report line selects the

@@ -15,6 +15,8 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <functional>
@@ -91,6 +93,46 @@ private slots:
         MdiSubWindow *last = window.mdiArea->currentSubWindow();
         QCOMPARE(last->file()->path(), QString("bar_forces"));
         QVERIFY(last->file()->text(true).startsWith("SUBCASE_ID,ELEMENT_ID,BM_A1,"));
+    }
+
+    // A page the parser cannot read is one line of "Tool Output" in the colour of warnings.
+    void unreadPageIsAWarning()
+    {
+        MainWindow &window = fixture.show();
+        QFile pages(CORVALE_SOURCE_DIR "/tests/parse/data/pages/fixture_a.f06");
+        QVERIFY(pages.open(QIODevice::ReadOnly));
+        QByteArray text = pages.readAll();
+        // A second page with a line between its subcase line and its title that the header does not know.
+        text += "0                                                                                                  "
+                "          SUBCASE 5\n      NONLINEAR ITERATION 3 OF LOAD STEP 2\n \n"
+                "                                             D I S P L A C E M E N T   V E C T O R\n \n"
+                "           100      G      0.0            0.0           -1.159455E-02   0.0            0.0            "
+                "0.0\n";
+        fixture.open("labels.f06", text);
+        triggerAnswering(
+            [this]() { fixture.action("actionToolsParse")->trigger(); },
+            [](QDialog *d) {
+                auto *parsers = d->findChild<QComboBox *>("comboParsers");
+                parsers->setCurrentIndex(parsers->findText("Displacements"));
+                d->findChild<TableWidget *>("tableParse")->findChild<CheckableHeaderView *>()->setChecked(true, 0);
+                d->findChild<ScopeBox *>("scopeBox")->setCurrentScope(ScopeBox::ActiveFile);
+                d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            });
+        const QString warning = "   Warning: page at line 15 of 'labels.f06' has the title of table 'displacements' "
+                                "but its header was not read";
+        const QString report = window.toolOutput->toPlainText();
+        QVERIFY2(report.contains("  3 rows parsed to table 'displacements'\n" + warning + "\nTOTAL rows parsed = 3"),
+                 qPrintable(report));
+        for (QTextBlock block = window.toolOutput->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.text() != warning)
+                continue;
+            const int last = block.text().size() - 1;
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                if (last >= range.start && last < range.start + range.length)
+                    QCOMPARE(range.format.foreground().color(), QColor(0x80, 0x80, 0x00));
+            }
+            QVERIFY(!block.layout()->formats().isEmpty());
+        }
     }
 
     void f1ShowsTheDialogsTopic()

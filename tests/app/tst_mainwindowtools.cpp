@@ -73,7 +73,7 @@ const LaunchRow launchRows[] = {
      [](const MainWindow &w) -> ToolDialog * { return w.crossReferenceDialog; }, Text | File | FilePosition, true, true,
      true, false, "Cross-reference Model"},
     {"actionToolsParse", "ParseDialog", [](const MainWindow &w) -> ToolDialog * { return w.parseDialog; },
-     Text | File | Cursor, true, true, true, false, "Parse Data from Files"},
+     Text | File | FilePosition | Cursor, true, true, true, false, "Parse Data from Files"},
     {"actionToolsDebug", "DebugDialog", [](const MainWindow &w) -> ToolDialog * { return w.debugDialog; },
      Text | File | FilePosition, false, true, true, true, "Debug Model Files"},
 };

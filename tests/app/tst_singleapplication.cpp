@@ -1,9 +1,9 @@
 #include "app/filehandover.h"
+#include "app/heapsettings.h"
 #include "app/instanceserver.h"
 #include "app/sharedblock.h"
 #include "app/singleapplication.h"
 #include "app/singleapplicationprivate.h"
-#include "app/heapsettings.h"
 #include "tests/support/modalanswerer.h"
 
 #include <QDataStream>
@@ -798,10 +798,9 @@ private slots:
     {
         QTest::addColumn<QString>("made"); // how the runtime folder is made
         QTest::addColumn<QString>("fault");
-        QTest::newRow("runtime-<user> of another user") << "other user"
-                                                        << "is owned by user 65534";
-        QTest::newRow("runtime-<user> a link to a folder of this user") << "link"
-                                                                        << "is a symbolic link";
+        QTest::newRow("runtime-<user> and every folder after it of another user")
+            << "other user"
+            << "is owned by user 65534, and so are %1.1 to .9";
         QTest::newRow("XDG_RUNTIME_DIR of mode 0755") << "mode"
                                                       << "has mode 0755, not 0700";
     }
@@ -821,12 +820,12 @@ private slots:
         environment.insert("TMPDIR", temporary.path());
         environment.remove("XDG_RUNTIME_DIR");
         QString runtime = temporary.path() + "/runtime-" + SingleApplication::currentUserName();
-        const QByteArray runtimeName = QFile::encodeName(runtime);
         if (made == "other user") {
-            QCOMPARE(runAs(65534, [&runtimeName] { return ::mkdir(runtimeName.constData(), 0700); }), 0);
-        } else if (made == "link") {
-            QVERIFY(QDir().mkdir(temporary.path() + "/mine"));
-            QVERIFY(QFile::link(temporary.path() + "/mine", runtime));
+            for (int number = 0; number <= 9; ++number) {
+                const QByteArray name = QFile::encodeName(runtime + (number ? "." + QString::number(number) : ""));
+                QCOMPARE(runAs(65534, [&name] { return ::mkdir(name.constData(), 0700); }), 0);
+            }
+            fault = fault.arg(runtime);
         } else {
             runtime = temporary.path() + "/runtime";
             QVERIFY(QDir().mkdir(runtime));
@@ -846,6 +845,67 @@ private slots:
         QVERIFY(second.waitForLine("open:" + file.toUtf8()));
         QTRY_VERIFY(second.errors().contains(FileHandOver::failureText()));
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void runtimeFolderTakenFirst_data()
+    {
+        QTest::addColumn<QString>("made"); // what holds the name runtime-<user> in the temporary folder
+        QTest::addColumn<int>("taken"); // how many of the names after it another user holds too
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a folder of another user") << "other user" << 0 << "is owned by user 65534";
+        QTest::newRow("a folder of another user, and the next name too")
+            << "other user" << 1 << "is owned by user 65534";
+        QTest::newRow("a link to a folder of this user") << "link" << 0 << "is a symbolic link";
+    }
+
+    // Without XDG_RUNTIME_DIR, a name that another user (or a link) holds first in the temporary
+    // folder does not split the group: the instances meet in the first folder after it that is
+    // this user's own (mode 0700), and a second start hands its files over.
+    void runtimeFolderTakenFirst()
+    {
+        QFETCH(QString, made);
+        QFETCH(int, taken);
+        QFETCH(QString, fault);
+        if (made == "other user" && geteuid() != 0)
+            QSKIP("making the folder as another user needs root");
+        const QString program = copyProgram();
+        // A short path: the socket's path must fit in 108 bytes.
+        QTemporaryDir temporary(QStringLiteral("/tmp/rt-XXXXXX"));
+        QCOMPARE(::chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary.path());
+        environment.remove("XDG_RUNTIME_DIR");
+        const QString runtime = temporary.path() + "/runtime-" + SingleApplication::currentUserName();
+        if (made == "other user") {
+            for (int number = 0; number <= taken; ++number) {
+                const QByteArray name = QFile::encodeName(runtime + (number ? "." + QString::number(number) : ""));
+                QCOMPARE(runAs(65534, [&name] { return ::mkdir(name.constData(), 0700); }), 0);
+            }
+        } else {
+            QVERIFY(QDir().mkdir(temporary.path() + "/mine"));
+            QVERIFY(QFile::link(temporary.path() + "/mine", runtime));
+        }
+        const QString meeting = runtime + "." + QString::number(taken + 1);
+        const QString file = folder.path() + "/a.bdf";
+        QVERIFY(touch(file));
+
+        Instance primary(program, {}, QString(), environment);
+        QVERIFY2(primary.waitForLine("primary"), primary.errors().constData());
+        QTRY_VERIFY2(primary.errors().contains("the runtime folder " + QFile::encodeName(runtime) + " " + fault.toUtf8()
+                                               + "; the instances meet in " + QFile::encodeName(meeting) + " instead."),
+                     primary.errors().constData());
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(meeting).constData(), &status), 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_uid, geteuid());
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        for (int start = 0; start < 2; ++start) {
+            Instance second(program, {file}, QString(), environment);
+            QVERIFY(second.process.waitForFinished(10000));
+            QCOMPARE(second.process.exitCode(), 0);
+            QVERIFY(!second.errors().contains(FileHandOver::failureText()));
+        }
+        QVERIFY(primary.waitForLine("received:" + file.toUtf8().toBase64()));
     }
 
     // Slow: a start waits five seconds for a block that stays inconsistent.

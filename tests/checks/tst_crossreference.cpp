@@ -380,6 +380,13 @@ private slots:
                             "[superelement-part.bdf:GRID    2               1.      1.      0.]",
                             "    and card: 'GRID    2 ...' from model file: 'superelement-after.dat' "
                             "[superelement-after.dat:GRID    2               1.      2.      0.]"};
+        // An alternate mass goes with its superelement's part; an auxiliary model numbers apart from
+        // the residual and from the superelement of its number.
+        QTest::newRow("alternate masses of superelements")
+            << QStringList {"superelement-massid.dat"}
+            << QStringList {"  ORPHANED id: '1' in card: 'GRID    1 ...' from model file: 'superelement-massid.dat' "
+                            "[superelement-massid.dat:GRID    1               0.      0.      0.]"};
+        QTest::newRow("auxiliary model") << QStringList {"auxiliary-model.dat"} << QStringList();
         QTest::newRow("elastic, rigid, mass and plot elements") << QStringList {"element-spaces.dat"} << QStringList();
         QTest::newRow("scalar point listed twice") << QStringList {"scalar-points.dat"} << QStringList();
         QTest::newRow("replication lines")

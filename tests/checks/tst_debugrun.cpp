@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -301,26 +302,107 @@ private slots:
         QCOMPARE(recorder.models().filter(" Debugging model").size(), windows);
     }
 
-    // A cancel during the second model's cross reference: that model is counted neither as checked
-    // nor as having issues, whatever its checks would have found.
-    void cancelDuringTheSecondModel()
+    // The issues a model has found count before the cancel is asked: a model cancelled after its
+    // findings is one with issues, though not one checked.
+    void cancelCounts_data()
     {
-        for (const char *name : {"a.dat", "b.dat", "c.dat"})
-            dir->write(name, "BEGIN BULK\nGRID,1\nCQUAD4,1,99,1,1,1,1\n");
+        QTest::addColumn<QStringList>("models");
+        QTest::addColumn<QString>("cancelAt"); // the cancel at the n-th such line: "n:line"
+        QTest::addColumn<QString>("closing");
+        const QString findings = "BEGIN BULK\nGRID,1\nCQUAD4,1,99,1,1,1,1\n";
+        QTest::newRow("during the second model's cross reference")
+            << QStringList {findings, findings, findings} << "2:  Cross-referencing model..."
+            << " *** CANCELED BY USER (1 model file(s) checked; issues found in 2 files(s)) ***";
+        QTest::newRow("after the syntax findings of one model")
+            << QStringList {"BEGIN BULK\nGRID,1\nXYZ1,1\n"} << "1:  Cross-referencing model..."
+            << " *** CANCELED BY USER (0 model file(s) checked; issues found in 1 files(s)) ***";
+        QTest::newRow("during the INCLUDE tree of one model")
+            << QStringList {findings} << "1:  Checking INCLUDE file tree (using default root directory)..."
+            << " *** CANCELED BY USER (0 model file(s) checked; no issues found) ***";
+    }
+
+    void cancelCounts()
+    {
+        QFETCH(QStringList, models);
+        QFETCH(QString, cancelAt);
+        QFETCH(QString, closing);
+        for (int i = 0; i < models.size(); ++i)
+            dir->write(QStringLiteral("m%1.dat").arg(i), models.at(i).toLatin1());
         CrossReferenceDialog crossReference;
         DebugDialog dialog(nullptr, &crossReference);
         Recorder recorder(&dialog, &crossReference);
-        int crossReferences = 0;
+        const int at = cancelAt.section(':', 0, 0).toInt();
+        const QString line = cancelAt.section(':', 1);
+        int seen = 0;
         connect(&dialog, &ToolDialog::outputText, &dialog, [&](const QString &text) {
-            if (text == "  Cross-referencing model..." && ++crossReferences == 2)
+            if (text == line && ++seen == at)
                 dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
         });
         run(dialog, ScopeBox::FolderFiles, folder(dir->path()));
         const QStringList lines = recorder.models();
-        QCOMPARE(lines.filter(" Debugging model").size(), 2);
-        QCOMPARE(lines.mid(lines.size() - 2),
-                 QStringList(
-                     {" *** CANCELED BY USER (1 model file(s) checked; issues found in 1 files(s)) ***", "~~~~~~~~"}));
+        QCOMPARE(lines.filter(" Debugging model").size(), models.size() == 1 ? 1 : at);
+        QCOMPARE(lines.mid(lines.size() - 2), QStringList({closing, "~~~~~~~~"}));
+    }
+
+    // Replication lines stand for cards that neither the table nor the cross reference reads:
+    // step 2 names each, as Check Syntax does, before step 3 reports the points they define as
+    // missing; ignoring the warnings drops the cards' warnings, not these.
+    void replicationLines_data()
+    {
+        QTest::addColumn<bool>("ignoreWarnings");
+        const QString replication = "   Warning: Replication line '%1' not expanded: the cards it stands for are not "
+                                    "checked [in model file: mesh.bdf] [mesh.bdf:%1]";
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("named in step 2")
+            << false
+            << QStringList {replication.arg("=,*1,,*1.,=="), replication.arg("=2"),
+                            "   Warning: 'XBAR' card reference not found in library [in model file: mesh.bdf] "
+                            "[mesh.bdf:XBAR    301]"};
+        QTest::newRow("named with Ignore syntax warnings")
+            << true << QStringList {replication.arg("=,*1,,*1.,=="), replication.arg("=2")};
+    }
+
+    void replicationLines()
+    {
+        QFETCH(bool, ignoreWarnings);
+        QFETCH(QStringList, warnings);
+        ChecksFixture::loadShippedLibrary();
+        const auto restore = qScopeGuard([this] { ChecksFixture::loadLibrary(library); });
+        dir->write("main.dat",
+                   "SOL 101\nCEND\nBEGIN BULK\nINCLUDE 'mesh.bdf'\nPROD    100     1000    .01\n"
+                   "MAT1    1000    2.1+5           .3\nENDDATA\n");
+        dir->write("mesh.bdf",
+                   "GRID    1               0.      0.      0.\n=,*1,,*1.,==\n=2\n"
+                   "CROD    10      100     1       4\nXBAR    301\n");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        dialog.setModelFile(file("main.dat"));
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::ModelFiles, [ignoreWarnings](DebugDialog &d) {
+            steps(0)(d);
+            d.findChild<QCheckBox *>("cbIgnoreSyntaxWarnings")->setChecked(ignoreWarnings);
+        });
+        QCOMPARE(recorder.models().mid(3),
+                 QStringList({"  Loading model files and checking card syntax..."}) + warnings
+                     + QStringList({"  Cross-referencing model...",
+                                    "   MISSING id: '4' in card: 'CROD    10 ...' from model file: 'mesh.bdf' "
+                                    "[mesh.bdf:CROD    10      100     1       4]",
+                                    finished(1, 1), "~~~~~~~~"}));
+    }
+
+    // A file of the folder that is not text gets the frame's skip line and is not debugged.
+    void folderSkipsFilesThatAreNotText()
+    {
+        const QString binary = dir->write("a.dat", QByteArray("\x00\x01\x02\xff\xfe", 5));
+        dir->write("b.dat", "BEGIN BULK\nGRID,1\n");
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        Recorder recorder(&dialog, &crossReference);
+        run(dialog, ScopeBox::FolderFiles, folder(dir->path(), steps(2)));
+        const QString skipped = " Checking file: " + binary + ", skipped - not a text file. [a.dat]";
+        QVERIFY2(recorder.lines.contains(skipped), qPrintable(recorder.lines.join('\n')));
+        QCOMPARE(recorder.lines.filter(" Debugging model").size(), 1);
+        QCOMPARE(recorder.lines.value(recorder.lines.size() - 2), finished(1, 0));
     }
 
     // A single model keeps its table; one loaded with all levels is loaded again for "1 level".

@@ -176,6 +176,22 @@ private slots:
         QCOMPARE(counts.warnings, warnings);
     }
 
+    // A replication line says what the check did not read: ignoring the warnings keeps it.
+    void replicationLinesSurviveIgnoredWarnings()
+    {
+        QStringList found;
+        const SyntaxCheck::Counts counts = SyntaxCheck::checkText(
+            "BEGIN BULK\nGRID,1\n=2\nXYZ,1\n", true, [&found](const QString &line, int position, int length) {
+                found << QStringLiteral("%1 @%2+%3").arg(line).arg(position).arg(length);
+            });
+        QCOMPARE(found,
+                 QStringList {"   Warning: Replication line '=2' not expanded: the cards it stands for are not "
+                              "checked @18+3"});
+        QCOMPARE(counts.warnings, 1);
+        QCOMPARE(SyntaxCheck::summaryLine(counts),
+                 QString("  Finished: Problems found as described above (2 card(s) checked)"));
+    }
+
     // The check finds the cards of the card index, with the errors and warnings of its records.
     void agreesWithCardIndex_data()
     {

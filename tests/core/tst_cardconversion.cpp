@@ -1,15 +1,15 @@
 #include "core/card/cardlibrary.h"
 #include "core/card/conversionnotes.h"
 #include "core/card/dcard.h"
-#include "core/text/ddocument.h"
 #include "core/card/dfilecard.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "core/text/replacedtext.h"
 #include "shippedlibrary.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -443,12 +443,12 @@ private slots:
             }
         }
 
-        const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        const int poolThreads = WorkPool::global().width();
+        WorkPool::global().setWidth(threads);
         int counted = 0;
         ConversionNotes notes;
         const QString converted = convertedRange(deck, from, to, cardForm, counting, &counted, &notes);
-        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        WorkPool::global().setWidth(poolThreads);
         QVERIFY(expectedCount > 10000);
         QCOMPARE(counted, expectedCount);
         QVERIFY(!notes.keptCards(ConversionNotes::SmallFieldOnly).isEmpty());
@@ -524,6 +524,40 @@ private slots:
             qInfo("%s, format %d: %d cards, %d differing", qPrintable(path), format, int(before.size()),
                   int(differing.size()));
             QVERIFY2(differing.isEmpty(), qPrintable(differing.join('\n')));
+        }
+    }
+
+    void forcedCountsAlike_data()
+    {
+        QTest::addColumn<QString>("endData");
+        QTest::newRow("blanks after ENDDATA") << "ENDDATA   ";
+        QTest::newRow("enddata in lower case") << "enddata";
+    }
+
+    // A forced conversion to large, then free, then small field counts the same cards each time:
+    // a card without a value, the same text in every format, keeps its text and counts in none.
+    void forcedCountsAlike()
+    {
+        QFETCH(QString, endData);
+        QFile file(QString(CORVALE_SOURCE_DIR) + "/examples/plate_mesh.bdf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = "BEGIN BULK\n" + QString::fromLatin1(file.readAll()) + endData + "\n";
+        const int cards = cardsOf(text).size() - 1;
+        for (const bool document : {false, true}) {
+            QString converted = text;
+            for (int format : {int(CardFormat::LargeField), int(CardFormat::FreeField), int(CardFormat::SmallField)}) {
+                int count = 0;
+                if (document) {
+                    DDocument deck;
+                    deck.setText(converted);
+                    count = DUtilities::convertCards(&deck, format, true, ConversionOptions::CardsChanged);
+                    converted = deck.toPlainText();
+                } else {
+                    count = DUtilities::convertCards(converted, format, true, false, ConversionOptions::CardsChanged);
+                }
+                QCOMPARE(count, cards);
+                QVERIFY2(converted.endsWith("\n" + endData + "\n"), qPrintable(converted.right(40)));
+            }
         }
     }
 

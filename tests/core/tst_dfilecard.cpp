@@ -1,9 +1,10 @@
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "shippedlibrary.h"
 #include "splittercases.h"
@@ -199,13 +200,12 @@ private slots:
             deck += QString("GRID    %1       0       1.5     2.5     3.5\n").arg(id, -8);
         const QStringList expected = fullRecords(*DFileCard::index(deck, nullptr));
 
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
+        const int threads = WorkPool::global().width();
+        WorkPool::global().setWidth(1);
         QFuture<QStringList> nested
-            = QtConcurrent::run([deck] { return fullRecords(*DFileCard::index(deck, nullptr, 8)); });
+            = WorkPool::global().run([deck] { return fullRecords(*DFileCard::index(deck, nullptr, 8)); });
         QVERIFY(nested.result() == expected);
-        pool->setMaxThreadCount(threads);
+        WorkPool::global().setWidth(threads);
 
         QStringList texts;
         for (int file = 0; file < 8; ++file)

@@ -1,16 +1,17 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
 #include "core/text/ddocument.h"
 #include "modeltree/dmodel.h"
+#include "tests/support/poolhold.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QTreeView>
 #include <QtConcurrent>
 #include <QtTest>
@@ -368,15 +369,8 @@ private slots:
         model->setText("INCLUDE 'a.dat'\nGRID\n");
         QTRY_VERIFY(!tree->oldItems.isEmpty());
 
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        QSemaphore release;
-        std::atomic<int> timedOut {0};
-        for (int task = 0; task < threads; ++task)
-            QtConcurrent::run(pool, [&release, &timedOut] {
-                if (!release.tryAcquire(1, 10000))
-                    ++timedOut;
-            });
+        auto hold = std::make_unique<PoolHold>(WorkPool::global());
+        QVERIFY(hold->holdsAll());
         tree->dirtyTimer->setInterval(0);
         model->setText("INCLUDE 'a.dat'\nGRID\nGRID\n");
         QTRY_VERIFY(tree->dirtyFiles.isEmpty() && !tree->dirtyTimer->isActive());
@@ -385,9 +379,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!tree->oldItems.isEmpty());
         QVERIFY(tree->oldItemsTimer->isActive());
-        release.release(threads);
-        pool->waitForDone();
-        QCOMPARE(timedOut.load(), 0);
+        hold.reset();
         QTRY_VERIFY(tree->oldItems.isEmpty());
     }
 

@@ -1,13 +1,14 @@
+#include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/documentrewrite.h"
 #include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
+#include "tests/support/poolhold.h"
 
 #include <QSemaphore>
 #include <QTextCursor>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 #include <QtTest>
@@ -144,9 +145,9 @@ private slots:
         QCOMPARE(document.toRawText(), before);
     }
 
-    // The characters a step keeps stand in memory of their own, not in the heap: freed all at once
-    // with the undo stacks, gigabytes of them would wait there for a trim of the heap, which holds
-    // it locked as long as it takes.
+    // A step keeps no copy of the characters it took out, only where the document's buffer holds
+    // them: a copy in the heap, gigabytes after a tool's edit of millions of lines, would wait
+    // there for a trim of the heap, which holds it locked as long as it takes.
     void keptCharactersStayOutOfTheHeap()
     {
 #ifdef __GLIBC__
@@ -183,14 +184,10 @@ private slots:
         document.setPlainText(QStringLiteral("a\nb\n"));
         QSemaphore handled;
         std::atomic<int> timedOut {0};
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
+        std::unique_ptr<PoolHold> hold;
         if (wait == 2) {
-            for (int task = 0; task < threads; ++task)
-                QtConcurrent::run(pool, [&handled, &timedOut] {
-                    if (!handled.tryAcquire(1, 10000))
-                        ++timedOut;
-                });
+            hold = std::make_unique<PoolHold>(WorkPool::global());
+            QVERIFY(hold->holdsAll());
         }
         // An event that only the waiting GUI thread can handle.
         const auto eventLoopRan = [this, &handled, &timedOut] {
@@ -204,7 +201,7 @@ private slots:
                 if (wait == 0)
                     eventLoopRan();
                 if (wait == 2)
-                    handled.release(threads);
+                    hold->release();
                 sink.add({0, 1, QStringLiteral("c")});
                 sink.endPass();
                 if (wait == 1)
@@ -212,7 +209,7 @@ private slots:
                 return QStringLiteral("c") + text.mid(1);
             },
             [](int) {});
-        pool->waitForDone();
+        hold.reset();
         QVERIFY(done);
         QCOMPARE(timedOut.load(), 0);
         QCOMPARE(document.toPlainText(), QStringLiteral("c\nb\n"));

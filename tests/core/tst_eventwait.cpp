@@ -1,13 +1,15 @@
 #include "core/run/eventwait.h"
 #include "core/run/offthread.h"
+#include "core/run/workpool.h"
+#include "tests/support/poolhold.h"
 
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 class TestEventWait : public QObject
 {
@@ -35,22 +37,13 @@ private slots:
     // by tasks that wait for it.
     void workBesideAFullPool()
     {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        QSemaphore release;
-        std::atomic<int> timedOut {0};
-        for (int task = 0; task < threads; ++task)
-            QtConcurrent::run(pool, [&release, &timedOut] {
-                if (!release.tryAcquire(1, 10000))
-                    ++timedOut;
-            });
-        const int result = callOffThread([&release, threads] {
-            release.release(threads);
+        PoolHold hold(WorkPool::global());
+        QVERIFY(hold.holdsAll());
+        const int result = callOffThread([&hold] {
+            hold.release();
             return 7;
         });
-        pool->waitForDone();
         QCOMPARE(result, 7);
-        QCOMPARE(timedOut.load(), 0);
     }
 
     // Off the GUI thread the work runs on the calling thread, which may block.
@@ -58,10 +51,10 @@ private slots:
     {
         QThread *caller = nullptr;
         QThread *worker = nullptr;
-        QtConcurrent::run([&caller, &worker] {
+        std::thread([&caller, &worker] {
             caller = QThread::currentThread();
             worker = callOffThread([] { return QThread::currentThread(); });
-        }).waitForFinished();
+        }).join();
         QVERIFY(caller);
         QCOMPARE(worker, caller);
     }

@@ -1,6 +1,7 @@
 #include "core/save/copyrestore.h"
 #include "core/save/filewriter.h"
 #include "core/save/previouscontents.h"
+#include "core/save/workingfile.h"
 #include "tests/support/keptcopy.h"
 #include "tests/support/scratchfolder.h"
 
@@ -19,11 +20,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -151,7 +154,7 @@ int runKillChild(int argc, char *argv[])
     killStep = atoi(argv[7]);
     FileWriter::setStepHook(killAtStep);
     if (qEnvironmentVariableIsSet("CORVALE_TEST_NAMED_COPIES"))
-        PreviousContents::setUnnamedFiles(false);
+        WorkingFile::setUnnamedFiles(false);
     if (qEnvironmentVariableIsSet("CORVALE_TEST_NO_ATTRIBUTES"))
         PreviousContents::setAttributes(false);
     if (killStep >= 0)
@@ -517,12 +520,69 @@ private slots:
             QVERIFY(child.waitForFinished(5000));
             const QByteArray left = readBytes(target);
             QVERIFY2(left == first || left == second, qPrintable(QString::number(left.size())));
-            // A kill between naming the finished temporary file and its rename leaves that file.
+            // A kill between naming the finished temporary file and its rename leaves that file,
+            // which the next save removes.
             const QStringList files = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            QVERIFY(files.contains("model.dat") && files.size() <= 1 + round + 1);
+            QVERIFY(files.contains("model.dat") && files.size() <= 2);
             for (const QString &name : files)
-                QVERIFY2(name == "model.dat" || (name.startsWith("model.dat.") && name.size() == 16), qPrintable(name));
+                QVERIFY2(name == "model.dat" || name.startsWith(".model.dat.corvale-saving-"), qPrintable(name));
         }
+    }
+
+    void killedBeforeRename_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("unnamed"); // the file system makes unnamed files (O_TMPFILE)
+        for (int mode : {FileWriter::AlwaysSafe, FileWriter::PreferSafe}) {
+            QTest::addRow("mode %d, unnamed files", mode) << mode << true;
+            QTest::addRow("mode %d, no unnamed files (FUSE, NFS)", mode) << mode << false;
+        }
+    }
+
+    // A save by rename killed before its rename leaves the target as it was and at most its own
+    // temporary file, which the next save of that file removes: only that one, not another user's
+    // file under such a name, one that a running save holds, or a user's file of a like name.
+    void killedBeforeRename()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, unnamed);
+        const QByteArray oldBytes(3 << 20, 'a');
+        const QByteArray newBytes(2 << 20, 'b');
+        const QString target = folder->write("model.dat", oldBytes);
+        const auto files
+            = [this] { return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+        QVERIFY(killedSave(target, newBytes, FileWriter::ChangingTarget, !unnamed, mode));
+        QCOMPARE(readBytes(target), oldBytes);
+        const QString left = folder->filePath(".model.dat.corvale-saving-1");
+        const QStringList afterKill
+            = unnamed ? QStringList {"model.dat"} : QStringList {".model.dat.corvale-saving-1", "model.dat"};
+        QCOMPARE(files(), afterKill);
+        if (!unnamed)
+            QCOMPARE(readBytes(left), newBytes);
+
+        QStringList kept {"model.dat", "model.dat.a1b2c3"};
+        folder->write("model.dat.a1b2c3", "the user's own\n");
+        const QString held = folder->write(".model.dat.corvale-saving-3", "a running save's\n");
+        const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+        QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX) == 0);
+        kept << ".model.dat.corvale-saving-3";
+        if (isRoot()) {
+            const QString foreign = folder->write(".model.dat.corvale-saving-2", "another user's\n");
+            QCOMPARE(::chown(QFile::encodeName(foreign).constData(), Nobody, SharedGroup), 0);
+            kept << ".model.dat.corvale-saving-2";
+        }
+        kept.sort();
+        WorkingFile::setUnnamedFiles(unnamed);
+        const auto guard = qScopeGuard([] { WorkingFile::setUnnamedFiles(true); });
+        QString error;
+        QCOMPARE(FileWriter::write(target, newBytes, FileWriter::Mode(mode), &error), FileWriter::Saved);
+        QCOMPARE(readBytes(target), newBytes);
+        QCOMPARE(files(), kept);
+        // Once its save has ended, the held one is a dead save's as well.
+        ::close(holder);
+        QCOMPARE(FileWriter::write(target, oldBytes, FileWriter::Mode(mode), &error), FileWriter::Saved);
+        kept.removeOne(".model.dat.corvale-saving-3");
+        QCOMPARE(files(), kept);
     }
 
     void killedAtStep_data() { addKillRows(true); }
@@ -650,13 +710,16 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("setup");
         // Writes in turn: each a byte and a size in KiB, and the step the save is killed at, or
-        // saved (a save run to its end) or changed (a write in place by another program).
+        // saved (a save run to its end), changed (a write in place by another program) or lost (the
+        // records of the copies left go, as a member of the folder's group may remove them, or as
+        // an earlier version left copies without them).
         QTest::addColumn<QList<QVector<int>>>("writes");
         QTest::addColumn<QVector<int>>("kept"); // what the copy that the next open offers holds
         QTest::addColumn<int>("relation"); // and how it stands to the file
         QTest::addColumn<int>("copies");
         const int saved = -1;
         const int changed = -2;
+        const int lost = -3;
         const QList<QVector<int>> interruptedThenWhole {{'x', 2048, FileWriter::ChangingTarget},
                                                         {'b', 2560, saved},
                                                         {'c', 3584, saved},
@@ -667,6 +730,10 @@ private slots:
             {'b', 2560, FileWriter::TargetWritten}, {'y', 3072, changed}, {'c', 3584, FileWriter::ChangingTarget}};
         const QList<QVector<int>> writtenChangedThenWhole {
             {'b', 2560, FileWriter::TargetWritten}, {'y', 3072, changed}, {'c', 3584, saved}};
+        const QList<QVector<int>> tornRecordLostThenTorn {
+            {'b', 2560, FileWriter::ChangingTarget}, {0, 0, lost}, {'c', 3584, FileWriter::ChangingTarget}};
+        const QList<QVector<int>> tornRecordLostThenWhole {
+            {'b', 2560, FileWriter::ChangingTarget}, {0, 0, lost}, {'c', 3584, saved}};
         const int torn = PreviousContents::Changed;
         for (const char *fileSystem : {"with user attributes", "without user attributes"}) {
             for (const auto &[mode, setup] : {std::pair<int, const char *> {FileWriter::NeverSafe, "plain"},
@@ -690,6 +757,16 @@ private slots:
                               "program, saved whole",
                               fileSystem, mode, setup)
                     << QString(fileSystem) << mode << QString(setup) << writtenChangedThenWhole
+                    << QVector<int> {'a', 3072} << int(PreviousContents::SavedSince) << 1;
+                // The copy of the torn file comes after the one of the last whole bytes.
+                QTest::addRow("%s, mode %d, %s: killed while it changes the file, the record lost, killed again "
+                              "while it changes the file",
+                              fileSystem, mode, setup)
+                    << QString(fileSystem) << mode << QString(setup) << tornRecordLostThenTorn
+                    << QVector<int> {'a', 3072} << torn << 2;
+                QTest::addRow("%s, mode %d, %s: killed while it changes the file, the record lost, saved whole",
+                              fileSystem, mode, setup)
+                    << QString(fileSystem) << mode << QString(setup) << tornRecordLostThenWhole
                     << QVector<int> {'a', 3072} << int(PreviousContents::SavedSince) << 1;
             }
         }
@@ -727,6 +804,9 @@ private slots:
                 QFile file(target);
                 QVERIFY(file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size()
                         && file.resize(bytes.size()));
+            } else if (write.at(2) == -3) {
+                for (const PreviousContents::Copy &copy : PreviousContents::leftFor(target))
+                    QVERIFY(QFile::remove(copy.path + ".record"));
             } else {
                 QVERIFY(killedSave(target, bytes, write.at(2), false, mode));
             }
@@ -814,6 +894,10 @@ private slots:
         QTest::newRow("another user's file") << "other user" << false;
         QTest::newRow("symbolic link to the user's file") << "symbolic link" << false;
         QTest::newRow("hard link to the user's file") << "hard link" << false;
+        // A file system that caches the link count (FUSE) shows a copy just published with two.
+        QTest::newRow("the user's own copy, shown with a second link") << "own, second link" << true;
+        QTest::newRow("the user's own copy, shown with a second link, without user attributes")
+            << "own, second link, no attributes" << true;
         QTest::newRow("named pipe") << "pipe" << false;
         QTest::newRow("folder") << "folder" << false;
     }
@@ -829,10 +913,14 @@ private slots:
         const QString target = folder->write("deck.dat", "GRID    1\n");
         const QString secret = folder->write("secret.dat", "password\n");
         QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        if (kind.endsWith("no attributes"))
+            PreviousContents::setAttributes(false);
         const QString copy = KeptCopy::keep(target);
         QVERIFY(!copy.isEmpty());
         const QByteArray name = QFile::encodeName(copy);
-        if (kind != "own")
+        if (kind.startsWith("own, second link"))
+            QCOMPARE(::link(name.constData(), QFile::encodeName(folder->filePath("second link")).constData()), 0);
+        else if (kind != "own")
             QVERIFY(QFile::remove(copy));
         if (kind == "other user") {
             folder->write(QFileInfo(copy).fileName(), "INCLUDE '/home/attacker/evil.bdf'\n");
@@ -996,6 +1084,72 @@ private slots:
         QCOMPARE(readBytes(target), QByteArray(40000, 'o'));
     }
 
+    void copyRefusedWithItsReason_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("result");
+        QTest::newRow("the copy's record finds the disk full") << "record" << int(FileWriter::ReserveFailed);
+        QTest::newRow("another user holds every name for a copy") << "names" << int(FileWriter::OpenFailed);
+    }
+
+    // No folder takes the copy with its record (the settings folder is not writable either): the
+    // save changes nothing and says why beside the file, naming a name taken and by whom.
+    void copyRefusedWithItsReason()
+    {
+        QFETCH(QString, cause);
+        QFETCH(int, result);
+        if (!isRoot())
+            QSKIP("saving as another user needs root");
+        QString where = folder->path();
+        if (cause == "record") {
+            where = smallDisk();
+            if (mountPoint.isEmpty())
+                QSKIP("no small disk could be mounted");
+        }
+        QCOMPARE(::chmod(QFile::encodeName(where).constData(), 0777), 0);
+        const QByteArray oldBytes(16384, 'o');
+        const QString target = where + "/model.dat";
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(oldBytes) == oldBytes.size());
+        }
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), Nobody, SharedGroup), 0);
+        QString expected;
+        if (cause == "record") {
+            // Room for the copy, none for its record.
+            struct statvfs disk;
+            QCOMPARE(::statvfs(QFile::encodeName(where).constData(), &disk), 0);
+            const qint64 spare = qint64(disk.f_bavail) * qint64(disk.f_frsize) - oldBytes.size();
+            QVERIFY(spare >= 0);
+            QFile filler(where + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(int(spare), 'f')) == spare);
+            expected = "beside the file: the record of the copy could not be written: " + qt_error_string(ENOSPC);
+        } else {
+            const QString first = KeptCopy::keep(target);
+            QVERIFY(!first.isEmpty() && PreviousContents::remove(first, nullptr));
+            for (int number = 0; number < 10; ++number) {
+                const QString name = number == 0 ? first : first + "-" + QString::number(number);
+                QVERIFY(!folder->write(QFileInfo(name).fileName(), "").isEmpty());
+                QCOMPARE(::chown(QFile::encodeName(name).constData(), 2, SharedGroup), 0);
+            }
+            const struct passwd *user = getpwuid(2);
+            const QString owner = user ? QString::fromLocal8Bit(user->pw_name) + " (user 2)" : QString("user 2");
+            expected = QString("beside the file: every name for a copy is taken ('%1' is held by %2)")
+                           .arg(QDir::toNativeSeparators(first), owner);
+        }
+        const QStringList filesBefore = QDir(where).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QString program = childProgram(Nobody);
+        const QByteArray settings = QFile::encodeName(QFileInfo(program).absolutePath());
+        QCOMPARE(::chmod(settings.constData(), 0555), 0);
+        const Outcome outcome = saveInChild(FileWriter::NeverSafe, target, QByteArray(10, 'n'), Nobody);
+        ::chmod(settings.constData(), 0755);
+        QCOMPARE(outcome.result, result);
+        QVERIFY2(outcome.error.startsWith("No copy of the previous contents could be kept (" + expected + "; "),
+                 qPrintable(outcome.error));
+        QCOMPARE(readBytes(target), oldBytes);
+        QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
+    }
+
     // Partial copies that killed writes left (file systems without unnamed files) are removed
     // when the file is next looked at, unless a running write holds them.
     void partialCopiesRemoved()
@@ -1022,8 +1176,8 @@ private slots:
     // killed save is gone at the next look for copies.
     void namedPartialCopies()
     {
-        PreviousContents::setUnnamedFiles(false);
-        const auto guard = qScopeGuard([] { PreviousContents::setUnnamedFiles(true); });
+        WorkingFile::setUnnamedFiles(false);
+        const auto guard = qScopeGuard([] { WorkingFile::setUnnamedFiles(true); });
         const QString target = folder->write("model.dat", QByteArray(3 << 20, 'a'));
         const auto entries = [this] { return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden); };
         QString error;

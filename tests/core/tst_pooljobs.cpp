@@ -1,7 +1,6 @@
 #include "core/run/pooljobs.h"
+#include "core/run/workpool.h"
 
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <atomic>
@@ -13,7 +12,7 @@ class TestPoolJobs : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount()); }
+    void cleanup() { WorkPool::global().setWidth(WorkPool::usableCores()); }
 
     // Every job runs once, on the pool and the calling thread, also when the caller is a pool thread
     // of a pool of one thread (which then does every job itself).
@@ -21,7 +20,7 @@ private slots:
     {
         QTest::addColumn<int>("threads");
         QTest::addColumn<bool>("fromPool");
-        QTest::newRow("pool") << QThread::idealThreadCount() << false;
+        QTest::newRow("pool") << WorkPool::usableCores() << false;
         QTest::newRow("one thread") << 1 << false;
         QTest::newRow("from the only pool thread") << 1 << true;
     }
@@ -30,11 +29,11 @@ private slots:
     {
         QFETCH(int, threads);
         QFETCH(bool, fromPool);
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        WorkPool::global().setWidth(threads);
         std::vector<std::atomic<int>> runs(200);
         const auto run = [&runs] { PoolJobs::run(int(runs.size()), [&runs](int job) { ++runs[size_t(job)]; }); };
         if (fromPool)
-            QtConcurrent::run(run).waitForFinished();
+            WorkPool::global().run(run).waitForFinished();
         else
             run();
         for (const std::atomic<int> &count : runs)

@@ -78,6 +78,11 @@ private slots:
             << copy << longer << stopped(copy, longer, 0, true) << WriteRecord::PartOfWrite;
         QTest::newRow("written whole, not yet cut to its size")
             << copy << shorter << stopped(copy, shorter, shorter.size(), true) << WriteRecord::PartOfWrite;
+        // The copy's bytes after the write's end lie in the write's last block: only the sizes tell.
+        const QByteArray copyInLastBlock = filled('c', 2 * block + 100);
+        QTest::newRow("written whole, not yet cut, within its last block")
+            << copyInLastBlock << shorter << stopped(copyInLastBlock, shorter, shorter.size(), true)
+            << WriteRecord::PartOfWrite;
 
         QByteArray changedAfter = stopped(copy, longer, 2 * block, true);
         changedAfter[3 * block + 5] = 'x';

@@ -1,17 +1,18 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editorfixture.h"
+#include "tests/support/poolhold.h"
 
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTextBlock>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <malloc.h>
@@ -118,30 +119,16 @@ private slots:
         const size_t listBytes = size_t(1 << 23) * sizeof(Editor::Selection);
         editor->setSelections(QVector<Editor::Selection>(1 << 23, {0, 1}), false);
         // The scroll bar's markers, which may be found on the pool from a copy of the list.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        pool->waitForDone();
-        QSemaphore started;
-        QSemaphore held;
-        for (int i = 0; i < pool->maxThreadCount(); ++i) {
-            pool->start([&] {
-                started.release();
-                held.acquire();
-            });
-        }
-        started.acquire(pool->maxThreadCount());
-        auto release = qScopeGuard([&] {
-            held.release(pool->maxThreadCount());
-            pool->waitForDone();
-        });
+        WorkPool::global().waitForDone();
+        std::unique_ptr<PoolHold> hold = std::make_unique<PoolHold>(WorkPool::global());
+        QVERIFY(hold->holdsAll());
         const size_t mapped = mallinfo2().hblkhd;
         if (cleared)
             editor->clearSelections();
         else
             editor->setSelections(parseSelections("0+4"), false);
         QCOMPARE(mallinfo2().hblkhd, mapped);
-        release.dismiss();
-        held.release(pool->maxThreadCount());
-        pool->waitForDone();
+        hold.reset();
         QVERIFY(mallinfo2().hblkhd + listBytes <= mapped);
     }
 

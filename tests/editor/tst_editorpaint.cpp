@@ -1,4 +1,8 @@
+#include "core/file/dfile.h"
+#include "core/file/dfilefactory.h"
 #include "core/text/ddocument.h"
+#include "core/text/documentrewrite.h"
+#include "core/text/replacementsink.h"
 #include "editor/editor.h"
 #include "editor/editorscrollbar.h"
 #include "editor/headerarea.h"
@@ -6,6 +10,7 @@
 #include "editorfixture.h"
 
 #include <QTextBlock>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -68,6 +73,40 @@ bool hasOrange(Editor *editor, const QImage &grab, int line, int from, int to)
         }
     }
     return false;
+}
+
+// The bars of lines first to last, "-" for none, "r" red, "g" dark green.
+QString bars(Editor *editor, int first, int last)
+{
+    const QImage image = editor->marginArea->grab().toImage();
+    const int x = editor->marginWidth() - editor->charWidth - 4;
+    QString text;
+    for (int line = first; line <= last; ++line) {
+        const QColor c = image.pixelColor(x, linePoint(editor, line, 0).y());
+        text += c == QColor(Qt::red)     ? QLatin1Char('r')
+            : c == QColor(Qt::darkGreen) ? QLatin1Char('g')
+                                         : QLatin1Char('-');
+    }
+    return text;
+}
+
+// A tool's edit of every line but the first: "GRID" becomes "grid", each line one replacement.
+// Stepped, it goes in over several steps of the document (several undo steps of one group).
+bool toolEdit(DDocument *document, int lines, bool stepped)
+{
+    return DocumentRewrite::run(
+        document,
+        [lines, stepped](const QString &text, ReplacementSink &sink) {
+            const int lineLength = text.indexOf(QLatin1Char('\n')) + 1;
+            for (int line = 1; line < lines; ++line) {
+                sink.add({line * lineLength, line * lineLength + 4, QStringLiteral("grid")});
+                if (stepped && line % (lines / 3) == 0)
+                    QThread::msleep(DocumentRewrite::stepMilliseconds + 50);
+            }
+            sink.endPass();
+            return QString();
+        },
+        [](int) { QCoreApplication::processEvents(); });
 }
 
 } // namespace
@@ -253,6 +292,76 @@ private slots:
         editor->redo();
         QCOMPARE(barColor(2), QColor(Qt::red));
         QCOMPARE(barColor(1), QColor(Qt::darkGreen));
+    }
+
+    void changeBarsAfterAnUndoneToolEdit_data()
+    {
+        QTest::addColumn<bool>("stepped");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("one step") << false << false;
+        QTest::newRow("in steps") << true << false;
+        QTest::newRow("one step, saved before") << false << true;
+        QTest::newRow("in steps, saved before") << true << true;
+    }
+
+    // A tool's edit taken back to the text as opened (or as saved, a line typed before the save
+    // keeping its bar) leaves its lines unmarked, as typing undone does; a redo marks them changed.
+    void changeBarsAfterAnUndoneToolEdit()
+    {
+        QFETCH(bool, stepped);
+        QFETCH(bool, saved);
+        const int lines = stepped ? 3000 : 8;
+        std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("GRID    1\n").repeated(lines)));
+        editor->resize(400, 300);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QString first = "-";
+        if (saved) {
+            QTextCursor(editor->document()).insertText(QStringLiteral("$"));
+            QVERIFY(editor->file->save(true));
+            first = "g";
+        }
+        const QString opened = editor->document()->toPlainText();
+        QCOMPARE(bars(editor.get(), 0, 4), QString(first + "----"));
+
+        QVERIFY(toolEdit(editor->document(), lines, stepped));
+        QCOMPARE(bars(editor.get(), 0, 4), QString(first + "rrrr"));
+        editor->undo();
+        QCOMPARE(editor->document()->toPlainText(), opened);
+        QVERIFY(!editor->document()->isModified());
+        QCOMPARE(bars(editor.get(), 0, 4), QString(first + "----"));
+        editor->redo();
+        QVERIFY(editor->document()->toPlainText().contains("\ngrid    1\n"));
+        QCOMPARE(bars(editor.get(), 0, 4), QString(first + "rrrr"));
+        editor->undo();
+        QCOMPARE(bars(editor.get(), 0, 4), QString(first + "----"));
+        // Typed after the undo: that line alone is changed.
+        QTextCursor(editor->document()->findBlockByNumber(2)).insertText(QStringLiteral("$"));
+        QCOMPARE(bars(editor.get(), 0, 4), QString(first + "-r--"));
+    }
+
+    // Lines typed into a new file are changed and never saved: a tool's edit of them taken back
+    // leaves them changed, not "saved", nor unmarked.
+    void changeBarsOfANewFile()
+    {
+        std::unique_ptr<Editor> editor(new Editor(
+            DFileFactory::getFile(QFileInfo(fixture.writeFile(QString())).absolutePath() + "/new.dat", true)));
+        editor->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        editor->resize(400, 300);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        editor->textCursor().insertText(QStringLiteral("GRID    1\n").repeated(8));
+        QCOMPARE(bars(editor.get(), 0, 4), QString("rrrrr"));
+        QVERIFY(toolEdit(editor->document(), 8, false));
+        QCOMPARE(bars(editor.get(), 0, 4), QString("rrrrr"));
+        editor->undo();
+        QCOMPARE(editor->document()->toPlainText(), QStringLiteral("GRID    1\n").repeated(8));
+        QCOMPARE(bars(editor.get(), 0, 4), QString("rrrrr"));
+        editor->undo();
+        QVERIFY(editor->document()->isEmpty());
+        editor->redo();
+        editor->redo();
+        QCOMPARE(bars(editor.get(), 0, 4), QString("rrrrr"));
     }
 
     void lineBandFollowsAppFocus()

@@ -8,6 +8,7 @@
 #include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/interruptedsavebar.h"
+#include "editor/marginarea.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
@@ -138,6 +139,113 @@ private slots:
         QTRY_COMPARE(tabs(), (QStringList {"plate.dat *", "wing.dat"}));
     }
 
+    // New files of one name that have no folder (two parse runs into windows, two consolidations)
+    // are told apart by their numbers, as new untitled files are; a saved file of that name by its
+    // folder. Alone, a new file shows its bare name.
+    void tabsOfNewFilesWithOneName()
+    {
+        MdiArea area;
+        area.show();
+        const auto tabs = [&area] {
+            QStringList texts;
+            for (int i = 0; i < area.tabBar->count(); ++i)
+                texts << area.tabBar->tabText(i);
+            return texts;
+        };
+        const QSharedPointer<DFile> first = DFileFactory::getFile("quad4_stresses", true);
+        QVERIFY(area.addFile(first));
+        QCOMPARE(tabs(), QStringList {"quad4_stresses"});
+        const QSharedPointer<DFile> second = DFileFactory::getFile("quad4_stresses", true);
+        QVERIFY(area.addFile(second));
+        QCOMPARE(second->newNumber, first->newNumber + 1);
+        QVERIFY(area.addFile(dir->write("deck/quad4_stresses", "GRID\n")));
+        QCOMPARE(tabs(),
+                 (QStringList {QString("quad4_stresses %1").arg(first->newNumber),
+                               QString("quad4_stresses %1").arg(second->newNumber), "quad4_stresses \u2014 deck"}));
+        const QList<MdiSubWindow *> windows = area.subWindowList();
+        windows.at(0)->close();
+        windows.at(2)->close();
+        QTRY_COMPARE(tabs(), QStringList {"quad4_stresses"});
+    }
+
+    // A tab closed with its changes dropped and its file opened again at once, after the event
+    // loop has run once or not at all: the file ends up in a window of its own with the text on
+    // disk, and stays there once the closed window is gone.
+    void reopenRightAfterClosingWithoutSaving_data()
+    {
+        QTest::addColumn<int>("passes");
+        QTest::newRow("no pass of the event loop") << 0;
+        QTest::newRow("one pass") << 1;
+        QTest::newRow("deferred deletes first") << 2;
+    }
+
+    void reopenRightAfterClosingWithoutSaving()
+    {
+        QFETCH(int, passes);
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> file = DFileFactory::getFile(fixture("a"));
+        QVERIFY(area.addFile(file));
+        QPointer<MdiSubWindow> closed = area.subWindowForFile(file);
+        closed->editor->insertPlainText("dropped edit ");
+        {
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::No);
+            QVERIFY(closed->close());
+            QVERIFY_ANSWERED(answerer);
+        }
+        if (passes == 1)
+            QCoreApplication::processEvents();
+        else if (passes == 2)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area.addFile(file));
+        MdiSubWindow *shown = area.subWindowForFile(file);
+        QVERIFY(shown);
+        QVERIFY(shown != closed.data());
+        QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
+        settle();
+        settle();
+        QVERIFY(!closed);
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(area.subWindowForFile(file), shown);
+        QCOMPARE(area.fileList, QList<QSharedPointer<DFile>> {file});
+        QCOMPARE(shown->editor->document()->toPlainText(), QString("abc\ndef\nghi\n"));
+    }
+
+    // The file list names a large file while its document is built, as its tab does, and no
+    // longer when the open is aborted.
+    void fileListedWhileItsDocumentIsBuilt()
+    {
+        MdiArea area;
+        area.show();
+        const QSharedPointer<DFile> file = DFileFactory::getFile(largeDeck());
+        int linesWhenListed = -1;
+        QList<QSharedPointer<DFile>> lastList;
+        connect(&area, &MdiArea::fileListUpdated, this, [&](const QList<QSharedPointer<DFile>> &files) {
+            lastList = files;
+            MdiSubWindow *window = area.subWindowForFile(file);
+            if (linesWhenListed < 0 && files.contains(file) && window)
+                linesWhenListed = window->editor->document()->blockCount();
+        });
+        QVERIFY(area.addFile(file));
+        QVERIFY2(linesWhenListed > 0 && linesWhenListed < 60000, qPrintable(QString::number(linesWhenListed)));
+        QCOMPARE(lastList, QList<QSharedPointer<DFile>> {file});
+
+        // Aborted while built: listed, then not.
+        QVERIFY(QFile::copy(largeDeck(), path("copy.dat")));
+        const QSharedPointer<DFile> other = DFileFactory::getFile(path("copy.dat"));
+        bool listed = false;
+        connect(&area, &MdiArea::fileListUpdated, this, [&](const QList<QSharedPointer<DFile>> &files) {
+            if (files.contains(other) && !listed) {
+                listed = true;
+                area.progress->abort();
+            }
+        });
+        QVERIFY(!area.addFile(other));
+        QVERIFY(listed);
+        QCOMPARE(lastList, QList<QSharedPointer<DFile>> {file});
+    }
+
     void viewDefaultApplies_data()
     {
         QTest::addColumn<int>("value");
@@ -254,6 +362,16 @@ private slots:
         return KeptCopy::tear(path, firstChange) ? path : QString();
     }
 
+    // The area shown, with the file opened in it: the file's window (none where either fails).
+    static MdiSubWindow *openShown(MdiArea &area, const QString &path)
+    {
+        area.resize(900, 600);
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area) || !area.addFile(path))
+            return nullptr;
+        return area.subWindowForFile(DFileFactory::getFile(path, false));
+    }
+
     void interruptedSaveOffered_data()
     {
         QTest::addColumn<QString>("button");
@@ -318,6 +436,41 @@ private slots:
             QFile::remove(copy.path);
     }
 
+    // A copy made of a file that an earlier copy's write may have torn (that copy lost its record)
+    // comes second: the bar offers the older one and says that another is kept, which it offers
+    // once the first is restored.
+    void interruptedSavesOfferTheOlderFirst()
+    {
+        const QString path = tornFile(dir, "torn.txt", "old old\n", "new\n");
+        QVERIFY(!path.isEmpty());
+        QVERIFY(KeptCopy::tear(path, "tear"));
+        QCOMPARE(PreviousContents::leftFor(path).size(), 2);
+        MdiArea area;
+        {
+            ModalAnswerer none;
+            QVERIFY(area.addFile(path));
+            QVERIFY_ANSWERED(none);
+        }
+        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        InterruptedSaveBar *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && !bar->isHidden());
+        QVERIFY2(bar->text().endsWith(" One more copy is kept: it is offered once this one is restored or deleted."),
+                 qPrintable(bar->text()));
+        QCOMPARE(readAll(bar->copyPath()), QByteArray("old old\n"));
+        {
+            ModalAnswerer none;
+            bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+            QVERIFY_ANSWERED(none);
+        }
+        QCOMPARE(readAll(path), QByteArray("old old\n"));
+        QCOMPARE(window->editor->toPlainText(), QString("old old\n"));
+        QVERIFY(!bar->isHidden());
+        QVERIFY2(!bar->text().contains("more cop"), qPrintable(bar->text()));
+        QCOMPARE(readAll(bar->copyPath()), QByteArray("new\nold\n"));
+        for (const PreviousContents::Copy &copy : PreviousContents::leftFor(path))
+            QFile::remove(copy.path);
+    }
+
     void restoreIsTheProgramsOwnWrite_data()
     {
         QTest::addColumn<int>("size");
@@ -331,17 +484,15 @@ private slots:
     {
         QFETCH(int, size);
         DSettings().setValue("file/saveMode", 1);
-        const QByteArray oldBytes(size, 'o');
+        // Lines of 80 columns: a longer line is not opened.
+        const QByteArray oldBytes = (QByteArray(79, 'o') + '\n').repeated(size / 80) + QByteArray(size % 80, 'o');
         const QString path = tornFile(dir, "linked.txt", oldBytes, "new\n");
         QVERIFY(!path.isEmpty());
         const QString otherName = dir->filePath("other name.txt");
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
         MdiArea area;
-        area.resize(900, 600);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(area.addFile(path));
-        MdiSubWindow *window = area.subWindowForFile(DFileFactory::getFile(path, false));
+        MdiSubWindow *window = openShown(area, path);
+        QVERIFY(window);
         area.setActiveSubWindow(window);
         area.setFocus();
         auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
@@ -355,6 +506,56 @@ private slots:
         QVERIFY(bar->isHidden());
         QVERIFY(PreviousContents::leftFor(path).isEmpty());
         QCOMPARE(readAll(otherName), oldBytes);
+    }
+
+    // A large file is read again in steps after Restore Copy: meanwhile the bar no longer offers the
+    // copy, which the restore took away; a copy gone by other means leaves the bar at the next
+    // Open Copy, which says so.
+    void barGoesWithTheCopy()
+    {
+        QByteArray oldBytes;
+        for (int i = 1; i <= 100000; ++i)
+            oldBytes += QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1();
+        const QString path = tornFile(dir, "large.dat", oldBytes, "new\n");
+        QVERIFY(!path.isEmpty());
+        MdiArea area;
+        MdiSubWindow *window = openShown(area, path);
+        QVERIFY(window);
+        auto *bar = window->findChild<InterruptedSaveBar *>("interruptedSaveBar");
+        QVERIFY(bar && bar->isVisible());
+        int polls = 0;
+        int staleOffers = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ++polls;
+            if (bar->isVisible() && bar->isEnabled() && !QFileInfo::exists(bar->copyPath()))
+                ++staleOffers;
+        });
+        watch.start(0);
+        ModalAnswerer none;
+        bar->findChild<QPushButton *>("buttonRestoreCopy")->click();
+        watch.stop();
+        QVERIFY_ANSWERED(none);
+        QVERIFY(polls > 0);
+        QCOMPARE(staleOffers, 0);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(window->editor->document()->blockCount(), 100001);
+        QVERIFY(window->editor->document()->firstBlock().text().startsWith("GRID    1 "));
+
+        // Another copy, removed behind the bar's back.
+        const QString copy = KeptCopy::keep(path);
+        QVERIFY(!copy.isEmpty());
+        window->offerInterruptedSaveCopies(PreviousContents::leftFor(path));
+        QVERIFY(bar->isVisible());
+        QString error;
+        QVERIFY(PreviousContents::remove(copy, &error));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        bar->findChild<QPushButton *>("buttonOpenCopy")->click();
+        QVERIFY_ANSWERED(answerer);
+        QVERIFY(answerer.boxes().at(0).text.startsWith("File does not exist!"));
+        QVERIFY(bar->isHidden());
+        QCOMPARE(area.subWindowList().size(), 1);
     }
 
     void restoreOverAWholeFileAsks_data()
@@ -534,6 +735,65 @@ private slots:
         QCOMPARE(status.count(), during == "type" ? 2 : 0);
         for (const QList<QVariant> &message : qAsConst(status))
             QVERIFY(message.at(0).toString().startsWith("The document is still opening"));
+    }
+
+    void noChangeBarsAfterAnOpen_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("reverted");
+        QTest::newRow("small file") << false << false;
+        QTest::newRow("large file, opened in steps") << true << false;
+        QTest::newRow("small file, reverted") << false << true;
+        QTest::newRow("larger file, reverted in steps") << true << true;
+    }
+
+    // No line of a file just opened (or reverted) is changed: the margin shows no change bar, at
+    // the start or, after Ctrl+End, at the end.
+    void noChangeBarsAfterAnOpen()
+    {
+        QFETCH(bool, large);
+        QFETCH(bool, reverted);
+        QString name = large ? largeDeck() : fixture("a");
+        if (large && reverted) {
+            // Large enough in characters for a revert in steps.
+            name = path("longer.dat");
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= 100000; ++i)
+                file.write(QStringLiteral("GRID    %1       0       1.0     2.0     3.0\n").arg(i).toLatin1());
+        }
+        MdiArea area;
+        MdiSubWindow *window = openShown(area, name);
+        QVERIFY(window);
+        settle();
+        Editor *editor = window->editor;
+        if (reverted) {
+            editor->textCursor().insertText("$");
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            QVERIFY(window->revert());
+            QVERIFY_ANSWERED(answerer);
+            settle();
+        }
+        QVERIFY(!editor->document()->isModified());
+        const auto barPixels = [editor] {
+            const QImage image = editor->marginArea->grab().toImage();
+            const int x = editor->marginWidth() - editor->charWidth - 4;
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                count += c == QColor(Qt::red) || c == QColor(Qt::darkGreen);
+            }
+            return count;
+        };
+        QCOMPARE(barPixels(), 0);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        QVERIFY(editor->textCursor().atEnd());
+        QCOMPARE(barPixels(), 0);
+        // A line typed is a change.
+        editor->textCursor().insertText("$");
+        QVERIFY(barPixels() > 0);
     }
 
     void readFailureShowsOnlyItsBox_data()

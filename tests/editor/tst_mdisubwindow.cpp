@@ -1,18 +1,22 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
+#include "core/text/documentrewrite.h"
+#include "core/text/replacementsink.h"
 #include "editor/dhighlighter.h"
 #include "editor/documentrelease.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "tests/editor/typedpath.h"
+#include "tests/support/addressspace.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/scratchfolder.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -20,6 +24,7 @@
 #include <atomic>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/resource.h>
 
@@ -240,9 +245,12 @@ private slots:
         }
         const ModalAnswerer::Box box = answerer.boxes().at(0);
         QCOMPARE(box.title, QCoreApplication::applicationName() + " - Save");
+        // The reason brings its own full stop: the box ends in one.
+        QVERIFY2(window->file()->errorString.endsWith(" (check if disk is full)."),
+                 qPrintable(window->file()->errorString));
         QCOMPARE(
             box.text,
-            QString("Error saving file '%1':\n%2.").arg(window->file()->displayPath(), window->file()->errorString));
+            QString("Error saving file '%1':\n%2").arg(window->file()->displayPath(), window->file()->errorString));
         QCOMPARE(saved.count(), 0);
         QCOMPARE(window->editor->windowTitle(), QString("a.txt *"));
         QCOMPARE(window->editor->toPlainText(), longText);
@@ -331,7 +339,8 @@ private slots:
         }
         const ModalAnswerer::Box box = answerer.boxes().at(2);
         QCOMPARE(box.title, QCoreApplication::applicationName() + " - Save As");
-        QCOMPARE(box.text, QString("Error saving file as '%1':\n%2.").arg(target->displayPath(), target->errorString));
+        QCOMPARE(box.text, QString("Error saving file as '%1':\n%2").arg(target->displayPath(), target->errorString));
+        QVERIFY2(!box.text.endsWith(".."), qPrintable(box.text));
 
         QCOMPARE(window->file(), file);
         QCOMPARE(file->document(), document);
@@ -441,10 +450,10 @@ private slots:
         QCOMPARE(read("a.txt"), onDisk);
     }
 
-    // A closed window's large document is emptied in slices after the window has gone, the event
-    // loop running between them; a cursor kept outside into it (as search results keep them)
-    // follows the slices and is left without document at the end.
-    void closeLargeDocumentInSlices()
+    // A closed window's large document, after a tool's edit and its undo, is freed whole off the
+    // GUI thread once the window has gone, the event loop running meanwhile; a cursor kept outside
+    // into it (as search results keep them) is left without document.
+    void closeLargeDocumentOffTheGuiThread()
     {
         QByteArray text = "$ comment\n";
         for (int i = 0; i < 120000; ++i)
@@ -455,10 +464,22 @@ private slots:
         QPointer<DDocument> document(window->editor->document());
         QTextCursor kept(document->findBlockByNumber(100001));
         kept.insertText("x");
+        QVERIFY(DocumentRewrite::run(
+            document,
+            [](const QString &lines, ReplacementSink &sink) {
+                sink.add({0, int(lines.indexOf('\n')), QStringLiteral("$ edited")});
+                sink.endPass();
+                return QString();
+            },
+            [](int) { QCoreApplication::processEvents(); }));
+        window->editor->undo();
         document->setModified(false);
         window->editor->setSyntaxHighlighted(true);
         window->editor->highlighter->rehighlightBlock(document->firstBlock());
-        QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
+        std::atomic<QThread *> destroyedOn {nullptr};
+        connect(
+            document, &QObject::destroyed, this, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
         int ticks = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -466,36 +487,35 @@ private slots:
         QVERIFY(window->close());
         settle();
         QVERIFY(guard.isNull());
-        QVERIFY(document);
-        QCOMPARE(DocumentRelease::pending(), 1);
-        // The slices lay out no line: a line laid out narrower than the widest one so far would send
-        // the layout over every line of the document.
-        QTRY_VERIFY(!document || document->blockCount() < 120002);
-        if (document) {
-            QCOMPARE(document->lastBlock().layout()->lineCount(), 0);
-            // The closing editor left the colours: taking them out would walk every line.
-            QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
-        }
-        QTRY_VERIFY(document.isNull());
+        QTRY_COMPARE(DocumentRelease::pending(), 0);
         tick.stop();
-        QCOMPARE(DocumentRelease::pending(), 0);
-        QVERIFY(ticks > 2);
+        QVERIFY(document.isNull());
+        QVERIFY(destroyedOn.load());
+        QVERIFY(destroyedOn.load() != thread());
+        QVERIFY(ticks > 0);
         QVERIFY(kept.isNull());
     }
 
-    // What an emptied large document still holds is freed on a thread of its own, but where a
-    // cursor kept outside still points into it (the document's thread alone may touch it), and
-    // then the cursor is left without document.
+    // A released large document is freed on a thread of its own, a cursor kept outside into it
+    // or not; the cursor is left without document.
     void releasedDocumentGoesOffTheGuiThread_data()
     {
         QTest::addColumn<bool>("cursorKept");
-        QTest::newRow("no cursor kept") << false;
-        QTest::newRow("a cursor kept") << true;
+        QTest::addColumn<bool>("noThread");
+        QTest::newRow("no cursor kept") << false << false;
+        QTest::newRow("a cursor kept") << true << false;
+        // No room for a thread's stack: the document goes on this thread, and nothing waits for good.
+        QTest::newRow("no thread can be made") << true << true;
     }
 
     void releasedDocumentGoesOffTheGuiThread()
     {
         QFETCH(bool, cursorKept);
+        QFETCH(bool, noThread);
+#ifdef CORVALE_SANITIZED
+        if (noThread)
+            QSKIP("The sanitizers' shadow memory needs address space that the limit would deny.");
+#endif
         auto *document = new DDocument;
         document->setPlainText(QStringLiteral("GRID,1\n").repeated(60000));
         QVERIFY(DocumentRelease::isLarge(document));
@@ -506,10 +526,20 @@ private slots:
         connect(
             document, &QObject::destroyed, this, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
             Qt::DirectConnection);
+        if (noThread) {
+            // In a process of its own: this one keeps the stacks of ended threads for new ones.
+            delete document;
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {"release-child"});
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()), QStringLiteral("freed on the GUI thread\n"));
+            return;
+        }
         DocumentRelease::release(document);
         QTRY_COMPARE(DocumentRelease::pending(), 0);
         QVERIFY(destroyedOn.load());
-        QCOMPARE(destroyedOn.load() == thread(), cursorKept);
+        QVERIFY(destroyedOn.load() != thread());
         QVERIFY(kept.isNull());
     }
 
@@ -673,5 +703,39 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMdiSubWindow)
+namespace {
+
+// The child of the release without a thread: a large document released where no thread's stack
+// fits, the release waited for by the event loop.
+int releaseWithoutThreads(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    auto *document = new DDocument;
+    document->setPlainText(QStringLiteral("GRID,1\n").repeated(60000));
+    QTextCursor kept(document->findBlockByNumber(50000));
+    std::atomic<QThread *> destroyedOn {nullptr};
+    QObject::connect(
+        document, &QObject::destroyed, document, [&destroyedOn] { destroyedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
+    if (!limitAddressSpace(addressSpaceInUse() + (4 << 20)))
+        return 3;
+    DocumentRelease::release(document);
+    if (!QTest::qWaitFor([] { return DocumentRelease::pending() == 0; }, 30000))
+        return 4;
+    std::printf("%s\n",
+                destroyedOn.load() == application.thread() && kept.isNull() ? "freed on the GUI thread"
+                                                                            : "freed elsewhere");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "release-child") == 0)
+        return releaseWithoutThreads(argc, argv);
+    QApplication application(argc, argv);
+    TestMdiSubWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mdisubwindow.moc"

@@ -7,6 +7,8 @@
 #include "editor/outputhighlighter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
@@ -51,6 +53,14 @@ QPoint pointOf(const Output &output, const QTextBlock &block)
 {
     const QRect rect = output.cursorRect(QTextCursor(block));
     return QPoint(rect.left() + 2, rect.center().y());
+}
+
+// Shows the view at a size that lays its lines out, for clicks and keys; false if it never shows.
+bool shownForInput(Output &output)
+{
+    output.resize(400, 200);
+    output.show();
+    return QTest::qWaitForWindowExposed(&output);
 }
 
 // Counts the lines that get laid out: a line without lines of layout gets them when its bounding
@@ -272,9 +282,7 @@ private slots:
         QFETCH(QVariantList, lineRequest);
         QFETCH(bool, fileRequest);
         Output output;
-        output.resize(400, 200);
-        output.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        QVERIFY(shownForInput(output));
         QSignalSpy lineSpy(&output, &Output::goToLineRequested);
         QSignalSpy fileSpy(&output, &Output::goToFileRequested);
         if (slot == "file")
@@ -295,6 +303,56 @@ private slots:
         // Below the last line there is no line to follow.
         output.gotoOutput(QPoint(5, output.viewport()->height() - 2));
         QCOMPARE(lineSpy.count() + fileSpy.count(), (lineRequest.isEmpty() ? 0 : 1) + (fileRequest ? 1 : 0));
+    }
+
+    // The keyboard moves a current line and follows its link: the arrow keys move the view's
+    // cursor from line to line, Return follows the link of its line (a line without one does
+    // nothing), and the context menu asked for by a key is the current line's, wherever the
+    // pointer is.
+    void keyboardGoTo()
+    {
+        Output output;
+        QVERIFY(shownForInput(output));
+        QSignalSpy lineSpy(&output, &Output::goToLineRequested);
+        QSignalSpy fileSpy(&output, &Output::goToFileRequested);
+        output.appendFilePosition("/m/a.nas", "first link", 10, 4);
+        output.appendText("no link");
+        output.appendFile("/m/b.nas", "file link");
+        output.setFocus();
+        QCOMPARE(output.textCursor().blockNumber(), 3);
+
+        QTest::keyClick(&output, Qt::Key_Return);
+        QCOMPARE(fileSpy.count(), 1);
+        QCOMPARE(fileSpy.last().first().toString(), QString("/m/b.nas"));
+        QTest::keyClick(&output, Qt::Key_Up);
+        QCOMPARE(output.textCursor().blockNumber(), 2);
+        // The current line is shaded across the view.
+        QCOMPARE(output.extraSelections().size(), 1);
+        QCOMPARE(output.extraSelections().first().cursor.blockNumber(), 2);
+        QTest::keyClick(&output, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(lineSpy.count() + fileSpy.count(), 1);
+        QTest::keyClick(&output, Qt::Key_Up);
+        QTest::keyClick(&output, Qt::Key_Return);
+        QCOMPARE(lineSpy.count(), 1);
+        QCOMPARE(lineSpy.last(), (QVariantList {"/m/a.nas", 0, 10, 14}));
+
+        // The menu of the key: its Go To follows the current line, not the line at the event's point.
+        bool goToEnabled = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *goTo = menu->actions().first();
+            goToEnabled = goTo->isEnabled() && menu->defaultAction() == goTo;
+            menu->close();
+            goTo->trigger();
+        });
+        const QPoint elsewhere = pointOf(output, output.document()->findBlockByNumber(2));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, elsewhere, output.mapToGlobal(elsewhere));
+        QCoreApplication::sendEvent(&output, &key);
+        QVERIFY(goToEnabled);
+        QCOMPARE(lineSpy.count(), 2);
+        QCOMPARE(lineSpy.last(), (QVariantList {"/m/a.nas", 0, 10, 14}));
     }
 
     void blockLimit_data()
@@ -491,9 +549,7 @@ private slots:
     void contextMenu()
     {
         Output output;
-        output.resize(400, 200);
-        output.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&output));
+        QVERIFY(shownForInput(output));
         output.highlighter->addRule("^TOTAL.+", Qt::red, true);
         QSignalSpy lineSpy(&output, &Output::goToLineRequested);
         output.appendText("TOTAL 1");

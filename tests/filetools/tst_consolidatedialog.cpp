@@ -68,6 +68,7 @@ private slots:
     void headers_data();
     void headers();
     void newWindow();
+    void cancelDuringTheModelWalk_data();
     void cancelDuringTheModelWalk();
     void cancelBetweenFilesKeepsTheOutput_data();
     void cancelBetweenFilesKeepsTheOutput();
@@ -658,12 +659,23 @@ void TestConsolidateDialog::newWindow()
     QCOMPARE(file->document()->toPlainText(), QString("X\n\n"));
 }
 
+void TestConsolidateDialog::cancelDuringTheModelWalk_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("to a new window") << false;
+    QTest::newRow("to a file") << true;
+}
+
+// A cancel between the INCLUDE files of a model leaves a part of it, no consolidated model: as
+// between the files of a folder, the output keeps what it held and the report says how far it got.
 void TestConsolidateDialog::cancelDuringTheModelWalk()
 {
+    QFETCH(bool, toFile);
     folder->write("a.dat", "X\nINCLUDE 'b.dat'\nY\n");
     folder->write("b.dat", "Z\n");
     folder->write("c.dat", "C\n");
     const QString path = folder->write("m.dat", "INCLUDE 'a.dat'\nINCLUDE 'c.dat'\n");
+    const QString output = folder->write("out.dat", "OLD CONTENTS\n");
     MdiArea area;
     ConsolidateDialog dialog(&area);
     dialog.setModelFile(DFileFactory::getFile(path, false));
@@ -673,14 +685,14 @@ void TestConsolidateDialog::cancelDuringTheModelWalk()
             dialog.findChild<QProgressDialog *>()->cancel();
     });
     ModalAnswerer answerer;
-    run(dialog, answerer, ScopeBox::ModelFiles, QString());
+    run(dialog, answerer, ScopeBox::ModelFiles, toFile ? output : QString());
     dialog.exec();
     QVERIFY_ANSWERED(answerer);
-    QCOMPARE(area.currentSubWindow()->file()->document()->toPlainText(),
-             QString("$#cv_start: INCLUDE 'a.dat'\nX\nINCLUDE 'b.dat'\nY\n\n$#cv_end: INCLUDE 'a.dat'\nINCLUDE "
-                     "'c.dat'\n"));
-    QCOMPARE(recorder.lines.last(), QString("~~~~~~~~"));
-    QCOMPARE(recorder.lines.size(), 4);
+    QCOMPARE(area.subWindowList().size(), 0);
+    QCOMPARE(readAll(output), QByteArray("OLD CONTENTS\n"));
+    QCOMPARE(recorder.lines.mid(1),
+             QStringList({"Consolidated: m.dat [file]", "Consolidated: a.dat [file]",
+                          "  *** CANCELED BY USER *** (1 INCLUDE file(s) expanded; nothing written)", "~~~~~~~~"}));
     QCOMPARE(DSettings().value("consolidate/addTags").toBool(), true);
 }
 

@@ -2,12 +2,12 @@
 #include "filetoolsfixture.h"
 
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
@@ -64,12 +64,15 @@ private slots:
     void inFilesUpdatesOpenFiles_data();
     void inFilesUpdatesOpenFiles();
     void withoutInFilesOpensChangedFiles();
+    void withoutInFilesTakesAnOpenTabsUnsavedText();
     void modelWalkKeepsItsTabInFront();
     void folderWithSubfolder();
     void linkOutOfTheFolderIsNotWritten();
     void inFilesBoxListsFilesOutsideTheModelFolder();
     void failedSaveKeepsTheOldBytes();
     void cancelDuringAllOpenFiles();
+    void progressWindowFrame();
+    void cancelInASaveQuestionEndsTheRun();
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
     void examplesToLargeFieldAndBack();
@@ -85,6 +88,8 @@ private slots:
 private:
     // Shows the dialog, sets the options and scope, clicks Ok; the answers follow for the boxes.
     void run(ModifyDialog &dialog, const Run &run, ModalAnswerer &answerer);
+    // Trims the model of the file at path, without "In files", and returns the report's lines.
+    QStringList trimModel(MdiArea &area, const QString &path);
     QString model();
     // The library beside the program, for cards as the solver has them.
     static void loadShippedLibrary();
@@ -137,6 +142,22 @@ void TestModifyDialog::run(ModifyDialog &dialog, const Run &run, ModalAnswerer &
 }
 
 // model.dat includes a.dat, which includes sub/b.dat; each has a trailing blank.
+QStringList TestModifyDialog::trimModel(MdiArea &area, const QString &path)
+{
+    ModifyDialog dialog(&area);
+    dialog.setModelFile(DFileFactory::getFile(path, false));
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::ModelFiles;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    if (!answerer.finish())
+        return {answerer.failure()};
+    return recorder.lines;
+}
+
 QString TestModifyDialog::model()
 {
     folder->write("sub/b.dat", "$ b \n");
@@ -335,17 +356,7 @@ void TestModifyDialog::withoutInFilesOpensChangedFiles()
     const QString path = model();
     folder->write("a.dat", "$ a\nINCLUDE 'sub/b.dat'\n"); // nothing to trim
     MdiArea area;
-    ModifyDialog dialog(&area);
-    dialog.setModelFile(DFileFactory::getFile(path, false));
-    Recorder recorder(&dialog);
-    ModalAnswerer answerer;
-    Run settings;
-    settings.options = Trim;
-    settings.scope = ScopeBox::ModelFiles;
-    run(dialog, settings, answerer);
-    dialog.exec();
-    QVERIFY_ANSWERED(answerer);
-    QCOMPARE(recorder.lines,
+    QCOMPARE(trimModel(area, path),
              (QStringList {"Actions: 'Trim trailing spaces'",
                            "Changed: 'model.dat' (1 whitespace characters removed) [file]", "Skipped: a.dat [file]",
                            "Changed: 'b.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
@@ -355,6 +366,25 @@ void TestModifyDialog::withoutInFilesOpensChangedFiles()
     QCOMPARE(b->document()->toPlainText(), QString("$ b\n"));
     QVERIFY(b->isDocumentModified());
     QCOMPARE(readAll(b->path()), QByteArray("$ b \n"));
+}
+
+// Without "In files" a model file open in a tab is changed there from its unsaved text, not from
+// the text on disk: the tab's new trailing blank goes, the disk, which has none, stays as it is.
+void TestModifyDialog::withoutInFilesTakesAnOpenTabsUnsavedText()
+{
+    folder->write("a.dat", "$ a\n");
+    const QString path = folder->write("model.dat", "$ model\nINCLUDE 'a.dat'\n");
+    MdiArea area;
+    QVERIFY(area.addFile(folder->filePath("a.dat")));
+    MdiSubWindow *tab = area.currentSubWindow();
+    QTextCursor cursor(tab->editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("GRID    1 \n");
+    QCOMPARE(trimModel(area, path),
+             (QStringList {"Actions: 'Trim trailing spaces'", "Skipped: model.dat [file]",
+                           "Changed: 'a.dat' (1 whitespace characters removed) [file]", "~~~~~~~~"}));
+    QCOMPARE(tab->editor->document()->toPlainText(), QString("$ a\nGRID    1\n"));
+    QCOMPARE(readAll(folder->filePath("a.dat")), QByteArray("$ a\n"));
 }
 
 // The files a model walk opens come to the front one by one; the model's tab comes back after the
@@ -507,6 +537,56 @@ void TestModifyDialog::cancelDuringAllOpenFiles()
                       "  *** CANCELED BY USER ***", "~~~~~~~~"}));
     QCOMPARE(DSettings().value("modify/optNewline").toBool(), true);
     QCOMPARE(area.subWindowList().at(1)->editor->document()->toPlainText(), QString("x"));
+}
+
+// The progress window has a title and a close button (its cancel), and no minimize or maximize
+// button: maximized, it covered the screen with one line of text.
+void TestModifyDialog::progressWindowFrame()
+{
+    MdiArea area;
+    QVERIFY(area.addFile(folder->write("a.txt", "x")));
+    ModifyDialog dialog(&area);
+    Qt::WindowFlags frame;
+    connect(&dialog, &ToolDialog::outputFile, &dialog,
+            [&dialog, &frame]() { frame = dialog.findChild<ToolProgressDialog *>()->windowFlags(); });
+    ModalAnswerer answerer;
+    Run settings;
+    run(dialog, settings, answerer);
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QVERIFY(frame.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(frame.testFlag(Qt::WindowTitleHint));
+    QVERIFY(frame.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!frame.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!frame.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Cancel in a save question ends the run as the progress window's Cancel does: the file asked
+// about is left as it is, no other file is asked about or changed.
+void TestModifyDialog::cancelInASaveQuestionEndsTheRun()
+{
+    const QByteArray undecodable = "a \xE9 \n";
+    folder->write("f/a.dat", undecodable);
+    folder->write("f/b.dat", undecodable);
+    MdiArea area;
+    ModifyDialog dialog(&area);
+    Recorder recorder(&dialog);
+    ModalAnswerer answerer;
+    Run settings;
+    settings.options = Trim;
+    settings.scope = ScopeBox::FolderFiles;
+    settings.folder = folder->filePath("f");
+    run(dialog, settings, answerer);
+    answerer.press(QMessageBox::Ok);
+    answerer.press("Cancel");
+    dialog.exec();
+    QVERIFY_ANSWERED(answerer);
+    QCOMPARE(answerer.boxes().size(), 3);
+    QCOMPARE(readAll(folder->filePath("f/a.dat")), undecodable);
+    QCOMPARE(readAll(folder->filePath("f/b.dat")), undecodable);
+    QCOMPARE(recorder.lines.filter("CANCELED BY USER").size(), 1);
+    QCOMPARE(recorder.lines.filter("Changed:").size(), 0);
+    QCOMPARE(recorder.lines.last(), QString("~~~~~~~~"));
 }
 
 void TestModifyDialog::refusalsKeepTheDialogOpen_data()

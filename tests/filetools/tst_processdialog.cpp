@@ -418,7 +418,7 @@ void TestProcessDialog::form()
     QCOMPARE(dialog.windowTitle(), QString("Process Files"));
     // Where '/' separates, backslash paths are not offered; the texts speak of a terminal.
     QVERIFY(child<QCheckBox>(dialog, "cbSeparator")->isHidden());
-    QCOMPARE(child<QCheckBox>(dialog, "cbAutoClose")->text(), QString("Auto close terminal window"));
+    QCOMPARE(child<QCheckBox>(dialog, "cbAutoClose")->text(), QString("Auto &close terminal window"));
     QVERIFY(!child<QLabel>(dialog, "label")->text().contains("command prompt"));
     // Only the model file is passed: no INCLUDE depth to choose.
     child<ScopeBox>(dialog, "scopeBox")->setCurrentScope(ScopeBox::ModelFiles);

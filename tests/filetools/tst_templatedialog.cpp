@@ -488,10 +488,12 @@ void TestTemplateDialog::undecodableTemplateAsks_data()
     QTest::addColumn<int>("created");
     QTest::newRow("Yes to All") << "Yes to All" << 2;
     QTest::newRow("No") << "No" << 0;
+    QTest::newRow("Cancel") << "Cancel" << 0;
 }
 
 // The template's read replaced a byte that is not UTF-8: the files made from it would hold the
-// replacement, so the first save asks, as the editor's save of the template would.
+// replacement, so the first save asks, as the editor's save of the template would. Cancel ends the
+// run there, as the progress window's Cancel does: no later row is asked about or made.
 void TestTemplateDialog::undecodableTemplateAsks()
 {
     QFETCH(QString, answer);
@@ -518,7 +520,9 @@ void TestTemplateDialog::undecodableTemplateAsks()
     if (created)
         QCOMPARE(readAll(out() + "/b.dat"), QByteArray("V=2 \xEF\xBF\xBD\n"));
     else
-        QCOMPARE(recorder.lines.filter("holds bytes that are not valid UTF-8").size(), 2);
+        QCOMPARE(recorder.lines.filter("holds bytes that are not valid UTF-8").size(), answer == "No" ? 2 : 1);
+    QCOMPARE(recorder.lines.filter("CANCELED BY USER").size(), answer == "Cancel" ? 1 : 0);
+    QVERIFY(!QFile::exists(out() + "/b.dat") || created);
 }
 
 void TestTemplateDialog::cancelAfterTheFirstRow()

@@ -4,17 +4,18 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
+#include "core/run/workpool.h"
 #include "core/settings/dsettings.h"
 #include "modeltree/cardtable.h"
 #include "modeltree/cardtableload.h"
 #include "modeltree/dmodel.h"
+#include "tests/support/addressspace.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QtTest>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -40,12 +41,16 @@ bool loadShippedLibrary()
     return CardLibrary::load();
 }
 
-// The child: under the address-space limit given (MiB), loads the card table of the model file given
-// with the shipped library and writes its rows and stop reason.
-int runChild(const char *modelPath, const char *mebibytes)
+// The child: with a pool of the width given, under the address-space limit given (MiB), loads the
+// card table of the model file given with the shipped library and writes its rows and stop
+// reason; then deletes the model and says so.
+int runChild(const char *modelPath, const char *mebibytes, const char *poolWidth)
 {
-    const rlimit limit {rlim_t(QByteArray(mebibytes).toLongLong()) << 20, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    WorkPool::global().setWidth(QByteArray(poolWidth).toInt());
+    // A limit of 0 MiB: once started, the process has room for little more than it holds, and
+    // none for a thread's stack.
+    const bool tight = QByteArray(mebibytes).toLongLong() == 0;
+    if (!tight && !limitAddressSpace(QByteArray(mebibytes).toLongLong() << 20))
         return 3;
     int argc = 1;
     char name[] = "child";
@@ -53,12 +58,16 @@ int runChild(const char *modelPath, const char *mebibytes)
     QApplication application(argc, argv);
     if (!loadShippedLibrary())
         return 4;
-    const QSharedPointer<DFile> model = DFileFactory::getFile(QString::fromLocal8Bit(modelPath));
+    if (tight && !limitAddressSpace(addressSpaceInUse() + (4 << 20)))
+        return 3;
+    QSharedPointer<DFile> model = DFileFactory::getFile(QString::fromLocal8Bit(modelPath));
     DModel *table = model->fileTree()->cardModel;
     table->loadModel(0);
     if (!QTest::qWaitFor([table] { return !table->isLoading(); }, 200000))
         return 5;
     std::printf("rows %d\nreason %s\n", table->rowCount(), qPrintable(table->stopReason()));
+    model.reset();
+    std::printf("deleted\n");
     return 0;
 }
 
@@ -95,10 +104,20 @@ private slots:
     void includedSixtyTimes_data()
     {
         QTest::addColumn<int>("mebibytes");
+        QTest::addColumn<int>("poolWidth");
         QTest::addColumn<QString>("reason");
-        // Four inclusions fill the bound: the table and the one card index take about 2 GiB.
-        QTest::newRow("room for the bound") << 4096 << "passes the bound of 20,000,000 card records";
-        QTest::newRow("too little memory") << 1024 << "There is not enough memory for the cards of the file";
+        QTest::addColumn<QString>("file");
+        // Four inclusions fill the bound: the table and the one card index take about 2 GiB. The
+        // pool's width is fixed: each of its threads takes address space of its own.
+        QTest::newRow("room for the bound") << 4096 << 4 << "passes the bound of 20,000,000 card records"
+                                            << "spoints.bdf";
+        QTest::newRow("too little memory") << 1024 << 2 << "There is not enough memory for the cards of the file"
+                                           << "spoints.bdf";
+        // A pool that cannot make a single thread: the walk and the load end all the same.
+        QTest::newRow("no thread") << 4096 << 0 << "There is no thread to read the cards of the file"
+                                   << "main.bdf";
+        QTest::newRow("threads cannot be made") << 0 << 4 << "There is no thread to read the cards of the file"
+                                                << "main.bdf";
     }
 
     void includedSixtyTimes()
@@ -107,7 +126,9 @@ private slots:
         QSKIP("An address-space limit leaves the address sanitizer no room for its shadow memory.");
 #endif
         QFETCH(int, mebibytes);
+        QFETCH(int, poolWidth);
         QFETCH(QString, reason);
+        QFETCH(QString, file);
         ScratchFolder folder;
         const QByteArray spoints = spointFile();
         QCOMPARE(spoints.size(), 134);
@@ -119,7 +140,8 @@ private slots:
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"child", modelPath, QString::number(mebibytes)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"child", modelPath, QString::number(mebibytes), QString::number(poolWidth)});
         QVERIFY(child.waitForFinished(240000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
@@ -127,9 +149,12 @@ private slots:
         const int rows = output.section('\n', 0, 0).section(' ', 1).toInt();
         const QString stopReason = output.section('\n', 1, 1);
         QVERIFY2(stopReason.contains(reason)
-                     && stopReason.contains(QDir::toNativeSeparators(folder.path() + "/spoints.bdf")),
+                     && stopReason.contains(QDir::toNativeSeparators(folder.path() + '/' + file)),
                  qPrintable(output));
-        if (mebibytes == 4096)
+        QCOMPARE(output.section('\n', 2, 2), QStringLiteral("deleted"));
+        if (poolWidth == 0 || mebibytes == 0)
+            QCOMPARE(rows, 0);
+        else if (mebibytes == 4096)
             QCOMPARE(rows, int(DModel::maximumRecords));
         else
             QVERIFY2(rows < DModel::maximumRecords && rows % 5000000 == 0, qPrintable(output));
@@ -139,8 +164,8 @@ private slots:
 // The test runs itself as the child process when its first argument is "child".
 int main(int argc, char **argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], "child") == 0)
-        return runChild(argv[2], argv[3]);
+    if (argc == 5 && qstrcmp(argv[1], "child") == 0)
+        return runChild(argv[2], argv[3], argv[4]);
     QApplication application(argc, argv);
     TestCardTableMemory test;
     return QTest::qExec(&test, argc, argv);

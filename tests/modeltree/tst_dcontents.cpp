@@ -1,13 +1,13 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/regex/dregularexpression.h"
+#include "core/run/workpool.h"
+#include "core/text/ddocument.h"
 #include "modeltree/contentsitem.h"
 #include "modeltree/dcontents.h"
 #include "tests/modeltree/contentsfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QtTest>
 
 using Rows = QVector<QStringList>;
@@ -29,7 +29,7 @@ class TestDContents : public QObject
     static QString slowPattern() { return "(x)~(function(){for(var i=0;i<100000;i++){}return '\\1'=='y'})()~"; }
 
 private slots:
-    void cleanup() { QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount()); }
+    void cleanup() { WorkPool::global().setWidth(WorkPool::usableCores()); }
 
     void itemModelDuringAndAfterSearch()
     {
@@ -77,7 +77,7 @@ private slots:
         QFETCH(Rows, rows);
         QFETCH(QStringList, entries);
         // One pool thread: the results arrive in pattern order.
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        WorkPool::global().setWidth(1);
         auto file = ContentsFixture::file(folder, QString("order_%1.txt").arg(QTest::currentDataTag()), text);
         DContents *contents = file->contents();
         QVERIFY(ContentsFixture::search(contents, rows));
@@ -127,7 +127,7 @@ private slots:
     // makes the folding of the final list in text order.
     void foldingSwitchedOnDuringSearch()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        WorkPool::global().setWidth(1);
         auto file = ContentsFixture::file(folder, "foldsearch.txt", "A\nB\nA\n" + filler(200));
         DContents *contents = file->contents();
         ContentsFixture::setProfile(contents, {{"^A", "A"}, {"(B|x)~'\\1'=='B'~", "B"}});

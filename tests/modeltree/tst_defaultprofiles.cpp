@@ -83,6 +83,19 @@ private slots:
         QCOMPARE(outline(viewer, file, profile), entries);
     }
 
+    // A subcase line that carries its label or a comment after the number is a subcase all the same.
+    void labelledSubcase()
+    {
+        const QByteArray text = "1    LABELLED                                              PAGE     1\n"
+                                "0                                                  SUBCASE 4 $ ADDED FO\n"
+                                "0                                                  SUBCASE 12  LEFT WING\n"
+                                "0                                                  SUBCASE 5X\n";
+        ContentsViewer viewer(profiles.get());
+        viewer.dockVisibilityChanged(true);
+        auto file = ContentsFixture::file(folder, "labelled.f06", text);
+        QCOMPARE(outline(viewer, file, "F06 default"), QStringList({"SUBCASE 4", "SUBCASE 12"}));
+    }
+
     void messagesInTheirColours()
     {
         const QByteArray text = "1    MESSAGES TEST                                         PAGE     1\n"

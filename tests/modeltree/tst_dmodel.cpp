@@ -1,10 +1,12 @@
 #include "cardtablefixture.h"
+#include "core/run/workpool.h"
 
-#include "core/text/ddocument.h"
+#include "core/card/dcard.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "modeltree/cardfilerows.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dproxymodel.h"
@@ -14,7 +16,6 @@
 #include <QBrush>
 #include <QSignalSpy>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -115,6 +116,53 @@ private slots:
             QVERIFY2(model->stopReason().contains(QDir::toNativeSeparators(dir->filePath("spoints.bdf"))),
                      qPrintable(model->stopReason()));
         QCOMPARE(model->stopReason().endsWith(QLatin1String("the card table is empty.")), rows == 0);
+    }
+
+    // Cards the table cannot hold are said: a card too long to split is a row with its error, and a
+    // file whose text cannot be read (a NUL byte makes it no text) is named with the reason, while
+    // the files after it still give their rows.
+    void cardsLeftOutAreSaid_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QByteArray>("included");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("unread"); // the file the reason names, empty for none
+        QByteArray longCard = "BEGIN BULK\nGRID,1\nOTHER1,2\n";
+        for (int line = 0; line < int(DCard::maximumLines); ++line)
+            longCard += ",1\n";
+        longCard += "GRID,3\n";
+        QTest::newRow("a card of a million continuation lines")
+            << longCard << QByteArray() << QStringList {"GRID:1", "OTHER1:0", "GRID:3"} << QString();
+        const QByteArray nul("BEGIN BULK\nGRID,1\nGRID,2\0\nGRID,3\n", 33);
+        QTest::newRow("a model file with a NUL byte") << nul << QByteArray() << QStringList() << "main.bdf";
+        QTest::newRow("an INCLUDE file with a NUL byte")
+            << QByteArray("BEGIN BULK\nGRID,1\nINCLUDE 'bad.bdf'\nINCLUDE 'good.bdf'\n") << nul.mid(11)
+            << QStringList {"GRID:1", "GRID:7"} << "bad.bdf";
+    }
+
+    void cardsLeftOutAreSaid()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(QByteArray, included);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, unread);
+        dir->write("main.bdf", main);
+        dir->write("bad.bdf", included);
+        dir->write("good.bdf", "GRID,7\n");
+        DModel *model = modelOf("main.bdf");
+        QSignalSpy stopped(model, &DModel::loadStopped);
+        QVERIFY(CardTableFixture::load(model));
+        QCOMPARE(CardTableFixture::rowTexts(model, QModelIndex()), rows);
+        if (rows.contains("OTHER1:0"))
+            QCOMPARE(model->index(1, 0).data(Qt::ToolTipRole).toString(),
+                     QString("This card was loaded with a syntax error that may have affected cross-referencing."));
+        QCOMPARE(stopped.count(), unread.isEmpty() ? 0 : 1);
+        if (unread.isEmpty())
+            return;
+        QCOMPARE(model->stopReason(),
+                 QString("The file '%1' could not be read (File is a non-text file and current setting does not allow "
+                         "for it): the card table holds none of its cards.")
+                     .arg(QDir::toNativeSeparators(dir->filePath(unread))));
     }
 
     // A table whose files changed is dirty; it is clean again (modelCleaned) once every file
@@ -392,7 +440,7 @@ private slots:
             QVERIFY(model->columnValues(DModel::NameColumn).isEmpty());
             QVERIFY(model->cardsById().isEmpty());
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::global().waitForDone();
         QVERIFY(index.isNull());
     }
 
@@ -629,8 +677,8 @@ private slots:
         QVERIFY(model->warningCards().isEmpty());
         const QVector<ModelSections::FileReplications> &files = model->sections().replicationFiles();
         QCOMPARE(files.size(), 1);
-        QCOMPARE(files.first().count, 2);
-        QCOMPARE(files.first().first.position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
+        QCOMPARE(files.first().lines.size(), 2);
+        QCOMPARE(files.first().lines.first().position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
     }
 
     // Superelement parts: a reference takes the card of its own part, else (as in a model of one

@@ -9,6 +9,7 @@
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
 #include "modeltree/dproxymodel.h"
+#include "modeltree/elidedlabel.h"
 #include "modeltree/modeltree.h"
 #include "tests/support/modalanswerer.h"
 
@@ -46,6 +47,16 @@ class TestModelTree : public QObject
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+    }
+
+    // The notice that the texts of the card view have changed since it was loaded, shown or not.
+    static QLabel *changedNotice(ModelTree &tree)
+    {
+        for (QLabel *label : tree.findChildren<QLabel *>()) {
+            if (label->text() == "Model file changed detected (click refresh).")
+                return label;
+        }
+        return nullptr;
     }
 
 private slots:
@@ -448,11 +459,7 @@ private slots:
         tree.show();
         tree.setModelFile(fixture.model());
         QVERIFY(ModelTreeFixture::showCards(tree));
-        QLabel *notice = nullptr;
-        for (QLabel *label : tree.findChildren<QLabel *>()) {
-            if (label->text() == "Model file changed detected (click refresh).")
-                notice = label;
-        }
+        QLabel *notice = changedNotice(tree);
         QVERIFY(notice);
         QVERIFY(notice->isHidden());
 
@@ -471,6 +478,68 @@ private slots:
         QTRY_VERIFY(notice->isHidden());
         QVERIFY(!fixture.model()->fileTree()->cardModel->isDirty());
         QCOMPARE(notice->text(), QString("Model file changed detected (click refresh)."));
+    }
+
+    // The notice reads whole in a dock too narrow for it: cut with an ellipsis, its whole text is
+    // its tool tip; where it fits, it shows it all and needs none.
+    void noticeReadsWholeWhenNarrow()
+    {
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.resize(240, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.setModelFile(fixture.model());
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        const QString whole("Model file changed detected (click refresh).");
+        auto *notice = qobject_cast<ElidedLabel *>(changedNotice(tree));
+        QVERIFY(notice);
+        QTextCursor cursor(fixture.file("props.dat")->document());
+        cursor.insertText("GRID,78\n");
+        fixture.model()->fileTree()->refreshNow();
+        QTRY_VERIFY(notice->isVisible());
+        QTRY_VERIFY(notice->width() < notice->fontMetrics().horizontalAdvance(whole));
+        QVERIFY(notice->shownText().endsWith(QChar(0x2026)));
+        QCOMPARE(notice->toolTip(), whole);
+
+        tree.resize(notice->fontMetrics().horizontalAdvance(whole) * 3, 300);
+        QTRY_COMPARE(notice->shownText(), whole);
+        QCOMPARE(notice->toolTip(), QString());
+    }
+
+    void noNoticeAfterAnEditUndone_data()
+    {
+        QTest::addColumn<bool>("refreshedBefore");
+        QTest::newRow("tree refreshed before the card view") << true;
+        QTest::newRow("tree refreshed after it") << false;
+    }
+
+    // A key typed into the model file and undone leaves the text as the disk holds it: the card
+    // view, loaded after the edit, shows no notice, whether the tree heard of the edit before it
+    // opened or after.
+    void noNoticeAfterAnEditUndone()
+    {
+        QFETCH(bool, refreshedBefore);
+        ModelTreeFixture fixture;
+        ModelTree tree;
+        tree.show();
+        tree.setModelFile(fixture.model());
+        DDocument *document = fixture.model()->document();
+        QTextCursor(document).insertText("x");
+        document->undo();
+        QVERIFY(!document->isModified());
+        DFileTree *files = fixture.model()->fileTree();
+        if (refreshedBefore)
+            files->refreshNow();
+        QVERIFY(ModelTreeFixture::showCards(tree));
+        QLabel *notice = changedNotice(tree);
+        QVERIFY(notice);
+        if (!refreshedBefore)
+            files->refreshNow();
+        QVERIFY(notice->isHidden());
+        QVERIFY(!files->cardModel->isDirty());
+        QTest::qWait(100);
+        QVERIFY(notice->isHidden());
     }
 
     void visibleCount()

@@ -1,11 +1,13 @@
 #include "cardtablefixture.h"
+#include "core/run/workpool.h"
 #include "modeltreefixture.h"
+#include "tests/support/poolhold.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/progresswidget.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelview.h"
@@ -24,7 +26,6 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QThreadPool>
 #include <QTreeView>
 #include <QtTest>
 
@@ -55,44 +56,29 @@ QString readAll(const QString &path)
 class PoolBlocker
 {
 public:
-    PoolBlocker()
+    PoolBlocker() : threads(WorkPool::global().width())
     {
-        threads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] {
-            started.release();
-            gate.acquire();
-        });
-        started.acquire();
+        WorkPool::global().setWidth(1);
+        hold = std::make_unique<PoolHold>(WorkPool::global());
     }
     ~PoolBlocker()
     {
-        release();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        hold.reset();
+        WorkPool::global().setWidth(threads);
     }
-    void release()
-    {
-        if (!released) {
-            released = true;
-            gate.release();
-        }
-    }
+    void release() { hold->release(); }
     // Released from another thread while the GUI thread waits.
     void releaseLater(int ms)
     {
-        released = true;
         std::thread([this, ms] {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            gate.release();
+            hold->release();
         }).detach();
     }
 
 private:
-    QSemaphore started;
-    QSemaphore gate;
-    int threads;
-    bool released = false;
+    const int threads;
+    std::unique_ptr<PoolHold> hold;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/text/dutilities.h"
+#include "parse/parsepagecheck.h"
 #include "parse/parsetable.h"
 #include "tests/parse/tablewidgetfixture.h"
 
@@ -34,6 +35,70 @@ QString exampleText(const QString &path)
     QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/") + path);
     file.open(QIODevice::ReadOnly | QIODevice::Text);
     return QString::fromLatin1(file.readAll());
+}
+
+// The table of a parser file with the Name, its patterns compiled as the parse tool compiles them.
+ParseTable parserTable(const QString &file, const QString &name)
+{
+    ParseTable table;
+    table.name = name;
+    for (const QStringList &row : parserRows(file)) {
+        if (row.value(1) != name)
+            continue;
+        QList<QRegularExpression> chain;
+        for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column)
+            chain.append(QRegularExpression(row.at(column), QRegularExpression::MultilineOption));
+        table.readPatternFields(chain);
+    }
+    return table;
+}
+
+// The shipped tables with the file they are in and the title of their pages.
+struct ShippedTable
+{
+    QString file;
+    QString name;
+    QString title;
+};
+
+const QList<ShippedTable> shippedTables {
+    {"Displacements.csv", "displacements", "D I S P L A C E M E N T   V E C T O R"},
+    {"Forces.csv", "spc_forces", "F O R C E S   O F   S I N G L E - P O I N T   C O N S T R A I N T"},
+    {"Forces.csv", "bar_forces", "F O R C E S   I N   B A R   E L E M E N T S"},
+    {"Stresses.csv", "quad4_stresses",
+     "S T R E S S E S   I N   Q U A D R I L A T E R A L   E L E M E N T S   ( Q U A D 4 )"},
+    {"Stresses.csv", "bar_stresses", "S T R E S S E S   I N   B A R   E L E M E N T S"},
+    {"Eigenvalues.csv", "eigenvalues", "R E A L   E I G E N V A L U E S"},
+};
+
+// Result pages of both solver families: subcase lines with labels and comments, none at all, a
+// blank in the first column of bar force rows, two tables on one page.
+const QStringList pageFiles {"first_statics.f06", "first_buckling.f06",   "first_nosubcase.f06", "second_statics.f06",
+                             "second_modes.f06",  "second_nosubcase.f06", "fixture_a.f06",       "fixture_b.f06"};
+
+QString pageText(const QString &file)
+{
+    return exampleText(QStringLiteral("tests/parse/data/pages/") + file);
+}
+
+// The rows a plain line scan counts under a title: from the title line to the next page, the next
+// header (a line of "0" and blanks or with SUBCASE) or the next letter-spaced title, every line
+// whose first field after column 1 is an ID.
+int scannedRows(const QString &text, const QString &title)
+{
+    static const QRegularExpression header(QStringLiteral("^(1|0 *$|0.*SUBCASE| *[A-Z] [A-Z] [A-Z] )"));
+    static const QRegularExpression row(QStringLiteral("^. *\\d+ "));
+    int rows = 0;
+    bool under = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(title))
+            under = true;
+        else if (header.match(line).hasMatch())
+            under = false;
+        else if (under && row.match(line).hasMatch())
+            ++rows;
+    }
+    return rows;
 }
 
 } // namespace
@@ -152,21 +217,11 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, last);
 
-        ParseTable table;
-        table.name = name;
+        ParseTable table = parserTable(parser, name);
         table.includeHeader = true;
-        for (const QStringList &row : parserRows(parser)) {
-            if (row.value(1) != name)
-                continue;
-            QList<QRegularExpression> chain;
-            for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column) {
-                const QRegularExpression expression(row.at(column), QRegularExpression::MultilineOption);
-                QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
-                chain.append(expression);
-            }
-            table.readPatternFields(chain);
-        }
         QCOMPARE(table.chains.size(), 1);
+        for (const ParsePattern &pattern : qAsConst(table.chains.first()))
+            QVERIFY2(pattern.expression.isValid(), qPrintable(pattern.expression.errorString()));
 
         QString output;
         QCOMPARE(table.parseToDocument(exampleText(example), &output), rows);
@@ -175,6 +230,119 @@ private slots:
         QCOMPARE(lines.first(), header);
         QCOMPARE(lines.at(1), first);
         QCOMPARE(lines.last(), last);
+    }
+
+    // Every shipped table over the result pages of both solver families reads as many rows as a
+    // line scan counts under its title, and no page of its title is reported as not read whole.
+    void resultPages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("pages");
+        for (const ShippedTable &table : shippedTables) {
+            for (const QString &pages : pageFiles)
+                QTest::addRow("%s in %s", qPrintable(table.name), qPrintable(pages))
+                    << table.file << table.name << table.title << pages;
+        }
+    }
+
+    void resultPages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, pages);
+        const QString text = pageText(pages);
+        QVERIFY(!text.isEmpty());
+        ParseTable table = parserTable(file, name);
+        ParsePageCheck check(table, text);
+        table.rowSeen = [&check](int position) { check.rowRead(position); };
+        QString output;
+        QCOMPARE(table.parseToDocument(text, &output), scannedRows(text, title));
+        QCOMPARE(check.findings().size(), 0);
+    }
+
+    // A selection that ends at the end of a row's last line, without its line end, reads that row too.
+    void lastRowWithoutLineEnd_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("pages");
+        const QStringList files {"fixture_a.f06",        "second_statics.f06", "second_statics.f06",
+                                 "second_nosubcase.f06", "first_statics.f06",  "first_buckling.f06"};
+        for (int table = 0; table < shippedTables.size(); ++table)
+            QTest::addRow("%s", qPrintable(shippedTables.at(table).name)) << table << files.at(table);
+    }
+
+    void lastRowWithoutLineEnd()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, pages);
+        const ShippedTable &shipped = shippedTables.at(table);
+        const QString whole = pageText(pages);
+        // Up to the end of the line before the page after the table's first title.
+        const QString text = whole.left(whole.indexOf(QLatin1String("\n1"), whole.indexOf(shipped.title)));
+        QVERIFY(!text.section(QLatin1Char('\n'), -1).trimmed().isEmpty());
+        ParseTable parser = parserTable(shipped.file, shipped.name);
+        ParsePageCheck check(parser, text);
+        parser.rowSeen = [&check](int position) { check.rowRead(position); };
+        QString output;
+        QCOMPARE(parser.parseToDocument(text, &output), scannedRows(text, shipped.title));
+        QCOMPARE(check.findings().size(), 0);
+    }
+
+    // The rows of the pages that the parsers passed over, field by field.
+    void pageRows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("subcase line with a comment")
+            << "Displacements.csv"
+            << "displacements"
+            << "fixture_a.f06"
+            << QStringList {"4,100,G,0.0,0.0,-1.159455E-02,0.0,0.0,0.0",
+                            "4,101,G,-1.149611E-02,9.347650E-05,0.0,0.0,0.0,-1.369965E-02",
+                            "4,102,G,-1.149611E-02,9.347659E-05,0.0,0.0,0.0,-1.369965E-02"};
+        QTest::newRow("bar force row with a blank in column 1")
+            << "Forces.csv"
+            << "bar_forces"
+            << "fixture_b.f06"
+            << QStringList {"1,13,1.181360E+00,-6.492776E+01,-1.908931E+00,-6.492795E+01,3.090290E+00,1.804034E-04,"
+                            "2.570716E+03,8.099466E-02"};
+        // A deck without subcases prints none: the column is left empty.
+        QTest::newRow("no subcase line")
+            << "Displacements.csv"
+            << "displacements"
+            << "second_nosubcase.f06"
+            << QStringList {",1,G,0.0,-2.959782E-03,8.091445E-03,-9.059155E-03,4.192165E-03,9.708521E-03",
+                            ",2,G,0.0,0.0,8.787611E-03,-4.024145E-03,5.157956E-03,0.0",
+                            ",3,G,-4.859789E-03,0.0,-6.628457E-03,0.0,0.0,-9.747719E-03"};
+        // A second header on a page begins a table of its own subcase.
+        QTest::newRow("two subcases on one page")
+            << "Displacements.csv"
+            << "displacements"
+            << "first_statics.f06" << QStringList {"1,1,", "1,2,", "1,3,",  "1,4,", "1,5,", "1,6,", "1,7,",
+                                                   "1,8,", "1,9,", "1,10,", "2,1,", "2,2,", "2,3,"};
+        QTest::newRow("quad4 and bar stresses on one page")
+            << "Stresses.csv"
+            << "bar_stresses"
+            << "first_statics.f06" << QStringList {"1,201,", "1,202,", "2,201,", "2,202,", "2,203,"};
+    }
+
+    void pageRows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, pages);
+        QFETCH(QStringList, rows);
+        ParseTable table = parserTable(file, name);
+        QString output;
+        QCOMPARE(table.parseToDocument(pageText(pages), &output), rows.size());
+        const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(lines.at(i).startsWith(rows.at(i)), qPrintable(lines.at(i)));
     }
 
     // A page as long as a large model prints is matched to its end: every row of it is parsed.
@@ -194,14 +362,7 @@ private slots:
                         .arg(grid, 14);
         text += QStringLiteral("1    LONG PAGE                                   PAGE     2\n");
 
-        ParseTable table;
-        table.name = QStringLiteral("displacements");
-        for (const QStringList &row : parserRows("Displacements.csv")) {
-            QList<QRegularExpression> chain;
-            for (int column = 2; column < row.size() && !row.at(column).isEmpty(); ++column)
-                chain.append(QRegularExpression(row.at(column), QRegularExpression::MultilineOption));
-            table.readPatternFields(chain);
-        }
+        ParseTable table = parserTable("Displacements.csv", "displacements");
         QString output;
         QCOMPARE(table.parseToDocument(text, &output), rows);
         QVERIFY2(table.errorString.isEmpty(), qPrintable(table.errorString));

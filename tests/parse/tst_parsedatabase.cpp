@@ -648,7 +648,7 @@ private slots:
             QCOMPARE(dialog.findChild<QComboBox *>("comboConnection")->currentText(), QString("Default"));
             QCOMPARE(dialog.findChild<QLineEdit *>("leDbName")->text(), QString("mydatabase.db"));
             dialog.findChild<QTabWidget *>("tabWidget")->setCurrentWidget(dialog.findChild<QWidget *>("tabDatabase"));
-            QCOMPARE(dialog.findChild<QLabel *>("labelDbName")->text(), QString("Path:"));
+            QCOMPARE(dialog.findChild<QLabel *>("labelDbName")->text(), QString("&Path:"));
             QVERIFY(!dialog.findChild<QLineEdit *>("lePwd")->isEnabled());
             QVERIFY(dialog.findChild<QToolButton *>("pbBrowseDb")->isVisible());
             auto *indexes = dialog.findChild<QCheckBox *>("cbCreateIndexes");
@@ -657,7 +657,7 @@ private slots:
             const int server = drivers->findText("PostgreSQL");
             if (server >= 0) {
                 drivers->setCurrentIndex(server);
-                QCOMPARE(dialog.findChild<QLabel *>("labelDbName")->text(), QString("Name:"));
+                QCOMPARE(dialog.findChild<QLabel *>("labelDbName")->text(), QString("&Name:"));
                 QVERIFY(dialog.findChild<QLineEdit *>("lePwd")->isEnabled());
                 QVERIFY(!dialog.findChild<QToolButton *>("pbBrowseDb")->isVisible());
             }

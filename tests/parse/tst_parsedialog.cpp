@@ -49,6 +49,11 @@ public:
                 [this](const QString &, const QString &text) { lines << text + " [file]"; });
         connect(dialog, &ToolDialog::outputCursor, this,
                 [this](const QString &, const QTextCursor &, const QString &text) { lines << text + " [cursor]"; });
+        connect(dialog, &ToolDialog::outputFilePosition, this,
+                [this](const QString &path, const QString &text, int position, int length) {
+                    const QString at = QStringLiteral(" [%1 at %2+%3]").arg(QFileInfo(path).fileName());
+                    lines << text + at.arg(position).arg(length);
+                });
     }
     QStringList lines;
 };
@@ -490,6 +495,73 @@ private slots:
         Recorder recorder(&dialog);
         QVERIFY(run(dialog, ScopeBox::ActiveFile, [&parser](ParseDialog &d) { setParsers(d, {parser}); }));
         QVERIFY2(recorder.lines.contains(line), qPrintable(recorder.lines.join('\n')));
+    }
+
+    // A page whose title a table names but that the table did not read whole is named in a warning
+    // line linked to its title line, after the table's row count; the line of a selection is the
+    // file's.
+    void pagesNotReadWhole_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<QStringList>("lines");
+        const QString title = "          T A B L E   O F   N O D E S";
+        // The title line of the second page, after "1 P1", the first title and its two rows, "1 P2".
+        const int second = 5 + title.size() + 1 + 16 + 5;
+        const QString at = QStringLiteral(" [pages.f06 at %1+%2]").arg(second).arg(title.size() + 12);
+        QTest::newRow("active file") << int(ScopeBox::ActiveFile)
+                                     << QStringList {"  2 rows parsed to table 'n'",
+                                                     "   Warning: page at line 6 of 'pages.f06' has the title of table "
+                                                     "'n' but its header was not read"
+                                                         + at};
+        QTest::newRow("selection") << int(ScopeBox::CurrentSelection)
+                                   << QStringList {"  0 rows parsed to table 'n' (pattern 1 matched nothing)",
+                                                   "   Warning: page at line 6 of 'pages.f06' has the title of table "
+                                                   "'n' but its header was not read"
+                                                       + at};
+    }
+
+    void pagesNotReadWhole()
+    {
+        QFETCH(int, scope);
+        QFETCH(QStringList, lines);
+        const QString title = "          T A B L E   O F   N O D E S";
+        const QString text = "1 P1\n" + title + "\nN 1 2.0\nN 2 3.5\n1 P2\n" + title + " (CONTINUED)\nN 3 4.0\n";
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("pages.f06", text.toLatin1())));
+        MdiSubWindow *window = area.currentSubWindow();
+        QTextCursor selection(window->file()->document());
+        selection.setPosition(text.indexOf("1 P2"));
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        window->editor->setTextCursor(selection);
+        ParseDialog dialog(&area);
+        Recorder recorder(&dialog);
+        const QString pattern = "^ +T A B L E   O F   N O D E S\\n((?:N [^\\n]*\\n)*)";
+        QVERIFY(run(dialog, ScopeBox::Scope(scope), [&pattern](ParseDialog &d) {
+            setParsers(d, {{"n", pattern, nodePattern}});
+        }));
+        QCOMPARE(recorder.lines.mid(2, 2), lines);
+    }
+
+    // Past a hundred pages of one table and file the rest are counted in one line.
+    void manyPagesNotReadWhole()
+    {
+        QString text;
+        for (int page = 0; page < 103; ++page)
+            text += "1 P\n   T A B L E   O F   N O D E S (CONTINUED)\nN 1 2.0\n";
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("many.f06", text.toLatin1())));
+        ParseDialog dialog(&area);
+        Recorder recorder(&dialog);
+        const QString pattern = "^ +T A B L E   O F   N O D E S\\n((?:N [^\\n]*\\n)*)";
+        QVERIFY(run(dialog, ScopeBox::ActiveFile, [&pattern](ParseDialog &d) {
+            setParsers(d, {{"n", pattern, nodePattern}});
+        }));
+        QCOMPARE(recorder.lines.filter(QRegularExpression("^   Warning: page at line [0-9,]+ of 'many.f06'")).size(),
+                 100);
+        QCOMPARE(recorder.lines.filter("Warning: page at line 299 of").size(), 1);
+        QVERIFY(recorder.lines.filter("Warning: page at line 302 of").isEmpty());
+        QVERIFY(recorder.lines.contains(
+            "   Warning: 3 more page(s) of 'many.f06' with the title of table 'n' were not read whole"));
     }
 
     // A file that cannot be read is reported with its error and skipped.

@@ -105,7 +105,7 @@ private slots:
         struct stat status;
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
         QCOMPARE(status.st_nlink == 2, linkKept);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"n.csv", "other.csv"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"n.csv", "other.csv"}));
     }
 
     // An SQLite file to be overwritten takes the new database only when the run is kept; a session

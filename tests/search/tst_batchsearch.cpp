@@ -345,6 +345,47 @@ private slots:
         QCOMPARE(shown, 0);
     }
 
+    // Cancel on a model file without matches: the run says so, and names each file left with the
+    // cancel line and 0, as the open files do.
+    void modelCancel_data()
+    {
+        QTest::addColumn<QString>("cancelAt");
+        QTest::addColumn<QStringList>("expected");
+        const QString start = "START: batch search in active model [root.bdf]";
+        QTest::newRow("files left") << " batch searching file: 'root.bdf', No occurrences found"
+                                    << QStringList {start,
+                                                    " batch searching file: 'root.bdf', No occurrences found",
+                                                    " batch searching file: 'a.bdf'",
+                                                    "  *** CANCELED BY USER ***",
+                                                    "  file found 0 total",
+                                                    " batch searching file: 'b.bdf'",
+                                                    "  *** CANCELED BY USER ***",
+                                                    "  file found 0 total",
+                                                    "TOTAL Found = 0"};
+        QTest::newRow("the last file") << " batch searching file: 'b.bdf', No occurrences found"
+                                       << QStringList {start,
+                                                       " batch searching file: 'root.bdf', No occurrences found",
+                                                       " batch searching file: 'a.bdf', No occurrences found",
+                                                       " batch searching file: 'b.bdf', No occurrences found",
+                                                       "  *** CANCELED BY USER ***",
+                                                       "TOTAL Found = 0"};
+    }
+
+    void modelCancel()
+    {
+        QFETCH(QString, cancelAt);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        f.model(false);
+        f.rows({{"CCC", ""}});
+        connect(&f.search, &Search::outputFile, f.dialog.get(), [&f, cancelAt](const QString &, const QString &text) {
+            if (text == cancelAt)
+                f.dialog->findChild<ToolProgressDialog *>()->cancel();
+        });
+        f.run(false);
+        QCOMPARE(f.lines, expected);
+    }
+
     void firstUseStartsOnAUsableScope_data()
     {
         QTest::addColumn<bool>("fileOpen");

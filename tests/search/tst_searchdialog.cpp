@@ -1,7 +1,7 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -443,13 +443,13 @@ private slots:
     }
 
     // The run buttons have mnemonics of their own, which a key picks alone among the controls
-    // that take keys in the scope; the active file's Extend selection shares the "e" of Replace All.
+    // that take keys in the scope. Replace All shares every letter with another control: it has
+    // the "e" only where the active file's Extend selection is not there to take it.
     void mnemonics_data()
     {
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("shared");
-        QTest::newRow("active file") << "rbActiveFile"
-                                     << "E: &Extend selection, R&eplace All";
+        QTest::newRow("active file") << "rbActiveFile" << QString();
         QTest::newRow("all open files") << "rbAllFiles" << QString();
         QTest::newRow("folder") << "rbFolderFiles" << QString();
     }
