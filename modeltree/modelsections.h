@@ -8,7 +8,7 @@
 
 class CardTable;
 class DFile;
-class DFileCard;
+struct DFileCard;
 class DFileTree;
 class DFileTreeItem;
 

@@ -468,6 +468,12 @@ bool DFile::hasIncludes()
     return found;
 }
 
+bool DFile::includesAnswered() const
+{
+    Lock lock(this);
+    return includesKnown;
+}
+
 bool DFile::holdsIncludeLine(const QString &text)
 {
     // A line that begins with INCLUDE or $INCLUDE: line starts are found faster than an

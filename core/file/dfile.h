@@ -106,6 +106,8 @@ public:
     void clearStream();
     bool isDocumentModified() const;
     bool hasIncludes();
+    // Whether hasIncludes() answers without reading the text.
+    bool includesAnswered() const;
     // The answer of hasIncludes() for the current text, found by a reader of the document's lines.
     void knowIncludes(bool found);
     // Whether a line of a text begins with INCLUDE or $INCLUDE.

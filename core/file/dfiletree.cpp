@@ -149,6 +149,15 @@ void DFileTree::fetchMore(const QModelIndex &parent)
         return;
     }
     liveItems += items.size();
+    // Files met before in the tree answer at once; only the others are read on the pool, so that a
+    // walk through files included many times does not wait for the pool at every step.
+    QVector<DFileTreeItem *> unknown;
+    for (DFileTreeItem *child : items) {
+        if (!child->dfile || child->dfile->includesAnswered())
+            child->updateOk();
+        else
+            unknown.append(child);
+    }
 
     // Listeners of the insertion may ask again whether the item can fetch more.
     fetchingItem = item;
@@ -160,7 +169,9 @@ void DFileTree::fetchMore(const QModelIndex &parent)
     for (DFileTreeItem *child : items)
         follow(child);
 
-    newItems = items;
+    if (unknown.isEmpty())
+        return;
+    newItems = unknown;
     checkFuture = WorkPool::global().map(newItems, [](DFileTreeItem *&child) { child->updateOk(); });
     checkWatcher->setFuture(checkFuture);
 }

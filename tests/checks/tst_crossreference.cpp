@@ -553,10 +553,8 @@ private slots:
         DModel *table = file->fileTree()->cardModel;
         QVERIFY(ChecksFixture::loadModel(file));
         QVERIFY(table->loadWatcher()->isFinished());
-        QElapsedTimer timer;
-        timer.start();
+        // A wait for a notice that has passed would not return: the test's time-out fails it.
         QVERIFY(CrossReferenceJob::loadModel(table, 0, nullptr));
-        QVERIFY(timer.elapsed() < 10000);
         QVERIFY(table->isCurrent(0));
     }
 

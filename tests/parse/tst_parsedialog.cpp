@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -411,9 +412,23 @@ private slots:
         ParseDialog dialog(&area);
         dialog.setModelFile(DFileFactory::getFile(dir->write("long/long.f06", text)));
         Recorder recorder(&dialog);
-        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog]() {
-            QTimer::singleShot(20, &dialog, [&dialog]() { dialog.findChild<ToolProgressDialog *>()->cancel(); });
+        // The table's step of the progress is made just before its matching, which polls for a cancel
+        // only a tenth of a second after it begins: the first poll as late as that is the matching's.
+        QPointer<ToolProgressDialog> bar;
+        QElapsedTimer sinceStep;
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog, &bar, &sinceStep]() {
+            bar = dialog.findChild<ToolProgressDialog *>();
+            connect(bar->findChild<QProgressBar *>(), &QProgressBar::valueChanged, &dialog, [&sinceStep]() {
+                if (!sinceStep.isValid())
+                    sinceStep.start();
+            });
         });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &dialog, [&bar, &sinceStep]() {
+            if (bar && sinceStep.isValid() && sinceStep.elapsed() >= 100)
+                bar->cancel();
+        });
+        poll.start(0);
         setParsers(dialog, {{"n", nodePattern}});
         dialog.activateModelScope();
         // Run without the modal loop: the long read must not look like a stuck dialog.
