@@ -259,7 +259,7 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
     report.text(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
     const int findings = CrossReferenceJob::checkLoadedModel(
-        report, modelFile, setup.crossReference, [this]() { return run().pollCancel(); }, progress());
+        report, modelFile, setup.crossReference, [this]() { return run().pollCancel(); }, run().progress());
     if (findings != 0 || run().pollCancel())
         return false;
     report.text(tr("   No issues found."));
