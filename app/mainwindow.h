@@ -24,6 +24,7 @@ class FileBrowser;
 class FileList;
 class Help;
 class MdiArea;
+class MdiSubWindow;
 class ModelTree;
 class ModifyDialog;
 class OptionsDialog;
@@ -162,6 +163,9 @@ protected:
 
 private:
     void buildRecentFilesMenu();
+    // After a save under a new name the events run, then the window's file (while the window
+    // lives) heads the recent list.
+    void pushSavedFile(const QPointer<MdiSubWindow> &window);
     QList<QWidget *> openingFrozenLabels() const;
     void freezeForOpening();
     void unfreezeAfterOpening();
@@ -251,9 +255,11 @@ public slots:
     void on_actionToolsParse_triggered();
 
 private:
-    // Wires a new tool dialog as it states: the model file, the signals that reach "Tool Output",
-    // the status bar, the request to show the output; and help for every one.
+    // Wires a new tool dialog as it states: the model file, the kinds of its report that reach
+    // "Tool Output" and the status bar, the request to show the output; and help for every one.
     void connectToolDialog(ToolDialog *dialog);
+    // The dialog of a tool built on the document area, made and wired at its first use.
+    template<class Dialog> Dialog *madeOnce(Dialog *&dialog);
     // Runs a dialog that offers the model scope, with that scope when the model tree asked for it.
     void execWithModelScope(ToolDialog *dialog);
 

@@ -25,12 +25,12 @@
 
 #include "app/clicklabel.h"
 #include "app/optionsdialog.h"
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
-#include "core/text/dutilities.h"
 #include "core/settings/settingstable.h"
+#include "core/text/ddocument.h"
+#include "core/text/dutilities.h"
 #include "editor/editor.h"
 #include "editor/filelist.h"
 #include "editor/mdiarea.h"
@@ -346,9 +346,7 @@ void MainWindow::on_actionFileSave_triggered()
     const bool wasNew = window->file()->isNew;
     if (!window->save() || !wasNew)
         return;
-    QCoreApplication::processEvents();
-    if (window)
-        pushRecentFile(window->file()->path());
+    pushSavedFile(window);
 }
 
 void MainWindow::on_actionFileSaveAs_triggered()
@@ -356,6 +354,11 @@ void MainWindow::on_actionFileSaveAs_triggered()
     QPointer<MdiSubWindow> window = mdiArea->activeSubWindow();
     if (!window || !window->saveAs())
         return;
+    pushSavedFile(window);
+}
+
+void MainWindow::pushSavedFile(const QPointer<MdiSubWindow> &window)
+{
     QCoreApplication::processEvents();
     if (window)
         pushRecentFile(window->file()->path());

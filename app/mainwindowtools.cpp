@@ -15,13 +15,18 @@
 
 #include <QStatusBar>
 
+template<class Dialog> Dialog *MainWindow::madeOnce(Dialog *&dialog)
+{
+    if (!dialog) {
+        dialog = new Dialog(mdiArea, this);
+        connectToolDialog(dialog);
+    }
+    return dialog;
+}
+
 void MainWindow::on_actionToolsCheckSyntax_triggered()
 {
-    if (!syntaxDialog) {
-        syntaxDialog = new SyntaxDialog(mdiArea, this);
-        connectToolDialog(syntaxDialog);
-    }
-    execWithModelScope(syntaxDialog);
+    execWithModelScope(madeOnce(syntaxDialog));
 }
 
 void MainWindow::initCrossRefDlg()
@@ -52,6 +57,7 @@ void MainWindow::on_actionToolsDebug_triggered()
         connect(debugDialog, &DebugDialog::crossRefDlgRequested, crossReferenceDialog,
                 &CrossReferenceDialog::showOptionsOnly);
     }
+    // The debug dialog's own activateModelScope also takes the model tree's root folder.
     if (modelScopeRequested) {
         debugDialog->activateModelScope();
         modelScopeRequested = false;
@@ -61,39 +67,23 @@ void MainWindow::on_actionToolsDebug_triggered()
 
 void MainWindow::on_actionToolsModifyFiles_triggered()
 {
-    if (!modifyDialog) {
-        modifyDialog = new ModifyDialog(mdiArea, this);
-        connectToolDialog(modifyDialog);
-    }
-    modifyDialog->exec();
+    madeOnce(modifyDialog)->exec();
 }
 
 void MainWindow::on_actionToolsConsolidateFiles_triggered()
 {
-    if (!consolidateDialog) {
-        consolidateDialog = new ConsolidateDialog(mdiArea, this);
-        connectToolDialog(consolidateDialog);
-    }
-    execWithModelScope(consolidateDialog);
+    execWithModelScope(madeOnce(consolidateDialog));
 }
 
 void MainWindow::on_actionToolsProcess_triggered()
 {
-    if (!processDialog) {
-        processDialog = new ProcessDialog(mdiArea, this);
-        connectToolDialog(processDialog);
-    }
-    execWithModelScope(processDialog);
+    execWithModelScope(madeOnce(processDialog));
 }
 
 // The template tool works on the active file and its table only: it is not told of the model.
 void MainWindow::on_actionToolsTemplate_triggered()
 {
-    if (!templateDialog) {
-        templateDialog = new TemplateDialog(mdiArea, this);
-        connectToolDialog(templateDialog);
-    }
-    templateDialog->exec();
+    madeOnce(templateDialog)->exec();
 }
 
 void MainWindow::runToolOnModel(void (MainWindow::*command)())
@@ -102,8 +92,8 @@ void MainWindow::runToolOnModel(void (MainWindow::*command)())
     (this->*command)();
 }
 
-// Wired as the dialog states: the model file it follows, the output signals that reach "Tool
-// Output", the status bar and the request to show the output; and help for every one.
+// Wired as the dialog states: the model file it follows, the kinds of its report that reach "Tool
+// Output" and the status bar, the request to show the output; and help for every one.
 void MainWindow::connectToolDialog(ToolDialog *dialog)
 {
     const ToolRun::Properties &stated = dialog->runProperties();
@@ -111,24 +101,24 @@ void MainWindow::connectToolDialog(ToolDialog *dialog)
         dialog->setModelFile(currentModelFile());
         connect(modelTree, &ModelTree::modelFileChanged, dialog, &ToolDialog::setModelFile);
     }
-    const ToolReport::Kinds outputs = stated.outputs;
-    if (outputs & ToolReport::TextLines)
-        connect(dialog, &ToolDialog::outputText, toolOutput, &Output::appendText);
-    if (outputs & ToolReport::FileLines)
-        connect(dialog, &ToolDialog::outputFile, toolOutput, &Output::appendFile);
-    if (outputs & ToolReport::FilePositionLines)
-        connect(dialog, &ToolDialog::outputFilePosition, toolOutput, &Output::appendFilePosition);
-    if (outputs & ToolReport::CursorLines)
-        connect(dialog, &ToolDialog::outputCursor, toolOutput, &Output::appendCursor);
-    if (outputs & ToolReport::StatusMessages) {
-        connect(dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), statusBar(),
-                &QStatusBar::showMessage);
-        connect(dialog, QOverload<const QString &>::of(&ToolDialog::postStatus), statusBar(),
-                [this](const QString &text) { statusBar()->showMessage(text); });
+    // A tool whose report goes to "Search Results" sends it there itself, and does not bring "Tool
+    // Output" forward.
+    if (!stated.reportsToSearchResults) {
+        const ToolReport *report = dialog->toolReport();
+        const ToolReport::Kinds outputs = stated.outputs;
+        if (outputs & ToolReport::TextLines)
+            connect(report, &ToolReport::textWritten, toolOutput, &Output::appendText);
+        if (outputs & ToolReport::FileLines)
+            connect(report, &ToolReport::fileWritten, toolOutput, &Output::appendFile);
+        if (outputs & ToolReport::FilePositionLines)
+            connect(report, &ToolReport::filePositionWritten, toolOutput, &Output::appendFilePosition);
+        if (outputs & ToolReport::CursorLines)
+            connect(report, &ToolReport::cursorWritten, toolOutput, &Output::appendCursor);
+        if (outputs & ToolReport::StatusMessages)
+            connect(report, &ToolReport::statusPosted, statusBar(), &QStatusBar::showMessage);
+        if (outputs)
+            connect(dialog, &ToolDialog::displayOutputRequested, this, &MainWindow::showToolOutput);
     }
-    // A tool whose report goes elsewhere does not bring "Tool Output" forward.
-    if (outputs)
-        connect(dialog, &ToolDialog::displayOutputRequested, this, &MainWindow::showToolOutput);
     connect(dialog, &ToolDialog::helpRequested, this, [this](const QString &keyword) {
         if (help)
             help->showHelpForKeyword(keyword);

@@ -83,5 +83,7 @@ qint64 fieldScan(const QString &text);
 qint64 statusValue(const char *key);
 // Resets the peak resident size to the current one; false where the system does not allow it.
 bool resetPeakRss();
+// User and system time of all threads of this process.
+double cpuSeconds();
 
 #endif // BENCHSUPPORT_H

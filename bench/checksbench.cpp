@@ -3,6 +3,7 @@
 #include "core/run/workpool.h"
 
 #include "benchsupport.h"
+#include "busyload.h"
 #include "deckgenerator.h"
 
 #include "checks/crossreferencedialog.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QThread>
@@ -195,17 +197,17 @@ void benchCrossReference(const QTemporaryDir &folder)
             settings.setValue(QStringLiteral("crossref/%1Flag").arg(QLatin1String(list)), 255);
         settings.setValue(QStringLiteral("crossref/buffer"), 100);
     }
-    // The dialog's run on the loaded table: the GUI-thread fetch and the four checks.
+    // The dialog's run on the loaded table: the fetch on the pool and the four checks.
     CrossReferenceDialog dialog;
     dialog.setModelFile(model);
     int lines = 0;
-    QObject::connect(&dialog, &ToolDialog::outputText, [&lines](const QString &) { ++lines; });
-    QObject::connect(&dialog, &ToolDialog::outputFilePosition,
+    QObject::connect(dialog.toolReport(), &ToolReport::textWritten, [&lines](const QString &) { ++lines; });
+    QObject::connect(dialog.toolReport(), &ToolReport::filePositionWritten,
                      [&lines](const QString &, const QString &, int, int) { ++lines; });
     // The run's steps, timed by the status messages that begin them.
     QElapsedTimer runClock;
     QVector<QPair<QString, double>> statuses;
-    QObject::connect(&dialog, qOverload<const QString &, int>(&ToolDialog::postStatus), [&](const QString &text, int) {
+    QObject::connect(dialog.toolReport(), &ToolReport::statusPosted, [&](const QString &text, int) {
         statuses.append({text, runClock.nsecsElapsed() / 1e9});
     });
     const qint64 heapBefore = heapInUse();
@@ -223,7 +225,7 @@ void benchCrossReference(const QTemporaryDir &folder)
     const double steps[] = {stepTime("Cross-referencing..."), stepTime("Checking for missing cards..."),
                             stepTime("Checking for orphaned cards..."), stepTime("Checking for duplicate cards..."),
                             stepTime("Checking for secondary duplicate cards...")};
-    std::printf("  (of which the GUI-thread fetch %.3f s; the checks: missing %.3f s, orphans %.3f s, duplicates "
+    std::printf("  (of which the fetch %.3f s; the checks: missing %.3f s, orphans %.3f s, duplicates "
                 "%.3f s, secondary duplicates %.3f s; the rest %.3f s; of %.3f s)\n",
                 steps[0], steps[1], steps[2], steps[3], steps[4],
                 checkTime - std::accumulate(std::begin(steps), std::end(steps), 0.0), checkTime);
@@ -233,14 +235,19 @@ void benchCrossReference(const QTemporaryDir &folder)
     print("  heap held by the fetched items, per card", double(heapAfter - heapBefore) / qMax(cards, 1), "B", 0.0, "",
           false);
 
-    // The blocking map over the pool: 8 threads against 1, each on a freshly loaded table; the best
-    // of three runs of each, taken in turn.
+    // The fetch on the pool, the GUI thread waiting by events: 8 threads against 1, each on a freshly
+    // loaded table; the best of three runs of each, taken in turn, with the CPU time of the best.
     WorkPool &pool = WorkPool::global();
     const int threads = pool.width();
+    QHash<double, double> cpuOf;
     const auto fetchTime = [&](int poolThreads) {
         loadTable(table);
+        // The rows of the table before are freed on the pool: not a part of the fetch.
+        pool.waitForDone();
         pool.setWidth(poolThreads);
+        const double cpuBefore = cpuSeconds();
         const double time = seconds([&] { table->concurrentFetchMore(QModelIndex()); });
+        cpuOf.insert(time, cpuSeconds() - cpuBefore);
         pool.setWidth(threads);
         return time;
     };
@@ -248,6 +255,10 @@ void benchCrossReference(const QTemporaryDir &folder)
     const double fetchTimes[2] = {*std::min_element(fetches.baselines.cbegin(), fetches.baselines.cend()),
                                   *std::min_element(fetches.values.cbegin(), fetches.values.cend())};
     const double scaling = fetchTimes[0] / fetchTimes[1];
+    // On a busy machine the CPU times tell what the threads would give on idle cores.
+    std::printf("  (1 thread %.3f s, %.3f s of CPU; 8 threads %.3f s, %.3f s of CPU; load %s)\n", fetchTimes[0],
+                cpuOf.value(fetchTimes[0]), fetchTimes[1], cpuOf.value(fetchTimes[1]),
+                qPrintable(BusyLoad::loadAverage()));
     const int cores = WorkPool::usableCores();
     if (cores >= 8) {
         print("concurrentFetchMore, 8 threads vs 1", cards / fetchTimes[1], "cards/s", scaling, "rate >= 4x",

@@ -17,7 +17,6 @@
 #include <QThread>
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,14 +142,6 @@ FirstTouch firstTouch()
         (huge ? touch.hugeFirst : touch.smallFirst) = first / pages;
     }
     return touch;
-}
-
-// User and system time of all threads of this process.
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double loadAverage()

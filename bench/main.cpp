@@ -7,6 +7,7 @@
 #include "core/card/cardlibrary.h"
 #include "core/card/dcard.h"
 #include "core/card/dfilecard.h"
+#include "core/card/replacementsink.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/regex/dregularexpression.h"
@@ -16,7 +17,6 @@
 #include "core/text/documentreplacements.h"
 #include "core/text/dutilities.h"
 #include "core/text/replacedtext.h"
-#include "core/text/replacementsink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -10,7 +10,7 @@
 class CardDefinition;
 class DFile;
 class ModelSections;
-class DFileCard;
+struct DFileCard;
 class ToolReport;
 
 // The cross-reference checks on the loaded card table of a model: missing references,

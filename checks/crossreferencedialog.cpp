@@ -15,13 +15,10 @@
 #include "search/widgetbinding.h"
 #include "ui_crossreferencedialog.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -250,8 +247,9 @@ SettingBindings CrossReferenceDialog::ownSettings() const
 
 void CrossReferenceDialog::updateUi()
 {
-    const bool anyCheck = ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate->isChecked()
-        || ui->gbDuplicate2->isChecked();
+    bool anyCheck = false;
+    for (const CheckControls &controls : checkControls())
+        anyCheck = anyCheck || controls.box->isChecked();
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(modelFile && anyCheck);
 }
 
@@ -310,35 +308,45 @@ int CrossReferenceDialog::outputBuffer() const
     return ui->sbBuffer->value();
 }
 
-QString CrossReferenceDialog::optionsSummary(const QString &indent) const
-{
-    const QString no = QStringLiteral("NO");
-    const auto yes = [](QTreeWidget *list) { return QStringLiteral("YES [%1]").arg(selectionSummary(list)); };
-    return QStringLiteral("%1Missing card check: %2\n%1Orphaned card check: %3\n%1Duplicate card check: %4\n"
-                          "%1Secondary duplicate card check: %5")
-        .arg(indent, ui->gbMissing->isChecked() ? yes(ui->ctwMissing) : no,
-             ui->gbOrphan->isChecked() ? yes(ui->ctwOrphan) : no,
-             ui->gbDuplicate->isChecked() ? yes(ui->ctwDuplicate) : no,
-             ui->gbDuplicate2->isChecked()
-                 ? QStringLiteral("YES [%1] and [%2]")
-                       .arg(selectionSummary(ui->ctwDuplicate2L), selectionSummary(ui->ctwDuplicate2R))
-                 : no);
-}
-
 // ---- the run: a job over the one model entry
 
-bool CrossReferenceDialog::needsReferences() const
+std::array<CrossReferenceDialog::CheckControls, CrossReferenceChoice::kindCount>
+CrossReferenceDialog::checkControls() const
 {
-    return ui->gbMissing->isChecked() || ui->gbOrphan->isChecked() || ui->gbDuplicate2->isChecked();
+    std::array<CheckControls, CrossReferenceChoice::kindCount> controls;
+    controls[CrossReferenceChoice::Missing] = {ui->gbMissing, ui->ctwMissing, nullptr};
+    controls[CrossReferenceChoice::Orphans] = {ui->gbOrphan, ui->ctwOrphan, nullptr};
+    controls[CrossReferenceChoice::Duplicates] = {ui->gbDuplicate, ui->ctwDuplicate, nullptr};
+    controls[CrossReferenceChoice::SecondaryDuplicates] = {ui->gbDuplicate2, ui->ctwDuplicate2L, ui->ctwDuplicate2R};
+    return controls;
+}
+
+CrossReferenceChoice CrossReferenceDialog::chosenChecks() const
+{
+    CrossReferenceChoice choice;
+    const auto controls = checkControls();
+    for (const CrossReferenceChoice::Kind kind : CrossReferenceChoice::kinds) {
+        const CheckControls &form = controls[kind];
+        CrossReferenceChoice::Check &check = choice[kind];
+        check.chosen = form.box->isChecked();
+        check.summary = selectionSummary(form.list);
+        check.definitions = form.list->checkedCardDefinitions();
+        if (form.rightList) {
+            check.rightSummary = selectionSummary(form.rightList);
+            check.rightDefinitions = form.rightList->checkedCardDefinitions();
+        }
+    }
+    choice.buffer = outputBuffer();
+    return choice;
 }
 
 std::unique_ptr<ToolJob> CrossReferenceDialog::makeJob()
 {
     if (!CardLibrary::isLoaded()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.\n"
-                                "%1Go to 'Tools->Options->General' to specify a library.")
-                                 .arg(SyntaxCheck::libraryErrorSentence()));
+        QMessageBox::warning(
+            this, windowTitle(),
+            SyntaxCheck::libraryMissingText(
+                tr("A Nastran library is not loaded and therefore the model cannot be cross-referenced.")));
         return nullptr;
     }
     if (!modelFile)
@@ -355,22 +363,9 @@ std::unique_ptr<ToolJob> CrossReferenceDialog::makeJob()
     // Loading, fetching and the four checks.
     plan.progressSteps = 5;
 
-    const auto check = [](const QGroupBox *box, CheckableTreeWidget *list) {
-        CrossReferenceJob::Check chosen;
-        chosen.chosen = box->isChecked();
-        chosen.summary = selectionSummary(list);
-        chosen.definitions = list->checkedCardDefinitions();
-        return chosen;
-    };
     CrossReferenceJob::Setup setup;
     setup.model = modelFile;
-    setup.buffer = outputBuffer();
-    setup.missing = check(ui->gbMissing, ui->ctwMissing);
-    setup.orphans = check(ui->gbOrphan, ui->ctwOrphan);
-    setup.duplicates = check(ui->gbDuplicate, ui->ctwDuplicate);
-    setup.secondaryDuplicates = check(ui->gbDuplicate2, ui->ctwDuplicate2L);
-    setup.secondaryDuplicates.rightSummary = selectionSummary(ui->ctwDuplicate2R);
-    setup.secondaryDuplicates.rightDefinitions = ui->ctwDuplicate2R->checkedCardDefinitions();
+    setup.checks = chosenChecks();
     return std::make_unique<CrossReferenceJob>(*report, plan, setup);
 }
 
@@ -379,41 +374,4 @@ void CrossReferenceDialog::saveOwnSettings(DSettings &settings)
     ownSettings().save(settings);
     for (const CardListSetting &cardList : cardListSettings(ui))
         saveCardList(cardList.list, cardList.prefix);
-}
-
-int CrossReferenceDialog::runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled)
-{
-    if (!model)
-        return 0;
-    if (needsReferences())
-        model->fileTree()->cardModel->concurrentFetchMore(QModelIndex());
-    CrossReferenceChecks checks(*report, model, outputBuffer());
-    const QString indent = QStringLiteral("   ");
-    int total = 0;
-    const auto run = [&](QGroupBox *box, const std::function<int()> &check, const QString &totalLine) {
-        QCoreApplication::processEvents();
-        if (!box->isChecked() || (canceled && canceled()))
-            return;
-        const int n = check();
-        if (n > 1)
-            report->text(totalLine.arg(n));
-        total += n;
-    };
-    run(
-        ui->gbMissing, [&] { return checks.missing(ui->ctwMissing->checkedCardDefinitions(), indent); },
-        tr("   TOTAL missing = %L1\n"));
-    run(
-        ui->gbOrphan, [&] { return checks.orphans(ui->ctwOrphan->checkedCardDefinitions(), indent); },
-        tr("   TOTAL orphans = %L1\n"));
-    run(
-        ui->gbDuplicate, [&] { return checks.duplicates(ui->ctwDuplicate->checkedCardDefinitions(), indent); },
-        tr("   TOTAL duplicates = %L1\n"));
-    run(
-        ui->gbDuplicate2,
-        [&] {
-            return checks.secondaryDuplicates(ui->ctwDuplicate2L->checkedCardDefinitions(),
-                                              ui->ctwDuplicate2R->checkedCardDefinitions(), indent);
-        },
-        tr("   TOTAL secondary duplicates = %L1\n"));
-    return total;
 }

@@ -1,15 +1,14 @@
 #ifndef CROSSREFERENCEDIALOG_H
 #define CROSSREFERENCEDIALOG_H
 
+#include "checks/crossreferencechoice.h"
 #include "search/tooldialog.h"
 
-#include <QSet>
+#include <array>
 
-#include <functional>
-
-class DModel;
+class CheckableTreeWidget;
+class QGroupBox;
 class QTreeWidget;
-class ToolProgressDialog;
 
 namespace Ui {
 class CrossReferenceDialog;
@@ -32,13 +31,10 @@ public:
     explicit CrossReferenceDialog(QWidget *parent = nullptr);
     ~CrossReferenceDialog() override;
 
-    // The enabled checks on a loaded model, without header, status or settings; the number of
-    // all findings. A check is left out once the caller's run is cancelled (none: every check runs).
-    int runChecksOnModel(QSharedPointer<DFile> model, const std::function<bool()> &canceled);
+    // The checks as the form chooses them now, with the output buffer.
+    CrossReferenceChoice chosenChecks() const;
     // Most findings reported per check.
     int outputBuffer() const;
-    // The options as four lines, each beginning with the indent.
-    QString optionsSummary(const QString &indent) const;
 
     static void fillCardList(QTreeWidget *list, int filter);
     static QString selectionSummary(QTreeWidget *list);
@@ -64,7 +60,14 @@ protected:
     void saveOwnSettings(DSettings &settings) override;
 
 private:
-    bool needsReferences() const;
+    // The switch and card lists of each check, by CrossReferenceChoice::Kind.
+    struct CheckControls
+    {
+        QGroupBox *box;
+        CheckableTreeWidget *list;
+        CheckableTreeWidget *rightList;
+    };
+    std::array<CheckControls, CrossReferenceChoice::kindCount> checkControls() const;
 
     Ui::CrossReferenceDialog *ui;
 };

@@ -7,9 +7,11 @@
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
+
+#include <atomic>
+#include <memory>
 
 CrossReferenceJob::CrossReferenceJob(ToolReport &report, const Plan &plan, const Setup &setup)
     : ToolJob(report, plan), setup(setup)
@@ -35,16 +37,16 @@ bool CrossReferenceJob::loadModel(DModel *model, int levels, ToolProgressDialog 
 void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
 {
     DModel *model = entry.file->fileTree()->cardModel;
-    ToolProgressDialog *bar = progress();
+    ToolProgressDialog *bar = run().progress();
     bool going = true;
     if (!model->isCurrent(0)) {
         report.status(tr("Loading model..."), 0);
         loadModel(model, 0, bar);
-        going = !pollCancel();
+        going = !run().pollCancel();
     }
     if (going && !model->stopReason().isEmpty())
         report.text(tr(" ERROR: %1").arg(model->stopReason()));
-    CrossReferenceChecks checks(report, entry.file, setup.buffer);
+    CrossReferenceChecks checks(report, entry.file, setup.checks.buffer);
     if (going)
         checks.reportReplications(QStringLiteral(" "));
     const auto step = [&](const QString &label, int value) {
@@ -53,50 +55,77 @@ void CrossReferenceJob::processEntry(const ScopeFiles::Entry &entry)
         if (!label.isEmpty())
             bar->setLabelText(label);
         bar->setValue(value);
-        going = !pollCancel();
+        going = !run().pollCancel();
         return going;
     };
-    const bool references = setup.missing.chosen || setup.orphans.chosen || setup.secondaryDuplicates.chosen;
-    if (step(tr("Cross-referencing model..."), 1) && references) {
+    if (step(tr("Cross-referencing model..."), 1) && setup.checks.needsReferences()) {
         report.status(tr("Cross-referencing..."), 0);
-        fetchReferences(model);
+        fetchReferences(model, bar);
     }
     checks.nameModelFiles();
     const QString indent = QStringLiteral("  ");
-    if (step(tr("Checking for Missing cards..."), 1) && setup.missing.chosen) {
-        report.text(tr(" Missing card check [%1]:").arg(setup.missing.summary));
-        report.status(tr("Checking for missing cards..."), 0);
-        const int n = runCheck([&] { return checks.missing(setup.missing.definitions, indent); });
-        report.text(n > 0 ? tr(" TOTAL missing = %L1\n").arg(n) : tr("  No missing cards found.\n"));
-    }
-    if (step(tr("Checking for Orphaned cards..."), 2) && setup.orphans.chosen) {
-        report.text(tr(" Orphaned card check [%1]:").arg(setup.orphans.summary));
-        report.status(tr("Checking for orphaned cards..."), 0);
-        const int n = runCheck([&] { return checks.orphans(setup.orphans.definitions, indent); });
-        report.text(n > 0 ? tr(" TOTAL orphans = %L1\n").arg(n) : tr("  No orphaned cards found.\n"));
-    }
-    if (step(tr("Checking for Duplicate cards..."), 3) && setup.duplicates.chosen) {
-        report.text(tr(" Duplicate card check [%1]:").arg(setup.duplicates.summary));
-        report.status(tr("Checking for duplicate cards..."), 0);
-        const int n = runCheck([&] { return checks.duplicates(setup.duplicates.definitions, indent); });
-        report.text(n > 0 ? tr(" TOTAL duplicates = %L1\n").arg(n) : tr("  No duplicate cards found.\n"));
-    }
-    const Check &secondary = setup.secondaryDuplicates;
-    if (step(tr("Checking for Secondary Duplicate cards..."), 4) && secondary.chosen) {
-        report.text(
-            tr(" Secondary duplicate card check [%1] and [%2]:").arg(secondary.summary, secondary.rightSummary));
-        report.status(tr("Checking for secondary duplicate cards..."), 0);
-        const int n = runCheck(
-            [&] { return checks.secondaryDuplicates(secondary.definitions, secondary.rightDefinitions, indent); });
-        report.text(n > 0 ? tr(" TOTAL secondary duplicates = %L1\n").arg(n)
-                          : tr("  No secondary duplicate cards found.\n"));
+    int value = 1;
+    for (const CrossReferenceChoice::Kind kind : CrossReferenceChoice::kinds) {
+        const Texts texts = textsOf(kind);
+        const CrossReferenceChoice::Check &check = setup.checks[kind];
+        if (step(texts.label, value++) && check.chosen) {
+            report.text(kind == CrossReferenceChoice::SecondaryDuplicates
+                            ? texts.header.arg(check.summary, check.rightSummary)
+                            : texts.header.arg(check.summary));
+            report.status(texts.status, 0);
+            const int n = runCheck([&] { return setup.checks.run(kind, checks, indent); });
+            report.text(n > 0 ? texts.total.arg(n) : texts.none);
+        }
     }
     step(QString(), 5);
 }
 
+int CrossReferenceJob::checkLoadedModel(ToolReport &report, const QSharedPointer<DFile> &model,
+                                        const CrossReferenceChoice &checks, const std::function<bool()> &canceled,
+                                        QProgressDialog *progress)
+{
+    if (!model)
+        return 0;
+    if (checks.needsReferences())
+        fetchReferences(model->fileTree()->cardModel, progress);
+    CrossReferenceChecks on(report, model, checks.buffer);
+    const QString indent = QStringLiteral("   ");
+    int total = 0;
+    for (const CrossReferenceChoice::Kind kind : CrossReferenceChoice::kinds) {
+        if (!checks[kind].chosen || (canceled && canceled()))
+            continue;
+        const int n = checks.run(kind, on, indent);
+        if (n > 1)
+            report.text(QStringLiteral("  ") + textsOf(kind).total.arg(n));
+        total += n;
+    }
+    return total;
+}
+
+CrossReferenceJob::Texts CrossReferenceJob::textsOf(CrossReferenceChoice::Kind kind)
+{
+    switch (kind) {
+    case CrossReferenceChoice::Missing:
+        return {tr("Checking for Missing cards..."), tr(" Missing card check [%1]:"),
+                tr("Checking for missing cards..."), tr(" TOTAL missing = %L1\n"), tr("  No missing cards found.\n")};
+    case CrossReferenceChoice::Orphans:
+        return {tr("Checking for Orphaned cards..."), tr(" Orphaned card check [%1]:"),
+                tr("Checking for orphaned cards..."), tr(" TOTAL orphans = %L1\n"), tr("  No orphaned cards found.\n")};
+    case CrossReferenceChoice::Duplicates:
+        return {tr("Checking for Duplicate cards..."), tr(" Duplicate card check [%1]:"),
+                tr("Checking for duplicate cards..."), tr(" TOTAL duplicates = %L1\n"),
+                tr("  No duplicate cards found.\n")};
+    case CrossReferenceChoice::SecondaryDuplicates:
+        break;
+    }
+    return {tr("Checking for Secondary Duplicate cards..."), tr(" Secondary duplicate card check [%1] and [%2]:"),
+            tr("Checking for secondary duplicate cards..."), tr(" TOTAL secondary duplicates = %L1\n"),
+            tr("  No secondary duplicate cards found.\n")};
+}
+
 QStringList CrossReferenceJob::finish()
 {
-    canceled = pollCancel();
+    canceled = run().pollCancel();
     const DModel *model = setup.model->fileTree()->cardModel;
     const int errors = model->errorCards().size();
     const int warnings = model->warningCards().size();
@@ -108,21 +137,18 @@ QStringList CrossReferenceJob::finish()
                 .arg(warnings)};
 }
 
-void CrossReferenceJob::fetchReferences(DModel *model)
+bool CrossReferenceJob::fetchReferences(DModel *model, QProgressDialog *progress)
 {
-    // Row by row on the GUI thread, as the card view fetches them; the event loop runs between
-    // slices (nothing else changes the table meanwhile: the run is modal).
-    const int rows = model->rowCount();
-    QElapsedTimer slice;
-    slice.start();
-    for (int row = 0; row < rows; ++row) {
-        model->fetchToDepth(model->index(row, 0), 0);
-        if ((row & 1023) == 1023 && slice.elapsed() >= sliceMilliseconds) {
-            if (pollCancel() || model->rowCount() != rows)
-                return;
-            slice.restart();
-        }
-    }
+    // The run is modal: nothing but the progress dialog takes input, and nothing changes the
+    // table meanwhile.
+    const auto canceled = std::make_shared<std::atomic<bool>>(progress && progress->wasCanceled());
+    QMetaObject::Connection cancel;
+    if (progress)
+        cancel = QObject::connect(progress, &QProgressDialog::canceled, [canceled] { *canceled = true; });
+    const bool fetched = model->concurrentFetchMore(
+        QModelIndex(), [canceled] { return canceled->load(); }, EventWait::InputHandled);
+    QObject::disconnect(cancel);
+    return fetched;
 }
 
 int CrossReferenceJob::runCheck(const std::function<int()> &check)

@@ -135,10 +135,10 @@ bool DebugDialog::acceptRun()
         return false;
     }
     if (!CardLibrary::isLoaded()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("A Nastran library is not loaded and therefore this tool can only complete the first "
-                                "step.\n%1Go to 'Tools->Options->General' to specify a library.")
-                                 .arg(SyntaxCheck::libraryErrorSentence()));
+        QMessageBox::warning(
+            this, windowTitle(),
+            SyntaxCheck::libraryMissingText(tr("A Nastran library is not loaded and therefore this tool "
+                                               "can only complete the first step.")));
     }
     return true;
 }
@@ -148,6 +148,8 @@ std::unique_ptr<ToolJob> DebugDialog::makeJob()
     if (!acceptRun())
         return nullptr;
     const ScopeBox::Scope scope = scopeBox->currentScope();
+    // The cross reference's form as it is now: a later change of it does not reach this run.
+    const CrossReferenceChoice crossReferenceChecks = crossReference->chosenChecks();
     ToolJob::Plan plan;
     const int count = mdiArea ? mdiArea->fileList.size() : 0;
     const QString header = ScopeBox::textFor(
@@ -167,7 +169,7 @@ std::unique_ptr<ToolJob> DebugDialog::makeJob()
                    ui->cbRootDir->isChecked() ? QStringLiteral("YES (%1)").arg(ui->leRootDir->text())
                                               : QStringLiteral("NO"),
                    ui->cbIgnoreSyntaxWarnings->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"),
-                   crossReference->optionsSummary(QStringLiteral("  ")));
+                   crossReferenceChecks.optionsSummary(QStringLiteral("  ")));
     plan.header = {header, options};
     const QString libraryError = SyntaxCheck::libraryErrorLine();
     if (!libraryError.isEmpty())
@@ -177,7 +179,7 @@ std::unique_ptr<ToolJob> DebugDialog::makeJob()
     plan.request.model = ScopeFiles::WholeModel;
 
     DebugJob::Setup setup;
-    setup.crossReference = crossReference;
+    setup.crossReference = crossReferenceChecks;
     setup.steps = ui->comboSteps->currentIndex();
     setup.levels = ui->comboIncludeLevels->currentIndex();
     setup.changeRoot = ui->cbRootDir->isChecked();

@@ -1,6 +1,5 @@
 #include "checks/debugjob.h"
 
-#include "checks/crossreferencedialog.h"
 #include "checks/crossreferencejob.h"
 #include "checks/syntaxcheck.h"
 #include "core/card/cardlibrary.h"
@@ -8,6 +7,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "modeltree/dmodel.h"
+#include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
 
 #include <QSet>
@@ -19,7 +19,7 @@ DebugJob::DebugJob(ToolReport &report, const Plan &plan, const Setup &setup)
     : ToolJob(report, plan),
       setup(setup),
       libraryLoaded(CardLibrary::isLoaded()),
-      outputBuffer(setup.crossReference->outputBuffer())
+      outputBuffer(setup.crossReference.buffer)
 {
 }
 
@@ -30,11 +30,11 @@ void DebugJob::processEntry(const ScopeFiles::Entry &entry)
     const QSharedPointer<DFile> &file = entry.file;
     if (!debugModelFile(file))
         ++issuesCount;
-    if (pollCancel())
+    if (run().pollCancel())
         return;
     ++checkedCount;
     // Several models share the card indexes of their INCLUDE files; each card table goes after its turn.
-    if (entryCount() > 1) {
+    if (run().entryCount() > 1) {
         DFileTree *tree = file->fileTree();
         if (setup.steps < 2 && libraryLoaded) {
             const QVector<QSharedPointer<DFile>> included = tree->allFiles(setup.levels);
@@ -48,7 +48,7 @@ void DebugJob::processEntry(const ScopeFiles::Entry &entry)
 QStringList DebugJob::finish()
 {
     cache.clear();
-    canceled = pollCancel();
+    canceled = run().pollCancel();
     if (canceled)
         return {
             tr(" *** CANCELED BY USER (%1 model file(s) checked; %2) ***").arg(checkedCount).arg(issuesText(false))};
@@ -81,7 +81,7 @@ bool DebugJob::checkIncludeTree(const QSharedPointer<DFile> &modelFile, bool *ca
     QSet<const DFile *> seen;
     for (QModelIndex index = tree->nextIndex(top, levels, true); index.isValid() && index != top;
          index = tree->nextIndex(index, levels, true)) {
-        if (pollCancel()) {
+        if (run().pollCancel()) {
             *cancelled = true;
             return true;
         }
@@ -232,14 +232,14 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
     }
 
     // Step 2: the card table and the cards with syntax problems.
-    if (pollCancel())
+    if (run().pollCancel())
         return true;
     report.text(tr("  Loading model files and checking card syntax..."));
     const int levels = setup.levels;
     DModel *table = modelFile->fileTree()->cardModel;
     if (!table->isCurrent(levels))
-        CrossReferenceJob::loadModel(table, levels, progress());
-    if (pollCancel())
+        CrossReferenceJob::loadModel(table, levels, run().progress());
+    if (run().pollCancel())
         return true;
     if (!table->stopReason().isEmpty())
         report.text(tr("   ERROR: %1").arg(table->stopReason()));
@@ -252,14 +252,15 @@ bool DebugJob::debugModelFile(const QSharedPointer<DFile> &modelFile)
         reportSyntax(modelFile, warningLines(modelFile, table), false);
         reportSyntax(modelFile, errorLines(table), true);
     }
-    if (pollCancel() || steps != 0)
+    if (run().pollCancel() || steps != 0)
         return clean;
 
     // Step 3: the cross reference with its dialog's options.
     report.text(tr("  Cross-referencing model..."));
     QCoreApplication::processEvents();
-    const int findings = setup.crossReference->runChecksOnModel(modelFile, [this]() { return pollCancel(); });
-    if (findings != 0 || pollCancel())
+    const int findings = CrossReferenceJob::checkLoadedModel(
+        report, modelFile, setup.crossReference, [this]() { return run().pollCancel(); }, run().progress());
+    if (findings != 0 || run().pollCancel())
         return false;
     report.text(tr("   No issues found."));
     return clean;

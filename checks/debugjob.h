@@ -1,6 +1,7 @@
 #ifndef DEBUGJOB_H
 #define DEBUGJOB_H
 
+#include "checks/crossreferencechoice.h"
 #include "core/card/dfilecard.h"
 #include "search/tooljob.h"
 
@@ -9,14 +10,14 @@
 #include <QSharedPointer>
 #include <QVector>
 
-class CrossReferenceDialog;
 class DFile;
 class DFileTreeItem;
 class DModel;
 
 // A run of "Debug Model Files": every entry is a model file whose INCLUDE tree is checked for
 // missing and duplicate files, whose cards with syntax problems are listed, and which is
-// cross-referenced with the checks and options of the cross-reference dialog. Changes no file.
+// cross-referenced with the checks and options the cross-reference dialog had when the run was
+// made. Changes no file.
 class DebugJob : public ToolJob
 {
     Q_DECLARE_TR_FUNCTIONS(DebugDialog)
@@ -25,7 +26,8 @@ public:
     // What the run takes from the form.
     struct Setup
     {
-        CrossReferenceDialog *crossReference = nullptr;
+        // The cross reference's checks, whose output buffer also bounds each list of syntax problems.
+        CrossReferenceChoice crossReference;
         // 0: all three steps, 1: the INCLUDE tree and the syntax, 2: the INCLUDE tree only.
         int steps = 0;
         int levels = 0;

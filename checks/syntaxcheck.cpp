@@ -1,12 +1,12 @@
 #include "checks/syntaxcheck.h"
 
+#include "core/card/bulklines.h"
 #include "core/card/cardlibrary.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
 #include "core/card/dcard.h"
 #include "core/card/dfilecard.h"
 #include "core/text/ddocument.h"
-#include "modeltree/bulklines.h"
 
 #include <QCoreApplication>
 
@@ -148,10 +148,11 @@ QString SyntaxCheck::libraryErrorLine()
     return error.isEmpty() ? QString() : tr("   ERROR: %1").arg(error);
 }
 
-QString SyntaxCheck::libraryErrorSentence()
+QString SyntaxCheck::libraryMissingText(const QString &consequence)
 {
     const QString error = CardLibrary::errorString();
-    return error.isEmpty() ? QString() : error + QLatin1Char('\n');
+    return consequence + QLatin1Char('\n') + (error.isEmpty() ? QString() : error + QLatin1Char('\n'))
+        + tr("Go to 'Tools->Options->General' to specify a library.");
 }
 
 QString SyntaxCheck::totalLine(const Counts &counts)

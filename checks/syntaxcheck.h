@@ -60,8 +60,9 @@ public:
     // "   ERROR: " and why the card library could not be loaded, for a check's header; empty while
     // one is loaded.
     static QString libraryErrorLine();
-    // The same sentence followed by a line break, for a box; empty while one is loaded.
-    static QString libraryErrorSentence();
+    // The text of a box of a tool that finds no card library: what it cannot do, why the library
+    // could not be loaded (when that is known) and where one is chosen.
+    static QString libraryMissingText(const QString &consequence);
 
 private:
     // The line of a card's problem, empty when it is none or an ignored warning; counts it.

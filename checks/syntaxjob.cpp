@@ -17,11 +17,16 @@ SyntaxCheck::Counts SyntaxJob::checkSelection(const QSharedPointer<DFile> &file,
     return walkDocument(file, selection.selectionStart(), selection.selectionEnd());
 }
 
+void SyntaxJob::announce(const QString &path)
+{
+    report.status(QStringLiteral("Checking card syntax in file: ") + path, 0);
+    QCoreApplication::processEvents();
+}
+
 SyntaxCheck::Counts SyntaxJob::checkDocument(const QSharedPointer<DFile> &file)
 {
     const QString path = file->path();
-    report.status(QStringLiteral("Checking card syntax in file: ") + path, 0);
-    QCoreApplication::processEvents();
+    announce(path);
     file->document();
     report.file(path, tr(" Checking file: ") + path);
     return walkDocument(file, -1, -1);
@@ -30,8 +35,7 @@ SyntaxCheck::Counts SyntaxJob::checkDocument(const QSharedPointer<DFile> &file)
 SyntaxCheck::Counts SyntaxJob::checkFile(const QSharedPointer<DFile> &file)
 {
     const QString path = file->path();
-    report.status(QStringLiteral("Checking card syntax in file: ") + path, 0);
-    QCoreApplication::processEvents();
+    announce(path);
     const QString text = file->text(true);
     report.file(path, tr(" Checking file: ") + path);
     if (text.isEmpty() && !file->errorString.isEmpty()) {
@@ -46,7 +50,7 @@ SyntaxCheck::Counts SyntaxJob::checkFile(const QSharedPointer<DFile> &file)
         [this, &path](const QString &line, int position, int length) {
             report.filePosition(path, line, position, length);
         },
-        [this]() { return pollCancel(); });
+        [this]() { return run().pollCancel(); });
     report.text(SyntaxCheck::summaryLine(found));
     return found;
 }
@@ -77,7 +81,7 @@ SyntaxCheck::Counts SyntaxJob::walkDocument(const QSharedPointer<DFile> &file, i
     const SyntaxCheck::Counts found = SyntaxCheck::checkDocument(
         file->document(), first, end, ignoreWarnings,
         [this, &path](const QString &line, const QTextCursor &card) { report.cursor(path, card, line); },
-        [this]() { return pollCancel(); });
+        [this]() { return run().pollCancel(); });
     report.text(SyntaxCheck::summaryLine(found));
     return found;
 }

@@ -31,6 +31,8 @@ public:
     QStringList finish() override;
 
 private:
+    // The file's status message, shown before its check starts.
+    void announce(const QString &path);
     // The document walk from the position first to end (-1 for both: the bulk data), with its
     // summary line.
     SyntaxCheck::Counts walkDocument(const QSharedPointer<DFile> &file, int first, int end);

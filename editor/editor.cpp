@@ -754,18 +754,14 @@ void Editor::resizeEvent(QResizeEvent *e)
     // switch (the window left is restored behind, the one taken maximized) and every change of the
     // viewport's width. On a large document the layout keeps the width it has, which only bounds
     // the horizontal scroll range from below.
-    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width() && isLargeDocument()) {
+    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width()
+        && LargeDocument::holds(QPlainTextEdit::document())) {
         QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
         QPlainTextEdit::resizeEvent(&sameWidth);
     } else {
         QPlainTextEdit::resizeEvent(e);
     }
     placeMarginAndHeader();
-}
-
-bool Editor::isLargeDocument() const
-{
-    return LargeDocument::holds(QPlainTextEdit::document());
 }
 
 void Editor::onUpdateRequest(const QRect &rect, int dy)

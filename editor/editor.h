@@ -249,8 +249,6 @@ private:
     // Qt holds state from its last press or double click that only its own press clears.
     bool qtTakesNextPress = false;
     QElapsedTimer sinceDoubleClick;
-    // A large document (LargeDocument), where layout walks over every line are left out.
-    bool isLargeDocument() const;
     // The block's handling of a moving key with Shift.
     bool blockKey(QKeyEvent *e);
     // The Tab-key handling, then the text area's own.

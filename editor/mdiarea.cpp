@@ -50,7 +50,8 @@ QString defaultKey(const QString &key)
 
 MdiArea::MdiArea(QWidget *parent) : QMdiArea(parent)
 {
-    // Both travel through queued connections and signal spies of the docks.
+    // The arguments of the area's signals (subWindowFileActivated, activeFileCursorChanged), for
+    // the receivers that queue them or spy on them.
     qRegisterMetaType<QTextCursor>();
     qRegisterMetaType<QSharedPointer<DFile>>();
 
@@ -438,8 +439,8 @@ bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, Q
         // The bar's own percentage: the text says what the fill shows.
         progress->setText(tr("%p% - Reading file '%1'").arg(name));
     });
-    watcher.setFuture(
-        WorkPool::global().run([file, tooLong, &bytesRead] { return LineLengthLimit::stream(file, tooLong, &bytesRead); }));
+    watcher.setFuture(WorkPool::global().run(
+        [file, tooLong, &bytesRead] { return LineLengthLimit::stream(file, tooLong, &bytesRead); }));
     if (!watcher.isFinished()) {
         poll.start(100);
         loop.exec();

@@ -14,11 +14,11 @@
 #include <QTimer>
 
 #include "core/file/dfilefactory.h"
+#include "core/file/saverequest.h"
 #include "core/run/offthread.h"
 #include "core/save/copyrestore.h"
 #include "core/save/filewriter.h"
 #include "core/save/previouscontents.h"
-#include "core/save/saverequest.h"
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/dutilities.h"

@@ -1,9 +1,9 @@
 #include "editor/opendocuments.h"
 
+#include "core/card/replacementsink.h"
 #include "core/file/dfile.h"
 #include "core/run/offthread.h"
 #include "core/text/ddocument.h"
-#include "core/text/replacementsink.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 

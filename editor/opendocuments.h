@@ -1,7 +1,7 @@
 #ifndef OPENDOCUMENTS_H
 #define OPENDOCUMENTS_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "core/text/documentrewrite.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #ifndef SAVEQUESTIONS_H
 #define SAVEQUESTIONS_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
+#include "core/file/saverequest.h"
 #include "core/save/filewriter.h"
-#include "core/save/saverequest.h"
 #include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/opendocuments.h"
@@ -81,9 +81,9 @@ void ConsolidateJob::drainText()
 
 bool ConsolidateJob::nextFile()
 {
-    if (ToolProgressDialog *bar = progress())
+    if (ToolProgressDialog *bar = run().progress())
         bar->setValue(bar->value() + 1);
-    return pollCancel();
+    return run().pollCancel();
 }
 
 void ConsolidateJob::processEntry(const ScopeFiles::Entry &entry)
@@ -105,7 +105,7 @@ QStringList ConsolidateJob::finish()
 {
     stream->flush();
     const bool modelCanceled = consolidation.isModelCanceled();
-    if (walkCanceled() || modelCanceled) {
+    if (run().walkCanceled() || modelCanceled) {
         // A walk of files cut short is a part of them, no consolidated text: the output file keeps
         // what it held and no window opens. (A model is one entry, whose own walk is cut between
         // its INCLUDE files.)
@@ -136,7 +136,7 @@ void ConsolidateJob::commitOutput(const QString &failure)
 {
     const std::unique_ptr<FileWriter> written = std::move(writer);
     const QSharedPointer<DFile> output = DFileFactory::getFile(setup.outputPath, false);
-    SaveRequest saving(output, SaveRequest::Given, saveQuestions());
+    SaveRequest saving(output, SaveRequest::Given, run().saveQuestions());
     addSources(saving);
     QString error;
     if (saving.confirm() != SaveRequest::Saved)
@@ -148,8 +148,8 @@ void ConsolidateJob::commitOutput(const QString &failure)
     if (!error.isEmpty()) {
         written->discard();
         report.text(tr("ERROR: %1 (%2)").arg(error, QDir::toNativeSeparators(setup.outputPath)));
-    } else if (documents()) {
-        documents()->fileWritten(output);
+    } else if (run().documents()) {
+        run().documents()->fileWritten(output);
     }
 }
 
@@ -164,15 +164,15 @@ void ConsolidateJob::writeOutput(const QString &consolidated)
     const QSharedPointer<DFile> &model = setup.model;
     if (!setup.outputPath.isEmpty()) {
         const QSharedPointer<DFile> output = DFileFactory::getFile(setup.outputPath, false);
-        SaveRequest saving(output, SaveRequest::Given, saveQuestions());
+        SaveRequest saving(output, SaveRequest::Given, run().saveQuestions());
         addSources(saving);
         if (saving.write(encoded(consolidated, model.data())) != SaveRequest::Saved)
             report.text(tr("ERROR: %1 (%2)").arg(saving.error(), QDir::toNativeSeparators(setup.outputPath)));
-        else if (documents())
-            documents()->fileWritten(output);
+        else if (run().documents())
+            run().documents()->fileWritten(output);
     } else if (setup.area) {
-        progress()->setLabelText(tr("Loading consolidated file..."));
-        progress()->setValue(progress()->value() + 1);
+        run().progress()->setLabelText(tr("Loading consolidated file..."));
+        run().progress()->setValue(run().progress()->value() + 1);
         QSharedPointer<DFile> file = DFileFactory::getFile(QStringLiteral("consolidated"), true);
         if (model) {
             // It stays a new, unsaved file: only the kind and the encoding are taken over.
@@ -183,6 +183,6 @@ void ConsolidateJob::writeOutput(const QString &consolidated)
         }
         setup.area->addFile(file);
         file->document()->setText(consolidated);
-        progress()->setValue(progress()->value() + 1);
+        run().progress()->setValue(run().progress()->value() + 1);
     }
 }

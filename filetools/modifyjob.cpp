@@ -84,7 +84,7 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
     }
     // Outside a run the write goes through the open documents as well.
     std::unique_ptr<OpenDocuments> ownWrites;
-    const OpenDocuments *writes = documents();
+    const OpenDocuments *writes = run().documents();
     if (!writes) {
         ownWrites = std::make_unique<OpenDocuments>(setup.area, setup.title);
         writes = ownWrites.get();
@@ -103,11 +103,11 @@ ModifyJob::Result ModifyJob::modifyText(const QSharedPointer<DFile> &file, bool 
             found = TextModifier::modifyText(modified, chosen, false, &notes, &sink);
             return modified;
         },
-        saveQuestions(), pauseFor(file), &changed, &result.errorText);
+        run().saveQuestions(), pauseFor(file), &changed, &result.errorText);
     if (inDocument)
         showShare(file, 100);
-    if (saved == SaveRequest::Canceled && progress())
-        progress()->cancel();
+    if (saved == SaveRequest::Canceled && run().progress())
+        run().progress()->cancel();
     if (saved != SaveRequest::Saved)
         return result;
     // What the conversion left as written holds also when nothing else changed.
@@ -130,13 +130,14 @@ DocumentRewrite::Pause ModifyJob::pauseFor(const QSharedPointer<DFile> &file)
 void ModifyJob::showShare(const QSharedPointer<DFile> &file, int percent)
 {
     showStep(file, tr("%1 %").arg(percent));
-    showEntryShare(percent);
+    run().showEntryShare(percent);
 }
 
 void ModifyJob::showStep(const QSharedPointer<DFile> &file, const QString &step)
 {
-    if (progress())
-        progress()->setLabelText(setup.progressLabel + QLatin1Char('\n') + tr("%1: %2").arg(fileName(file), step));
+    if (run().progress())
+        run().progress()->setLabelText(setup.progressLabel + QLatin1Char('\n')
+                                       + tr("%1: %2").arg(fileName(file), step));
 }
 
 void ModifyJob::reportFile(const QSharedPointer<DFile> &file, const Result &result)

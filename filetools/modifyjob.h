@@ -2,7 +2,7 @@
 #define MODIFYJOB_H
 
 #include "core/card/conversionnotes.h"
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "core/text/documentrewrite.h"
 #include "filetools/textmodifier.h"
 #include "search/tooljob.h"

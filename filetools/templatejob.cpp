@@ -1,9 +1,9 @@
 #include "filetools/templatejob.h"
 
+#include "core/card/replacementsink.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
-#include "core/save/saverequest.h"
-#include "core/text/replacementsink.h"
+#include "core/file/saverequest.h"
 #include "editor/opendocuments.h"
 #include "filetools/templatetable.h"
 #include "search/search.h"
@@ -60,8 +60,8 @@ void TemplateJob::processEntry(const ScopeFiles::Entry &entry)
         ++created;
     } else {
         report.text(tr("  Skipped: Error saving file '%1': %2").arg(entry.name, error) + rowNote);
-        if (saved == SaveRequest::Canceled && progress())
-            progress()->cancel();
+        if (saved == SaveRequest::Canceled && run().progress())
+            run().progress()->cancel();
     }
 }
 
@@ -85,7 +85,7 @@ SaveRequest::Outcome TemplateJob::write(const QSharedPointer<DFile> &file, const
         // A clean tab takes the text as one undo step saved from its document; one with unsaved
         // changes keeps them, the text goes to disk and the tab asks after the run.
         std::unique_ptr<OpenDocuments> ownWrites;
-        const OpenDocuments *writes = documents();
+        const OpenDocuments *writes = run().documents();
         if (!writes) {
             ownWrites = std::make_unique<OpenDocuments>(setup.area, QString());
             writes = ownWrites.get();
@@ -103,10 +103,10 @@ SaveRequest::Outcome TemplateJob::write(const QSharedPointer<DFile> &file, const
                 sink.endPass();
                 return text;
             },
-            saveQuestions(), [](int) { QCoreApplication::processEvents(); }, &changed, error, setup.templateFile);
+            run().saveQuestions(), [](int) { QCoreApplication::processEvents(); }, &changed, error, setup.templateFile);
     }
     file->setText(text, false);
-    SaveRequest saving(file, SaveRequest::Given, saveQuestions());
+    SaveRequest saving(file, SaveRequest::Given, run().saveQuestions());
     saving.addSource(setup.templateFile);
     const SaveRequest::Outcome saved = saving.save();
     if (saved != SaveRequest::Saved) {

@@ -1,8 +1,8 @@
 #include "filetools/textmodifier.h"
 
+#include "core/card/replacementsink.h"
 #include "core/text/ddocument.h"
 #include "core/text/dutilities.h"
-#include "core/text/replacementsink.h"
 #include "core/text/replacedtext.h"
 
 #include <QCoreApplication>

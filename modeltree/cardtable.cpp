@@ -47,11 +47,14 @@ void CardTable::swap(CardTable &other)
     idIndex.swap(other.idIndex);
     std::swap(findings, other.findings);
     files.swap(other.files);
+    bulkLines.swap(other.bulkLines);
     blocks.swap(other.blocks);
+    pending.swap(other.pending);
+    std::swap(takenRows, other.takenRows);
     numbering.swap(other.numbering);
 }
 
-void CardTable::takeFile(CardFileRows &rows, int expectedRows)
+void CardTable::takeFile(CardFileRows &rows)
 {
     if (!rows.cards)
         return;
@@ -59,24 +62,15 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
     if (rows.count == 0)
         return;
     blocks.reserve(blocks.size() + 1);
-    const int first = rowCount();
+    pending.reserve(pending.size() + 1);
+    const int first = takenRows;
     findings.append(rows.findings, first);
     const DFile *file = rows.cards->constFirst().file;
     if (!files.contains(file))
         files.insert(file, first);
 
-    // The lists grow by the file, taken while the files after it are read.
     const int count = rows.count;
-    if (expectedRows > root->children.capacity() && expectedRows >= first + count) {
-        root->children.reserve(expectedRows);
-        ids.reserve(expectedRows);
-        types.reserve(expectedRows);
-        expandable.reserve(expectedRows);
-    }
-    appendAll(ids, rows.ids);
-    appendAll(root->children, rows.rows);
-    appendAll(types, rows.types);
-    appendAll(expandable, rows.expandable);
+    pending.append({std::move(rows.rows), std::move(rows.ids), std::move(rows.types), std::move(rows.expandable)});
     DModelItem *items = rows.items;
     // The items are numbered on the pool, away from this thread's cache.
     numbering.append(WorkPool::global().run([items, count, first] {
@@ -84,10 +78,38 @@ void CardTable::takeFile(CardFileRows &rows, int expectedRows)
             items[row].row = first + row;
     }));
     blocks.append({rows.takeItems(), count, first, std::move(rows.run)});
+    takenRows += count;
+}
+
+void CardTable::joinLists()
+{
+    // A table of one file takes its lists as they are.
+    if (pending.size() == 1 && root->children.isEmpty()) {
+        Lists &only = pending.first();
+        root->children.swap(only.rows);
+        ids.swap(only.ids);
+        types.swap(only.types);
+        expandable.swap(only.expandable);
+    } else if (!pending.isEmpty()) {
+        const int rows = root->children.size() + takenRows;
+        root->children.reserve(rows);
+        ids.reserve(rows);
+        types.reserve(rows);
+        expandable.reserve(rows);
+        for (Lists &file : pending) {
+            appendAll(root->children, file.rows);
+            appendAll(ids, file.ids);
+            appendAll(types, file.types);
+            appendAll(expandable, file.expandable);
+            file = Lists();
+        }
+    }
+    pending.clear();
 }
 
 void CardTable::finish()
 {
+    joinLists();
     waitForNumbering();
     QVector<CardIdIndex::File> runs;
     for (const Block &block : qAsConst(blocks))

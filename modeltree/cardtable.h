@@ -1,6 +1,7 @@
 #ifndef CARDTABLE_H
 #define CARDTABLE_H
 
+#include "core/card/bulklines.h"
 #include "modeltree/cardidindex.h"
 #include "modeltree/dmodelitem.h"
 #include "modeltree/rowfindings.h"
@@ -19,8 +20,9 @@ using DModelLoadResult = QVector<QSharedPointer<QVector<DFileCard>>>;
 
 // The rows of a card table load and everything they point to: the cards of each file, one item
 // per top-level row, the rows' IDs and type indexes, the ID index, the cards with errors and
-// warnings, and the first row of each distinct name, type and file. A load takes its files' rows
-// over in file order as they come, then builds the ID index at once.
+// warnings, the first row of each distinct name, type and file, and the lines of the files' bulk
+// data that are no cards (BulkLines). A load takes its files' rows over in file order as they
+// come, then joins their lists and builds the ID index at once.
 class CardTable
 {
 public:
@@ -30,10 +32,11 @@ public:
     CardTable &operator=(const CardTable &) = delete;
     void swap(CardTable &other);
 
-    // Takes over the next file's cards and rows, numbered and listed by row; the lists make room
-    // for the rows expected in all when they are more than those taken.
-    void takeFile(CardFileRows &rows, int expectedRows);
-    // Builds the ID index of the rows taken, on the pool and the calling thread.
+    // Takes over the next file's cards and rows, numbered by row; their lists by row are joined
+    // when the table is finished.
+    void takeFile(CardFileRows &rows);
+    // Joins the lists of the files taken and builds the ID index, on the pool and the calling
+    // thread (a pool thread: a large table takes a while).
     void finish();
     int rowCount() const { return root->children.size(); }
     DModelItem *topItem(int row) const { return root->children.at(row); }
@@ -46,6 +49,8 @@ public:
     CardIdIndex idIndex;
     RowFindings findings;
     QHash<const DFile *, int> files;
+    // The bulk lines of the files read from a known text: of the text their cards were read from.
+    QHash<const DFile *, BulkLines> bulkLines;
 
 private:
     // The top-level items of one file, not owned by the root item, and its run of the ID index
@@ -58,6 +63,17 @@ private:
         std::shared_ptr<CardIdIndex::FileRun> run;
     };
     QVector<Block> blocks;
+    // The lists by row of the files taken, until the table is finished.
+    struct Lists
+    {
+        QVector<DModelItem *> rows;
+        QVector<int> ids;
+        QVector<quint8> types;
+        QVector<bool> expandable;
+    };
+    QVector<Lists> pending;
+    int takenRows = 0;
+    void joinLists();
     // The items of the files taken are numbered on the pool until the table is finished.
     QVector<QFuture<void>> numbering;
     void waitForNumbering();

@@ -207,6 +207,7 @@ void CardTableLoad::read(int slot)
     }
     QSharedPointer<QVector<DFileCard>> cards;
     TextDigest text;
+    QSharedPointer<BulkLines> lines;
     Stop failure = NotStopped;
     if (promise.isCanceled()) {
         failure = ReadFailed;
@@ -239,10 +240,15 @@ void CardTableLoad::read(int slot)
             cards = file->cards(false);
             // The cards are those of this text when the file gives it again after the read.
             const QString after = file->text(true);
-            if (before.isSharedWith(after))
+            if (before.isSharedWith(after)) {
                 text = TextDigest::of(before);
+                // The lines that are no cards, read here in parts: no later reader scans the text
+                // on the GUI thread.
+                lines = QSharedPointer<BulkLines>::create(BulkLines::ofText(before));
+            }
         } catch (...) {
             cards.reset();
+            lines.reset();
             failure = failureOf(std::current_exception());
         }
     }
@@ -261,6 +267,7 @@ void CardTableLoad::read(int slot)
             read.records = cards ? cards->size() : 0;
             read.cards = std::move(cards);
             read.text = text;
+            read.lines = std::move(lines);
             waiting += read.records;
             mostHeld = std::max(mostHeld, accepted + waiting);
         }
@@ -310,6 +317,7 @@ void CardTableLoad::stopAt(int slot, Stop why)
         if (dropped.state == Slot::Read) {
             waiting -= dropped.records;
             dropped.cards.reset();
+            dropped.lines.reset();
             dropped.state = Slot::Dropped;
         }
     }
@@ -369,6 +377,7 @@ bool CardTableLoad::takeNextFile()
 {
     QSharedPointer<CardFileRows> rows;
     TextDigest text;
+    QSharedPointer<BulkLines> lines;
     {
         QMutexLocker locker(&mutex);
         if (taken == stoppedAt) {
@@ -382,17 +391,18 @@ bool CardTableLoad::takeNextFile()
             return false;
         rows = std::move(next.rows);
         text = next.text;
+        lines = std::move(next.lines);
         next.state = Slot::Dropped;
     }
-    // As many rows again in each file to come as in this one.
-    const qint64 expected = table->rowCount() + qint64(rows->count) * (files.size() - taken);
-    table->takeFile(*rows, int(std::min<qint64>(expected, bound)));
+    table->takeFile(*rows);
     const DFile *file = fileAt(taken);
     // A file read twice counts as read from a known text only when both reads were.
     if (!readTexts.contains(file) || readTexts.value(file) == text)
         readTexts.insert(file, text);
     else
         readTexts.insert(file, TextDigest());
+    if (lines && !table->bulkLines.contains(file))
+        table->bulkLines.insert(file, *lines);
     promise.setProgressValue(++taken);
     return true;
 }
@@ -410,14 +420,44 @@ void CardTableLoad::takeFiles()
     if (!finished && !promise.isCanceled() && (stopping || taken == files.size())) {
         stopping = true;
         finished = true;
-        try {
-            table->finish();
-        } catch (...) {
-            failOnThisThread(-1);
-        }
+        finishTable();
     }
     if (stopping || promise.isCanceled())
         endWhenTasksEnded();
+}
+
+void CardTableLoad::finishTable()
+{
+    // Joining the lists and building the ID index of millions of rows takes a while: on the pool,
+    // as a task of the load, which ends when it ends.
+    bool started = false;
+    {
+        QMutexLocker locker(&mutex);
+        ++running;
+        try {
+            started = WorkPool::global().tryStart(
+                [this] {
+                    try {
+                        table->finish();
+                    } catch (...) {
+                        QMutexLocker failed(&mutex);
+                        finishFailed = true;
+                    }
+                    endTask();
+                },
+                this);
+        } catch (...) {
+        }
+        if (!started)
+            --running;
+    }
+    if (started)
+        return;
+    try {
+        table->finish();
+    } catch (...) {
+        failOnThisThread(-1);
+    }
 }
 
 void CardTableLoad::failOnThisThread(int slot)
@@ -439,13 +479,18 @@ void CardTableLoad::failOnThisThread(int slot)
 void CardTableLoad::endWhenTasksEnded()
 {
     stopping = true;
+    bool failed = false;
     {
         QMutexLocker locker(&mutex);
         if (running > 0)
             return; // the last task's end comes back here
         // What the tasks left untaken goes before the load is seen finished.
         perFile.clear();
+        failed = finishFailed;
+        finishFailed = false;
     }
+    if (failed)
+        failOnThisThread(-1);
     promise.reportFinished();
     emit ended();
 }

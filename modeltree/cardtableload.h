@@ -1,6 +1,7 @@
 #ifndef CARDTABLELOAD_H
 #define CARDTABLELOAD_H
 
+#include "core/card/bulklines.h"
 #include "modeltree/textdigest.h"
 
 #include <QFuture>
@@ -25,8 +26,8 @@ struct DFileCard;
 // it fits under the bound after the files before it. A file is read only while the records taken,
 // those read and not yet taken, and the ID ranges of the reads under way leave room: a text's
 // ranges (THRU) may add many records to its few cards, which a read reserves before it begins.
-// The rows are taken into the table in file order, on the thread of this object, which finishes
-// the table with the pool at the end.
+// The rows are taken into the table in file order, on the thread of this object; the table is
+// finished on the pool at the end.
 class CardTableLoad : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,8 @@ private:
         QSharedPointer<QVector<DFileCard>> cards; // from its read until its rows are made
         QSharedPointer<CardFileRows> rows;
         TextDigest text;
+        // Read from the text of the cards when that text is known.
+        QSharedPointer<BulkLines> lines;
         qint64 records = 0;
         Stop failure = NotStopped;
     };
@@ -107,6 +110,8 @@ private:
     // Takes the next file over when its rows are made; false while they are not, or when the
     // load stops there.
     bool takeNextFile();
+    // Finishes the table on the pool, or here when no thread can be had.
+    void finishTable();
     void failOnThisThread(int slot);
     void endWhenTasksEnded();
 
@@ -130,6 +135,7 @@ private:
     int unstarted = 0; // the first file neither read nor under way
     int stoppedAt = -1;
     Stop stopReason = NotStopped;
+    bool finishFailed = false; // memory ran out while the table was finished on the pool
     QVector<Unread> unread; // in the order the reads ended
 
     // The thread of this object.

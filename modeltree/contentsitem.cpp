@@ -45,14 +45,3 @@ void ContentsItem::appendChild(ContentsItem *item)
 {
     children.append(item);
 }
-
-void ContentsItem::insertChild(int row, ContentsItem *item)
-{
-    children.insert(row, item);
-}
-
-void ContentsItem::removeChild(int row)
-{
-    if (row >= 0 && row < children.size())
-        children.removeAt(row);
-}

@@ -28,9 +28,6 @@ public:
     ContentsItem *parentItem() const;
     void setParentItem(ContentsItem *item);
     void appendChild(ContentsItem *item);
-    void insertChild(int row, ContentsItem *item);
-    // Takes the item at the row out of the list without deleting it; an out-of-range row is ignored.
-    void removeChild(int row);
 
     ContentsItem *parent;
     QList<ContentsItem *> children; // owned

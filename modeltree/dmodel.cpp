@@ -4,6 +4,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "core/run/freedmemory.h"
+#include "core/run/offthread.h"
 #include "core/run/pooljobs.h"
 #include "core/run/workpool.h"
 #include "core/settings/settingstable.h"
@@ -97,6 +98,7 @@ DModel::~DModel()
     // The loads read the model file, which owns this model through its tree.
     for (CardTableLoad *running : findChildren<CardTableLoad *>(QString(), Qt::FindDirectChildrenOnly))
         running->endNow();
+    endFetch();
     texts->clear();
     implicitPoints.clear();
     const QSharedPointer<CardTable> shown = QSharedPointer<CardTable>::create();
@@ -262,6 +264,7 @@ void DModel::clearModel()
 
 void DModel::showTable(QSharedPointer<CardTable> rows)
 {
+    endFetch();
     // The rows shown before go with what they point to, the files of the last load aside.
     implicitPoints.clear();
     bulkSections.clear();
@@ -371,8 +374,11 @@ void DModel::fetchToDepth(const QModelIndex &index, int depth)
         fetchToDepth(this->index(row, 0, index), depth - 1);
 }
 
-void DModel::concurrentFetchMore(const QModelIndex &parent)
+bool DModel::concurrentFetchMore(const QModelIndex &parent, const std::function<bool()> &canceled,
+                                 EventWait::Input input)
 {
+    if (fetching.isRunning())
+        return false;
     // Gathered here: the pool's fetches read them.
     sections();
     if (canFetchMore(parent))
@@ -381,14 +387,46 @@ void DModel::concurrentFetchMore(const QModelIndex &parent)
     const int rows = item->children.size();
     // Slices of rows, many more than threads: the rows' references differ much in cost.
     const int jobs = std::min(rows, 64 * PoolJobs::width());
-    PoolJobs::run(jobs, [this, &parent, rows, jobs](int job) {
-        const int last = int(qint64(rows) * (job + 1) / jobs);
-        for (int row = int(qint64(rows) * job / jobs); row < last; ++row) {
-            const QModelIndex child = index(row, 0, parent);
-            if (canFetchMore(child))
-                fetchMore(child);
-        }
+    fetchEnding = false;
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    const auto work = [this, item, rows, jobs, canceled, stopped] {
+        PoolJobs::run(jobs, [&](int job) {
+            if (*stopped || fetchEnding || (canceled && canceled())) {
+                *stopped = true;
+                return;
+            }
+            const int last = int(qint64(rows) * (job + 1) / jobs);
+            for (int row = int(qint64(rows) * job / jobs); row < last; ++row) {
+                DModelItem *child = item->children.at(row);
+                if (child->isExpandable() && child->children.isEmpty())
+                    fetchItem(child);
+            }
+        });
+    };
+    if (!EventWait::onGuiThread()) {
+        work();
+        return !*stopped;
+    }
+    fetching = offThreadPool().run([work] {
+        struct Wake
+        {
+            ~Wake() { EventWait::wake(); }
+        } wake;
+        work();
     });
+    EventWait::until([this] { return fetching.isFinished(); }, input);
+    fetching = QFuture<void>();
+    return !*stopped && !fetchEnding;
+}
+
+void DModel::endFetch()
+{
+    if (!fetching.isRunning())
+        return;
+    // The work checks before each slice: a short wait on this thread, only when the rows go
+    // while the fetch runs.
+    fetchEnding = true;
+    offThreadPool().finish(fetching);
 }
 
 QStringList DModel::columnValues(int column) const
@@ -619,9 +657,13 @@ void DModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    // The pool's fetches (concurrentFetchMore) find them gathered.
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
+        // The rows of a concurrentFetchMore under way are made by its threads alone.
+        if (fetching.isRunning())
+            return;
+        // The pool's fetches (concurrentFetchMore) find them gathered.
         sections();
+    }
     fetchItem(itemFromIndex(parent));
 }
 

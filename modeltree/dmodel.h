@@ -3,6 +3,7 @@
 
 #include "core/card/cardlibrary.h"
 #include "core/card/dfilecard.h"
+#include "core/run/eventwait.h"
 #include "modeltree/cardtable.h"
 #include "modeltree/cardtypes.h"
 #include "modeltree/dmodelitem.h"
@@ -18,6 +19,9 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVector>
+
+#include <atomic>
+#include <functional>
 
 class CardDefinition;
 class CardTableLoad;
@@ -98,8 +102,16 @@ public:
     int partOf(const DModelItem *item) const;
 
     void fetchToDepth(const QModelIndex &index, int depth);
-    // Makes the rows of parent here, then those of each of its children on the pool; blocks.
-    void concurrentFetchMore(const QModelIndex &parent);
+    // Makes the rows of parent here, then those of each of its children in slices on the pool.
+    // On the GUI thread it waits by events (EventWait, user input waiting unless input says
+    // otherwise): meanwhile only views may read the model, and the rows made are those of rows
+    // that no view shows expanded; fetchMore here does nothing. canceled, asked on the threads of
+    // the work before each slice, stops it; the rows it did not reach are made later as ever.
+    // False when it stopped so, or when the table was replaced meanwhile.
+    bool concurrentFetchMore(const QModelIndex &parent, const std::function<bool()> &canceled = {},
+                             EventWait::Input input = EventWait::InputWaits);
+    // A concurrentFetchMore is under way.
+    bool isFetching() const { return fetching.isRunning(); }
     // The distinct display texts of a column over the top-level rows, sorted case-sensitively.
     QStringList columnValues(int column) const;
 
@@ -165,6 +177,8 @@ private:
     Q_NEVER_INLINE QModelIndex childIndex(int row, int column, const QModelIndex &parent) const;
     // Takes over a table as the rows shown; the rows shown before are released.
     void showTable(QSharedPointer<CardTable> rows);
+    // Ends the fetch under way before the rows it makes go: it stops at its next slice.
+    void endFetch();
     void fetchItem(DModelItem *item) const;
     const QString &fileName(const DFile *file) const;
     const QString &definitionName(const CardDefinition *definition) const;
@@ -203,6 +217,9 @@ private:
     // Collected from the rows on the first reference that no card satisfies.
     mutable ImplicitScalarPoints implicitPoints;
     mutable ModelSections bulkSections;
+    // The work of the concurrentFetchMore under way, and its stop when the rows go.
+    QFuture<void> fetching;
+    std::atomic<bool> fetchEnding {false};
 };
 
 #endif // DMODEL_H

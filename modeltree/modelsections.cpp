@@ -34,20 +34,15 @@ void ModelSections::build(DFileTree *tree, int walkLevels, const CardTable &tabl
     if (!topItem || !topItem->dfile)
         return;
     levels = walkLevels;
-    const QString modelText = topItem->dfile->text(true);
     // The INCLUDE statements above "BEGIN BULK" bring no bulk data (as the table loads them).
-    bulkStart = CardSplitter::bulkDataStart(modelText);
+    const auto modelLines = table.bulkLines.constFind(topItem->dfile);
+    bulkStart = modelLines != table.bulkLines.cend() ? modelLines->bulkStart
+                                                     : CardSplitter::bulkDataStart(topItem->dfile->text(true));
 
-    // The files in load order, each scanned once, on the pool.
+    // The files in load order.
     flow(topItem, 0, true, 0);
     occurrences.clear();
-    QVector<QString> texts;
-    texts.reserve(distinctFiles.size());
-    for (DFile *file : qAsConst(distinctFiles))
-        texts.append(file == topItem->dfile ? modelText : file->text(true));
-    lines.resize(texts.size());
-    PoolJobs::run(texts.size(), [this, &texts](int i) { lines[i] = BulkLines::ofText(texts.at(i)); });
-    texts.clear();
+    gatherLines(table);
 
     const bool parts = std::any_of(lines.cbegin(), lines.cend(), [](const BulkLines &l) { return l.hasParts(); });
     if (parts) {
@@ -57,6 +52,26 @@ void ModelSections::build(DFileTree *tree, int walkLevels, const CardTable &tabl
     noteReplications(table);
     occurrences.clear();
     lines.clear();
+}
+
+void ModelSections::gatherLines(const CardTable &table)
+{
+    // The lines that the load read from the text of each file's cards; those of a file that it did
+    // not read from a known text are read now, on the pool.
+    lines.resize(distinctFiles.size());
+    QVector<int> unread;
+    QVector<QString> texts;
+    for (int i = 0; i < distinctFiles.size(); ++i) {
+        const auto read = table.bulkLines.constFind(distinctFiles.at(i));
+        if (read != table.bulkLines.cend()) {
+            lines[i] = *read;
+        } else {
+            unread.append(i);
+            texts.append(distinctFiles.at(i)->text(true));
+        }
+    }
+    PoolJobs::run(unread.size(),
+                  [this, &unread, &texts](int k) { lines[unread.at(k)] = BulkLines::ofText(texts.at(k)); });
 }
 
 // A listing walk only lists the files; the other notes the part starts of each occurrence: the
@@ -110,11 +125,16 @@ void ModelSections::buildRuns(const CardTable &table)
 {
     const QVector<DModelItem *> &rows = table.root->children;
     int occurrence = 0;
-    for (int row = 0; row < rows.size();) {
-        const DFileCard *first = rows.at(row)->card;
-        int end = row + 1;
-        while (end < rows.size() && rows.at(end)->card == first + (end - row))
-            ++end;
+    int row = 0;
+    for (const QSharedPointer<QVector<DFileCard>> &cards : table.cards) {
+        // A file's rows are its records but a closing ENDDATA; one of no rows is passed over.
+        if (!cards || cards->isEmpty() || row >= rows.size() || rows.at(row)->card != cards->constData())
+            continue;
+        const DFileCard *first = cards->constData();
+        int count = cards->size();
+        if (row + count > rows.size() || rows.at(row + count - 1)->card != first + count - 1)
+            --count;
+        const int end = row + count;
         while (occurrence < occurrences.size() && occurrences.at(occurrence).file != first->file)
             ++occurrence;
         const QVector<BulkLines::PartStart> residual {{0, 0}};

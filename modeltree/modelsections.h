@@ -1,14 +1,14 @@
 #ifndef MODELSECTIONS_H
 #define MODELSECTIONS_H
 
-#include "modeltree/bulklines.h"
+#include "core/card/bulklines.h"
 
 #include <QHash>
 #include <QVector>
 
 class CardTable;
 class DFile;
-class DFileCard;
+struct DFileCard;
 class DFileTree;
 class DFileTreeItem;
 
@@ -27,7 +27,8 @@ public:
     };
 
     // Gathers them for the table's rows from the files of the tree to those levels (0: all), in
-    // the order the table loaded them. On the GUI thread; the texts are scanned on the pool.
+    // the order the table loaded them, from the lines the load read (CardTable::bulkLines). On the
+    // GUI thread; the texts of files that the load did not read are scanned on the pool.
     void build(DFileTree *tree, int levels, const CardTable &table);
     void clear();
     bool isBuilt() const { return built; }
@@ -54,6 +55,7 @@ private:
     // Walks an item's file and the files it includes, noting where parts start in each occurrence;
     // the part in force at the end of the item's text.
     int flow(const DFileTreeItem *item, int depth, bool listing, int entry);
+    void gatherLines(const CardTable &table);
     void buildRuns(const CardTable &table);
     void noteReplications(const CardTable &table);
 

@@ -31,8 +31,8 @@ ParseJob::ParseJob(ToolReport &report, const Plan &plan, const QList<ParseTable>
     switch (setup.mode) {
     case Database: {
         DatabaseOutput::Progress indexing;
-        indexing.begin = [this](const QString &label, int steps) { startStage(label, steps); };
-        indexing.step = [this](int done) { progress()->setValue(done); };
+        indexing.begin = [this](const QString &label, int steps) { run().startStage(label, steps); };
+        indexing.step = [this](int done) { run().progress()->setValue(done); };
         indexing.status = [this](const QString &text) { this->report.status(text, 0); };
         output = std::make_unique<DatabaseOutput>(setup.connection, setup.databaseOptions, callbacks, indexing);
         break;
@@ -50,7 +50,7 @@ ParseJob::ParseJob(ToolReport &report, const Plan &plan, const QList<ParseTable>
     prepared = output->prepare(tables);
     // A long text is matched with the event loop running, so that Cancel stops it.
     for (ParseTable &table : tables)
-        table.progress = [this]() { return pollCancel(); };
+        table.progress = [this]() { return run().pollCancel(); };
 }
 
 ParseJob::~ParseJob() = default;
@@ -58,7 +58,7 @@ ParseJob::~ParseJob() = default;
 ParseQuestion::Answer ParseJob::ask(const ParseQuestion &question)
 {
     // The progress of a run never covers a box that waits for an answer.
-    const ProgressHold hold(progress(), ProgressHold::Box);
+    const ProgressHold hold(run().progress(), ProgressHold::Box);
     return setup.ask(question);
 }
 
@@ -105,7 +105,7 @@ void ParseJob::parseFile(const QSharedPointer<DFile> &file, bool preferDocument,
     parseText(text, Origin {path, file->fileInfo.fileName()}, file->fileInfo.fileName());
     // A failed output ends the run.
     if (!errorString.isEmpty())
-        stopWalk();
+        run().stopWalk();
 }
 
 void ParseJob::parseText(const QString &text, const Origin &origin, const QString &errorName)
@@ -122,12 +122,12 @@ int ParseJob::writeTables(const QString &text, const Origin &origin)
 {
     int rows = 0;
     for (int i = 0; i < tables.size(); ++i) {
-        if (ToolProgressDialog *bar = progress())
+        if (ToolProgressDialog *bar = run().progress())
             bar->setValue(bar->value() + 1);
-        if (pollCancel())
+        if (run().pollCancel())
             return rows;
         ParseTable &table = tables[i];
-        ParsePageCheck pages(table, text, [this]() { return pollCancel(); });
+        ParsePageCheck pages(table, text, [this]() { return run().pollCancel(); });
         if (!pages.isEmpty())
             table.rowSeen = [&pages](int position) { pages.rowRead(position); };
         const int tableRows = output->write(text, i);
@@ -150,7 +150,7 @@ int ParseJob::writeTables(const QString &text, const Origin &origin)
                         .arg(unmatched - 1);
         report.text(line);
         rows += tableRows;
-        if (!table.wasStopped() && !pollCancel())
+        if (!table.wasStopped() && !run().pollCancel())
             reportPages(pages, table, origin);
     }
     return rows;
@@ -191,7 +191,7 @@ void ParseJob::reportPages(const ParsePageCheck &pages, const ParseTable &table,
 QStringList ParseJob::finish()
 {
     report.status(tr("Finalizing outputs..."), 0);
-    const bool stopped = pollCancel();
+    const bool stopped = run().pollCancel();
     if (!errorString.isEmpty()) {
         // The advice fits an output that could not be written, not an expression or a database error.
         QString text = tr("There was an error parsing the data to %1:\n%2").arg(setup.outputName, errorString);

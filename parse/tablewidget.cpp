@@ -1,7 +1,7 @@
 #include "parse/tablewidget.h"
 
 #include "core/file/dfilefactory.h"
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/recentactions.h"
 #include "core/settings/settingstable.h"

@@ -58,6 +58,8 @@ BatchSearch::BatchSearch(MdiArea *mdiArea, Search *search, QWidget *parent)
     Q_INIT_RESOURCE(search);
     ui->setupUi(this);
     // Every report line goes out through the engine, to "Search Results".
+    properties.outputs = ToolReport::TextLines | ToolReport::FileLines;
+    properties.reportsToSearchResults = true;
     connect(report, &ToolReport::textWritten, search, &Search::outputText);
     connect(report, &ToolReport::fileWritten, search, &Search::outputFile);
 

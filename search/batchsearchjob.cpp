@@ -52,7 +52,7 @@ void BatchSearchJob::processEntry(const ScopeFiles::Entry &entry)
 QStringList BatchSearchJob::finish()
 {
     // A cancel after the last row of a file, or while a file without matches was tested.
-    if (!cancelReported && pollCancel())
+    if (!cancelReported && run().pollCancel())
         cancelLine();
     // The selection and active-file runs, and a model run without a model, end without one.
     const ScopeBox::Scope scope = setup.scope;
@@ -71,8 +71,8 @@ void BatchSearchJob::cancelLine()
 
 bool BatchSearchJob::nextRow()
 {
-    progress()->setValue(progress()->value() + 1);
-    return pollCancel();
+    run().progress()->setValue(run().progress()->value() + 1);
+    return run().pollCancel();
 }
 
 void BatchSearchJob::setRow(int row)
@@ -132,7 +132,12 @@ bool BatchSearchJob::fileMatches(const QSharedPointer<DFile> &file)
 void BatchSearchJob::passOver(const QSharedPointer<DFile> &file, const QString &name, const QString &tail)
 {
     fileLine(file, name, tail);
-    progress()->setValue(progress()->value() + setup.rows.size());
+    stepPast();
+}
+
+void BatchSearchJob::stepPast()
+{
+    run().progress()->setValue(run().progress()->value() + setup.rows.size());
     QCoreApplication::processEvents();
 }
 
@@ -150,8 +155,7 @@ bool BatchSearchJob::skippedLine(InFilesReplace &step, const QSharedPointer<DFil
     case InFilesReplace::ReadFailed:
         fileLine(file, name);
         report.text(tr("   ERROR: can't read file - ") + step.result().error);
-        progress()->setValue(progress()->value() + setup.rows.size());
-        QCoreApplication::processEvents();
+        stepPast();
         break;
     }
     return true;
@@ -170,7 +174,7 @@ int BatchSearchJob::rowsInFile(InFilesReplace &step)
 bool BatchSearchJob::addFile(const QSharedPointer<DFile> &file)
 {
     // A progress dialog not shown yet does not come up over what opening the file asks.
-    const ProgressHold hold(progress(), ProgressHold::Open);
+    const ProgressHold hold(run().progress(), ProgressHold::Open);
     return setup.area->addFile(file);
 }
 
@@ -180,11 +184,11 @@ void BatchSearchJob::runModelFile(const ScopeFiles::Entry &entry)
     const bool inFiles = setup.inFiles;
     const QSharedPointer<DFile> &file = entry.file;
     // A file left by a cancel is named with the cancel line, as an open file is, and not read.
-    if (pollCancel()) {
+    if (run().pollCancel()) {
         fileLine(file, entry.name);
         cancelLine();
         report.text(tr("  file %1 %L2 total").arg(word).arg(0));
-        progress()->setValue(progress()->value() + setup.rows.size());
+        run().progress()->setValue(run().progress()->value() + setup.rows.size());
         return;
     }
     // Without 'In files' an open file is searched in its editor or document as it is.

@@ -66,6 +66,8 @@ private:
     bool addFile(const QSharedPointer<DFile> &file);
     // A file's line with the tail, and the progress advanced past its rows.
     void passOver(const QSharedPointer<DFile> &file, const QString &name, const QString &tail);
+    // The progress past a file whose rows are not searched, then the event loop.
+    void stepPast();
     // The line of a file that the per-file step leaves alone; false when it does not.
     bool skippedLine(InFilesReplace &step, const QSharedPointer<DFile> &file, const QString &name);
     // Every row in table order (unless cancelled) with its line, then the file's total line.

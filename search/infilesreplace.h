@@ -1,7 +1,7 @@
 #ifndef INFILESREPLACE_H
 #define INFILESREPLACE_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 
 #include <QSharedPointer>
 #include <QString>

@@ -14,3 +14,11 @@ ProgressHold::~ProgressHold()
     if (held)
         held->release();
 }
+
+SaveRequest::Ask ProgressHold::whileAsking(ToolProgressDialog *progress, const SaveRequest::Ask &ask)
+{
+    return [progress, ask](const SaveRequest::Question &question) {
+        const ProgressHold hold(progress, Box);
+        return ask(question);
+    };
+}

@@ -1,6 +1,8 @@
 #ifndef PROGRESSHOLD_H
 #define PROGRESSHOLD_H
 
+#include "core/file/saverequest.h"
+
 class ToolProgressDialog;
 
 // Holds a run's progress dialog back while a box or an open is under way, for the holder's
@@ -16,6 +18,9 @@ public:
     ProgressHold(ToolProgressDialog *progress, Reason reason);
     ~ProgressHold();
     ProgressHold(const ProgressHold &) = delete;
+    // The asker with the progress held back for a box while it asks (none without a dialog); it is
+    // valid while the progress dialog and what the asker refers to live.
+    static SaveRequest::Ask whileAsking(ToolProgressDialog *progress, const SaveRequest::Ask &ask);
     ProgressHold &operator=(const ProgressHold &) = delete;
 
 private:

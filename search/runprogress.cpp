@@ -50,12 +50,9 @@ bool RunProgress::addFile(MdiArea *area, const QSharedPointer<DFile> &file)
 
 SaveRequest::Ask RunProgress::whileAsking(const SaveRequest::Ask &ask)
 {
-    return [this, ask](const SaveRequest::Question &question) {
-        SaveRequest::Answer answer;
-        {
-            const ProgressHold hold(&progress, ProgressHold::Box);
-            answer = ask(question);
-        }
+    const SaveRequest::Ask held = ProgressHold::whileAsking(&progress, ask);
+    return [this, held](const SaveRequest::Question &question) {
+        const SaveRequest::Answer answer = held(question);
         if (answer == SaveRequest::Cancel)
             progress.cancel();
         return answer;

@@ -1,7 +1,7 @@
 #ifndef RUNPROGRESS_H
 #define RUNPROGRESS_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolprogressdialog.h"
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTextCursor>
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "core/settings/settingbindings.h"
 #include "search/cardsearchpattern.h"
 #include "search/scopebox.h"
@@ -194,7 +194,6 @@ private:
     void showStatus(const QString &text, int timeout);
     // Writes the favourites lists at once.
     void saveFavorites() const;
-    void saveFindAndReplaceHistory() const;
     // The editor of the current sub-window; null without one.
     Editor *currentEditor() const;
     // Forces a check box on or off and remembers the user's state, or gives the state back.

@@ -74,15 +74,10 @@ void ToolDialog::showEvent(QShowEvent *event)
 
 void ToolDialog::connectReport()
 {
-    connect(report, &ToolReport::textWritten, this, &ToolDialog::outputText);
-    connect(report, &ToolReport::fileWritten, this, &ToolDialog::outputFile);
-    connect(report, &ToolReport::filePositionWritten, this, &ToolDialog::outputFilePosition);
-    connect(report, &ToolReport::cursorWritten, this, &ToolDialog::outputCursor);
-    connect(report, &ToolReport::statusPosted, this, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
     if (properties.shownOutputs & ToolReport::TextLines)
-        connect(this, &ToolDialog::outputText, this, &ToolDialog::displayOutputRequested);
+        connect(report, &ToolReport::textWritten, this, &ToolDialog::displayOutputRequested);
     if (properties.shownOutputs & ToolReport::FileLines)
-        connect(this, &ToolDialog::outputFile, this, &ToolDialog::displayOutputRequested);
+        connect(report, &ToolReport::fileWritten, this, &ToolDialog::displayOutputRequested);
 }
 
 int ToolDialog::exec()

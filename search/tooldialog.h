@@ -5,7 +5,6 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <QTextCursor>
 
 #include "core/settings/settingbindings.h"
 #include "search/scopebox.h"
@@ -45,14 +44,11 @@ public:
 
     // What the tool states of its runs, its outputs among them.
     const ToolRun::Properties &runProperties() const { return properties; }
+    // Where the tool's report lines and status messages come out, of the kinds it states.
+    ToolReport *toolReport() const { return report; }
 
 signals:
-    void outputText(const QString &text);
-    void outputFile(const QString &path, const QString &text);
-    void outputFilePosition(const QString &path, const QString &text, int position, int length);
-    void outputCursor(const QString &path, const QTextCursor &cursor, const QString &text);
-    void postStatus(const QString &text, int timeout);
-    void postStatus(const QString &text);
+    // A report line of a kind that brings the output dock forward was written.
     void displayOutputRequested();
     void helpRequested(const QString &keyword);
 
@@ -65,9 +61,8 @@ public slots:
 protected:
     // The construction steps after the form: the object name defaults to the class name; the
     // dialog takes the minimum size hint of sizeWidget (null: it keeps its size); the scope box
-    // is offered its scopes; Cancel becomes the default button; the report goes out through the
-    // dialog's output signals, and the lines of the shown kinds bring the output dock forward; F1
-    // asks for help on the object name.
+    // is offered its scopes; Cancel becomes the default button; the lines of the shown kinds bring
+    // the output dock forward; F1 asks for help on the object name.
     void setupFrame(ScopeBox::Scopes scopes, QWidget *sizeWidget);
 
     // Gives the Ok button and the scope box's rows the mnemonic letters the form leaves free.
@@ -95,8 +90,7 @@ protected:
     // The scope box's settings and the tool's own keys, as written after an accepted run.
     void saveRunSettings();
 
-    // The one sink of the tool's report lines and status messages, which the frame turns into the
-    // dialog's output signals.
+    // The one sink of the tool's report lines and status messages.
     ToolReport *const report;
     // What the tool states of its runs.
     ToolRun::Properties properties;

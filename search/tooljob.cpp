@@ -29,50 +29,9 @@ QStringList ToolJob::finish()
     return {};
 }
 
-bool ToolJob::pollCancel()
+ToolRunContext &ToolJob::run() const
 {
-    return run && run->pollCancel();
-}
-
-ToolProgressDialog *ToolJob::progress() const
-{
-    return run ? run->progress() : nullptr;
-}
-
-void ToolJob::stopWalk()
-{
-    if (run)
-        run->stopWalk();
-}
-
-void ToolJob::showEntryShare(int percent)
-{
-    if (run)
-        run->showEntryShare(percent);
-}
-
-bool ToolJob::walkCanceled() const
-{
-    return run && run->walkCanceled();
-}
-
-void ToolJob::startStage(const QString &label, int steps)
-{
-    if (run)
-        run->startStage(label, steps);
-}
-
-const OpenDocuments *ToolJob::documents() const
-{
-    return run ? &run->documents() : nullptr;
-}
-
-SaveRequest::Ask ToolJob::saveQuestions() const
-{
-    return run ? run->saveQuestions() : SaveRequest::Ask();
-}
-
-int ToolJob::entryCount() const
-{
-    return run ? run->entryCount() : 0;
+    // Stateless: one answers for every job outside a run.
+    static ToolRunContext outsideRun;
+    return context ? *context : outsideRun;
 }

@@ -1,24 +1,20 @@
 #ifndef TOOLJOB_H
 #define TOOLJOB_H
 
-#include "core/save/saverequest.h"
 #include "search/scopefiles.h"
+#include "search/toolruncontext.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class ToolProgressDialog;
 class ToolReport;
 class ToolRun;
-class ToolRunContext;
-class OpenDocuments;
 
 // One run of a tool: the dialog makes it when Ok is accepted, with what the run needs copied from
 // the form. It states its plan, answers for each entry of the walk and finishes the work with its
 // totals; its constructor and destructor begin and end the work. It writes to the dialog's report;
-// the run under way offers it the cancel question, the progress dialog, the end of the walk, its
-// stages, how it meets the open documents and the save questions.
+// what the run under way offers it is run() (ToolRunContext).
 class ToolJob
 {
 public:
@@ -63,29 +59,15 @@ public:
     virtual QStringList finish();
 
 protected:
-    // What the run under way offers; outside a run (a job used on its own, or before its run
-    // starts) there is no cancel, no progress dialog, no stage, no document access and no save
-    // question (a concern of a save is answered No).
-    bool pollCancel();
-    ToolProgressDialog *progress() const;
-    void stopWalk();
-    // The share (0 to 100) of the entry under way that is done: the bar follows it through the
-    // entry's progress steps.
-    void showEntryShare(int percent);
-    // Whether a cancel ended the walk before its last entry (the job's finish may then keep back
-    // work that holds only a part of the entries).
-    bool walkCanceled() const;
-    void startStage(const QString &label, int steps);
-    const OpenDocuments *documents() const;
-    SaveRequest::Ask saveQuestions() const;
-    int entryCount() const;
+    // What the run under way offers the job; outside a run, ToolRunContext's defaults.
+    ToolRunContext &run() const;
 
     ToolReport &report;
     Plan planned;
 
 private:
     friend class ToolRun;
-    ToolRunContext *run = nullptr;
+    ToolRunContext *context = nullptr;
 };
 
 #endif // TOOLJOB_H

@@ -3,6 +3,7 @@
 #include "core/file/dfile.h"
 #include "core/file/dfiletree.h"
 #include "editor/savequestions.h"
+#include "search/progresshold.h"
 #include "search/tooljob.h"
 #include "search/toolprogressdialog.h"
 #include "search/toolreport.h"
@@ -24,7 +25,7 @@ ToolRun::~ToolRun() = default;
 
 bool ToolRun::run(ToolJob &job, const ScopeFiles::List &list)
 {
-    job.run = this;
+    job.context = this;
     entries = list.entries.size();
     for (const ToolJob::Line &line : job.plan().header) {
         if (line.path.isEmpty())
@@ -103,14 +104,14 @@ void ToolRun::startStage(const QString &label, int steps)
     progressDialog->setValue(0);
 }
 
-const OpenDocuments &ToolRun::documents() const
+const OpenDocuments *ToolRun::documents() const
 {
-    return openDocuments;
+    return &openDocuments;
 }
 
 SaveRequest::Ask ToolRun::saveQuestions() const
 {
-    return questions->asker();
+    return ProgressHold::whileAsking(progressDialog.get(), questions->asker());
 }
 
 int ToolRun::entryCount() const

@@ -1,7 +1,7 @@
 #ifndef TOOLRUN_H
 #define TOOLRUN_H
 
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 #include "search/scopefiles.h"
 #include "search/toolreport.h"
 #include "search/toolruncontext.h"
@@ -20,8 +20,7 @@ class QWidget;
 // "Actions:" header, the walk of the entries with the one cancel question between them, the line
 // of a cut INCLUDE tree, the cancellation line, the totals, the closing "~" row and the final
 // status message) and owns the window-modal progress dialog and its range. While it runs it is
-// what the job asks for the cancel, the progress, the end of the walk, a stage, the open documents
-// and the save questions.
+// what the job's run() answers (ToolRunContext).
 class ToolRun : public ToolRunContext
 {
 public:
@@ -49,10 +48,12 @@ public:
         // The tool refuses a folder scope's missing folder in its own words; the frame refuses an
         // empty folder field for every tool, and a missing folder for the others.
         bool refusesMissingFolder = false;
-        // The kinds of its report that the main window takes from the dialog's output signals to
-        // "Tool Output" (none: the tool's report goes elsewhere), the kinds whose lines bring that
-        // dock forward, and whether the dialog follows the model tree's model file.
+        // The kinds of line (and status message) that the tool's report writes, which the main
+        // window takes from it to "Tool Output" and the status bar, or, for a report that goes to
+        // "Search Results" (batch search), the tool sends there itself; the kinds whose lines
+        // bring that dock forward; and whether the dialog follows the model tree's model file.
         ToolReport::Kinds outputs;
+        bool reportsToSearchResults = false;
         ToolReport::Kinds shownOutputs = ToolReport::TextLines;
         bool followsModelFile = true;
     };
@@ -72,7 +73,7 @@ public:
     void showEntryShare(int percent) override;
     bool walkCanceled() const override { return canceledBeforeEnd; }
     void startStage(const QString &label, int steps) override;
-    const OpenDocuments &documents() const override;
+    const OpenDocuments *documents() const override;
     SaveRequest::Ask saveQuestions() const override;
     int entryCount() const override;
 

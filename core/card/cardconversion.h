@@ -3,7 +3,7 @@
 
 #include "core/card/conversionnotes.h"
 #include "core/card/conversionoptions.h"
-#include "core/text/replacementsink.h"
+#include "core/card/replacementsink.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "core/card/cardsplitter.h"
 
+#include <algorithm>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -143,12 +145,17 @@ QVector<CardSplitter::Span> CardSplitter::cards(int from, int to, bool stopAtEnd
 
 int CardSplitter::bulkDataStart(const QString &text)
 {
+    return std::max(0, bulkDataStart(text, 0, text.size()));
+}
+
+int CardSplitter::bulkDataStart(const QString &text, int from, int to)
+{
     static const char keyword[] = "BEGIN BULK";
     const int length = int(sizeof keyword) - 1;
     const QChar *data = text.constData();
     const int size = text.size();
     const CardSplitter lines(text, CardRule::LetterStart);
-    for (int position = 0; position < size;) {
+    for (int position = from; position < std::min(to, size);) {
         int matched = 0;
         while (matched < length && position + matched < size) {
             const ushort c = data[position + matched].unicode();
@@ -164,5 +171,5 @@ int CardSplitter::bulkDataStart(const QString &text)
             return end < size ? end + 1 : end;
         position = lines.lineEnd(after) + 1;
     }
-    return 0;
+    return -1;
 }

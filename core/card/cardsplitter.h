@@ -31,6 +31,8 @@ public:
     // letter case, followed by a character that is no ASCII letter, digit or "_" (or the line's
     // end); 0 without such a line.
     static int bulkDataStart(const QString &text);
+    // The same among the lines that begin in [from, to), from a line start; -1 without one there.
+    static int bulkDataStart(const QString &text, int from, int to);
 
 private:
     int lineEnd(int position) const;

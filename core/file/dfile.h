@@ -106,6 +106,8 @@ public:
     void clearStream();
     bool isDocumentModified() const;
     bool hasIncludes();
+    // Whether hasIncludes() answers without reading the text.
+    bool includesAnswered() const;
     // The answer of hasIncludes() for the current text, found by a reader of the document's lines.
     void knowIncludes(bool found);
     // Whether a line of a text begins with INCLUDE or $INCLUDE.
@@ -156,8 +158,7 @@ public:
     // The card index of the text, cached weakly until the text changes.
     QSharedPointer<QVector<DFileCard>> cards(bool force = false);
 
-    // Stream set-up for this file, or from the settings when file is null.
-    static void setupReadStream(QTextStream &stream, const DFile *file);
+    // Write-stream set-up for this file, or from the settings when file is null.
     static void setupWriteStream(QTextStream &stream, const DFile *file);
 
 signals:
@@ -165,7 +166,6 @@ signals:
     void streamModified(bool on);
     void documentModified(bool on);
     void documentSaved(bool on);
-    void fileSaved(bool on);
     void fileRenamed();
     void isNastranChanged(DFile::Type type);
     void contentsChanged();
@@ -186,6 +186,7 @@ public slots:
 private:
     friend class DFileFactory;
     class Lock;
+    class WatchHold;
 
     // Runs a signal emission (or another call out of the object) once the lock is released.
     void post(std::function<void()> call);

@@ -149,6 +149,15 @@ void DFileTree::fetchMore(const QModelIndex &parent)
         return;
     }
     liveItems += items.size();
+    // Files met before in the tree answer at once; only the others are read on the pool, so that a
+    // walk through files included many times does not wait for the pool at every step.
+    QVector<DFileTreeItem *> unknown;
+    for (DFileTreeItem *child : items) {
+        if (!child->dfile || child->dfile->includesAnswered())
+            child->updateOk();
+        else
+            unknown.append(child);
+    }
 
     // Listeners of the insertion may ask again whether the item can fetch more.
     fetchingItem = item;
@@ -160,7 +169,9 @@ void DFileTree::fetchMore(const QModelIndex &parent)
     for (DFileTreeItem *child : items)
         follow(child);
 
-    newItems = items;
+    if (unknown.isEmpty())
+        return;
+    newItems = unknown;
     checkFuture = WorkPool::global().map(newItems, [](DFileTreeItem *&child) { child->updateOk(); });
     checkWatcher->setFuture(checkFuture);
 }
@@ -496,7 +507,7 @@ void DFileTree::readOnPool(DFileTreeItem *item, const QVector<IncludeScan::State
         }));
     } else {
         refreshFutures.append(
-            WorkPool::global().run([this, item, ancestorFiles] { collectGetNewItems(item, ancestorFiles); }));
+            WorkPool::global().run([this, item, ancestorFiles] { getNewItems(item, ancestorFiles); }));
     }
 }
 
@@ -580,12 +591,7 @@ void DFileTree::refreshNow()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void DFileTree::getNewItems(DFileTreeItem *item)
-{
-    collectGetNewItems(item, filesUpTo(item));
-}
-
-void DFileTree::collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
+void DFileTree::getNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles)
 {
     publishItems(item, readStatements(item, ancestorFiles));
 }

@@ -111,7 +111,6 @@ public slots:
     // other edit has the file read again at the next refresh.
     void fileEdited(int position, int charsRemoved, int charsAdded);
     void refreshDirtyFiles();
-    void getNewItems(DFileTreeItem *item);
     void refreshItem(DFileTreeItem *item, const QVector<DFileTreeItem *> &items);
 
 private:
@@ -146,7 +145,8 @@ private:
     // texts it was read from again.
     void markCardsDirty(const QVector<DFile *> &files);
     static QVector<DFile *> filesUpTo(const DFileTreeItem *item);
-    void collectGetNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
+    // On the pool: the items of a refreshed item's statements, handed to refreshItem on the GUI thread.
+    void getNewItems(DFileTreeItem *item, const QVector<DFile *> &ancestorFiles);
     void follow(DFileTreeItem *item);
     static void unfollowSubtree(DFileTreeItem *item);
     bool isLive(const DFileTreeItem *item) const;

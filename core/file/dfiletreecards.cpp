@@ -21,9 +21,13 @@ void DFileTree::refreshCards()
 {
     cardFiles.clear();
     cardFilesListed = false;
-    // The table's progress shows from now on, while the texts are taken.
+    // The table's progress shows from now on, while the texts are taken: an edited text from the
+    // next turn of the event loop on, so that the request returns and the progress shows first.
     cardModel->prepareLoad();
-    takeCardTexts();
+    if (modelFile->loadedDocument && !modelFile->loadedDocument->snapshotIsCurrent())
+        cardTextTimer->start();
+    else
+        takeCardTexts();
 }
 
 void DFileTree::takeCardTexts()

@@ -1,6 +1,6 @@
 #include "core/regex/dscriptengine.h"
 
-#include "core/card/cardformat.h"
+#include "core/regex/fieldformat.h"
 #include "core/regex/idlist.h"
 
 #include <QCoreApplication>
@@ -248,7 +248,7 @@ QString padded(QString text, int width, bool rightAlign)
 // form for h >= 0, maxDigits caps the significant digits.
 QString nastranReal(double value, bool maxPrecision, int format, int g, int maxDigits)
 {
-    const int width = CardFormat::fieldWidth(format);
+    const int width = FieldFormat::fieldWidth(format);
     const bool negative = value < 0;
     const int f = (!negative && maxPrecision) ? 1 : 0;
     const long double magnitude = std::fabs(static_cast<long double>(value));
@@ -325,7 +325,7 @@ QString nastranReal(double value, bool maxPrecision, int format, int g, int maxD
         for (int i = 0; i < exponentLength; ++i)
             text[length++] = exponentText[i];
     }
-    if (!CardFormat::isFree(format)) {
+    if (!FieldFormat::isFree(format)) {
         while (length < width)
             text[length++] = ' ';
     }
@@ -344,7 +344,7 @@ QString specialReal(double value, int format)
         text = QStringLiteral(" 0.");
     else
         return QString();
-    return CardFormat::isFree(format) ? text : padded(text, CardFormat::fieldWidth(format), false);
+    return FieldFormat::isFree(format) ? text : padded(text, FieldFormat::fieldWidth(format), false);
 }
 
 } // namespace
@@ -539,14 +539,14 @@ QString DScriptEngine::trimmed(const QString &text)
 QString DScriptEngine::formatInt(int value, bool rightAlign, int format, bool *ok)
 {
     QString text = QString::number(value);
-    const bool fits = CardFormat::layout(format) != CardFormat::SmallField || text.size() <= 8;
+    const bool fits = FieldFormat::layout(format) != FieldFormat::SmallField || text.size() <= 8;
     if (ok)
         *ok = fits;
     if (!fits)
         text = QStringLiteral("########");
-    if (CardFormat::isFree(format))
+    if (FieldFormat::isFree(format))
         return text;
-    return padded(text, CardFormat::fieldWidth(format), rightAlign);
+    return padded(text, FieldFormat::fieldWidth(format), rightAlign);
 }
 
 QString DScriptEngine::formatReal(double value, bool maxPrecision, int format)
@@ -554,7 +554,7 @@ QString DScriptEngine::formatReal(double value, bool maxPrecision, int format)
     const QString special = specialReal(value, format);
     if (!special.isNull())
         return special;
-    const int width = CardFormat::fieldWidth(format);
+    const int width = FieldFormat::fieldWidth(format);
     const int f = (value > 0 && maxPrecision) ? 1 : 0;
     return nastranReal(value, maxPrecision, format, width - 2 + f, 17);
 }
@@ -564,7 +564,7 @@ QString DScriptEngine::formatReal(float value, bool maxPrecision, int format)
     const QString special = specialReal(value, format);
     if (!special.isNull())
         return special;
-    const bool wide = CardFormat::isLarge(format);
+    const bool wide = FieldFormat::isLarge(format);
     const int f = (value > 0 && maxPrecision) ? 1 : 0;
     const int g = f ? 7 : (wide ? 7 : 6);
     return nastranReal(value, maxPrecision, format, g, 7);
@@ -572,13 +572,13 @@ QString DScriptEngine::formatReal(float value, bool maxPrecision, int format)
 
 QString DScriptEngine::formatChar(const QString &text, bool rightAlign, int format, bool *ok)
 {
-    const int limit = CardFormat::fieldWidth(format);
+    const int limit = FieldFormat::fieldWidth(format);
     const bool fits = text.size() <= limit;
     if (ok)
         *ok = fits;
     if (!fits)
         return QString(limit, QLatin1Char('*'));
-    if (CardFormat::isFree(format))
+    if (FieldFormat::isFree(format))
         return text;
     return padded(text, limit, rightAlign);
 }

@@ -15,8 +15,8 @@
 // evaluation, so evaluations from several threads never overlap. The "check_id" cache is guarded
 // by the same lock.
 //
-// Format words: bit 1 free field, bit 2 large field (16 columns); maximum precision is the
-// separate argument of formatReal().
+// Format words: the bits of FieldFormat, 1 free field and 2 large field (16 columns); a card's
+// format may be passed whole, maximum precision is the separate argument of formatReal().
 class DScriptEngine : public QScriptEngine
 {
     Q_OBJECT

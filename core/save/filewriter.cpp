@@ -1,6 +1,6 @@
 #include "core/save/filewriter.h"
 
-#include "core/file/filebytes.h"
+#include "core/save/filebytes.h"
 #include "core/save/previouscontents.h"
 #include "core/save/replacingfile.h"
 #include "core/settings/settingstable.h"

@@ -1,6 +1,6 @@
 #include "core/save/previouscontents.h"
 
-#include "core/file/filebytes.h"
+#include "core/save/filebytes.h"
 #include "core/save/workingfile.h"
 #include "core/settings/dsettings.h"
 

@@ -93,8 +93,3 @@ void WorkingFile::setUnnamedFiles(bool allowed)
 {
     unnamed.store(allowed);
 }
-
-bool WorkingFile::unnamedFiles()
-{
-    return unnamed.load();
-}

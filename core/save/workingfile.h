@@ -25,7 +25,6 @@ public:
     static void removeDead(const QStringList &names);
     // Tests: files are made as on file systems without unnamed files (NFS, CIFS, most FUSE).
     static void setUnnamedFiles(bool allowed);
-    static bool unnamedFiles();
 };
 
 #endif // WORKINGFILE_H

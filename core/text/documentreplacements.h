@@ -1,7 +1,7 @@
 #ifndef DOCUMENTREPLACEMENTS_H
 #define DOCUMENTREPLACEMENTS_H
 
-#include "core/text/replacementsink.h"
+#include "core/card/replacementsink.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>

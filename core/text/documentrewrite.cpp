@@ -1,10 +1,10 @@
 #include "core/text/documentrewrite.h"
 
+#include "core/card/replacementsink.h"
 #include "core/run/eventwait.h"
 #include "core/run/offthread.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
-#include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
 
 #include <QElapsedTimer>

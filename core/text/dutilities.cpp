@@ -3,11 +3,11 @@
 #include "core/card/cardconversion.h"
 #include "core/card/cardrule.h"
 #include "core/card/cardsplitter.h"
+#include "core/card/replacementsink.h"
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/replacedtext.h"
-#include "core/text/replacementsink.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #ifndef REPLACEDTEXT_H
 #define REPLACEDTEXT_H
 
-#include "core/text/replacementsink.h"
+#include "core/card/replacementsink.h"
 
 #include <QString>
 

@@ -182,12 +182,12 @@ private slots:
 
         window.toolOutput->clear();
         const QString path = model->path();
-        emit dialog->outputText("text line");
-        emit dialog->outputFile(path, "file line");
-        emit dialog->outputFilePosition(path, "position line", 0, 4);
+        dialog->toolReport()->text("text line");
+        dialog->toolReport()->file(path, "file line");
+        dialog->toolReport()->filePosition(path, "position line", 0, 4);
         QTextCursor cursor(model->document());
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        emit dialog->outputCursor(path, cursor, "cursor line %1");
+        dialog->toolReport()->cursor(path, cursor, "cursor line %1");
         const QString text = window.toolOutput->toPlainText();
         QCOMPARE(text.contains("text line"), bool(r.outputs & Text));
         QCOMPARE(text.contains("file line"), bool(r.outputs & File));
@@ -195,9 +195,9 @@ private slots:
         QCOMPARE(text.contains("cursor line 1"), bool(r.outputs & Cursor));
 
         window.statusBar()->clearMessage();
-        emit dialog->postStatus("status with timeout", 0);
+        dialog->toolReport()->status("status with timeout", 0);
         QCOMPARE(window.statusBar()->currentMessage() == "status with timeout", r.postStatus);
-        emit dialog->postStatus("status");
+        dialog->toolReport()->status("status");
         QCOMPARE(window.statusBar()->currentMessage() == "status", r.postStatus);
 
         emit dialog->helpRequested(dialog->objectName());
@@ -485,7 +485,7 @@ private slots:
         fixture.open("bad.dat", "BEGIN BULK\nGRID,x\nXYZABC,1\n");
         MdiSubWindow *clean = fixture.open("clean.dat", "BEGIN BULK\nGRID,1\n");
         triggerAnswering(fixture.action("actionToolsCheckSyntax"), "SyntaxDialog", [clean](QDialog *d) {
-            connect(qobject_cast<ToolDialog *>(d), &ToolDialog::outputFile, d,
+            connect(qobject_cast<ToolDialog *>(d)->toolReport(), &ToolReport::fileWritten, d,
                     [d, clean](const QString &path, const QString &) {
                         if (path == clean->file()->path())
                             d->findChild<ToolProgressDialog *>()->cancel();
@@ -702,7 +702,7 @@ private slots:
         fixture.open("b.dat", "BEGIN BULK\nXYZABC,1\nXYZDEF,2\n");
         MdiSubWindow *third = fixture.open("c.dat", "BEGIN BULK\nGRID,1\n");
         triggerAnswering(fixture.action("actionToolsDebug"), "DebugDialog", [third](QDialog *d) {
-            connect(qobject_cast<ToolDialog *>(d), &ToolDialog::outputFile, d,
+            connect(qobject_cast<ToolDialog *>(d)->toolReport(), &ToolReport::fileWritten, d,
                     [d, third](const QString &path, const QString &) {
                         if (path == third->file()->path())
                             d->findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();

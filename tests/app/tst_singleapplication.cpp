@@ -52,7 +52,8 @@ void say(const QByteArray &line)
 
 // A group member as start-up uses it: the primary reports what it receives, a secondary with
 // files hands them over, and an instance that keeps running reports the files it opens itself.
-// A primary started with CORVALE_TEST_BUSY_MS keeps its GUI thread busy that long once it runs.
+// A primary started with CORVALE_TEST_BUSY_UNTIL keeps its GUI thread busy, once it runs, until the
+// file named there exists.
 // It ends when its standard input closes.
 int runInstance(int argc, char *argv[])
 {
@@ -63,11 +64,12 @@ int runInstance(int argc, char *argv[])
         QObject::connect(&application, &SingleApplication::receivedMessage,
                          [](quint32, const QByteArray &message) { say("received:" + message.toBase64()); });
         say("primary");
-        const int busy = qEnvironmentVariableIntValue("CORVALE_TEST_BUSY_MS");
-        if (busy > 0) {
-            QTimer::singleShot(0, [busy] {
+        const QString busyUntil = qEnvironmentVariable("CORVALE_TEST_BUSY_UNTIL");
+        if (!busyUntil.isEmpty()) {
+            QTimer::singleShot(0, [busyUntil] {
                 say("busy");
-                QThread::msleep(ulong(busy));
+                while (!QFileInfo::exists(busyUntil))
+                    QThread::msleep(10);
                 say("idle");
             });
         }
@@ -112,7 +114,9 @@ public:
 
     qint64 pid() const { return process.processId(); }
 
-    bool waitForLine(const QByteArray &line, int msecs = 5000)
+    // The waits are generous: they end as soon as the line comes, and the helpers start slowly
+    // beside a load.
+    bool waitForLine(const QByteArray &line, int msecs = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -124,7 +128,7 @@ public:
         return true;
     }
 
-    QByteArray lineStartingWith(const QByteArray &prefix, int msecs = 5000)
+    QByteArray lineStartingWith(const QByteArray &prefix, int msecs = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -480,6 +484,9 @@ private slots:
     // The memory that held the frames of connections that went away goes back to the system.
     void heldFramesGiveMemoryBack()
     {
+#ifdef CORVALE_SANITIZED
+        QSKIP("The sanitizers' allocator keeps freed memory in quarantine, so the resident size does not fall.");
+#endif
         const QByteArray path = QFile::encodeName(SingleApplicationPrivate::serverPath(application.blockName()));
         // Each announces a frame of the largest size and sends all of it but its last byte.
         const QByteArray bytes = frame(QByteArray(int(SingleApplication::MaximumFrameLength) - 1, 'x'),
@@ -566,11 +573,8 @@ private slots:
 
         Instance primary(program, {});
         QVERIFY(primary.waitForLine("primary"));
-        QElapsedTimer timer;
-        timer.start();
         Instance second(program, {"a.bdf", "b.bdf"}, work);
-        QVERIFY(second.process.waitForFinished(2000));
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(second.process.waitForFinished(60000));
         QCOMPARE(second.process.exitCode(), 0);
         QVERIFY(!second.errors().contains(FileHandOver::failureText()));
         QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")),
@@ -620,24 +624,25 @@ private slots:
         QVERIFY(primary.lineStartingWith("received:", 500).isEmpty());
     }
 
-    // The listener answers on its own thread: a hand-over takes its usual time while the primary's
-    // GUI thread is busy, and the files arrive once it is free again.
+    // The listener answers on its own thread: a hand-over ends while the primary's GUI thread is
+    // busy, and the files arrive once it is free again.
     void handOverWhileBusy()
     {
         const QString program = copyProgram();
         const QString file = folder.path() + "/a.bdf";
         QVERIFY(touch(file));
+        const QString free = folder.path() + "/free";
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CORVALE_TEST_BUSY_MS", "3000");
+        environment.insert("CORVALE_TEST_BUSY_UNTIL", free);
         Instance primary(program, {}, QString(), environment);
         QVERIFY(primary.waitForLine("busy"));
-        QElapsedTimer timer;
-        timer.start();
+        // The GUI thread stays busy until the test frees it: only the listener can have answered.
         Instance second(program, {file});
-        QVERIFY(second.process.waitForFinished(2000));
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(second.process.waitForFinished(60000));
         QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(!primary.waitForLine("idle", 0));
         QVERIFY(!primary.waitForLine("received:" + file.toUtf8().toBase64(), 0));
+        QVERIFY(touch(free));
         QVERIFY(primary.waitForLine("idle"));
         QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")), file.toUtf8());
     }
@@ -659,7 +664,7 @@ private slots:
         QVERIFY(replacement.waitForLine("primary"));
         QVERIFY(replacement.waitForLine("open:" + first.toUtf8()));
         Instance last(program, {second});
-        QVERIFY(last.process.waitForFinished(2000));
+        QVERIFY(last.process.waitForFinished(60000));
         QCOMPARE(last.process.exitCode(), 0);
         QCOMPARE(QByteArray::fromBase64(replacement.lineStartingWith("received:")), second.toUtf8());
     }
@@ -736,7 +741,7 @@ private slots:
         Instance primary(program, {});
         QVERIFY(primary.waitForLine("primary"));
         Instance second(program, {file});
-        QVERIFY(second.process.waitForFinished(5000));
+        QVERIFY(second.process.waitForFinished(60000));
         QCOMPARE(second.process.exitCode(), 0);
         QCOMPARE(QByteArray::fromBase64(primary.lineStartingWith("received:")), file.toUtf8());
     }

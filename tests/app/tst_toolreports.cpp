@@ -13,6 +13,7 @@
 #include "editor/outputblockdata.h"
 #include "modeltree/modeltree.h"
 #include "parse/tablewidget.h"
+#include "search/tooldialog.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/app/tooldialogfill.h"
 #include "tests/support/modalanswerer.h"
@@ -480,8 +481,9 @@ class TestToolReports : public QObject, private ToolDialogFill
 
         const QString folder = fixture->folder.path();
         ModalAnswerer answerer;
-        answerer.answer(tool.dialogClass, [&row, folder](QWidget *widget) {
+        answerer.answer(tool.dialogClass, [this, &row, folder](QWidget *widget) {
             auto *dialog = qobject_cast<QDialog *>(widget);
+            recordKinds(qobject_cast<ToolDialog *>(dialog));
             if (row.scope != ScopeBox::None)
                 chooseScope(dialog, row.scope);
             if (row.fill)
@@ -504,6 +506,44 @@ class TestToolReports : public QObject, private ToolDialogFill
                       + QStringLiteral("=== status messages\n") + lines(messages) + QStringLiteral("=== questions\n")
                       + questionsText(answerer.boxes()) + QStringLiteral("=== files\n") + filesText(files)
                       + QStringLiteral("=== windows\n") + windowsText(windows));
+    }
+
+    // The kinds of line and message that the run's report wrote, and those its tool states.
+    ToolReport::Kinds writtenKinds;
+    ToolReport::Kinds statedKinds;
+    QVector<QMetaObject::Connection> kindConnections;
+
+    void recordKinds(ToolDialog *dialog)
+    {
+        for (const QMetaObject::Connection &connection : qAsConst(kindConnections))
+            disconnect(connection);
+        kindConnections.clear();
+        writtenKinds = {};
+        statedKinds = dialog ? dialog->runProperties().outputs : ToolReport::Kinds();
+        if (!dialog)
+            return;
+        const ToolReport *report = dialog->toolReport();
+        const auto wrote = [this](ToolReport::Kind kind) { return [this, kind]() { writtenKinds |= kind; }; };
+        kindConnections << connect(report, &ToolReport::textWritten, this, wrote(ToolReport::TextLines))
+                        << connect(report, &ToolReport::fileWritten, this, wrote(ToolReport::FileLines))
+                        << connect(report, &ToolReport::filePositionWritten, this, wrote(ToolReport::FilePositionLines))
+                        << connect(report, &ToolReport::cursorWritten, this, wrote(ToolReport::CursorLines))
+                        << connect(report, &ToolReport::statusPosted, this, wrote(ToolReport::StatusMessages));
+    }
+
+    static QString kindNames(ToolReport::Kinds kinds)
+    {
+        QStringList names;
+        const QPair<ToolReport::Kind, const char *> all[] = {{ToolReport::TextLines, "text"},
+                                                             {ToolReport::FileLines, "file"},
+                                                             {ToolReport::FilePositionLines, "file position"},
+                                                             {ToolReport::CursorLines, "cursor"},
+                                                             {ToolReport::StatusMessages, "status"}};
+        for (const auto &kind : all) {
+            if (kinds & kind.first)
+                names << QString::fromLatin1(kind.second);
+        }
+        return names.join(QStringLiteral(", "));
     }
 
     static QString lines(const QStringList &list)
@@ -622,30 +662,13 @@ class TestToolReports : public QObject, private ToolDialogFill
         };
     }
 
-    static void addRow(const char *name, const ToolCase &row) { QTest::newRow(name) << row; }
+    // The report rows: their names (the golden copies' names) and cases.
+    using Rows = QVector<QPair<const char *, ToolCase>>;
 
-private slots:
-    void initTestCase()
+    static Rows reportRows()
     {
-        qRegisterMetaType<QTextCursor>();
-        MainWindowFixture::nameApplication();
-    }
-
-    void init()
-    {
-        MainWindowFixture::resetSettings();
-        fixture = std::make_unique<MainWindowFixture>();
-    }
-
-    void cleanup()
-    {
-        fixture->close();
-        fixture.reset();
-    }
-
-    void report_data()
-    {
-        QTest::addColumn<ToolCase>("row");
+        Rows rows;
+        const auto addRow = [&rows](const char *name, const ToolCase &row) { rows.append({name, row}); };
         const QStringList twoFiles {"mesh.bdf", "loads.bdf"};
         const QList<QPair<QString, QString>> finds {{"GRID", ""}, {"FORCE", ""}};
         const QList<QPair<QString, QString>> replaces {{"100.", "150."}, {"FORCE", "FORCE"}};
@@ -717,16 +740,49 @@ private slots:
         addRow("parse-model-windows", {Tool::Parse, S::ModelFiles, {}, parseTo(Windows)});
         addRow("parse-folder-files", {Tool::Parse, S::FolderFiles, {}, inFolder("*.f06", parseTo(Files))});
         addRow("parse-active-database", {Tool::Parse, S::ActiveFile, {"results.f06"}, parseTo(Database), {B::Yes}});
+        return rows;
+    }
+
+    // The run of one row in a fresh main window; its whole report.
+    QString runRow(const ToolCase &row)
+    {
+        writeFixture();
+        openFiles(row);
+        if (QTest::currentTestFailed())
+            return QString();
+        return runTool(row);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QTextCursor>();
+        MainWindowFixture::nameApplication();
+    }
+
+    void init()
+    {
+        MainWindowFixture::resetSettings();
+        fixture = std::make_unique<MainWindowFixture>();
+    }
+
+    void cleanup()
+    {
+        fixture->close();
+        fixture.reset();
+    }
+
+    void report_data()
+    {
+        QTest::addColumn<ToolCase>("row");
+        for (const auto &row : reportRows())
+            QTest::newRow(row.first) << row.second;
     }
 
     void report()
     {
         QFETCH(ToolCase, row);
-        writeFixture();
-        openFiles(row);
-        if (QTest::currentTestFailed())
-            return;
-        const QString actual = runTool(row);
+        const QString actual = runRow(row);
         if (QTest::currentTestFailed())
             return;
 
@@ -748,6 +804,50 @@ private slots:
         const QStringList got = actual.split(QLatin1Char('\n'));
         qInfo().noquote() << "the report differs from" << golden << "(- golden, + actual):\n" << difference(want, got);
         QFAIL(qPrintable(QStringLiteral("the report differs from %1 at %2").arg(golden, firstDifference(want, got))));
+    }
+
+    // Each tool's report writes only the kinds of line and message that its run properties state,
+    // which are all the main window takes from it: over the runs of all its rows above.
+    void kinds_data()
+    {
+        QTest::addColumn<int>("tool");
+        const QPair<Tool, const char *> tools[] = {{Tool::BatchSearch, "batch search"},
+                                                   {Tool::Syntax, "syntax"},
+                                                   {Tool::CrossReference, "cross reference"},
+                                                   {Tool::Debug, "debug"},
+                                                   {Tool::Modify, "modify"},
+                                                   {Tool::Consolidate, "consolidate"},
+                                                   {Tool::Template, "template"},
+                                                   {Tool::Process, "process"},
+                                                   {Tool::Parse, "parse"}};
+        for (const auto &tool : tools)
+            QTest::newRow(tool.second) << int(tool.first);
+    }
+
+    void kinds()
+    {
+        QFETCH(int, tool);
+        ToolReport::Kinds written;
+        int runs = 0;
+        for (const auto &row : reportRows()) {
+            if (int(row.second.tool) != tool)
+                continue;
+            if (runs++ > 0) {
+                cleanup();
+                init();
+            }
+            runRow(row.second);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(statedKinds, row.first);
+            QVERIFY2(!(writtenKinds & ~statedKinds),
+                     qPrintable(QStringLiteral("%1 writes %2, states %3")
+                                    .arg(row.first, kindNames(writtenKinds), kindNames(statedKinds))));
+            written |= writtenKinds;
+        }
+        QVERIFY(runs > 0);
+        // The runs wrote lines at all: the check saw the tool's report.
+        QVERIFY(written & ToolReport::TextLines);
     }
 };
 

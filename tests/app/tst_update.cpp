@@ -402,16 +402,14 @@ private slots:
         first.answerRaw(firstReply, close);
         if (!secondReply.isEmpty())
             second.answerRaw(secondReply);
-        window->web->timeout = 5000;
+        // Far beyond the wait for the report: a reply that waits for the deadline fails the wait.
+        window->web->timeout = 600000;
 
         ModalAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QElapsedTimer timer;
-        timer.start();
         window->checkForUpdate();
-        QVERIFY(allReported());
+        QVERIFY(allReported(60000));
         QVERIFY_ANSWERED(answerer);
-        QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(statusMessage(), message);
         QCOMPARE(second.requests.size(), secondRequests);
     }

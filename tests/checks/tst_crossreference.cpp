@@ -503,10 +503,12 @@ private slots:
         QVERIFY(ChecksFixture::loadModel(file));
         CrossReferenceDialog dialog;
         Recorder recorder(&dialog);
-        QCOMPARE(dialog.runChecksOnModel(file, nullptr), total);
+        ToolReport &report = *dialog.toolReport();
+        QCOMPARE(CrossReferenceJob::checkLoadedModel(report, file, dialog.chosenChecks(), nullptr), total);
         QCOMPARE(recorder.lines, expected);
         QVERIFY(recorder.statuses.isEmpty());
-        QCOMPARE(dialog.runChecksOnModel(QSharedPointer<DFile>(), nullptr), 0);
+        QCOMPARE(CrossReferenceJob::checkLoadedModel(report, QSharedPointer<DFile>(), dialog.chosenChecks(), nullptr),
+                 0);
     }
 
     // An unchanged, current table is used as it is; an edit, another depth or another library
@@ -551,10 +553,8 @@ private slots:
         DModel *table = file->fileTree()->cardModel;
         QVERIFY(ChecksFixture::loadModel(file));
         QVERIFY(table->loadWatcher()->isFinished());
-        QElapsedTimer timer;
-        timer.start();
+        // A wait for a notice that has passed would not return: the test's time-out fails it.
         QVERIFY(CrossReferenceJob::loadModel(table, 0, nullptr));
-        QVERIFY(timer.elapsed() < 10000);
         QVERIFY(table->isCurrent(0));
     }
 
@@ -564,12 +564,11 @@ private slots:
         CrossReferenceDialog dialog;
         Recorder recorder(&dialog);
         DSettings().setValue("crossref/buffer", 7);
-        connect(&dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus), &dialog,
-                [&dialog](const QString &text) {
-                    // The user's click: the button must be usable while the dialog is disabled.
-                    if (text == "Loading model...")
-                        dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
-                });
+        connect(dialog.toolReport(), &ToolReport::statusPosted, &dialog, [&dialog](const QString &text) {
+            // The user's click: the button must be usable while the dialog is disabled.
+            if (text == "Loading model...")
+                dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
+        });
         run(dialog, file, [](CrossReferenceDialog &d) {
             only({"duplicate"})(d);
             setBuffer(d, 20);
@@ -639,7 +638,7 @@ private slots:
         QFETCH(QString, expected);
         CrossReferenceDialog dialog;
         only(checks)(dialog);
-        QCOMPARE(dialog.optionsSummary("  "), expected);
+        QCOMPARE(dialog.chosenChecks().optionsSummary("  "), expected);
     }
 
     // Only Close is shown; the options are saved however the dialog is left.

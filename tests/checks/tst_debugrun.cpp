@@ -15,17 +15,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
 
-// The lines of a run, from the first model's header on; the cross reference writes the findings of
-// the third step through its own signals.
+// The lines of a run, from the first model's header on, and whatever the cross-reference dialog
+// writes (nothing in a debug run).
 class Recorder : public OutputRecorder
 {
 public:
@@ -178,9 +180,9 @@ private slots:
         DebugDialog dialog(nullptr, &crossReference);
         Recorder recorder(&dialog, &crossReference);
         QVector<const void *> indexes;
-        connect(&dialog, &ToolDialog::outputFilePosition, &dialog,
+        connect(dialog.toolReport(), &ToolReport::filePositionWritten, &dialog,
                 [&](const QString &, const QString &) { indexes << shared->cardIndex.toStrongRef().data(); });
-        connect(&dialog, &ToolDialog::outputFile, &dialog, [&](const QString &, const QString &text) {
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&](const QString &, const QString &text) {
             if (text.contains("(reported previously)"))
                 indexes << shared->cardIndex.toStrongRef().data();
         });
@@ -298,8 +300,27 @@ private slots:
         QCOMPARE(recorder.lines.mid(1, 4),
                  QStringList({" Options:", "  Check: Step 1 only; with INCLUDES's: 1 level",
                               "  Change root directory: NO", "  Ignore syntax warnings: NO"}));
-        QCOMPARE(recorder.lines.mid(5, 4), crossReference.optionsSummary("  ").split('\n'));
+        QCOMPARE(recorder.lines.mid(5, 4), crossReference.chosenChecks().optionsSummary("  ").split('\n'));
         QCOMPARE(recorder.models().filter(" Debugging model").size(), windows);
+    }
+
+    // The cross reference's checks are those its form had when the run was made: a change of the
+    // form while the run goes on does not reach the run.
+    void crossReferenceFormTakenAtStart()
+    {
+        const QByteArray findings = "BEGIN BULK\nGRID,1\nCQUAD4,1,99,1,1,1,1\n";
+        dir->write("m0.dat", findings);
+        dir->write("m1.dat", findings);
+        CrossReferenceDialog crossReference;
+        DebugDialog dialog(nullptr, &crossReference);
+        Recorder recorder(&dialog, &crossReference);
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&](const QString &, const QString &text) {
+            if (text.startsWith(" Debugging model"))
+                crossReference.findChild<QGroupBox *>("gbMissing")->setChecked(false);
+        });
+        run(dialog, ScopeBox::FolderFiles, folder(dir->path()));
+        QCOMPARE(recorder.models().filter(QRegularExpression("^   MISSING id: '99' ")).size(), 2);
+        QCOMPARE(recorder.models().filter(QRegularExpression("^ Debugging model")).size(), 2);
     }
 
     // The issues a model has found count before the cancel is asked: a model cancelled after its
@@ -334,7 +355,7 @@ private slots:
         const int at = cancelAt.section(':', 0, 0).toInt();
         const QString line = cancelAt.section(':', 1);
         int seen = 0;
-        connect(&dialog, &ToolDialog::outputText, &dialog, [&](const QString &text) {
+        connect(dialog.toolReport(), &ToolReport::textWritten, &dialog, [&](const QString &text) {
             if (text == line && ++seen == at)
                 dialog.findChild<ToolProgressDialog *>()->findChild<QPushButton *>()->click();
         });

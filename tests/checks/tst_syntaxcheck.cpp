@@ -3,12 +3,12 @@
 #include "checksfixture.h"
 #include "core/card/cardlibrary.h"
 #include "core/card/cardrule.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -32,14 +32,14 @@ class Recorder : public QObject
 public:
     explicit Recorder(SyntaxDialog *dialog)
     {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-        connect(dialog, &ToolDialog::outputFile, this,
+        connect(dialog->toolReport(), &ToolReport::textWritten, this, [this](const QString &text) { lines << text; });
+        connect(dialog->toolReport(), &ToolReport::fileWritten, this,
                 [this](const QString &, const QString &text) { lines << text + " [file]"; });
-        connect(dialog, &ToolDialog::outputFilePosition, this,
+        connect(dialog->toolReport(), &ToolReport::filePositionWritten, this,
                 [this](const QString &, const QString &text, int position, int length) {
                     lines << QStringLiteral("%1 [pos %2+%3]").arg(text).arg(position).arg(length);
                 });
-        connect(dialog, &ToolDialog::outputCursor, this,
+        connect(dialog->toolReport(), &ToolReport::cursorWritten, this,
                 [this](const QString &, const QTextCursor &cursor, const QString &text) {
                     lines << QStringLiteral("%1 [cursor %2-%3]")
                                  .arg(text)
@@ -80,10 +80,11 @@ class TestSyntaxCheck : public QObject
 
     static void cancelOn(SyntaxDialog &dialog, const QString &start)
     {
-        connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog, start](const QString &, const QString &text) {
-            if (text.startsWith(start))
-                dialog.findChild<ToolProgressDialog *>()->cancel();
-        });
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
+                [&dialog, start](const QString &, const QString &text) {
+                    if (text.startsWith(start))
+                        dialog.findChild<ToolProgressDialog *>()->cancel();
+                });
     }
 
     static QString bigDeck(int cards)
@@ -544,7 +545,7 @@ private slots:
         QVERIFY(area.addFile(model));
         SyntaxDialog dialog(&area);
         dialog.setModelFile(DFileFactory::getFile(model));
-        QSignalSpy spy(&dialog, QOverload<const QString &, int>::of(&ToolDialog::postStatus));
+        QSignalSpy spy(dialog.toolReport(), &ToolReport::statusPosted);
         run(dialog, ScopeBox::ModelFiles);
         QStringList posted;
         for (const QList<QVariant> &arguments : spy)

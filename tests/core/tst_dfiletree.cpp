@@ -484,15 +484,15 @@ private slots:
         model = DFileFactory::getFile(path("f0.dat"));
         DFileTree *tree = model->fileTree(); // no model tester: it would check every insertion
 
-        QElapsedTimer timer;
-        timer.start();
         const QVector<QSharedPointer<DFile>> files = tree->allFiles(0);
-        const qint64 elapsed = timer.elapsed();
-        QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
         QVERIFY(tree->isCut());
         QVERIFY(tree->itemCount() <= DFileTree::MaximumItems);
         QVERIFY(tree->itemCount() > DFileTree::MaximumItems / 2);
         QVERIFY(files.size() < DFileTree::MaximumItems);
+        // The walk met each item once, up to the cut: all that was read but the second includes
+        // of the items on the way down, which lie beyond the cut.
+        QVERIFY2(files.size() <= tree->itemCount() && files.size() > tree->itemCount() - levels,
+                 qPrintable(QString("%1 of %2").arg(files.size()).arg(tree->itemCount())));
 
         // The walk ended at the item that was not expanded, which says so.
         const QModelIndex top = tree->index(0, 0);

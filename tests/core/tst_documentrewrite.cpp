@@ -1,8 +1,8 @@
+#include "core/card/replacementsink.h"
 #include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
 #include "core/text/documentrewrite.h"
-#include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
 #include "tests/support/poolhold.h"
 

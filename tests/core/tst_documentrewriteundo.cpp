@@ -1,6 +1,6 @@
+#include "core/card/replacementsink.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentrewrite.h"
-#include "core/text/replacementsink.h"
 #include "core/text/undogroups.h"
 
 #include <QSemaphore>

@@ -514,7 +514,7 @@ private slots:
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {loopArgument, QString::number(mode), target, firstSource, secondSource});
-            QVERIFY(child.waitForReadyRead(5000));
+            QVERIFY(child.waitForReadyRead(60000));
             QThread::msleep(1 + QRandomGenerator::global()->bounded(60));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(5000));

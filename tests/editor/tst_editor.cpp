@@ -111,6 +111,9 @@ private slots:
 
     void longSelectionListFreedOnThePool()
     {
+#ifdef CORVALE_SANITIZED
+        QSKIP("The sanitizers' allocator serves the list, so glibc's counts (mallinfo2) never see it.");
+#endif
         QFETCH(bool, cleared);
         std::unique_ptr<Editor> editor(fixture.editor(QStringLiteral("GRID")));
         const size_t listBytes = size_t(1 << 23) * sizeof(Editor::Selection);

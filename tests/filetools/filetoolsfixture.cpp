@@ -1,8 +1,8 @@
 #include "filetoolsfixture.h"
 
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -86,8 +86,8 @@ QByteArray FileToolsFixture::deck(const QStringList &cards)
 
 Recorder::Recorder(ToolDialog *dialog)
 {
-    connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-    connect(dialog, &ToolDialog::outputFile, this,
+    connect(dialog->toolReport(), &ToolReport::textWritten, this, [this](const QString &text) { lines << text; });
+    connect(dialog->toolReport(), &ToolReport::fileWritten, this,
             [this](const QString &, const QString &text) { lines << text + " [file]"; });
 }
 

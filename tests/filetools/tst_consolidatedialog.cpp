@@ -3,12 +3,12 @@
 #include "filetoolsfixture.h"
 
 #include "core/card/cardlibrary.h"
-#include "core/text/ddocument.h"
-#include "core/file/dfile.h"
 #include "core/card/dfilecard.h"
+#include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -335,7 +335,7 @@ void TestConsolidateDialog::fileWrittenWhenTheRunEnds()
     ConsolidateDialog dialog(&area);
     dialog.setModelFile(DFileFactory::getFile(model, false));
     QStringList seen;
-    connect(&dialog, &ToolDialog::outputFile, &dialog,
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
             [&seen, output]() { seen << QString::fromLatin1(readAll(output)); });
     ModalAnswerer answerer;
     run(dialog, answerer, ScopeBox::ModelFiles, output,
@@ -680,7 +680,7 @@ void TestConsolidateDialog::cancelDuringTheModelWalk()
     ConsolidateDialog dialog(&area);
     dialog.setModelFile(DFileFactory::getFile(path, false));
     Recorder recorder(&dialog);
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog](const QString &, const QString &text) {
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog](const QString &, const QString &text) {
         if (text == "Consolidated: a.dat")
             dialog.findChild<QProgressDialog *>()->cancel();
     });
@@ -720,7 +720,7 @@ void TestConsolidateDialog::cancelBetweenFilesKeepsTheOutput()
     const int windows = area.subWindowList().size();
     ConsolidateDialog dialog(&area);
     Recorder recorder(&dialog);
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog](const QString &, const QString &text) {
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog](const QString &, const QString &text) {
         if (text.startsWith("Consolidated: "))
             dialog.findChild<QProgressDialog *>()->cancel();
     });

@@ -523,7 +523,7 @@ void TestModifyDialog::cancelDuringAllOpenFiles()
         QVERIFY(area.addFile(folder->write(name, "x")));
     ModifyDialog dialog(&area);
     Recorder recorder(&dialog);
-    connect(&dialog, &ToolDialog::outputFile, &dialog,
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
             [&dialog]() { dialog.findChild<ToolProgressDialog *>()->cancel(); });
     ModalAnswerer answerer;
     Run settings;
@@ -547,7 +547,7 @@ void TestModifyDialog::progressWindowFrame()
     QVERIFY(area.addFile(folder->write("a.txt", "x")));
     ModifyDialog dialog(&area);
     Qt::WindowFlags frame;
-    connect(&dialog, &ToolDialog::outputFile, &dialog,
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
             [&dialog, &frame]() { frame = dialog.findChild<ToolProgressDialog *>()->windowFlags(); });
     ModalAnswerer answerer;
     Run settings;

@@ -3,10 +3,10 @@
 #include "filetoolsfixture.h"
 #include "processfixture.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
 #include "filetools/processdialog.h"
@@ -180,10 +180,11 @@ void TestProcessDialog::runWithoutTerminalLogsItsOutput()
     QVERIFY(area.addFile(path));
     ProcessDialog dialog(&area);
     QString linked;
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&linked](const QString &file, const QString &text) {
-        if (text.contains("log file"))
-            linked = file;
-    });
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog,
+            [&linked](const QString &file, const QString &text) {
+                if (text.contains("log file"))
+                    linked = file;
+            });
     Run r;
     r.executable = fixture.talker;
     r.batch = false;

@@ -2,9 +2,9 @@
 // the report, the table window, the preview and the histories.
 #include "filetoolsfixture.h"
 
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -378,7 +378,7 @@ void TestTemplateDialog::reportLines()
     TemplateDialog dialog(&area);
     Recorder recorder(&dialog);
     QStringList links;
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&links](const QString &path) { links << path; });
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&links](const QString &path) { links << path; });
     ModalAnswerer answerer;
     Form form;
     form.csv = folder->write("table.csv", "file,<A>,<B>\na.dat,1,2\nb.dat,3<B>,4\n");
@@ -531,7 +531,7 @@ void TestTemplateDialog::cancelAfterTheFirstRow()
     openTemplate(area, "V=<V>\n");
     TemplateDialog dialog(&area);
     Recorder recorder(&dialog);
-    connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog](const QString &, const QString &text) {
+    connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog](const QString &, const QString &text) {
         if (text.startsWith("  Created"))
             dialog.findChild<ToolProgressDialog *>()->cancel();
     });

@@ -22,8 +22,9 @@ public:
     static QSharedPointer<DFile> file(const ScratchFolder &folder, const QString &name, const QByteArray &text);
     // Gives the outline a profile of rows (pattern, label, colour; short rows allowed) and refreshes it.
     static void setProfile(DContents *contents, const QVector<QStringList> &rows, const QString &name = "test");
-    // Waits until the outline's search has finished and its end has been handled.
-    static bool waitForSearch(DContents *contents, int timeoutMs = 20000);
+    // Waits until the outline's search has finished and its end has been handled; generous, for a
+    // sanitized build beside a load (the item model tester's checks alone take half a minute there).
+    static bool waitForSearch(DContents *contents, int timeoutMs = 180000);
     // setProfile, then waitForSearch.
     static bool search(DContents *contents, const QVector<QStringList> &rows);
     // The entries in row order; an entry with children as "label[child,child]".

@@ -122,6 +122,9 @@ private slots:
 
     void includedSixtyTimes()
     {
+#ifdef CORVALE_SANITIZED
+        QSKIP("An address-space limit leaves the address sanitizer no room for its shadow memory.");
+#endif
         QFETCH(int, mebibytes);
         QFETCH(int, poolWidth);
         QFETCH(QString, reason);

@@ -7,7 +7,6 @@
 #include "tests/modeltree/contentsfixture.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -25,8 +24,9 @@ class TestDContents : public QObject
     // Lines of 1000 "x" that a conditional pattern takes long to walk.
     static QByteArray filler(int lines) { return (QByteArray(1000, 'x') + "\n").repeated(lines); }
 
-    // A pattern whose script condition is evaluated, and fails, on every "x".
-    static QString slowPattern() { return "(x)~'\\1'=='y'~"; }
+    // A pattern whose script condition is evaluated, and fails, on every "x", each time after a loop
+    // of 100,000 steps: a fraction of a millisecond a match, half an hour for 5,000,000 of them.
+    static QString slowPattern() { return "(x)~(function(){for(var i=0;i<100000;i++){}return '\\1'=='y'})()~"; }
 
 private slots:
     void cleanup() { WorkPool::global().setWidth(WorkPool::usableCores()); }
@@ -281,11 +281,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([contents] { return contents->rowCount() == 1; }));
         QTest::qWait(200);
         QVERIFY(contents->watcher->isRunning());
-        QElapsedTimer timer;
-        timer.start();
+        // A wait far shorter than the expression's run, and far longer than one match.
         contents->watcher->cancel();
-        QVERIFY(ContentsFixture::waitForSearch(contents));
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(ContentsFixture::waitForSearch(contents, 60000));
         QVERIFY(!contents->isComplete());
         QCOMPARE(ContentsFixture::outline(contents), QStringList {"A"});
     }

@@ -14,11 +14,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <atomic>
 
 class TestDModel : public QObject
 {
@@ -408,6 +412,23 @@ private slots:
         QVERIFY(!model->isDirty());
     }
 
+    // A refresh after an edit of the model file returns before it takes the edited text, which
+    // the event loop takes next: the request's handler ends and the progress shows first.
+    void refreshAfterAnEditReturnsFirst()
+    {
+        dir->write("model.bdf", CardTableFixture::deck({"GRID,1"}));
+        DModel *model = modelOf("model.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        DDocument *document = root->document();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText("GRID,9\n");
+        root->fileTree()->refreshCards();
+        QVERIFY(model->loadWatcher()->isRunning());
+        QVERIFY(!document->snapshotIsCurrent());
+        QTRY_VERIFY(CardTableFixture::rowTexts(model, QModelIndex()).contains("GRID:9"));
+    }
+
     // A large table goes with what it points to, cleared or with its file, on the pool: afterwards
     // nothing holds its cards, and columns and lists are empty.
     void largeTableReleased_data()
@@ -681,6 +702,21 @@ private slots:
         QCOMPARE(files.first().lines.first().position, int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
     }
 
+    // The lines are those of the text that the table's cards were read from, also once the file's
+    // text changed after the load: its rows still point into that text.
+    void replicationLinesOfTheLoadedText()
+    {
+        dir->write("replicated.bdf", CardTableFixture::deck({"GRID,1", "=", "GRID,9"}));
+        DModel *model = modelOf("replicated.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        root->setText(QStringLiteral("$ above\n$ above\n") + root->text(true));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->sections().replicationsAfter(DModel::itemFromIndex(model->index(0, 0))->card), 1);
+        QCOMPARE(model->sections().replicationsAfter(DModel::itemFromIndex(model->index(1, 0))->card), 0);
+        QCOMPARE(model->sections().replicationFiles().first().lines.first().position,
+                 int(qstrlen("SOL 101\nCEND\nBEGIN BULK\nGRID,1\n")));
+    }
+
     // Superelement parts: a reference takes the card of its own part, else (as in a model of one
     // part) the card of another; an INCLUDE file goes on in its statement's part or begins one,
     // which goes on after the statement. Each child as "<file>:<line>" of its card.
@@ -775,6 +811,42 @@ private slots:
                 QCOMPARE(other->children.at(child)->card, one->children.at(child)->card);
         }
         QCOMPARE(rows.last()->children.size(), 4);
+    }
+
+    // On the GUI thread the fetch waits by events: a queued call runs while the pool works. A
+    // cancel stops it; the rows it did not reach are made later as ever.
+    void concurrentFetchMoreWaitsByEvents()
+    {
+        QByteArray text = "BEGIN BULK\nPSHELL,1,1\nMAT1,1,2.0\n";
+        for (int id = 1; id <= 2000; ++id)
+            text += "GRID," + QByteArray::number(id) + "\nCQUAD4," + QByteArray::number(id) + ",1,"
+                + QByteArray::number(id) + ",1,2,3\n";
+        dir->write("fetched.bdf", text);
+        DModel *model = modelOf("fetched.bdf");
+        QVERIFY(CardTableFixture::load(model));
+        const auto fetchedRows = [model] {
+            int fetched = 0;
+            for (const DModelItem *row : model->rootItem()->children)
+                fetched += row->children.isEmpty() ? 0 : 1;
+            return fetched;
+        };
+
+        QVERIFY(!model->concurrentFetchMore(QModelIndex(), [] { return true; }));
+        QCOMPARE(fetchedRows(), 0);
+
+        QSemaphore called;
+        QTimer::singleShot(0, model, [&called] { called.release(); });
+        std::atomic<bool> waited {false};
+        std::atomic<bool> callRan {false};
+        QVERIFY(model->concurrentFetchMore(QModelIndex(), [&] {
+            // The first slice waits for the GUI thread to run the call; it cannot while blocked.
+            if (!waited.exchange(true))
+                callRan = called.tryAcquire(1, 20000);
+            return false;
+        }));
+        QVERIFY(callRan);
+        // PSHELL 1 and the 2,000 CQUAD4.
+        QCOMPARE(fetchedRows(), 2001);
     }
 
     void columnValues()

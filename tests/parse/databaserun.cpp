@@ -94,7 +94,7 @@ void DatabaseRun::setChecks(ParseDialog &dialog, bool createTables, bool createI
 
 void DatabaseRun::cancelOn(ParseDialog &dialog, const QString &start)
 {
-    QObject::connect(&dialog, &ToolDialog::outputText, &dialog, [&dialog, start](const QString &text) {
+    QObject::connect(dialog.toolReport(), &ToolReport::textWritten, &dialog, [&dialog, start](const QString &text) {
         if (text.startsWith(start))
             dialog.findChild<ToolProgressDialog *>()->cancel();
     });

@@ -137,7 +137,7 @@ private slots:
         const QString path = newDatabasePath();
         ParseDialog dialog(&example);
         QStringList lines;
-        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        connect(dialog.toolReport(), &ToolReport::textWritten, this, [&lines](const QString &text) { lines << text; });
         ModalAnswerer answerer;
         const Parsers parsers = DatabaseRun::defaultParsers();
         QVERIFY(parsers.size() >= 4);
@@ -171,7 +171,7 @@ private slots:
         const QString path = newDatabasePath();
         ParseDialog dialog(&twice);
         QStringList lines;
-        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        connect(dialog.toolReport(), &ToolReport::textWritten, this, [&lines](const QString &text) { lines << text; });
         ModalAnswerer answerer;
         QVERIFY(DatabaseRun::run(dialog, sqlite(path, {{"Nodes", nodePattern}}), {QMessageBox::Ignore}, answerer));
         QVERIFY2(answerer.boxes().at(1).text.startsWith("Error adding unique key to table 'Nodes'"),
@@ -209,7 +209,7 @@ private slots:
         const QString path = newDatabasePath();
         ParseDialog dialog(&files);
         QStringList lines;
-        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        connect(dialog.toolReport(), &ToolReport::textWritten, this, [&lines](const QString &text) { lines << text; });
         ModalAnswerer answerer;
         QVERIFY(DatabaseRun::run(
             dialog,
@@ -313,7 +313,7 @@ private slots:
                             "INSERT INTO Nodes VALUES (2, 'old')"});
         ParseDialog dialog(area);
         QStringList lines;
-        connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        connect(dialog.toolReport(), &ToolReport::textWritten, this, [&lines](const QString &text) { lines << text; });
         QList<bool> progressShown;
         // The progress dialog's own timer fires while the box is open: it stays hidden.
         const auto look = [&dialog, &progressShown]() {

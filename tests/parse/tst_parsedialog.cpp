@@ -1,8 +1,8 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -43,12 +44,12 @@ class Recorder : public QObject
 public:
     explicit Recorder(ParseDialog *dialog)
     {
-        connect(dialog, &ToolDialog::outputText, this, [this](const QString &text) { lines << text; });
-        connect(dialog, &ToolDialog::outputFile, this,
+        connect(dialog->toolReport(), &ToolReport::textWritten, this, [this](const QString &text) { lines << text; });
+        connect(dialog->toolReport(), &ToolReport::fileWritten, this,
                 [this](const QString &, const QString &text) { lines << text + " [file]"; });
-        connect(dialog, &ToolDialog::outputCursor, this,
+        connect(dialog->toolReport(), &ToolReport::cursorWritten, this,
                 [this](const QString &, const QTextCursor &, const QString &text) { lines << text + " [cursor]"; });
-        connect(dialog, &ToolDialog::outputFilePosition, this,
+        connect(dialog->toolReport(), &ToolReport::filePositionWritten, this,
                 [this](const QString &path, const QString &text, int position, int length) {
                     const QString at = QStringLiteral(" [%1 at %2+%3]").arg(QFileInfo(path).fileName());
                     lines << text + at.arg(position).arg(length);
@@ -146,7 +147,7 @@ class TestParseDialog : public QObject
 
     static void cancelOn(ParseDialog &dialog, const QString &start)
     {
-        connect(&dialog, &ToolDialog::outputText, &dialog, [&dialog, start](const QString &text) {
+        connect(dialog.toolReport(), &ToolReport::textWritten, &dialog, [&dialog, start](const QString &text) {
             if (text.startsWith(start))
                 dialog.findChild<ToolProgressDialog *>()->cancel();
         });
@@ -411,9 +412,23 @@ private slots:
         ParseDialog dialog(&area);
         dialog.setModelFile(DFileFactory::getFile(dir->write("long/long.f06", text)));
         Recorder recorder(&dialog);
-        connect(&dialog, &ToolDialog::outputFile, &dialog, [&dialog]() {
-            QTimer::singleShot(20, &dialog, [&dialog]() { dialog.findChild<ToolProgressDialog *>()->cancel(); });
+        // The table's step of the progress is made just before its matching, which polls for a cancel
+        // only a tenth of a second after it begins: the first poll as late as that is the matching's.
+        QPointer<ToolProgressDialog> bar;
+        QElapsedTimer sinceStep;
+        connect(dialog.toolReport(), &ToolReport::fileWritten, &dialog, [&dialog, &bar, &sinceStep]() {
+            bar = dialog.findChild<ToolProgressDialog *>();
+            connect(bar->findChild<QProgressBar *>(), &QProgressBar::valueChanged, &dialog, [&sinceStep]() {
+                if (!sinceStep.isValid())
+                    sinceStep.start();
+            });
         });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &dialog, [&bar, &sinceStep]() {
+            if (bar && sinceStep.isValid() && sinceStep.elapsed() >= 100)
+                bar->cancel();
+        });
+        poll.start(0);
         setParsers(dialog, {{"n", nodePattern}});
         dialog.activateModelScope();
         // Run without the modal loop: the long read must not look like a stuck dialog.

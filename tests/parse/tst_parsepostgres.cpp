@@ -197,7 +197,8 @@ private slots:
         QVERIFY(example.addFile(QStringLiteral(CORVALE_SOURCE_DIR "/examples/plate.f06")));
         ParseDialog dialog(&example);
         QStringList lines;
-        QObject::connect(&dialog, &ToolDialog::outputText, this, [&lines](const QString &text) { lines << text; });
+        QObject::connect(dialog.toolReport(), &ToolReport::textWritten, this,
+                         [&lines](const QString &text) { lines << text; });
         ModalAnswerer answerer;
         QVERIFY(DatabaseRun::run(dialog, setup(connection("example"), DatabaseRun::defaultParsers(), true, true), {},
                                  answerer));

@@ -18,22 +18,27 @@ public:
 
     ~TestJob() override
     {
-        if (progress()) {
-            dialog.maximumAtEnd = progress()->maximum();
-            dialog.valueAtEnd = progress()->value();
+        if (run().progress()) {
+            dialog.maximumAtEnd = run().progress()->maximum();
+            dialog.valueAtEnd = run().progress()->value();
         }
         dialog.runProgress = nullptr;
     }
 
     void processEntry(const ScopeFiles::Entry &entry) override
     {
-        dialog.runProgress = progress();
+        dialog.runProgress = run().progress();
         if (dialog.kinds.isEmpty())
-            dialog.shownAtFirstEntry = progress() && progress()->isVisible();
+            dialog.shownAtFirstEntry = run().progress() && run().progress()->isVisible();
         dialog.kinds << entry.kind;
-        if (dialog.share >= 0 && progress()) {
-            showEntryShare(dialog.share);
-            dialog.valuesAtShare << progress()->value();
+        if (dialog.share >= 0 && run().progress()) {
+            run().showEntryShare(dialog.share);
+            dialog.valuesAtShare << run().progress()->value();
+        }
+        if (dialog.asksSave) {
+            dialog.shownBeforeQuestion = run().progress() && run().progress()->isVisible();
+            dialog.saveAnswer = run().saveQuestions()({SaveRequest::OutsideChange, entry.path, {}, {}});
+            dialog.shownAfterQuestion = run().progress() && run().progress()->isVisible();
         }
         if (entry.kind == ScopeFiles::Selection) {
             ++dialog.filesDone;

@@ -36,6 +36,12 @@ public:
     QVector<int> valuesAtShare;
     bool shownAtFirstEntry = false;
     ToolProgressDialog *runProgress = nullptr;
+    // Set: each entry asks the run's save questions about an outside change of its file, and the
+    // answer is kept, with whether the progress dialog was up just before and just after.
+    bool asksSave = false;
+    SaveRequest::Answer saveAnswer = SaveRequest::No;
+    bool shownBeforeQuestion = false;
+    bool shownAfterQuestion = false;
     // Called with the 1-based number of each file reached, before the file's line.
     std::function<void(int)> onFile;
     int filesDone = 0;

@@ -1,8 +1,8 @@
-#include "core/text/ddocument.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
 #include "core/settings/dsettings.h"
+#include "core/text/ddocument.h"
 #include "editor/editor.h"
 #include "editor/mdiarea.h"
 #include "editor/mdisubwindow.h"
@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
 #include <functional>
 
 #include <unistd.h>
@@ -37,27 +39,38 @@ class ProgressShows : public QObject
 public:
     ProgressShows() { qApp->installEventFilter(this); }
     int shows = 0;
-    // Presses Cancel as the dialog shows.
-    bool cancelOnShow = false;
     // Called as the dialog shows, before any Cancel.
     std::function<void()> onShow;
+    // The dialog last shown.
+    QPointer<QProgressDialog> dialog;
+
+    // Presses Cancel as a user does: a disabled button ignores the click.
+    static void cancel(QObject *dialog)
+    {
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            button->click();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched)) {
             ++shows;
+            dialog = qobject_cast<QProgressDialog *>(watched);
             if (onShow)
                 onShow();
-            // Pressed as a user does: a disabled button ignores the click.
-            if (cancelOnShow) {
-                for (QPushButton *button : watched->findChildren<QPushButton *>())
-                    button->click();
-            }
         }
         return false;
     }
 };
+
+// The time this thread has run, in milliseconds.
+static qint64 threadMilliseconds()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
 
 static QByteArray readFile(const QString &path)
 {
@@ -730,19 +743,14 @@ private slots:
         f.dialog->findChild<QCheckBox *>("cbInFiles")->setChecked(inFiles);
         f.dialog->ui->cbOutputResults->setChecked(true);
         f.find("NOTHERE");
-        QElapsedTimer timer;
-        timer.start();
         if (next)
             f.dialog->searchNext(false, false);
         else
             f.dialog->searchAll(false, false);
-#ifdef CORVALE_SANITIZED
-        const qint64 limit = 300000; // a sanitized build runs several times slower
-#else
-        const qint64 limit = 60000;
-#endif
         // The walk stops at the cut instead of running on over the whole chain.
-        QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
+        const DFileTree *tree = cutChain()->fileTree();
+        QVERIFY(tree->isCut());
+        QVERIFY2(tree->itemCount() <= DFileTree::MaximumItems, qPrintable(QString::number(tree->itemCount())));
 
         const QString report = DFileTree::cutReport();
         QVERIFY(report.startsWith("The INCLUDE tree holds more than 100000 items"));
@@ -929,16 +937,25 @@ private slots:
         QCOMPARE(output.document()->blockCount(), 1000);
         QCOMPARE(output.document()->lastBlock().previous().text(), QString("  (500000): GRID    500000"));
 
-        // Cancel as soon as the progress dialog shows. Meanwhile the status says that the run goes
-        // on, not what the last one found.
+        // Cancel once the progress dialog shows and the run has had a twentieth of a second of this
+        // thread's time, in which it finds some: time the thread ran, not the clock's, which beside a
+        // load runs on while the thread waits. Meanwhile the status says that the run goes on, not
+        // what the last one found.
         f.dialog->progressDelay = 0;
         f.dialog->ui->cbRegularExpression->setChecked(true);
         f.find("GRID~true~");
         ProgressShows progress;
-        progress.cancelOnShow = true;
         QString running;
         progress.onShow = [&f, &running]() { running = f.status(); };
+        const qint64 start = threadMilliseconds();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&progress, start]() {
+            if (progress.dialog && threadMilliseconds() - start >= 50)
+                ProgressShows::cancel(progress.dialog);
+        });
+        poll.start(0);
         f.dialog->searchAll(false, false);
+        poll.stop();
         QVERIFY(progress.shows > 0);
         QCOMPARE(running, QString("Searching all..."));
         QVERIFY(f.lines.contains(" *** STOPPED by user ***"));

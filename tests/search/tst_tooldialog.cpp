@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,10 +33,11 @@ class TestToolDialogFrame : public QObject
     void record(TestToolDialog &dialog)
     {
         connect(&dialog, &ToolDialog::displayOutputRequested, this, [this]() { log << "display"; });
-        connect(&dialog, &ToolDialog::outputText, this, [this](const QString &text) { log << "text:" + text; });
-        connect(&dialog, &ToolDialog::outputFile, this,
+        connect(dialog.toolReport(), &ToolReport::textWritten, this,
+                [this](const QString &text) { log << "text:" + text; });
+        connect(dialog.toolReport(), &ToolReport::fileWritten, this,
                 [this](const QString &path, const QString &text) { log << "file:" + path + ":" + text; });
-        connect(&dialog, &ToolDialog::outputCursor, this,
+        connect(dialog.toolReport(), &ToolReport::cursorWritten, this,
                 [this](const QString &, const QTextCursor &cursor, const QString &text) {
                     log << "cursor:" + QString(text).replace("%2", cursor.selectedText());
                 });
@@ -293,6 +295,33 @@ private slots:
         QVERIFY(dialog.isEnabled());
         QCOMPARE(DSettings().value("test/optOption").toBool(), true);
         QVERIFY(DSettings().contains("test/scopeMaxLevel"));
+    }
+
+    // A run's save question holds its progress dialog back while the box is open, as every box of
+    // a run does; the answer reaches the job.
+    void saveQuestionsHoldTheProgress()
+    {
+        MdiArea area;
+        QVERIFY(area.addFile(dir->write("a.dat", "$\n")));
+        TestToolDialog dialog(&area, ScopeBox::AllScopes);
+        dialog.asksSave = true;
+        bool shownDuring = true;
+        bool heldDuring = false;
+        ModalAnswerer answerer;
+        answerer.answer("TestToolDialog", [&dialog](QWidget *) { button(dialog, QDialogButtonBox::Ok)->click(); });
+        answerer.answer("QMessageBox", [&](QWidget *widget) {
+            shownDuring = dialog.runProgress->isVisible();
+            heldDuring = dialog.runProgress->isHeldBack();
+            qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click();
+        });
+        dialog.exec();
+        QVERIFY_ANSWERED(answerer);
+        QCOMPARE(answerer.boxes().at(1).title, QString("Test Tool"));
+        QVERIFY(dialog.shownBeforeQuestion);
+        QVERIFY(!shownDuring);
+        QVERIFY(heldDuring);
+        QVERIFY(dialog.shownAfterQuestion);
+        QCOMPARE(dialog.saveAnswer, SaveRequest::Yes);
     }
 
     void selectionRunUsesTheEditCursor()

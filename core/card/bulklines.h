@@ -27,12 +27,16 @@ public:
 
     QVector<PartStart> partStarts;
     QVector<Line> replications;
+    // Where the text's bulk data begins (CardSplitter::bulkDataStart); set by ofText.
+    int bulkStart = 0;
 
     // The lines from the start of the line that holds from up to the first ENDDATA card, or to
     // the position to (-1: the text's end).
     static BulkLines scan(const QString &text, int from, int to = -1);
-    // The lines of a file's bulk data: from its "BEGIN BULK" line, or its start without one.
-    static BulkLines ofText(const QString &text);
+    // The lines of a file's bulk data: from its "BEGIN BULK" line, or its start without one. A
+    // large text is read in parts at once, on the pool and the calling thread; parts 0 takes as
+    // many as are worth it.
+    static BulkLines ofText(const QString &text, int parts = 0);
     // The part that a "BEGIN" line begins; noPart for one that begins none (its cards go on in
     // the part before it).
     static int partOf(const QStringRef &line);

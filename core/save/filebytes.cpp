@@ -1,4 +1,4 @@
-#include "core/file/filebytes.h"
+#include "core/save/filebytes.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "core/save/saverequest.h"
+#include "core/file/saverequest.h"
 
 #include "core/file/dfile.h"
 #include "core/file/fileencoding.h"

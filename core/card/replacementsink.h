@@ -1,9 +1,10 @@
 #ifndef REPLACEMENTSINK_H
 #define REPLACEMENTSINK_H
 
-#include <QString>
+#include "core/card/textreplacement.h"
 
-// How a tool's passes over a text reach the text and the document that shows it:
+// How a tool's passes over a text reach the text and the document that shows it (the three
+// classes below are in core/text/):
 //   a pass (card conversion, tab expansion, trimming; on the pool) finds its replacements and hands
 //   them to a ReplacementSink, in order:
 //   ReplacedText      builds the text after the pass and hands each replacement on, cut to what
@@ -13,14 +14,6 @@
 //                     loop runs;
 //   DocumentReplacements puts the replacements into the QTextDocument, all of them one undo step,
 //                     or in steps, each kept by a ReplacementRecord on the document's undo stack.
-
-// The characters [start, end) of a text replaced by text.
-struct TextReplacement
-{
-    int start = 0;
-    int end = 0;
-    QString text;
-};
 
 // Receives the replacements of passes over a text. Within a pass they come in ascending order and apart,
 // in the positions of the text as the pass found it, that is after the replacements of the passes before.
