@@ -86,6 +86,53 @@ private slots:
         QCOMPARE(document.toPlainText(), original);
     }
 
+    // Edits that come faster than the document takes them go in in steps of at most about
+    // stepCharacters characters taken out and put in, however many fit in a step's time, so that
+    // each undo and redo step takes back or does again no more than that.
+    void stepsAreBoundedByCharacters()
+    {
+        const int lines = 1024;
+        const int width = 999;
+        const QString original = (QString(width, QLatin1Char('a')) + QLatin1Char('\n')).repeated(lines);
+        DDocument document;
+        document.setPlainText(original);
+        const bool done = DocumentRewrite::run(
+            &document,
+            [](const QString &text, ReplacementSink &sink) {
+                for (int line = 0; line < lines; ++line)
+                    sink.add({line * (width + 1), line * (width + 1) + width, QString(width, QLatin1Char('b'))});
+                sink.endPass();
+                return QString(text).replace(QLatin1Char('a'), QLatin1Char('b'));
+            },
+            [](int) {});
+        QVERIFY(done);
+        const QString edited = QString(original).replace(QLatin1Char('a'), QLatin1Char('b'));
+        QCOMPARE(document.toPlainText(), edited);
+        // A step holds the edits up to the first that reaches the bound.
+        const int perStep = (DocumentRewrite::stepCharacters + 2 * width - 1) / (2 * width);
+        const UndoGroups::Group group = UndoGroups::undoable(&document);
+        QVERIFY(group.isValid());
+        QVERIFY2(group.to - group.from >= lines / perStep, qPrintable(QString::number(group.to - group.from)));
+        for (const bool undoing : {true, false}) {
+            const QChar back = undoing ? QLatin1Char('a') : QLatin1Char('b');
+            int steps = 0;
+            int changed = 0;
+            bool over = false;
+            while (!over) {
+                over = UndoGroups::step(&document, undoing, 0);
+                ++steps;
+                const QStringList now = document.toPlainText().split(QLatin1Char('\n'));
+                const int count = int(std::count_if(now.begin(), now.end(), [back](const QString &line) {
+                    return !line.isEmpty() && line.front() == back;
+                }));
+                QVERIFY2(count - changed <= perStep, qPrintable(QString::number(count - changed)));
+                changed = count;
+            }
+            QCOMPARE(steps, group.to - group.from);
+            QCOMPARE(document.toPlainText(), undoing ? original : edited);
+        }
+    }
+
     // A step's edits, whatever their shape and characters and though a later pass edits before an
     // earlier one, go back exactly with one undo and come again with one redo, the undo steps
     // before staying; a document that keeps no undo steps takes them all the same.
