@@ -212,6 +212,10 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     document->filling = true;
     std::deque<Batch> batches;
     size_t next = 0; // the next item of the first batch
+    // Of an item larger than a step, what went in so far: the characters taken out and put in.
+    int partOut = 0;
+    int partIn = 0;
+    int extraParts = 0; // the parts beyond the first of such items
     bool more = true;
     // The next item handed over, or null while none waits (more false once the passes are over).
     const auto nextItem = [&]() -> const Item * {
@@ -219,22 +223,41 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
             return nullptr;
         return batches.empty() ? nullptr : &batches.front().items[next];
     };
-    // Puts the next item in; the characters it took out and put in.
+    // The characters that the rest of item takes out and puts in.
+    const auto size = [&](const Item &item) { return item.end - item.start - partOut + item.textLength - partIn; };
+    // Puts the next item in, or its next part of at most stepCharacters characters; the characters
+    // it took out and put in.
     const auto applyItem = [&] {
         const Batch &batch = batches.front();
-        const Item &item = batch.items[next++];
-        const int characters = item.end - item.start + item.textLength;
+        const Item &item = batch.items[next];
+        const int out = item.end - item.start - partOut;
+        const int in = item.textLength - partIn;
+        int takeOut = out;
+        int takeIn = in;
+        if (!item.passEnd && out + in > stepCharacters) {
+            takeOut = qMin(out, stepCharacters / 2);
+            takeIn = qMin(in, stepCharacters - takeOut);
+            takeOut = qMin(out, stepCharacters - takeIn);
+        }
         if (item.passEnd)
             edits.endPass();
         else
-            edits.add(
-                {item.start, item.end, QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
+            edits.add({item.start + partOut, item.start + partOut + takeOut,
+                       QString::fromRawData(batch.text.constData() + item.textStart + partIn, takeIn)});
+        if (takeOut < out || takeIn < in) {
+            partOut += takeOut;
+            partIn += takeIn;
+            ++extraParts;
+            return takeOut + takeIn;
+        }
+        partOut = 0;
+        partIn = 0;
         // The edit's text is in the document now.
-        if (next == batch.items.size()) {
+        if (++next == batch.items.size()) {
             batches.pop_front();
             next = 0;
         }
-        return characters;
+        return takeOut + takeIn;
     };
     while (more) {
         // Steps until the pause, about stepMilliseconds apart.
@@ -247,11 +270,13 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
                 applyItem();
             if (!item)
                 break;
+            // An item larger than a step begins one.
             edits.step([&] {
-                qint64 characters = 0;
+                int characters = 0;
                 do
                     characters += applyItem();
-                while (characters < stepCharacters && sincePause.elapsed() < stepMilliseconds && nextItem());
+                while (characters < stepCharacters && sincePause.elapsed() < stepMilliseconds && (item = nextItem())
+                       && (item->passEnd || size(*item) <= stepCharacters));
             });
             if (sincePause.elapsed() >= stepMilliseconds)
                 break;
@@ -284,7 +309,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
         return false;
     const Outcome outcome = future.result();
     if (applied)
-        *applied = queue.hasFailed() ? 0 : edits.applied();
+        *applied = queue.hasFailed() ? 0 : edits.applied() - extraParts;
     if (queue.hasFailed()) {
         while (document->availableUndoSteps() > undoBase && document->isUndoAvailable())
             document->undo();

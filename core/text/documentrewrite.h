@@ -11,13 +11,12 @@ class ReplacementSink;
 // Passes over a document's text run on the pool, and their edits go into the document on its own
 // thread as they come, for about stepMilliseconds at a time; between those times the caller's
 // pause lets the event loop run, so that the window stays live while a large document changes.
-// The edits go in in steps of at most about stepCharacters characters taken out and put in, each
-// an undo step of Qt's that a ReplacementRecord holds, and together they are one group
-// (UndoGroups): one step for the user, which an undo takes back in steps as well, each costing
-// about what its step cost, however long the step took beside other work on the machine. The file learns
-// of the change once, at the end (DDocument::rewritten()). The document is shown meanwhile but not edited
-// otherwise (a modal run). Without a pause everything runs at once on the calling thread, as one
-// undo step.
+// The edits go in in steps of at most about stepCharacters characters taken out and put in (an
+// edit larger than that in parts, a step each), each an undo step of Qt's that a ReplacementRecord holds, and together
+// they are one group (UndoGroups): one step for the user, which an undo takes back in steps as well, each costing about
+// what its step cost, however long the step took beside other work on the machine. The file learns of the change once,
+// at the end (DDocument::rewritten()). The document is shown meanwhile but not edited otherwise (a modal run). Without
+// a pause everything runs at once on the calling thread, as one undo step.
 class DocumentRewrite
 {
 public:

@@ -133,6 +133,55 @@ private slots:
         }
     }
 
+    // An edit larger than a step goes in in parts, a step each, whether it replaces, inserts or
+    // removes characters, and counts as one edit; undone and redone it is exact.
+    void largeEditGoesInInParts_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("inserted");
+        QTest::newRow("replaced") << 3 * DocumentRewrite::stepCharacters << 2 * DocumentRewrite::stepCharacters;
+        QTest::newRow("inserted") << 0 << 3 * DocumentRewrite::stepCharacters + 1;
+        QTest::newRow("removed") << 3 * DocumentRewrite::stepCharacters + 1 << 0;
+    }
+
+    void largeEditGoesInInParts()
+    {
+        QFETCH(int, removed);
+        QFETCH(int, inserted);
+        const QString original = QStringLiteral("x\n")
+            + (QString(63, QLatin1Char('a')) + QLatin1Char('\n')).repeated(removed / 64 + 1).left(removed)
+            + QStringLiteral("\ny");
+        const QString text
+            = (QString(63, QLatin1Char('b')) + QLatin1Char('\n')).repeated(inserted / 64 + 1).left(inserted);
+        DDocument document;
+        document.setPlainText(original);
+        int applied = 0;
+        const bool done = DocumentRewrite::run(
+            &document,
+            [&](const QString &, ReplacementSink &sink) {
+                sink.add({2, 2 + removed, text});
+                sink.endPass();
+                return QString();
+            },
+            [](int) {}, &applied);
+        QVERIFY(done);
+        QCOMPARE(applied, 1);
+        const QString edited = QStringLiteral("x\n") + text + QStringLiteral("\ny");
+        QCOMPARE(document.toPlainText(), edited);
+        const UndoGroups::Group group = UndoGroups::undoable(&document);
+        QVERIFY(group.isValid());
+        QVERIFY2(qint64(group.to - group.from) * DocumentRewrite::stepCharacters >= removed + inserted,
+                 qPrintable(QString::number(group.to - group.from)));
+        int steps = 1;
+        while (!UndoGroups::step(&document, true, 0))
+            ++steps;
+        QCOMPARE(steps, group.to - group.from);
+        QCOMPARE(document.toPlainText(), original);
+        while (!UndoGroups::step(&document, false, 0))
+            ;
+        QCOMPARE(document.toPlainText(), edited);
+    }
+
     // A step's edits, whatever their shape and characters and though a later pass edits before an
     // earlier one, go back exactly with one undo and come again with one redo, the undo steps
     // before staying; a document that keeps no undo steps takes them all the same.
