@@ -31,12 +31,6 @@ const QString lineNumbersKey = SettingsTable::viewToggleKey(SettingsTable::LineN
 const QString formatMarksKey = SettingsTable::viewToggleKey(SettingsTable::FormatMarks);
 const QString lineWrapKey = SettingsTable::viewToggleKey(SettingsTable::LineWrap);
 
-// The View page's default of a toggle's key.
-QString defaultKey(const QString &key)
-{
-    return key + QStringLiteral("Default");
-}
-
 } // namespace
 
 MdiArea::MdiArea(QWidget *parent) : QMdiArea(parent)
@@ -499,21 +493,21 @@ void MdiArea::refreshViewSettings()
     struct Entry
     {
         ViewSetting *setting;
-        const QString *key;
+        SettingsTable::ViewToggle toggle;
         void (MdiArea::*setter)(bool);
     };
     const Entry entries[] = {
-        {&syntaxHighlight, &syntaxHighlightKey, &MdiArea::setSyntaxHighlighted},
-        {&gridLines, &gridLinesKey, &MdiArea::setGridlinesDisplayed},
-        {&currentLineHighlight, &currentLineHighlightKey, &MdiArea::setCurrentLineHighlighted},
-        {&lineNumbers, &lineNumbersKey, &MdiArea::setLineNumbersDisplayed},
-        {&formatMarks, &formatMarksKey, &MdiArea::setFormattingMarksDisplayed},
+        {&syntaxHighlight, SettingsTable::SyntaxHighlight, &MdiArea::setSyntaxHighlighted},
+        {&gridLines, SettingsTable::GridLines, &MdiArea::setGridlinesDisplayed},
+        {&currentLineHighlight, SettingsTable::CurrentLineHighlight, &MdiArea::setCurrentLineHighlighted},
+        {&lineNumbers, SettingsTable::LineNumbers, &MdiArea::setLineNumbersDisplayed},
+        {&formatMarks, SettingsTable::FormatMarks, &MdiArea::setFormattingMarksDisplayed},
     };
     for (const Entry &entry : entries) {
-        entry.setting->global = !settings.value(defaultKey(*entry.key)).toBool();
+        entry.setting->global = !settings.value(SettingsTable::viewDefaultKey(entry.toggle)).toBool();
         if (!entry.setting->global)
             continue;
-        entry.setting->value = settings.value(*entry.key).toBool();
+        entry.setting->value = settings.value(SettingsTable::viewToggleKey(entry.toggle)).toBool();
         (this->*entry.setter)(entry.setting->value);
     }
 }
