@@ -1,15 +1,10 @@
 #include "editor/mdiarea.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTimer>
@@ -17,17 +12,13 @@
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/file/dfiletree.h"
-#include "core/file/regularfile.h"
 #include "core/regex/dregularexpression.h"
 #include "core/run/freedmemory.h"
-#include "core/run/workpool.h"
-#include "core/save/previouscontents.h"
 #include "core/settings/dsettings.h"
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
-#include "editor/documentfill.h"
 #include "editor/editor.h"
-#include "editor/linelengthlimit.h"
+#include "editor/fileopen.h"
 #include "editor/mdisubwindow.h"
 #include "editor/progresswidget.h"
 
@@ -39,12 +30,6 @@ const QString currentLineHighlightKey = SettingsTable::viewToggleKey(SettingsTab
 const QString lineNumbersKey = SettingsTable::viewToggleKey(SettingsTable::LineNumbers);
 const QString formatMarksKey = SettingsTable::viewToggleKey(SettingsTable::FormatMarks);
 const QString lineWrapKey = SettingsTable::viewToggleKey(SettingsTable::LineWrap);
-
-// The View page's default of a toggle's key.
-QString defaultKey(const QString &key)
-{
-    return key + QStringLiteral("Default");
-}
 
 } // namespace
 
@@ -259,343 +244,14 @@ bool MdiArea::addFile(const QString &path)
     return addFile(DFileFactory::getFile(path, false));
 }
 
-void MdiArea::stepProgress(const QString &text)
-{
-    ++stepsTaken;
-    progress->step(text);
-}
-
-bool MdiArea::askNonText(const QSharedPointer<DFile> &file)
-{
-    const QString text
-        = tr("File is not a text file:\n'%1'\n\nOpen anyway? (not recommended)").arg(file->displayPath());
-    if (!batchOpen) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Ok;
-    }
-    if (nonTextYesToAll)
-        return true;
-    if (nonTextNoToAll)
-        return false;
-    QMessageBox box(
-        QMessageBox::Warning, windowTitle(), text,
-        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::No);
-    switch (box.exec()) {
-    case QMessageBox::YesToAll:
-        nonTextYesToAll = true;
-        return true;
-    case QMessageBox::Yes:
-        return true;
-    case QMessageBox::NoToAll:
-        nonTextNoToAll = true;
-        return false;
-    case QMessageBox::No:
-        return false;
-    default:
-        progress->abort();
-        return false;
-    }
-}
-
 bool MdiArea::addFile(QSharedPointer<DFile> file)
 {
-    if (!file || filesOpening.contains(file.data()))
-        return false;
-    // The strip belongs to the outermost open; a batch hands it to the addFile calls it makes.
-    const bool ownsStrip = openDepth == 0 || batchHandsStrip;
-    batchHandsStrip = false;
-    ++openDepth;
-    filesOpening.insert(file.data());
-    const bool shown = openFile(file, ownsStrip);
-    filesOpening.remove(file.data());
-    --openDepth;
-    if (ownsStrip && !batchOpen && progress->isRunning())
-        progress->stop();
-    return shown;
-}
-
-bool MdiArea::openFile(QSharedPointer<DFile> file, bool ownsStrip)
-{
-    const bool stepping = ownsStrip && batchOpen && !manyFiles;
-    if (fileList.contains(file)) {
-        setActiveSubWindowFromFile(file);
-        if (stepping) {
-            stepProgress();
-            stepProgress();
-        }
-        return true;
-    }
-    if (!file->isNew && !QFileInfo::exists(file->path())) {
-        QMessageBox::warning(this, windowTitle(), tr("File does not exist!\n'%1'").arg(file->displayPath()));
-        return false;
-    }
-    // A named pipe would hold the window up in its open until a writer comes: asked before any open.
-    if (const QString kind = file->isNew ? QString() : RegularFile::otherKind(file->path()); !kind.isEmpty()) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            tr("Cannot open file!\n'%1'\n\nIt is %2, not a regular file.").arg(file->displayPath(), kind));
-        return false;
-    }
-    // A file that an interrupted save left a copy of opens even when it reads as no text (a torn
-    // write may leave zeros): its window offers the copy.
-    const QVector<PreviousContents::Copy> copies
-        = file->isNew ? QVector<PreviousContents::Copy>() : PreviousContents::leftFor(file->path());
-    const bool copiesLeft = !copies.isEmpty();
-    if (!file->isText) {
-        // The content test cannot read a file it may not open: that is the one thing to say.
-        QFile probe(file->fileInfo.absoluteFilePath());
-        QString error;
-        if (!file->isNew && !RegularFile::openForReading(probe, &error)) {
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("Cannot read file!\n'%1'\n\n%2").arg(file->displayPath(), error));
-            return false;
-        }
-        probe.close();
-        if (!copiesLeft && !askNonText(file))
-            return false;
-        file->allowNonText = true;
-    }
-
-    const bool single = ownsStrip && !batchOpen;
-    if (single) {
-        progress->setRange(0, 3);
-        progress->start(tr("Opening file '%1'").arg(QFileInfo(file->path()).fileName()));
-    }
-    const bool watchAbort = ownsStrip;
-    // The event loop runs while the file is read and its document built, unless many files open at once.
-    const bool letEventsRun = ownsStrip && !manyFiles;
-    QString text;
-    QString tooLong;
-    bool loaded = false;
-    if (streamFile(file, letEventsRun, &tooLong)) {
-        if (letEventsRun) {
-            stepProgress();
-            QCoreApplication::processEvents();
-        }
-        if (!(watchAbort && progress->isAborted()))
-            loaded = file->loadEmpty(&text);
-    }
-
-    if (watchAbort && progress->isAborted()) {
-        emit postStatusMessage(tr("Open file aborted!"));
-        return false;
-    }
-    if (!tooLong.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("Cannot open file!\n'%1'\n\n%2").arg(file->displayPath(), tooLong));
-        return false;
-    }
-    if (!loaded) {
-        QMessageBox::warning(this, windowTitle(), tr("Error loading file!\n'%1'").arg(file->errorString));
-        return false;
-    }
-
-    MdiSubWindow *window = showWhileBuilt(file, text, letEventsRun);
-    if (!window) {
-        if (watchAbort && progress->isAborted())
-            emit postStatusMessage(tr("Open file aborted!"));
-        return false;
-    }
-    if (letEventsRun) {
-        stepProgress();
-        QCoreApplication::processEvents();
-    }
-    if (activatedWhileOpening == window) {
-        activatedWhileOpening = nullptr;
-        publishActivation(window);
-    }
-    if (single)
-        stepProgress();
-    // A list rebuilt while the document was built holds the file already.
-    if (!fileList.contains(file))
-        fileList.append(file);
-    emit fileListUpdated(fileList);
-    updateTitles();
-    // The docks follow the active window, which a file opened while this one was built may have.
-    const MdiSubWindow *active = activeSubWindow();
-    emit subWindowFileActivated(active ? active->file() : file);
-    if (copiesLeft)
-        window->offerInterruptedSaveCopies(copies);
-    return true;
-}
-
-bool MdiArea::streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong)
-{
-    // A text with a line too long to show goes where it was read.
-    if (!letEventsRun)
-        return LineLengthLimit::stream(file, tooLong);
-    // Read and decoded on the pool, so that the window repaints meanwhile.
-    const QString name = QFileInfo(file->path()).fileName();
-    const qint64 size = QFileInfo(file->path()).size();
-    std::atomic<qint64> bytesRead {0};
-    QFutureWatcher<bool> watcher;
-    QEventLoop loop;
-    QTimer poll;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        progress->setStepShare(size > 0 ? int(qMin<qint64>(100, bytesRead.load() * 100 / size)) : 0);
-        // The bar's own percentage: the text says what the fill shows.
-        progress->setText(tr("%p% - Reading file '%1'").arg(name));
-    });
-    watcher.setFuture(WorkPool::global().run(
-        [file, tooLong, &bytesRead] { return LineLengthLimit::stream(file, tooLong, &bytesRead); }));
-    if (!watcher.isFinished()) {
-        poll.start(100);
-        loop.exec();
-    }
-    return watcher.result();
-}
-
-MdiSubWindow *MdiArea::showWhileBuilt(const QSharedPointer<DFile> &file, const QString &text, bool letEventsRun)
-{
-    const QPointer<DDocument> document(file->loadedDocument);
-    QPointer<MdiSubWindow> shown;
-    // The window goes, and with it the document the file gave it.
-    const auto discard = [&] {
-        if (document && file->loadedDocument == document.data()) {
-            file->unloadDocument();
-            if (shown)
-                document->setParent(shown.data());
-            else
-                delete document.data();
-        }
-        if (shown) {
-            delete shown.data();
-            updateFileList();
-        }
-    };
-    try {
-        DocumentFill fill(document, text);
-        // The first piece goes in before the window shows the document: the later ones are
-        // appended, after the cursors of the window.
-        fill.step();
-        shown = makeWindow(file);
-        // The docks list the file while its document is built, as its tab shows it.
-        QList<QSharedPointer<DFile>> listed = fileList;
-        if (!listed.contains(file))
-            listed.append(file);
-        emit fileListUpdated(listed);
-        Editor *editor = shown->editor;
-        // The document is shown while it is built, but not edited.
-        editor->setOpening(true);
-        const QString name = QFileInfo(file->path()).fileName();
-        while (fill.step()) {
-            if (!letEventsRun)
-                continue;
-            progress->setStepShare(fill.percent());
-            progress->setText(tr("%p% - Opening file '%1'").arg(name));
-            QCoreApplication::processEvents();
-            if (!shown || !document || file->loadedDocument != document.data() || progress->isAborted()) {
-                discard();
-                return nullptr;
-            }
-        }
-        editor->textLoaded();
-        editor->setOpening(false);
-    } catch (const std::bad_alloc &) {
-        discard();
-        file->errorString = tr("*** SYSTEM WARNING MESSAGE - Out of memory! (loading file).\nCorvale currently does "
-                               "not support extra large files.\nApplication may become unstable from now on.");
-        QMessageBox::warning(this, windowTitle(), tr("Error loading file!\n'%1'").arg(file->errorString));
-        return nullptr;
-    }
-    return shown;
-}
-
-MdiSubWindow *MdiArea::makeWindow(const QSharedPointer<DFile> &file)
-{
-    auto *window = new MdiSubWindow(file);
-    Editor *editor = window->editor;
-    connect(window, &MdiSubWindow::closed, this, &MdiArea::updateFileList, Qt::QueuedConnection);
-    // Its file leaves the list as the close is accepted, so that an open of it at once makes a
-    // window of its own in place of finding the closed one.
-    connect(window, &MdiSubWindow::closing, this, [this] {
-        updateFileList();
-        // The last window gone, no window is active from now on, for all that listen to activation.
-        if (subWindowList().isEmpty())
-            emit subWindowActivated(nullptr);
-    });
-    connect(window, &MdiSubWindow::fileSavedAs, this, &MdiArea::updateFileList);
-    connect(window, &MdiSubWindow::fileModificationChanged, this, &MdiArea::subWindowFileModificationChanged);
-    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MdiArea::onEditorCursorPositionChanged);
-    connect(editor, &Editor::readOnlyChanged, this, &MdiArea::onEditorReadOnlyChanged);
-    connect(editor, &Editor::postStatusMessage, this, &MdiArea::postStatusMessage);
-
-    DSettings settings;
-    auto initial = [&](const ViewSetting &setting, const QString &key) {
-        if (setting.global)
-            return setting.value;
-        return viewDefaultApplies(settings.value(defaultKey(key)).toInt(), file);
-    };
-    editor->setSyntaxHighlighted(initial(syntaxHighlight, syntaxHighlightKey));
-    editor->setLineNumbersDisplayed(initial(lineNumbers, lineNumbersKey));
-    editor->setGridlinesDisplayed(initial(gridLines, gridLinesKey));
-    editor->setFormattingMarksDisplayed(initial(formatMarks, formatMarksKey));
-    editor->setCardHighlighting(file->type == DFile::NastranModel);
-    editor->setCurrentLineHighlighted(initial(currentLineHighlight, currentLineHighlightKey));
-    editor->setInsertMode(insertMode);
-    editor->setBlockMode(blockMode);
-    if (file->type == DFile::NastranResult)
-        editor->setReadOnly(true);
-
-    // The standard Close key sequence stays with the main window's commands.
-    const QList<QAction *> actions = window->systemMenu() ? window->systemMenu()->actions() : QList<QAction *>();
-    for (QAction *action : actions) {
-        if (action->shortcut() == QKeySequence(QKeySequence::Close)) {
-            action->setShortcut(QKeySequence());
-            break;
-        }
-    }
-
-    addSubWindow(window);
-    editor->show();
-    return window;
+    return FileOpen(*this).open(file);
 }
 
 QStringList MdiArea::addFiles(const QStringList &paths)
 {
-    const bool ownsStrip = openDepth == 0;
-    ++openDepth;
-    const bool outerBatch = batchOpen;
-    const bool outerMany = manyFiles;
-    batchOpen = true;
-    nonTextYesToAll = false;
-    nonTextNoToAll = false;
-    manyFiles = paths.size() > 10;
-    if (ownsStrip) {
-        progress->setRange(0, manyFiles ? paths.size() : 3 * paths.size());
-        if (!paths.isEmpty())
-            progress->start();
-    }
-
-    QStringList opened;
-    for (const QString &path : paths) {
-        const QSharedPointer<DFile> file = DFileFactory::getFile(path, false);
-        const int stepsBefore = stepsTaken;
-        if (ownsStrip)
-            stepProgress(tr("Opening file '%1'").arg(QFileInfo(file->path()).fileName()));
-        batchHandsStrip = ownsStrip;
-        const bool shown = addFile(file);
-        batchHandsStrip = false;
-        if (shown)
-            opened.append(path);
-        if (ownsStrip && progress->isAborted())
-            break;
-        // Whatever happened to it, each file of a small batch takes exactly three steps.
-        if (ownsStrip && !manyFiles) {
-            while (stepsTaken - stepsBefore < 3)
-                stepProgress();
-        }
-    }
-
-    if (ownsStrip && progress->isRunning())
-        progress->stop();
-    batchOpen = outerBatch;
-    manyFiles = outerMany;
-    --openDepth;
-    return opened;
+    return FileOpen(*this).openAll(paths);
 }
 
 void MdiArea::setActiveSubWindowFromFile(QSharedPointer<DFile> file)
@@ -837,21 +493,21 @@ void MdiArea::refreshViewSettings()
     struct Entry
     {
         ViewSetting *setting;
-        const QString *key;
+        SettingsTable::ViewToggle toggle;
         void (MdiArea::*setter)(bool);
     };
     const Entry entries[] = {
-        {&syntaxHighlight, &syntaxHighlightKey, &MdiArea::setSyntaxHighlighted},
-        {&gridLines, &gridLinesKey, &MdiArea::setGridlinesDisplayed},
-        {&currentLineHighlight, &currentLineHighlightKey, &MdiArea::setCurrentLineHighlighted},
-        {&lineNumbers, &lineNumbersKey, &MdiArea::setLineNumbersDisplayed},
-        {&formatMarks, &formatMarksKey, &MdiArea::setFormattingMarksDisplayed},
+        {&syntaxHighlight, SettingsTable::SyntaxHighlight, &MdiArea::setSyntaxHighlighted},
+        {&gridLines, SettingsTable::GridLines, &MdiArea::setGridlinesDisplayed},
+        {&currentLineHighlight, SettingsTable::CurrentLineHighlight, &MdiArea::setCurrentLineHighlighted},
+        {&lineNumbers, SettingsTable::LineNumbers, &MdiArea::setLineNumbersDisplayed},
+        {&formatMarks, SettingsTable::FormatMarks, &MdiArea::setFormattingMarksDisplayed},
     };
     for (const Entry &entry : entries) {
-        entry.setting->global = !settings.value(defaultKey(*entry.key)).toBool();
+        entry.setting->global = !settings.value(SettingsTable::viewDefaultKey(entry.toggle)).toBool();
         if (!entry.setting->global)
             continue;
-        entry.setting->value = settings.value(*entry.key).toBool();
+        entry.setting->value = settings.value(SettingsTable::viewToggleKey(entry.toggle)).toBool();
         (this->*entry.setter)(entry.setting->value);
     }
 }
@@ -911,6 +567,14 @@ void MdiArea::publishActivation(MdiSubWindow *sub)
         if (QMdiArea::activeSubWindow() == sub)
             sub->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void MdiArea::publishHeldActivation(MdiSubWindow *window)
+{
+    if (activatedWhileOpening != window)
+        return;
+    activatedWhileOpening = nullptr;
+    publishActivation(window);
 }
 
 void MdiArea::onEditorCursorPositionChanged()

@@ -125,22 +125,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // An open of files is the area's own: it reads the files under way and makes the windows.
+    friend class FileOpen;
+
     void updateTitles();
     void onSubWindowActivated(QMdiSubWindow *window);
     void publishActivation(MdiSubWindow *sub);
     void onEditorCursorPositionChanged();
     void onEditorReadOnlyChanged();
+    // The window of an open is complete: an activation held back while it was built is published now.
+    void publishHeldActivation(MdiSubWindow *window);
 
-    bool openFile(QSharedPointer<DFile> file, bool ownsStrip);
-    bool askNonText(const QSharedPointer<DFile> &file);
-    // Reads the file's text; on the pool, with the event loop running, when letEventsRun is set.
-    // False as well for a text with a line too long to show, whose reason goes to tooLong.
-    bool streamFile(const QSharedPointer<DFile> &file, bool letEventsRun, QString *tooLong);
-    MdiSubWindow *makeWindow(const QSharedPointer<DFile> &file);
-    // Builds the file's (empty) document from its text in steps and shows it in a new window
-    // meanwhile; null when the window was closed, the open aborted or memory ran out.
-    MdiSubWindow *showWhileBuilt(const QSharedPointer<DFile> &file, const QString &text, bool letEventsRun);
-    void stepProgress(const QString &text = QString());
     bool askUnsaved(const QList<MdiSubWindow *> &windows, bool revert);
     void applyViewSetting(ViewSetting &setting, bool on, const QString &key, void (Editor::*apply)(bool));
     // The editors a view setter acts on: every window's in tab order, or the current window's.
@@ -150,10 +145,7 @@ private:
     QSet<DFile *> filesOpening;
     // The window of an opening file that became active before its document was complete.
     QPointer<MdiSubWindow> activatedWhileOpening;
-    int openDepth = 0;
     int questionHolds = 0;
-    bool batchHandsStrip = false;
-    int stepsTaken = 0;
 };
 
 Q_DECLARE_METATYPE(QTextCursor)

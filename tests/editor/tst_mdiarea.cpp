@@ -950,6 +950,50 @@ private slots:
         checkStripIdle(area);
     }
 
+    // An open re-entered while a batch is under way leaves the strip to the batch, and the batch
+    // keeps its own way of stepping after an inner batch.
+    void reenteredOpenDuringABatch_data()
+    {
+        QTest::addColumn<int>("batchSize");
+        QTest::addColumn<QStringList>("inner");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("file in a small batch") << 2 << QStringList {"c"} << 6;
+        QTest::newRow("batch in a batch of many") << 11 << QStringList {"c", "d"} << 11;
+    }
+
+    void reenteredOpenDuringABatch()
+    {
+        QFETCH(int, batchSize);
+        QFETCH(QStringList, inner);
+        QFETCH(int, maximum);
+        QStringList names;
+        for (int i = 0; i < batchSize; ++i)
+            names << QString("f%1").arg(i);
+        MdiArea area;
+        QSignalSpy started(area.progress, &ProgressWidget::started);
+        QSignalSpy finished(area.progress, &ProgressWidget::finished);
+        QStringList innerOpened;
+        int maximumSeen = -1;
+        connect(area.progress, &ProgressWidget::started, this, [&] {
+            if (started.count() > 1)
+                return;
+            maximumSeen = area.progress->bar()->maximum();
+            if (inner.size() == 1 && area.addFile(fixture(inner.first())))
+                innerOpened << fixture(inner.first());
+            else if (inner.size() > 1)
+                innerOpened = area.addFiles(fixtures(inner));
+        });
+        QCOMPARE(area.addFiles(fixtures(names)), fixtures(names));
+        QCOMPARE(innerOpened, fixtures(inner));
+        QCOMPARE(area.subWindowList().size(), batchSize + inner.size());
+        QCOMPARE(maximumSeen, maximum);
+        QCOMPARE(area.progress->bar()->maximum(), maximum);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!area.batchOpen && !area.manyFiles);
+        checkStripIdle(area);
+    }
+
     void newEditorsStartWithEverythingOff()
     {
         MdiArea area;
