@@ -7,17 +7,25 @@
 #include "core/text/documentreplacements.h"
 #include "core/text/undogroups.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace {
+
+// How long the passes of a rewrite without pauses may wait for a pool thread before they run on the
+// calling thread.
+constexpr int startMilliseconds = 100;
 
 // One edit, its text in the characters of its batch, or the end of a pass.
 struct Item
@@ -72,6 +80,7 @@ public:
         closed = true;
         failed = failure;
         EventWait::wake();
+        ready.wakeAll();
     }
     // The document's side gives up: a waiting pass is woken and ends.
     void abandon()
@@ -85,13 +94,31 @@ public:
     bool take(std::deque<Batch> &out)
     {
         QMutexLocker locker(&mutex);
-        if (batches.empty())
-            return !closed;
-        std::move(batches.begin(), batches.end(), std::back_inserter(out));
-        batches.clear();
-        queuedChars = 0;
-        room.wakeAll();
-        return true;
+        return takeLocked(out);
+    }
+    // The passes run on their thread.
+    void markStarted()
+    {
+        QMutexLocker locker(&mutex);
+        started = true;
+        ready.wakeAll();
+    }
+    // Whether the passes began within milliseconds.
+    bool waitStarted(int milliseconds)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        QMutexLocker locker(&mutex);
+        while (!started && ready.wait(&mutex, deadline)) { }
+        return started;
+    }
+    // As take(), waiting for a batch or the end of the passes: only while they surely run on a
+    // thread of their own.
+    bool takeWaiting(std::deque<Batch> &out)
+    {
+        QMutexLocker locker(&mutex);
+        while (batches.empty() && !closed)
+            ready.wait(&mutex);
+        return takeLocked(out);
     }
     // Batches wait, or the passes are over: take() has something to say.
     bool isReady()
@@ -110,6 +137,17 @@ private:
     static constexpr int batchChars = 1 << 16;
     static constexpr qint64 boundChars = 1 << 21;
 
+    bool takeLocked(std::deque<Batch> &out)
+    {
+        if (batches.empty())
+            return !closed;
+        std::move(batches.begin(), batches.end(), std::back_inserter(out));
+        batches.clear();
+        queuedChars = 0;
+        room.wakeAll();
+        return true;
+    }
+
     void flush()
     {
         if (pending.items.empty())
@@ -124,9 +162,11 @@ private:
         batches.push_back(std::move(pending));
         pending = Batch();
         queuedChars += chars;
-        // The document's thread waits by events for the first batch.
-        if (first)
+        // The document's thread waits for the first batch, by events or on ready.
+        if (first) {
             EventWait::wake();
+            ready.wakeAll();
+        }
     }
 
     // The passes' side, not yet handed over.
@@ -134,8 +174,10 @@ private:
 
     QMutex mutex;
     QWaitCondition room;
+    QWaitCondition ready;
     std::deque<Batch> batches;
     qint64 queuedChars = 0;
+    bool started = false;
     bool closed = false;
     bool failed = false;
     bool abandoned = false;
@@ -146,6 +188,7 @@ struct Outcome
 {
     QString text;
     bool plain = false;
+    std::exception_ptr failure; // what the passes threw, other than the queue's abandon
 };
 
 // Stops the passes when the document's side leaves early (the document went away, or an
@@ -165,6 +208,68 @@ private:
     QFuture<Outcome> &future;
 };
 
+// Runs the passes on a thread of their own and puts their edits in as they hand them over, all in
+// one edit block, as the calling thread's own passes would; what the passes threw is thrown here
+// after the edits that came before it. False when no thread took the passes up within a while
+// (the pool's threads all busy, or none to be had): nothing was done then. This thread waits for
+// the passes only once they run.
+bool applyAtOnce(DDocument *document, const DocumentRewrite::Passes &passes, const QString &text, int *applied)
+{
+    enum Claim { Waiting, Running, GivenUp };
+    ReplacementQueue queue;
+    // Given up, the passes' task does nothing when a thread takes it later.
+    const auto claim = std::make_shared<std::atomic<int>>(Waiting);
+    std::optional<QFuture<Outcome>> started = offThreadPool().tryRun([claim, &queue, &passes, text]() {
+        Outcome outcome;
+        int waiting = Waiting;
+        if (!claim->compare_exchange_strong(waiting, Running))
+            return outcome;
+        queue.markStarted();
+        try {
+            outcome.text = passes(text, queue);
+            queue.close(false);
+        } catch (const ReplacementQueue::Abandoned &) {
+            queue.close(true);
+        } catch (...) {
+            outcome = Outcome();
+            outcome.failure = std::current_exception();
+            queue.close(true);
+        }
+        return outcome;
+    });
+    if (!started)
+        return false;
+    int waiting = Waiting;
+    if (!queue.waitStarted(startMilliseconds) && claim->compare_exchange_strong(waiting, GivenUp))
+        return false;
+    QFuture<Outcome> future = *started;
+    const PassesGuard guard(queue, future);
+    DocumentReplacements edits(document);
+    std::deque<Batch> batches;
+    while (queue.takeWaiting(batches)) {
+        for (const Batch &batch : batches) {
+            for (const Item &item : batch.items) {
+                if (item.passEnd)
+                    edits.endPass();
+                else
+                    edits.add({item.start, item.end,
+                               QString::fromRawData(batch.text.constData() + item.textStart, item.textLength)});
+            }
+        }
+        batches.clear();
+    }
+    edits.finish();
+    offThreadPool().finish(future);
+    const Outcome outcome = future.result();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (!outcome.text.isNull())
+        document->cacheText(outcome.text);
+    if (applied)
+        *applied = edits.applied();
+    return true;
+}
+
 } // namespace
 
 bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause &pause, int *applied)
@@ -172,6 +277,8 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     if (applied)
         *applied = 0;
     const QString text = document->linesText();
+    if (!pause && applyAtOnce(document, passes, text, applied))
+        return true;
     ReplacementQueue queue;
     // The passes' own threads: they never queue behind the pool's tasks (which they may use).
     std::optional<QFuture<Outcome>> started;

@@ -16,7 +16,8 @@ class ReplacementSink;
 // they are one group (UndoGroups): one step for the user, which an undo takes back in steps as well, each costing about
 // what its step cost, however long the step took beside other work on the machine. The file learns of the change once,
 // at the end (DDocument::rewritten()). The document is shown meanwhile but not edited otherwise (a modal run). Without
-// a pause everything runs at once on the calling thread, as one undo step.
+// a pause the edits go in at once on the calling thread, as one undo step, the passes on a thread of their own
+// meanwhile (on the calling thread when none takes them up).
 class DocumentRewrite
 {
 public:

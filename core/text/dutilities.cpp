@@ -7,6 +7,7 @@
 #include "core/settings/settingstable.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
+#include "core/text/documentrewrite.h"
 #include "core/text/replacedtext.h"
 
 #include <QFileInfo>
@@ -238,23 +239,38 @@ template<typename Pass> int rewritten(QString &text, Pass pass, qint64 reserve =
     return count;
 }
 
-// Runs a pass over a document's lines and puts its edits into the document as one undo step.
+// Runs a pass over a document's lines and puts its edits into the document as one undo step; over
+// a DDocument the pass runs on a thread of its own while the edits go in.
 template<typename Pass> int documentPass(QTextDocument *document, Pass pass)
 {
+    if (auto *cards = qobject_cast<DDocument *>(document)) {
+        int count = 0;
+        DocumentRewrite::run(cards, [&count, &pass](const QString &text, ReplacementSink &sink) {
+            ReplacedText rewrite(text, &sink);
+            count = pass(text, rewrite);
+            return rewrite.finish();
+        });
+        return count;
+    }
     const QString text = documentLines(document);
     DocumentReplacements edits(document);
     ReplacedText rewrite(text, &edits);
     const int count = pass(text, rewrite);
-    const QString result = rewrite.finish();
+    rewrite.finish();
     edits.finish();
-    if (auto *cards = qobject_cast<DDocument *>(document))
-        cards->cacheText(result);
     return count;
 }
 
-int positionOf(const QTextCursor *cursor, int otherwise)
+// Where a range ends, the cursor read before the pass (which may run on another thread while
+// the document changes): -1 for the text's end.
+int rangeEnd(const QTextCursor *cursor)
 {
-    return cursor ? cursor->position() : otherwise;
+    return cursor ? cursor->position() : -1;
+}
+
+int endIn(int end, const QString &text)
+{
+    return end < 0 ? text.size() : end;
 }
 
 // A range pass (text, from, to, sink) over a document from start to end (the document's end when
@@ -262,8 +278,8 @@ int positionOf(const QTextCursor *cursor, int otherwise)
 template<typename RangePass>
 int documentRangePass(QTextDocument *document, int start, const QTextCursor *end, bool checkOnly, RangePass range)
 {
-    const auto pass = [start, end, range](const QString &text, ReplacementSink &sink) {
-        return range(text, start, positionOf(end, text.size()), sink);
+    const auto pass = [start, to = rangeEnd(end), range](const QString &text, ReplacementSink &sink) {
+        return range(text, start, endIn(to, text), sink);
     };
     if (checkOnly) {
         const QString text = documentLines(document);
@@ -447,9 +463,10 @@ int DUtilities::convertCards(const QString &text, int from, int to, ConversionOp
 int DUtilities::convertCardsWithCursor(DDocument *document, int start, const QTextCursor *end, int format,
                                        bool forceAll, ConversionOptions::Count count, ConversionNotes *notes)
 {
+    const int to = rangeEnd(end);
     return documentPass(document, [&](const QString &text, ReplacementSink &sink) {
-        return convertCards(text, start, positionOf(end, text.size()), ConversionOptions::DocumentCards, format,
-                            forceAll, count, notes, sink);
+        return convertCards(text, start, endIn(to, text), ConversionOptions::DocumentCards, format, forceAll, count,
+                            notes, sink);
     });
 }
 

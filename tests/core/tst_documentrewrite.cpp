@@ -1,4 +1,5 @@
 #include "core/card/replacementsink.h"
+#include "core/run/offthread.h"
 #include "core/run/workpool.h"
 #include "core/text/ddocument.h"
 #include "core/text/documentreplacements.h"
@@ -309,6 +310,80 @@ private slots:
         QVERIFY(done);
         QCOMPARE(timedOut.load(), 0);
         QCOMPARE(document.toPlainText(), QStringLiteral("c\nb\n"));
+    }
+
+    void atOnceRunsThePassesBesideTheEdits_data()
+    {
+        QTest::addColumn<bool>("poolHeld");
+        QTest::newRow("on a thread of their own") << false;
+        QTest::newRow("no thread free: on the calling thread") << true;
+    }
+
+    // Without a pause the edits of several passes, more than the queue hands over at once, go in
+    // as one undo step with their count, whether the passes run on a thread of their own or, when
+    // no thread of the pool takes them up, on the calling thread.
+    void atOnceRunsThePassesBesideTheEdits()
+    {
+        QFETCH(bool, poolHeld);
+        const int lines = 3000;
+        const QString original = QStringLiteral("a\n").repeated(lines);
+        DDocument document;
+        document.setPlainText(original);
+        const QString before = document.toPlainText();
+        std::unique_ptr<PoolHold> hold;
+        if (poolHeld) {
+            hold = std::make_unique<PoolHold>(offThreadPool());
+            QVERIFY(hold->holdsAll());
+        }
+        QThread *passesThread = nullptr;
+        int applied = -1;
+        // The first pass makes every line "bb", the second every other line "c".
+        const bool done = DocumentRewrite::run(
+            &document,
+            [&](const QString &, ReplacementSink &sink) {
+                passesThread = QThread::currentThread();
+                for (int line = 0; line < lines; ++line)
+                    sink.add({2 * line, 2 * line + 1, QStringLiteral("bb")});
+                sink.endPass();
+                for (int line = 0; line < lines; line += 2)
+                    sink.add({3 * line, 3 * line + 2, QStringLiteral("c")});
+                sink.endPass();
+                return QString();
+            },
+            DocumentRewrite::Pause(), &applied);
+        hold.reset();
+        QVERIFY(done);
+        QCOMPARE(passesThread == QThread::currentThread(), poolHeld);
+        QCOMPARE(applied, lines + lines / 2);
+        const QString edited = QStringLiteral("c\nbb\n").repeated(lines / 2);
+        QCOMPARE(document.toPlainText(), edited);
+        QVERIFY(!document.isRedoAvailable());
+        document.undo();
+        QCOMPARE(document.toPlainText(), before);
+        QVERIFY(!document.isUndoAvailable());
+        document.redo();
+        QCOMPARE(document.toPlainText(), edited);
+    }
+
+    // Passes on a thread of their own that run out of memory fail the call as they would on the
+    // calling thread.
+    void atOnceFailureReachesTheCaller()
+    {
+        DDocument document;
+        document.setPlainText(QStringLiteral("a\nb\n"));
+        QThread *passesThread = nullptr;
+        bool threw = false;
+        try {
+            DocumentRewrite::run(&document, [&](const QString &, ReplacementSink &sink) -> QString {
+                passesThread = QThread::currentThread();
+                sink.add({0, 1, QStringLiteral("c")});
+                throw std::bad_alloc();
+            });
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QVERIFY(passesThread != QThread::currentThread());
     }
 };
 
