@@ -356,9 +356,6 @@ int main(int argc, char *argv[])
             cards = DUtilities::convertCards(file->document(), DeckGenerator::Large, false);
             block.endEditBlock();
         });
-        printTarget({QStringLiteral("6d convertCards on the document -> large (1M)"), cards / time,
-                     QStringLiteral("cards/s"), time / textConversionTime, QStringLiteral("time / 6 large")},
-                    "<=", 2, true, time / textConversionTime);
 
         // What the document alone costs: the same card replacements as the document form hands
         // them on (a run of changed cards one replacement), found beforehand, put into a freshly
@@ -379,6 +376,10 @@ int main(int argc, char *argv[])
                 rewrite.add(std::move(edit));
             rewrite.finish();
         });
+        // Measured against its floor: what is our own beside Qt's document.
+        printTarget({QStringLiteral("6d convertCards on the document -> large (1M)"), cards / time,
+                     QStringLiteral("cards/s"), time / applied, QStringLiteral("time / 6d floor")},
+                    "<=", 1.1, true, time / applied);
         print({QStringLiteral("6d of it: the %1 edits put into the document").arg(collected.edits.size()),
                cards / applied, QStringLiteral("cards/s"), applied / textConversionTime,
                QStringLiteral("time / 6 large (floor)")});
