@@ -227,6 +227,7 @@ bool applyAtOnce(DDocument *document, const DocumentRewrite::Passes &passes, con
         queue.markStarted();
         try {
             outcome.text = passes(text, queue);
+            outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
             queue.close(false);
         } catch (const ReplacementQueue::Abandoned &) {
             queue.close(true);
@@ -263,8 +264,8 @@ bool applyAtOnce(DDocument *document, const DocumentRewrite::Passes &passes, con
     const Outcome outcome = future.result();
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
-    if (!outcome.text.isNull())
-        document->cacheText(outcome.text);
+    if (outcome.plain)
+        document->cacheText(outcome.text, true);
     if (applied)
         *applied = edits.applied();
     return true;
