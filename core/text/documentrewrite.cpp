@@ -191,6 +191,25 @@ struct Outcome
     std::exception_ptr failure; // what the passes threw, other than the queue's abandon
 };
 
+// Runs the passes over text, their edits into queue, which it closes: what they threw, other than
+// the queue's abandon, in the outcome's failure.
+Outcome runPasses(ReplacementQueue &queue, const DocumentRewrite::Passes &passes, const QString &text)
+{
+    Outcome outcome;
+    try {
+        outcome.text = passes(text, queue);
+        outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
+        queue.close(false);
+    } catch (const ReplacementQueue::Abandoned &) {
+        queue.close(true);
+    } catch (...) {
+        outcome = Outcome();
+        outcome.failure = std::current_exception();
+        queue.close(true);
+    }
+    return outcome;
+}
+
 // Stops the passes when the document's side leaves early (the document went away, or an
 // exception), so that they never outlive what they read and write.
 class PassesGuard
@@ -220,23 +239,11 @@ bool applyAtOnce(DDocument *document, const DocumentRewrite::Passes &passes, con
     // Given up, the passes' task does nothing when a thread takes it later.
     const auto claim = std::make_shared<std::atomic<int>>(Waiting);
     std::optional<QFuture<Outcome>> started = offThreadPool().tryRun([claim, &queue, &passes, text]() {
-        Outcome outcome;
         int waiting = Waiting;
         if (!claim->compare_exchange_strong(waiting, Running))
-            return outcome;
+            return Outcome();
         queue.markStarted();
-        try {
-            outcome.text = passes(text, queue);
-            outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
-            queue.close(false);
-        } catch (const ReplacementQueue::Abandoned &) {
-            queue.close(true);
-        } catch (...) {
-            outcome = Outcome();
-            outcome.failure = std::current_exception();
-            queue.close(true);
-        }
-        return outcome;
+        return runPasses(queue, passes, text);
     });
     if (!started)
         return false;
@@ -284,20 +291,7 @@ bool DocumentRewrite::run(DDocument *document, const Passes &passes, const Pause
     // The passes' own threads: they never queue behind the pool's tasks (which they may use).
     std::optional<QFuture<Outcome>> started;
     if (pause)
-        started = offThreadPool().tryRun([&queue, &passes, text]() {
-            Outcome outcome;
-            try {
-                outcome.text = passes(text, queue);
-                outcome.plain = !outcome.text.isNull() && DDocument::isPlainLines(outcome.text);
-                queue.close(false);
-            } catch (const ReplacementQueue::Abandoned &) {
-                queue.close(true);
-            } catch (const std::bad_alloc &) {
-                outcome = Outcome();
-                queue.close(true);
-            }
-            return outcome;
-        });
+        started = offThreadPool().tryRun([&queue, &passes, text]() { return runPasses(queue, passes, text); });
     // Without a thread for the passes they run here, the document taking their edits as they come.
     if (!started) {
         DocumentReplacements edits(document);
