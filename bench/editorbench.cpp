@@ -7,11 +7,11 @@
 #include "openbench.h"
 #include "stalltrace.h"
 
+#include "app/heapsettings.h"
 #include "core/card/cardlibrary.h"
 #include "core/file/dfile.h"
 #include "core/file/dfilefactory.h"
 #include "core/settings/dsettings.h"
-#include "app/heapsettings.h"
 #include "editor/dhighlighter.h"
 #include "editor/editor.h"
 #include "editor/fixedpitchfont.h"

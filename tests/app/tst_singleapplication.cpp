@@ -934,7 +934,10 @@ private slots:
                                        "Assuming primary instance failure."));
     }
 
-    void cleanup() { folder.reset(); }
+    void cleanup()
+    {
+        folder.reset();
+    }
 
 private:
     // The block name of the group of a copy of this program.
