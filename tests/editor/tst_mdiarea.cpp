@@ -545,13 +545,21 @@ private slots:
         // Another copy, removed behind the bar's back.
         const QString copy = KeptCopy::keep(path);
         QVERIFY(!copy.isEmpty());
-        window->offerInterruptedSaveCopies(PreviousContents::leftFor(path));
+        const QVector<PreviousContents::Copy> left = PreviousContents::leftFor(path);
+        window->offerInterruptedSaveCopies(left);
         QVERIFY(bar->isVisible());
+        QStringList leftPaths;
+        for (const PreviousContents::Copy &each : left)
+            leftPaths << each.path;
+        QVERIFY2(bar->copyPath() == copy, qPrintable(leftPaths.join(", ")));
         QString error;
         QVERIFY(PreviousContents::remove(copy, &error));
+        // A reload that a late notice of the restore's write started holds the bar until it ends.
+        auto *openCopy = bar->findChild<QPushButton *>("buttonOpenCopy");
+        QTRY_VERIFY_WITH_TIMEOUT(openCopy->isEnabled() && bar->isEnabled(), 60000);
         ModalAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        bar->findChild<QPushButton *>("buttonOpenCopy")->click();
+        openCopy->click();
         QVERIFY_ANSWERED(answerer);
         QVERIFY(answerer.boxes().at(0).text.startsWith("File does not exist!"));
         QVERIFY(bar->isHidden());
