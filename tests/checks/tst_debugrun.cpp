@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 // The lines of a run, from the first model's header on, and whatever the cross-reference dialog
 // writes (nothing in a debug run).
@@ -78,8 +79,9 @@ class TestDebugRun : public QObject
     static void run(DebugDialog &dialog, ScopeBox::Scope scope, const Setup &setup = Setup(),
                     ModalAnswerer *answerer = nullptr)
     {
-        ModalAnswerer own;
-        ModalAnswerer &answers = answerer ? *answerer : own;
+        // Only one answerer may be alive: the one made last takes every box.
+        std::optional<ModalAnswerer> own;
+        ModalAnswerer &answers = answerer ? *answerer : own.emplace();
         answers.answer("DebugDialog", [&dialog, scope, setup](QWidget *) {
             dialog.findChild<ScopeBox *>("scopeBox")->setCurrentScope(scope);
             if (setup)

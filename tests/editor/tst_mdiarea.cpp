@@ -554,12 +554,9 @@ private slots:
         QVERIFY2(bar->copyPath() == copy, qPrintable(leftPaths.join(", ")));
         QString error;
         QVERIFY(PreviousContents::remove(copy, &error));
-        // A reload that a late notice of the restore's write started holds the bar until it ends.
-        auto *openCopy = bar->findChild<QPushButton *>("buttonOpenCopy");
-        QTRY_VERIFY_WITH_TIMEOUT(openCopy->isEnabled() && bar->isEnabled(), 60000);
         ModalAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        openCopy->click();
+        bar->findChild<QPushButton *>("buttonOpenCopy")->click();
         QVERIFY_ANSWERED(answerer);
         QVERIFY(answerer.boxes().at(0).text.startsWith("File does not exist!"));
         QVERIFY(bar->isHidden());

@@ -103,6 +103,25 @@ private slots:
         }
     }
 
+    // An answerer still alive from an earlier step would otherwise take, and close unanswered, the
+    // boxes whose turn its poll comes to first.
+    void theAnswererMadeLastAnswers()
+    {
+        ModalAnswerer earlier;
+        QTest::qWait(15);
+        ModalAnswerer later;
+        const int boxes = 10;
+        for (int i = 0; i < boxes; ++i) {
+            later.press(QMessageBox::Ok);
+            QTest::qWait(3); // the box shows at another point of the two polls' turns each time
+            QMessageBox::warning(nullptr, "Later", "Meant for the later answerer");
+        }
+        QVERIFY_ANSWERED(later);
+        QCOMPARE(later.boxes().size(), boxes);
+        QVERIFY(earlier.finish());
+        QVERIFY(earlier.boxes().isEmpty());
+    }
+
     void fillsFileDialogs()
     {
         QTemporaryDir dir;

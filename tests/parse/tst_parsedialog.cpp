@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -99,8 +100,9 @@ class TestParseDialog : public QObject
                     const QList<QMessageBox::StandardButton> &answers = {}, ModalAnswerer *boxes = nullptr,
                     bool refused = false)
     {
-        ModalAnswerer own;
-        ModalAnswerer &answerer = boxes ? *boxes : own;
+        // Only one answerer may be alive: the one made last takes every box.
+        std::optional<ModalAnswerer> own;
+        ModalAnswerer &answerer = boxes ? *boxes : own.emplace();
         answerer.answer("ParseDialog", [&dialog, scope, setup](QWidget *) {
             dialog.findChild<ScopeBox *>("scopeBox")->setCurrentScope(scope);
             if (setup)

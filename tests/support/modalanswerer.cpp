@@ -45,10 +45,12 @@ ModalAnswerer::ModalAnswerer(QObject *parent) : QObject(parent)
     timer.setInterval(10);
     connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
     timer.start();
+    alive().append(this);
 }
 
 ModalAnswerer::~ModalAnswerer()
 {
+    alive().removeOne(this);
     if (!steps.isEmpty())
         qWarning() << "ModalAnswerer:" << steps.size() << "scripted answers were never used";
 }
@@ -182,8 +184,16 @@ bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QList<ModalAnswerer *> &ModalAnswerer::alive()
+{
+    static QList<ModalAnswerer *> answerers;
+    return answerers;
+}
+
 void ModalAnswerer::poll()
 {
+    if (alive().last() != this)
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;

@@ -17,7 +17,8 @@
 // A timer polls QApplication::activeModalWidget(); each modal widget that appears takes the next
 // scripted answer and is recorded. A widget that no answer expects is recorded too, closed, and
 // counted as a failure; so is a scripted answer whose widget never appears (see finish()).
-// Progress dialogs ask nothing and are left alone.
+// Progress dialogs ask nothing and are left alone. Of answerers alive at once, the one made last
+// answers: an earlier one does not take a box meant for it.
 //
 //     ModalAnswerer answerer;
 //     answerer.press(QMessageBox::No);
@@ -85,6 +86,8 @@ private:
     static Box record(QWidget *modal);
     static void closeUnanswered(QWidget *modal);
     void fail(const QString &message);
+
+    static QList<ModalAnswerer *> &alive();
 
     QTimer timer;
     QQueue<Step> steps;
