@@ -1,12 +1,63 @@
 #include "modeltree/dmodelview.h"
 
+#include "core/run/workpool.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelheaderview.h"
+#include "modeltree/dproxymodel.h"
 
 #include <QAbstractProxyModel>
-
 #include <QGuiApplication>
 #include <QSignalBlocker>
+#include <QtWidgets/private/qtreeview_p.h>
+
+#include <sys/mman.h>
+
+namespace {
+
+// Rows laid out by one unit of the pool's work.
+const int sliceRows = 8192;
+
+struct Slice
+{
+    int first = 0;
+    int end = 0;
+};
+
+QVector<Slice> slicesOf(int rows)
+{
+    QVector<Slice> slices;
+    for (int first = 0; first < rows; first += sliceRows)
+        slices.append({first, qMin(rows, first + sliceRows)});
+    return slices;
+}
+
+// Makes the pages of [begin, end) present and writable, as a write to each would, in one call
+// where the system can: a page fault each costs more than the page's memory.
+void makePresent(char *begin, char *end)
+{
+    const uintptr_t page = 4096;
+    const uintptr_t first = (uintptr_t(begin) + page - 1) & ~(page - 1);
+    const uintptr_t last = uintptr_t(end) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (last > first && madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    for (char *at = begin; at < end; at += page)
+        *at = 0;
+}
+
+void forEachSlice(int rows, const std::function<void(const Slice &)> &work)
+{
+    QVector<Slice> slices = slicesOf(rows);
+    if (slices.size() == 1) {
+        work(slices.first());
+        return;
+    }
+    WorkPool &pool = WorkPool::global();
+    pool.finish(pool.map(slices, [&work](Slice &slice) { work(slice); }));
+}
+
+} // namespace
 
 DModelView::DModelView(QWidget *parent) : QTreeView(parent), modelHeader(new DModelHeaderView(this))
 {
@@ -116,7 +167,51 @@ void DModelView::doItemsLayout()
         return;
     }
     layoutWhenShown = false;
-    QTreeView::doItemsLayout();
+    if (!layOutTopLevel())
+        QTreeView::doItemsLayout();
+}
+
+// A table of millions of rows: the tree view's own layout makes and fills their items one by one
+// on this thread, and the first layout also takes the memory for them page by page.
+bool DModelView::layOutTopLevel()
+{
+    const auto *rows = qobject_cast<const DProxyModel *>(model());
+    auto *d = static_cast<QTreeViewPrivate *>(d_ptr.data());
+    if (!rows || rootIndex().isValid() || !d->uniformRowHeights || !d->expandedIndexes.isEmpty()
+        || !d->hiddenIndexes.isEmpty() || !d->spanningIndexes.isEmpty() || rows->canFetchMore(QModelIndex()))
+        return false;
+    if (!d->customIndent)
+        d->updateIndentationFromStyle();
+    // With no row expanded or hidden there are no stale indexes to clear out.
+    d->hasRemovedItems = false;
+    QVector<QTreeViewItem> &items = d->viewItems;
+    items.clear(); // keeps the room of the last layout
+    const int count = rows->rowCount();
+    if (count > 0) {
+        d->defaultItemHeight = indexRowSizeHint(rows->index(0, 0));
+        if (items.capacity() < count) {
+            items.reserve(count);
+            // The pages are made present on the pool before the items are made on them here.
+            QTreeViewItem *const room = items.data();
+            forEachSlice(count, [room](const Slice &slice) {
+                makePresent(reinterpret_cast<char *>(room + slice.first), reinterpret_cast<char *>(room + slice.end));
+            });
+        }
+        items.resize(count);
+        QTreeViewItem *const first = items.data();
+        forEachSlice(count, [first, rows, count](const Slice &slice) {
+            for (int row = slice.first; row < slice.end; ++row) {
+                QTreeViewItem &item = first[row];
+                bool mayHaveRows = false;
+                item.index = rows->topRowIndex(row, &mayHaveRows);
+                item.hasMoreSiblings = row + 1 < count;
+                item.hasChildren = mayHaveRows;
+            }
+        });
+    }
+    QAbstractItemView::doItemsLayout();
+    d->header->doItemsLayout();
+    return true;
 }
 
 void DModelView::showEvent(QShowEvent *event)

@@ -38,6 +38,9 @@ protected:
 private:
     void sortModel(int column, Qt::SortOrder order);
     void fitColumns();
+    // The card table's rows laid out as the tree view lays them out, on the pool's threads, when
+    // none is expanded or hidden; false where the tree view's own layout is needed.
+    bool layOutTopLevel();
 
     DModelHeaderView *modelHeader;
     QMetaObject::Connection resetConnection;

@@ -382,6 +382,13 @@ QModelIndex DProxyModel::index(int row, int column, const QModelIndex &parent) c
     return createIndex(row, column, item->children.at(sortsByColumn() ? childOrder(item).sourceRows.at(row) : row));
 }
 
+QModelIndex DProxyModel::topRowIndex(int row, bool *mayHaveRows) const
+{
+    const int source = sourceTopRow(row);
+    *mayHaveRows = cards->rowsExpandable().at(source);
+    return createIndex(row, 0, topId(source));
+}
+
 QModelIndex DProxyModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid() || isTop(child))

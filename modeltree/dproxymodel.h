@@ -48,6 +48,10 @@ public:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    // A top-level row's index in column 0, and whether it may have rows below it (what flags()
+    // and hasChildren() tell of it), at once: only reads, so on any thread once rowCount() has
+    // been asked and while nothing changes the rows.
+    QModelIndex topRowIndex(int row, bool *mayHaveRows) const;
     QModelIndex parent(const QModelIndex &child) const override;
     QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

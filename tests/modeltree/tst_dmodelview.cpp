@@ -18,7 +18,9 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
+#include <QtWidgets/private/qtreeview_p.h>
 
 #include <functional>
 
@@ -110,6 +112,33 @@ class TestDModelView : public QObject
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // What a tree view's layout made of each row it shows, field by field.
+    static QStringList laidOutRows(QTreeView &tree)
+    {
+        struct Access : QTreeView
+        {
+            static const QVector<QTreeViewItem> &items(QTreeView &view)
+            {
+                return static_cast<QTreeViewPrivate *>(static_cast<Access &>(view).d_ptr.data())->viewItems;
+            }
+        };
+        QStringList texts;
+        for (const QTreeViewItem &item : Access::items(tree))
+            texts << QStringLiteral("%1 %2 %3 p%4 l%5 e%6 s%7 c%8 m%9 t%10 h%11")
+                         .arg(item.index.row())
+                         .arg(item.index.column())
+                         .arg(item.index.internalId())
+                         .arg(item.parentItem)
+                         .arg(item.level)
+                         .arg(item.expanded)
+                         .arg(item.spanning)
+                         .arg(item.hasChildren)
+                         .arg(item.hasMoreSiblings)
+                         .arg(item.total)
+                         .arg(item.height);
+        return texts;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -140,6 +169,64 @@ private slots:
     }
 
     void cleanupTestCase() { root.reset(); }
+
+    // The card table's own layout of its rows is the tree view's, whether it runs here or on the
+    // pool (more rows than one slice of its work), sorted or not, and a row expanded after it
+    // lays its rows out as after the tree view's.
+    void layoutIsTheTreeViews_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("sortColumn");
+        QTest::newRow("a few rows") << 0 << -1;
+        QTest::newRow("a few rows, by ID descending") << 0 << 1;
+        QTest::newRow("rows of several slices") << 30000 << -1;
+        QTest::newRow("rows of several slices, by ID descending") << 30000 << 1;
+    }
+
+    void layoutIsTheTreeViews()
+    {
+        QFETCH(int, cards);
+        QFETCH(int, sortColumn);
+        QSharedPointer<DFile> file = root;
+        if (cards > 0) {
+            QStringList lines;
+            for (int i = 1; i <= cards; ++i)
+                lines << (i % 3 == 0       ? QStringLiteral("OTHER1,%1").arg(i)
+                              : i % 3 == 1 ? QStringLiteral("GRID,%1").arg(i)
+                                           : QStringLiteral("CQUAD4,%1,1,%1,%2").arg(i).arg(i - 1));
+            dir.write("large.bdf", CardTableFixture::deck(lines));
+            file = loadedFile(dir.filePath("large.bdf"));
+            view->setModel(file->fileTree()->proxyModel);
+        }
+        auto *rows = file->fileTree()->proxyModel;
+        if (sortColumn >= 0)
+            rows->sort(sortColumn, Qt::DescendingOrder);
+        QTreeView tree;
+        tree.setUniformRowHeights(true);
+        tree.setModel(rows);
+        tree.resize(600, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.doItemsLayout();
+        view->doItemsLayout();
+        const QStringList expected = laidOutRows(tree);
+        QCOMPARE(expected.size(), rows->rowCount());
+        QCOMPARE(laidOutRows(*view), expected);
+
+        const QModelIndex second = rows->index(1, 0);
+        QVERIFY(rows->hasChildren(second));
+        tree.expand(second);
+        view->expand(second);
+        tree.doItemsLayout();
+        view->doItemsLayout();
+        QVERIFY(laidOutRows(tree).size() > expected.size());
+        QCOMPARE(laidOutRows(*view), laidOutRows(tree));
+        if (cards > 0) {
+            view->setModel(proxy());
+            tree.setModel(nullptr);
+            rows->sort(-1);
+        }
+    }
 
     void sortCycle_data()
     {
