@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QtWidgets/private/qtreeview_p.h>
 
+#include <functional>
+
 #include <sys/mman.h>
 
 namespace {
