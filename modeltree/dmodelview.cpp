@@ -1,6 +1,6 @@
 #include "modeltree/dmodelview.h"
 
-#include "core/run/workpool.h"
+#include "core/run/pooljobs.h"
 #include "modeltree/dmodel.h"
 #include "modeltree/dmodelheaderview.h"
 #include "modeltree/dproxymodel.h"
@@ -19,20 +19,6 @@ namespace {
 // Rows laid out by one unit of the pool's work.
 const int sliceRows = 8192;
 
-struct Slice
-{
-    int first = 0;
-    int end = 0;
-};
-
-QVector<Slice> slicesOf(int rows)
-{
-    QVector<Slice> slices;
-    for (int first = 0; first < rows; first += sliceRows)
-        slices.append({first, qMin(rows, first + sliceRows)});
-    return slices;
-}
-
 // Makes the pages of [begin, end) present and writable, as a write to each would, in one call
 // where the system can: a page fault each costs more than the page's memory.
 void makePresent(char *begin, char *end)
@@ -48,15 +34,13 @@ void makePresent(char *begin, char *end)
         *at = 0;
 }
 
-void forEachSlice(int rows, const std::function<void(const Slice &)> &work)
+// Calls work(first, end) for the rows in slices of sliceRows, on the pool's threads and this one.
+void forEachSlice(int rows, const std::function<void(int, int)> &work)
 {
-    QVector<Slice> slices = slicesOf(rows);
-    if (slices.size() == 1) {
-        work(slices.first());
-        return;
-    }
-    WorkPool &pool = WorkPool::global();
-    pool.finish(pool.map(slices, [&work](Slice &slice) { work(slice); }));
+    PoolJobs::run((rows + sliceRows - 1) / sliceRows, [rows, &work](int slice) {
+        const int first = slice * sliceRows;
+        work(first, qMin(rows, first + sliceRows));
+    });
 }
 
 } // namespace
@@ -195,15 +179,15 @@ bool DModelView::layOutTopLevel()
             items.reserve(count);
             // The pages are made present on the pool before the items are made on them here.
             QTreeViewItem *const room = items.data();
-            forEachSlice(count, [room](const Slice &slice) {
-                makePresent(reinterpret_cast<char *>(room + slice.first), reinterpret_cast<char *>(room + slice.end));
+            forEachSlice(count, [room](int first, int end) {
+                makePresent(reinterpret_cast<char *>(room + first), reinterpret_cast<char *>(room + end));
             });
         }
         items.resize(count);
-        QTreeViewItem *const first = items.data();
-        forEachSlice(count, [first, rows, count](const Slice &slice) {
-            for (int row = slice.first; row < slice.end; ++row) {
-                QTreeViewItem &item = first[row];
+        QTreeViewItem *const laidOut = items.data();
+        forEachSlice(count, [laidOut, rows, count](int first, int end) {
+            for (int row = first; row < end; ++row) {
+                QTreeViewItem &item = laidOut[row];
                 bool mayHaveRows = false;
                 item.index = rows->topRowIndex(row, &mayHaveRows);
                 item.hasMoreSiblings = row + 1 < count;
